@@ -1,0 +1,57 @@
+# Helpers shared by every component folder.
+#
+# tw_library([DEPS targets...] [SOURCES extra...] [EXCLUDE files...])
+#   Builds the folder's *.cc files (not those of subfolders) into a static
+#   library named after the folder's path below src/: src/v1/trc -> tw_v1_trc.
+#   A folder with headers only becomes an INTERFACE library.
+#
+# tw_test([DEPS targets...])
+#   Builds the folder's *_test.cc files into one GoogleTest executable named
+#   after the folder's path below tests/: tests/v1/trc -> test_v1_trc, and
+#   registers its cases with CTest.
+
+function(tw_path_name prefix out)
+  file(RELATIVE_PATH rel ${prefix} ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REPLACE "/" "_" rel "${rel}")
+  string(REPLACE "-" "_" rel "${rel}")
+  set(${out} ${rel} PARENT_SCOPE)
+endfunction()
+
+function(tw_library)
+  cmake_parse_arguments(A "" "" "DEPS;SOURCES;EXCLUDE" ${ARGN})
+  tw_path_name(${PROJECT_SOURCE_DIR}/src rel)
+  set(name tw_${rel})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cc)
+  foreach(x ${A_EXCLUDE})
+    list(REMOVE_ITEM srcs ${CMAKE_CURRENT_SOURCE_DIR}/${x})
+  endforeach()
+  list(APPEND srcs ${A_SOURCES})
+  if(srcs)
+    add_library(${name} STATIC ${srcs})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_BINARY_DIR}/generated)
+    target_link_libraries(${name} PUBLIC ${A_DEPS} Threads::Threads)
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src ${PROJECT_BINARY_DIR}/generated)
+    target_link_libraries(${name} INTERFACE ${A_DEPS} Threads::Threads)
+  endif()
+  set(TW_LIBRARY ${name} PARENT_SCOPE)
+endfunction()
+
+function(tw_test)
+  cmake_parse_arguments(A "" "TIMEOUT" "DEPS" ${ARGN})
+  tw_path_name(${PROJECT_SOURCE_DIR}/tests rel)
+  set(name test_${rel})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cc)
+  add_executable(${name} ${srcs})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${A_DEPS} tw_test_support GTest::gmock GTest::gtest_main)
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 300)
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES TIMEOUT ${A_TIMEOUT}
+               ENVIRONMENT "TW_SOURCE_DIR=${PROJECT_SOURCE_DIR};TW_BUILD_DIR=${PROJECT_BINARY_DIR}")
+  set(TW_TEST ${name} PARENT_SCOPE)
+endfunction()
