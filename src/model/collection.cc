@@ -1,0 +1,33 @@
+#include "model/collection.h"
+
+#include <array>
+
+namespace model {
+namespace {
+
+constexpr std::array<std::string_view, COLLECTION_COUNT> kNames = {
+    "email",      "mailbox",       "thread",      "identity",    "emailSubmission",
+    "sieveScript", "pushSubscription", "principal", "calendar",  "calendarEvent",
+    "addressBook", "contactCard",  "fileNode",    "calendarEventNotification",
+};
+
+}  // namespace
+
+std::string_view collection_name(Collection c) {
+  auto i = static_cast<std::size_t>(c);
+  return i < kNames.size() ? kNames[i] : std::string_view{};
+}
+
+std::optional<Collection> collection_from_name(std::string_view name) {
+  for (std::size_t i = 0; i < kNames.size(); ++i) {
+    if (kNames[i] == name) return static_cast<Collection>(i);
+  }
+  return std::nullopt;
+}
+
+std::optional<Collection> collection_from_number(uint8_t number) {
+  if (number >= COLLECTION_COUNT) return std::nullopt;
+  return static_cast<Collection>(number);
+}
+
+}  // namespace model

@@ -1,0 +1,32 @@
+#include "model/error.h"
+
+namespace model {
+
+std::string_view error_class_text(ErrorClass cls) {
+  switch (cls) {
+    case ErrorClass::Transient:
+      return "transient error";
+    case ErrorClass::BatchTooLarge:
+      return "batch too large";
+    case ErrorClass::Account:
+      return "account error";
+    case ErrorClass::Fatal:
+      return "fatal error";
+  }
+  return "fatal error";
+}
+
+Error Error::fatal(std::string_view message) {
+  std::string owned(message);
+  owned.shrink_to_fit();
+  return Error(ErrorClass::Fatal, std::move(owned));
+}
+
+std::string Error::to_string() const {
+  std::string out(error_class_text(class_));
+  out += ": ";
+  out += message_;
+  return out;
+}
+
+}  // namespace model
