@@ -1,0 +1,20 @@
+// Byte strings of the version 1 store: owned keys and values, and views of them.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace v1::store {
+
+using Bytes = std::vector<uint8_t>;
+using ByteView = std::span<const uint8_t>;
+
+// Unsigned byte-wise order; of two strings where one is a prefix of the other,
+// the shorter sorts first. This is the order of keys in every back end.
+inline bool key_less(ByteView a, ByteView b) {
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end());
+}
+
+}  // namespace v1::store
