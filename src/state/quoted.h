@@ -1,0 +1,14 @@
+// A text between double quotes, for messages that show stored values: a
+// double quote or backslash gets a backslash before it, tab, carriage return,
+// line feed and NUL are written \t, \r, \n and \0, other control characters
+// \u{hex}.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace state {
+
+std::string quoted(std::string_view text);
+
+}  // namespace state

@@ -1,0 +1,211 @@
+#include "state/sqlite/open.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include <fmt/format.h>
+
+#include "state/sqlite/schema.h"
+
+namespace state::sqlite {
+namespace {
+
+constexpr std::string_view kPragmas =
+    "\nPRAGMA journal_mode = WAL;\nPRAGMA synchronous = FULL;\nPRAGMA busy_timeout = 30000;\nPRAGMA foreign_keys = OFF;\n";
+
+Result<int64_t> query_int(Connection& conn, std::string_view sql) {
+  TW_STATE_TRY(Statement stmt, conn.prepare(sql));
+  TW_STATE_TRY(bool row, stmt.step());
+  if (!row) return std::unexpected(StateError::sqlite(fmt::format("query returned no rows: {}", sql)));
+  return stmt.column_int64(0);
+}
+
+bool ascii_iequals(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+// Appends `s` to `out` with every invalid UTF-8 sequence replaced by U+FFFD
+// (each maximal invalid prefix becomes one replacement character).
+void append_lossy_utf8(std::string& out, std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    auto c = static_cast<unsigned char>(s[i]);
+    std::size_t need = 0;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (c < 0x80) {
+      out += s[i++];
+      continue;
+    } else if (c >= 0xC2 && c <= 0xDF) {
+      need = 1;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      need = 2;
+      if (c == 0xE0) lo = 0xA0;
+      if (c == 0xED) hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      need = 3;
+      if (c == 0xF0) lo = 0x90;
+      if (c == 0xF4) hi = 0x8F;
+    } else {
+      out += "\xEF\xBF\xBD";
+      ++i;
+      continue;
+    }
+    std::size_t k = 1;
+    for (; k <= need && i + k < s.size(); ++k) {
+      auto cc = static_cast<unsigned char>(s[i + k]);
+      unsigned char l = k == 1 ? lo : 0x80, h = k == 1 ? hi : 0xBF;
+      if (cc < l || cc > h) break;
+    }
+    if (k == need + 1) {
+      out.append(s.substr(i, need + 1));
+    } else {
+      out += "\xEF\xBF\xBD";
+    }
+    i += k;
+  }
+}
+
+Result<Connection> open_read_only(const std::filesystem::path& db_path) {
+  // First attempt: a plain read-only connection.
+  {
+    auto conn = Connection::open(db_path.string(), SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
+    if (conn) {
+      auto prepared = prepare_read_only(*conn);
+      if (prepared) return std::move(*conn);
+      if (prepared.error().kind() != StateError::Kind::Sqlite) return std::unexpected(std::move(prepared.error()));
+    }
+  }
+  // Second attempt: immutable mode, for a file whose side files cannot be
+  // created or read (a read-only directory, a copied database).
+  TW_STATE_TRY(Connection conn, Connection::open(immutable_uri(db_path),
+                                                 SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX));
+  TW_STATE_CHECK(prepare_read_only(conn));
+  return conn;
+}
+
+Result<void> check_version_and_create_schema(Connection& conn) {
+  TW_STATE_TRY(int64_t version, read_user_version(conn));
+  TW_STATE_TRY(int64_t tables, count_tables(conn));
+  if (version == 0 && tables > 0) {
+    return std::unexpected(StateError::invalid_data(
+        "the state database has tables but no schema version; use a new --state directory"));
+  }
+  if (version != 0 && version != SCHEMA_VERSION) {
+    return std::unexpected(StateError::invalid_data(fmt::format(
+        "state schema version {} was written by a development build; use a new --state directory", version)));
+  }
+  TW_STATE_CHECK(conn.exec(SCHEMA));
+  return set_user_version(conn);
+}
+
+Result<Connection> open_read_write(const std::filesystem::path& dir, const std::filesystem::path& db_path) {
+  TW_STATE_CHECK(ensure_state_dir(dir));
+  int fd = ::open(db_path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return std::unexpected(StateError::from_errno(errno));
+  ::close(fd);
+
+  TW_STATE_TRY(Connection conn,
+               Connection::open(db_path.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX));
+  TW_STATE_CHECK(conn.exec(kPragmas));
+  {
+    TW_STATE_TRY(Statement stmt, conn.prepare("PRAGMA journal_mode"));
+    TW_STATE_TRY(bool row, stmt.step());
+    std::string mode;
+    if (row) {
+      TW_STATE_TRY(std::string m, stmt.column_text(0));
+      mode = std::move(m);
+    }
+    if (!ascii_iequals(mode, "wal")) {
+      return std::unexpected(StateError::sqlite(fmt::format("cannot enable WAL journal mode (got {})", mode)));
+    }
+  }
+  TW_STATE_CHECK(check_version_and_create_schema(conn));
+  return conn;
+}
+
+}  // namespace
+
+Result<int64_t> read_user_version(Connection& conn) {
+  TW_STATE_TRY(int64_t version, query_int(conn, "PRAGMA user_version"));
+  if (version > SCHEMA_VERSION) {
+    return std::unexpected(StateError::invalid_data(
+        fmt::format("state schema version {} is newer than supported {}", version, SCHEMA_VERSION)));
+  }
+  return version;
+}
+
+Result<int64_t> count_tables(Connection& conn) {
+  return query_int(conn, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'");
+}
+
+Result<void> set_user_version(Connection& conn) {
+  return conn.exec(fmt::format("PRAGMA user_version = {}", SCHEMA_VERSION));
+}
+
+Result<void> prepare_read_only(Connection& conn) {
+  TW_STATE_CHECK(conn.exec("PRAGMA query_only = 1"));
+  TW_STATE_CHECK(query_int(conn, "SELECT COUNT(*) FROM sqlite_master"));
+  TW_STATE_TRY(int64_t version, read_user_version(conn));
+  if (version != SCHEMA_VERSION) {
+    return std::unexpected(
+        StateError::invalid_data(fmt::format("state schema version {} differs from {}", version, SCHEMA_VERSION)));
+  }
+  return {};
+}
+
+std::string immutable_uri(const std::filesystem::path& db_path) {
+  std::string lossy;
+  append_lossy_utf8(lossy, db_path.native());
+  std::string uri = "file:";
+  for (char c : lossy) {
+    switch (c) {
+      case '#':
+        uri += "%23";
+        break;
+      case '%':
+        uri += "%25";
+        break;
+      case '?':
+        uri += "%3f";
+        break;
+      default:
+        uri += c;
+    }
+  }
+  uri += "?immutable=1";
+  return uri;
+}
+
+Result<void> ensure_state_dir(const std::filesystem::path& dir) {
+  struct stat st {};
+  if (::stat(dir.c_str(), &st) == 0) return {};
+  // Create every missing component from the top down, each with 0700.
+  std::filesystem::path partial;
+  for (const auto& part : dir) {
+    partial /= part;
+    if (partial.empty() || ::stat(partial.c_str(), &st) == 0) continue;
+    if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) return std::unexpected(StateError::from_errno(errno));
+  }
+  return {};
+}
+
+Result<Connection> open_connection(const std::filesystem::path& dir, OpenMode mode) {
+  std::filesystem::path db_path = dir / DATABASE_FILE;
+  if (mode == OpenMode::Create) return open_read_write(dir, db_path);
+  struct stat st {};
+  if (::stat(db_path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    return std::unexpected(StateError::not_found(db_path.string()));
+  }
+  return open_read_only(db_path);
+}
+
+}  // namespace state::sqlite
