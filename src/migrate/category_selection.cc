@@ -1,0 +1,59 @@
+#include "migrate/category_selection.h"
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+namespace migrate {
+namespace {
+
+bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::expected<CategorySet, std::string> answers_categories(const GlobalAnswers& globals) {
+  const auto answer = globals.find("categories");
+  if (answer == globals.end()) return Category::ALL;
+  CategorySet set = 0;
+  if (!answer->second.is_object()) return set;
+  const auto include = answer->second.find("include");
+  if (include == answer->second.end() || !include->is_array()) return set;
+  for (const auto& element : *include) {
+    if (!element.is_string()) continue;
+    const auto& name = element.get_ref<const std::string&>();
+    bool known = false;
+    for (Category c : Category::all()) {
+      if (equal_ignoring_ascii_case(name, c.name())) {
+        set = static_cast<CategorySet>(set | c.bit());
+        known = true;
+        break;
+      }
+    }
+    // The name is quoted the way JSON writes a string, escapes included.
+    if (!known) return std::unexpected(fmt::format("unknown category {} in {}", element.dump(), "answers.toml"));
+  }
+  return set;
+}
+
+std::expected<CategorySet, std::string> select_categories(CategorySet start, const CategoryArgs& args) {
+  CategorySet set = start;
+  for (const auto& item : args.include) {
+    auto c = Category::from_name(item);
+    if (!c) return std::unexpected(c.error());
+    set = static_cast<CategorySet>(set | c->bit());
+  }
+  for (const auto& item : args.exclude) {
+    auto c = Category::from_name(item);
+    if (!c) return std::unexpected(c.error());
+    set = static_cast<CategorySet>(set & ~c->bit());
+  }
+  return set;
+}
+
+}  // namespace migrate
