@@ -1,0 +1,52 @@
+#include "migrate/command_error.h"
+
+namespace migrate {
+
+std::string CommandError::to_string() const {
+  switch (kind_) {
+    case Kind::State:
+      return std::get<state::StateError>(payload_).to_string();
+    case Kind::Run:
+      return run_error().to_string();
+    case Kind::Io:
+      return std::get<std::error_code>(payload_).message();
+    case Kind::Usage:
+    case Kind::Failed:
+    case Kind::Mapping:
+      break;
+  }
+  return std::get<std::string>(payload_);
+}
+
+std::uint8_t exit_status_of(const CommandError& error) {
+  switch (error.kind()) {
+    case CommandError::Kind::Usage:
+      return 2;
+    case CommandError::Kind::Run:
+      return error.run_error().is_interrupted() ? 130 : 1;
+    default:
+      return 1;
+  }
+}
+
+SettingsConversionError SettingsConversionError::failed(std::string message) {
+  SettingsConversionError e;
+  e.texts_.push_back(std::move(message));
+  return e;
+}
+
+SettingsConversionError SettingsConversionError::incomplete(std::vector<std::string> entries) {
+  SettingsConversionError e;
+  e.incomplete_ = true;
+  e.texts_ = std::move(entries);
+  return e;
+}
+
+std::string SettingsConversionError::to_string() const {
+  if (!incomplete_) return "settings conversion failed: " + texts_.front();
+  std::string out = "settings conversion is incomplete; run prepare:";
+  for (const auto& entry : texts_) out += "\n  " + entry;
+  return out;
+}
+
+}  // namespace migrate

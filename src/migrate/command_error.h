@@ -1,0 +1,68 @@
+// The error of a whole command; it decides the process exit status.
+//
+//   State    a state database error, its own text          exit 1
+//   Run      a run error, its display                      exit 130 when interrupted, else 1
+//   Io       an operating-system I/O error, its text       exit 1
+//   Usage    the message as is: the invocation or an input file must change   exit 2
+//   Failed   the message as is: a step failed for an outside reason           exit 1
+//   Mapping  the message as is: building the mapping engine failed            exit 1
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <system_error>
+#include <variant>
+#include <vector>
+
+#include "migrate/run_error.h"
+#include "state/state_error.h"
+
+namespace migrate {
+
+class CommandError {
+ public:
+  enum class Kind { State = 0, Run = 1, Io = 2, Usage = 3, Failed = 4, Mapping = 5 };
+
+  CommandError(state::StateError e) : kind_(Kind::State), payload_(std::move(e)) {}  // NOLINT: conversion
+  CommandError(RunError e) : kind_(Kind::Run), payload_(std::move(e)) {}             // NOLINT: conversion
+  CommandError(std::error_code e) : kind_(Kind::Io), payload_(e) {}                  // NOLINT: conversion
+
+  static CommandError usage(std::string message) { return CommandError(Kind::Usage, std::move(message)); }
+  static CommandError failed(std::string message) { return CommandError(Kind::Failed, std::move(message)); }
+  static CommandError mapping(std::string message) { return CommandError(Kind::Mapping, std::move(message)); }
+  // An I/O error from the current errno value.
+  static CommandError from_errno(int err) { return CommandError(std::error_code(err, std::system_category())); }
+
+  Kind kind() const { return kind_; }
+  // REQUIRES: kind() == Kind::Run.
+  const RunError& run_error() const { return std::get<RunError>(payload_); }
+
+  std::string to_string() const;
+
+ private:
+  using Payload = std::variant<state::StateError, RunError, std::error_code, std::string>;
+  CommandError(Kind kind, std::string message) : kind_(kind), payload_(std::move(message)) {}
+  Kind kind_;
+  Payload payload_;
+};
+
+// 2 for Usage, 130 for a Run error that is the shutdown interruption, 1 for
+// everything else.
+std::uint8_t exit_status_of(const CommandError& error);
+
+// The error of converting the source's settings objects:
+//   Failed      "settings conversion failed: {}"
+//   Incomplete  "settings conversion is incomplete; run prepare:" then "\n  {}" per entry
+class SettingsConversionError {
+ public:
+  static SettingsConversionError failed(std::string message);
+  static SettingsConversionError incomplete(std::vector<std::string> entries);
+
+  std::string to_string() const;
+
+ private:
+  bool incomplete_ = false;
+  std::vector<std::string> texts_;
+};
+
+}  // namespace migrate

@@ -1,0 +1,43 @@
+#include <cerrno>
+
+#include <gtest/gtest.h>
+
+#include "migrate/command_error.h"
+
+namespace migrate {
+namespace {
+
+TEST(CommandError, DisplayAndExitStatus) {
+  struct Case {
+    CommandError error;
+    std::string display;
+    int status;
+  };
+  const Case cases[] = {
+      {RunError::interrupted(), "interrupted by shutdown request", 130},
+      {RunError::worker("task 3 panicked"), "worker task failed: task 3 panicked", 1},
+      {RunError::preflight("target not empty"), "preflight check failed: target not empty", 1},
+      {RunError::store(model::Error(model::ErrorClass::Fatal, "disk gone")), "fatal error: disk gone", 1},
+      {RunError::state(state::StateError::writer_stopped()), "state database writer has stopped", 1},
+      {state::StateError::writer_stopped(), "state database writer has stopped", 1},
+      {CommandError::from_errno(ENOENT), std::error_code(ENOENT, std::system_category()).message(), 1},
+      {CommandError::usage("unknown severity x (info, warning, error, verify)"),
+       "unknown severity x (info, warning, error, verify)", 2},
+      {CommandError::failed("cannot open the store"), "cannot open the store", 1},
+      {CommandError::mapping("prompts.toml: bad"), "prompts.toml: bad", 1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.error.to_string(), c.display);
+    EXPECT_EQ(exit_status_of(c.error), c.status) << c.display;
+  }
+}
+
+TEST(SettingsConversionError, Display) {
+  EXPECT_EQ(SettingsConversionError::failed("bad rule").to_string(), "settings conversion failed: bad rule");
+  EXPECT_EQ(SettingsConversionError::incomplete({"a", "b"}).to_string(),
+            "settings conversion is incomplete; run prepare:\n  a\n  b");
+  EXPECT_EQ(SettingsConversionError::incomplete({}).to_string(), "settings conversion is incomplete; run prepare:");
+}
+
+}  // namespace
+}  // namespace migrate
