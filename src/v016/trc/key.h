@@ -1,0 +1,27 @@
+// Key: the key of a version 0.16 telemetry context pair, a 16-bit number with a
+// camelCase name ("causedBy"). Version 1 has the same keys 0 to 65.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "v016/trc/key_ids.h"
+
+namespace v016::trc {
+
+}  // namespace v016::trc
+namespace v1::trc {
+class DiagWriter;
+}  // namespace v1::trc
+namespace v016::trc {
+using v1::trc::DiagWriter;
+
+// The key's name, a static text.
+std::string_view key_name(Key key);
+// The key whose name equals `name` byte for byte (case-sensitive).
+std::optional<Key> try_parse_key(std::string_view name);
+// The name with a capital first letter: CausedBy.
+void diag(DiagWriter& w, Key key);
+
+}  // namespace v016::trc
