@@ -145,9 +145,12 @@ constexpr std::size_t kMinMatch = 4;
 std::expected<std::vector<uint8_t>, Lz4Error> lz4_decompress_block(std::span<const uint8_t> block,
                                                                    std::size_t uncompressed_size) {
   Input in(block);
-  // Every input byte yields at most 255 output bytes, so this first capacity
-  // usually suffices without growing and never follows a corrupt size field.
-  Output out(uncompressed_size, std::min(block.size(), SIZE_MAX / 256) * 255);
+  // Every input byte yields at most 255 output bytes. The declared size is
+  // taken as the first capacity up to that bound and up to 1 MiB (or 16 bytes
+  // per input byte); beyond that the output grows only as it is produced, so a
+  // corrupt size field cannot force a large allocation.
+  const std::size_t n = std::min(block.size(), SIZE_MAX / 256);
+  Output out(uncompressed_size, std::min(n * 255, std::max(n * 16, std::size_t{1} << 20)));
 
   for (;;) {
     auto token = in.byte();

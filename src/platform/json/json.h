@@ -33,7 +33,8 @@ struct ParseError {
 inline constexpr std::size_t kMaxDepth = 128;
 
 // Parses one JSON text (RFC 8259; no comments, no byte order mark; only
-// whitespace around the value). Nesting of arrays and objects deeper than `max_depth` levels fails
+// whitespace around the value). A key given twice in one object keeps its
+// last value. Nesting of arrays and objects deeper than `max_depth` levels fails
 // with the message "recursion limit exceeded".
 std::expected<Json, ParseError> parse(std::string_view text, std::size_t max_depth = kMaxDepth);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <lz4.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -126,6 +127,23 @@ TEST(Lz4Decode, HugeDeclaredSizeDoesNotAllocateIt) {
   ASSERT_TRUE(got.has_value());
   EXPECT_EQ(*got, bytes("hi"));
   EXPECT_LT(got->capacity(), 4096u);
+}
+
+TEST(Lz4Decode, LongOutputUnderHugeDeclaredSize) {
+  // "z", then one match of offset 1 and length 4 + 15 + 8300 * 255, then an
+  // empty last run: about 2 MiB from 8 KiB, more than the first capacity.
+  Bytes block = {0x1F, 'z', 0x01, 0x00};
+  block.insert(block.end(), 8300, 0xFF);
+  block.push_back(0x00);
+  block.push_back(0x00);
+  const std::size_t expected = 1 + 4 + 15 + 8300 * 255;
+  auto got = lz4_decompress_block(block, SIZE_MAX);
+  ASSERT_TRUE(got.has_value()) << got.error().text();
+  ASSERT_EQ(got->size(), expected);
+  EXPECT_EQ(std::count(got->begin(), got->end(), 'z'), static_cast<std::ptrdiff_t>(expected));
+  auto exact = lz4_decompress_block(block, expected);
+  ASSERT_TRUE(exact.has_value());
+  EXPECT_EQ(exact->size(), expected);
 }
 
 Bytes sample(std::size_t n, unsigned seed, int alphabet) {
