@@ -1,0 +1,51 @@
+// Commands whose drivers are not built yet. Each fails with a clear command
+// error (exit status 1) after the checks that already exist; a driver that is
+// built replaces its function here.
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "migrate/category_selection.h"
+#include "migrate/commands.h"
+#include "migrate/tuning_settings.h"
+
+namespace migrate::commands {
+namespace {
+
+CommandError not_yet_available(const char* command) {
+  return CommandError::failed(fmt::format("the {} command is not yet available in this build", command));
+}
+
+}  // namespace
+
+CommandResult prepare_command(PrepareArgs, shutdown::ShutdownFlag) {
+  return std::unexpected(not_yet_available("prepare"));
+}
+
+CommandResult run_command(RunArgs args, shutdown::ShutdownFlag) {
+  // The answers file is not read yet: the recorded selection is "all".
+  auto recorded = answers_categories({});
+  if (!recorded) return std::unexpected(CommandError::usage(recorded.error()));
+  auto categories = select_categories(*recorded, args.categories);
+  if (!categories) return std::unexpected(CommandError::usage(categories.error()));
+  [[maybe_unused]] const TuningSettings settings = tuning_settings(args.tuning, available_cpus());
+  return std::unexpected(not_yet_available("run"));
+}
+
+CommandResult verify_command(VerifyArgs, shutdown::ShutdownFlag) {
+  return std::unexpected(not_yet_available("verify"));
+}
+
+CommandResult rollback_command(RollbackArgs args, shutdown::ShutdownFlag) {
+  [[maybe_unused]] const TuningSettings settings = tuning_settings(args.tuning, available_cpus());
+  return std::unexpected(not_yet_available("rollback"));
+}
+
+namespace status {
+CommandResult status_command(StatusArgs) { return std::unexpected(not_yet_available("status")); }
+}  // namespace status
+
+namespace report {
+CommandResult report_command(ReportArgs) { return std::unexpected(not_yet_available("report")); }
+}  // namespace report
+
+}  // namespace migrate::commands

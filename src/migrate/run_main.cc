@@ -1,0 +1,81 @@
+#include "migrate/run_main.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "migrate/log_events.h"
+#include "migrate/logging_setup.h"
+#include "migrate/open_file_limit.h"
+#include "migrate/signal_watcher.h"
+
+namespace migrate {
+namespace {
+
+// Descriptors 0, 1 and 2 that are closed are reopened on /dev/null, so no file
+// the program opens later takes their place; a write to a closed pipe fails
+// with EPIPE instead of ending the process.
+void prepare_process() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+      const int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+      if (opened >= 0 && opened != fd) {
+        ::dup2(opened, fd);
+        ::close(opened);
+      }
+    }
+  }
+  ::signal(SIGPIPE, SIG_IGN);
+}
+
+void print(const std::string& text, bool to_stderr) {
+  std::fputs(text.c_str(), to_stderr ? stderr : stdout);
+  std::fflush(to_stderr ? stderr : stdout);
+}
+
+}  // namespace
+
+std::uint8_t main_async(CliCommand command, const Dispatcher& dispatch) {
+  shutdown::ShutdownFlag flag;
+  auto watcher = shutdown::SignalWatcher::install();
+  if (!watcher) {
+    log_signal_handlers_failed(watcher.error());
+    return 1;
+  }
+  (*watcher)->start(shutdown::save_terminal_attributes(), flag);
+  auto result = dispatch(std::move(command), std::move(flag));
+  if (result) return *result;
+  log_command_failed(result.error().to_string());
+  return exit_status_of(result.error());
+}
+
+int run_main(int argc, char** argv) {
+  prepare_process();
+  // TLS needs no provider set-up: OpenSSL 3 initialises itself on first use.
+
+  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  auto parsed = parse_command_line(args);
+  if (auto* exit = std::get_if<CliExit>(&parsed)) {
+    print(exit->text, exit->to_stderr);
+    return exit->status;
+  }
+  Cli cli = std::get<Cli>(std::move(parsed));
+
+  // The commands run on this thread and on the tasks they start; there is
+  // no separate runtime to build.
+  if (auto checked = commands::self_check(cli.command); !checked) {
+    print(checked.error().to_string() + "\n", true);
+    return exit_status_of(checked.error());
+  }
+  if (auto logging = init_logging(cli.log_format, cli.log_level, cli.command); !logging) {
+    print("cannot initialize logging: " + logging.error() + "\n", true);
+    return 1;
+  }
+  raise_open_file_limit();
+  return main_async(std::move(cli.command));
+}
+
+}  // namespace migrate
