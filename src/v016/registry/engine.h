@@ -1,0 +1,43 @@
+// The registry engine: the operations of every kind, written once over the
+// descriptors (descriptor.h). Records are reached through `void*`; the
+// caller guarantees that each pointer holds the storage its descriptor
+// names (see the TypeCode comments).
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "platform/json/json.h"
+#include "v016/registry/descriptor.h"
+#include "v016/registry/json_value.h"
+#include "v016/registry/pickle.h"
+#include "v016/registry/read_error.h"
+#include "v016/registry/types/values.h"
+#include "v016/registry/validation_error.h"
+
+namespace v016::registry::engine {
+
+// Appends the stored form of `value` (no revision byte).
+void encode(const desc::TypeDesc& type, const void* value, pickle::Writer& w);
+
+// Reads the stored form into `value`, which starts at its default. False
+// when the bytes are corrupt; `value` is then in an unspecified state and
+// must be dropped.
+bool decode(const desc::TypeDesc& type, void* value, pickle::Reader& r);
+
+struct ReadContext {
+  types::UtcDateTime now;  // the default of date-times that default to the time of reading
+};
+
+// Reads the JSON form into `value`, which starts at its default.
+std::optional<ReadError> read_json(const desc::TypeDesc& type, const platform::json::Json& json, void* value,
+                                   const ReadContext& ctx);
+
+// Appends the findings of `value`'s checks, in field order, never stopping
+// early.
+void validate(const desc::TypeDesc& type, const void* value, ValidationErrors& out);
+
+// The generic value; texts are moved out of `value`.
+JsonValue to_value(const desc::TypeDesc& type, void* value);
+
+}  // namespace v016::registry::engine

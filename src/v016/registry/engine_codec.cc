@@ -1,0 +1,192 @@
+// Stored form of registry values, walked over the descriptors.
+//
+//   struct   := field*            (fields whose revision is above the
+//                                  record's are not read and keep defaults)
+//   union    := pos variant_body
+//   optional := 0x00 | 0x01 value
+//   list/set := count element*
+//   items    := count element*    (item numbers are not stored; decoding
+//                                  numbers the elements 0, 1, 2, ...)
+//   map      := count (key value)*
+//   enum     := pos               (position in the enumeration)
+//   scalars  as in pickle.h; i64 and f64 are u64 of their 64-bit patterns
+#include <bit>
+#include <cstring>
+
+#include "v016/registry/engine.h"
+
+namespace v016::registry::engine {
+
+using desc::TypeCode;
+
+namespace {
+
+template <class T>
+const T& as(const void* p) {
+  return *static_cast<const T*>(p);
+}
+template <class T>
+T& as(void* p) {
+  return *static_cast<T*>(p);
+}
+
+void encode_struct(const desc::StructDesc& s, const void* value, pickle::Writer& w) {
+  for (const auto& f : s.fields) encode(*f.type, f.addr(const_cast<void*>(value)), w);
+}
+
+bool decode_struct(const desc::StructDesc& s, void* value, pickle::Reader& r) {
+  for (const auto& f : s.fields) {
+    if (r.revision() < f.since) continue;
+    if (!decode(*f.type, f.addr(value), r)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void encode(const desc::TypeDesc& t, const void* v, pickle::Writer& w) {
+  void* mv = const_cast<void*>(v);
+  switch (t.code) {
+    case TypeCode::Bool: w.put_bool(as<bool>(v)); return;
+    case TypeCode::U64:
+    case TypeCode::Id: w.put_varint(as<std::uint64_t>(v)); return;
+    case TypeCode::I64: w.put_varint(static_cast<std::uint64_t>(as<std::int64_t>(v))); return;
+    case TypeCode::F64: w.put_varint(std::bit_cast<std::uint64_t>(as<double>(v))); return;
+    case TypeCode::Duration: pickle::write_duration(as<types::Duration>(v), w); return;
+    case TypeCode::DateTime: pickle::write_datetime(as<types::UtcDateTime>(v), w); return;
+    case TypeCode::String: pickle::write_string(as<std::string>(v), w); return;
+    case TypeCode::IpAddr: pickle::write_ip_addr(as<types::IpAddr>(v), w); return;
+    case TypeCode::IpMask: pickle::write_ip_mask(as<types::IpAddrOrMask>(v), w); return;
+    case TypeCode::Enum: w.put_varint(as<std::uint16_t>(v)); return;
+    case TypeCode::Struct: encode_struct(*t.structure, v, w); return;
+    case TypeCode::Union: {
+      const std::uint16_t tag = *t.union_->tag(mv);
+      w.put_varint(tag);
+      const auto& variant = t.union_->variants[tag];
+      if (variant.body) encode_struct(*variant.body, variant.addr(mv), w);
+      return;
+    }
+    case TypeCode::Optional: {
+      const bool has = t.optional->has(v);
+      w.put_u8(has ? 1 : 0);
+      if (has) encode(*t.element, t.optional->get(mv), w);
+      return;
+    }
+    case TypeCode::List:
+    case TypeCode::Set:
+    case TypeCode::Items:
+    case TypeCode::Map: {
+      const std::size_t n = t.seq->size(v);
+      w.put_varint(static_cast<std::uint32_t>(n));
+      for (std::size_t i = 0; i < n; ++i) {
+        if (t.code == TypeCode::Map) encode(*t.key, t.seq->key(mv, i), w);
+        encode(*t.element, t.seq->value(mv, i), w);
+      }
+      return;
+    }
+  }
+}
+
+bool decode(const desc::TypeDesc& t, void* v, pickle::Reader& r) {
+  switch (t.code) {
+    case TypeCode::Bool: {
+      auto b = r.read_bool();
+      if (!b) return false;
+      as<bool>(v) = *b;
+      return true;
+    }
+    case TypeCode::U64:
+    case TypeCode::Id: {
+      auto n = r.read_varint();
+      if (!n) return false;
+      as<std::uint64_t>(v) = *n;
+      return true;
+    }
+    case TypeCode::I64: {
+      auto n = r.read_varint();
+      if (!n) return false;
+      as<std::int64_t>(v) = static_cast<std::int64_t>(*n);
+      return true;
+    }
+    case TypeCode::F64: {
+      auto n = r.read_varint();
+      if (!n) return false;
+      as<double>(v) = std::bit_cast<double>(*n);
+      return true;
+    }
+    case TypeCode::Duration: {
+      auto d = r.read_duration();
+      if (!d) return false;
+      as<types::Duration>(v) = *d;
+      return true;
+    }
+    case TypeCode::DateTime: {
+      auto d = r.read_datetime();
+      if (!d) return false;
+      as<types::UtcDateTime>(v) = *d;
+      return true;
+    }
+    case TypeCode::String: {
+      auto s = r.read_string();
+      if (!s) return false;
+      as<std::string>(v) = std::move(*s);
+      return true;
+    }
+    case TypeCode::IpAddr: {
+      auto a = r.read_ip_addr();
+      if (!a) return false;
+      as<types::IpAddr>(v) = *a;
+      return true;
+    }
+    case TypeCode::IpMask: {
+      auto a = r.read_ip_mask();
+      if (!a) return false;
+      as<types::IpAddrOrMask>(v) = *a;
+      return true;
+    }
+    case TypeCode::Enum: {
+      auto p = r.read_position();
+      if (!p || *p >= t.enumeration->values.size()) return false;
+      as<std::uint16_t>(v) = *p;
+      return true;
+    }
+    case TypeCode::Struct: return decode_struct(*t.structure, v, r);
+    case TypeCode::Union: {
+      auto p = r.read_position();
+      if (!p || *p >= t.union_->variants.size()) return false;
+      *t.union_->tag(v) = *p;
+      const auto& variant = t.union_->variants[*p];
+      return variant.body == nullptr || decode_struct(*variant.body, variant.addr(v), r);
+    }
+    case TypeCode::Optional: {
+      auto present = r.read_presence();
+      if (!present) return false;
+      if (!*present) {
+        t.optional->reset(v);
+        return true;
+      }
+      return decode(*t.element, t.optional->emplace(v), r);
+    }
+    case TypeCode::List:
+    case TypeCode::Set:
+    case TypeCode::Items:
+    case TypeCode::Map: {
+      auto n = r.read_count();
+      if (!n) return false;
+      t.seq->clear(v);
+      // Every element takes at least one byte: reserve no more than could fit.
+      t.seq->reserve(v, std::min<std::size_t>(*n, r.remaining()));
+      for (std::uint32_t i = 0; i < *n; ++i) {
+        t.seq->append(v);
+        const std::size_t at = t.seq->size(v) - 1;
+        if (t.code == TypeCode::Items) *static_cast<std::uint32_t*>(t.seq->key(v, at)) = i;
+        if (t.code == TypeCode::Map && !decode(*t.key, t.seq->key(v, at), r)) return false;
+        if (!decode(*t.element, t.seq->value(v, at), r)) return false;
+      }
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace v016::registry::engine

@@ -1,0 +1,342 @@
+// Reading registry values from their JSON form, walked over the descriptors.
+// Objects are visited in key order (the parsed value keeps its members
+// sorted), and the first member that fails ends the read with its error.
+#include <limits>
+#include <map>
+
+#include "v016/registry/engine.h"
+#include "v016/registry/types/datetime.h"
+#include "v016/registry/types/ip.h"
+#include "v016/registry/types/white_space.h"
+#include "v016/types/id.h"
+
+namespace v016::registry::engine {
+
+using desc::TypeCode;
+using platform::json::Json;
+
+namespace {
+
+using Result = std::optional<ReadError>;
+
+template <class T>
+T& as(void* p) {
+  return *static_cast<T*>(p);
+}
+
+std::optional<std::uint64_t> read_id_text(std::string_view text) {
+  auto id = v016::types::Id::from_base32(text);
+  if (!id) return std::nullopt;
+  return id->value();
+}
+
+Result read_struct(const desc::StructDesc& s, const Json& json, void* value, const ReadContext& ctx,
+                   bool union_body);
+
+Result read_struct_array(const desc::StructDesc& s, const Json& arr, std::size_t first, void* value,
+                         const ReadContext& ctx, bool union_body) {
+  const std::size_t n = arr.size() - first;
+  if (n > s.fields.size()) {
+    return ReadError::invalid_length(
+        n, union_body ? std::to_string(s.fields.size()) + " elements in sequence" : "fewer elements in array");
+  }
+  for (std::size_t i = 0; i < s.fields.size(); ++i) {
+    const auto& f = s.fields[i];
+    if (i < n) {
+      if (auto e = read_json(*f.type, arr[first + i], f.addr(value), ctx)) return e;
+    } else if (f.flags & desc::kFieldDefaultNow) {
+      as<types::UtcDateTime>(f.addr(value)) = ctx.now;
+    }
+  }
+  return std::nullopt;
+}
+
+Result read_struct(const desc::StructDesc& s, const Json& json, void* value, const ReadContext& ctx,
+                   bool union_body) {
+  if (json.is_array()) return read_struct_array(s, json, 0, value, ctx, union_body);
+  if (!json.is_object()) return ReadError::invalid_type(json, "struct " + std::string(s.name));
+  std::uint64_t given = 0;  // bit i: field i was read (structures have fewer than 64 fields)
+  for (auto it = json.begin(); it != json.end(); ++it) {
+    for (std::size_t i = 0; i < s.fields.size(); ++i) {
+      const auto& f = s.fields[i];
+      if (f.name != it.key()) continue;
+      if (auto e = read_json(*f.type, it.value(), f.addr(value), ctx)) return e;
+      given |= std::uint64_t{1} << (i % 64);
+      break;
+    }
+  }
+  for (std::size_t i = 0; i < s.fields.size(); ++i) {
+    const auto& f = s.fields[i];
+    if ((f.flags & desc::kFieldDefaultNow) && !(given & (std::uint64_t{1} << (i % 64))))
+      as<types::UtcDateTime>(f.addr(value)) = ctx.now;
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string_view> variant_names(const desc::UnionDesc& u) {
+  std::vector<std::string_view> names;
+  for (const auto& v : u.variants) names.push_back(v.name);
+  return names;
+}
+
+// The variant that a "@type" value names.
+std::optional<std::uint16_t> read_tag(const desc::UnionDesc& u, const Json& tag, Result& err) {
+  if (tag.is_string()) {
+    const auto& name = tag.get_ref<const std::string&>();
+    for (std::size_t i = 0; i < u.variants.size(); ++i)
+      if (u.variants[i].name == name) return static_cast<std::uint16_t>(i);
+    auto names = variant_names(u);
+    err = ReadError::unknown_variant(name, names);
+    return std::nullopt;
+  }
+  if (u.tag_index && tag.is_number_unsigned()) {
+    const auto i = tag.get<std::uint64_t>();
+    if (i < u.variants.size()) return static_cast<std::uint16_t>(i);
+    err = ReadError::invalid_value(tag, "variant index 0 <= i < " + std::to_string(u.variants.size()));
+    return std::nullopt;
+  }
+  err = ReadError::invalid_type(tag, "variant identifier");
+  return std::nullopt;
+}
+
+Result read_union(const desc::UnionDesc& u, const Json& json, void* value, const ReadContext& ctx) {
+  Result err;
+  if (json.is_object()) {
+    auto it = json.find("@type");
+    if (it == json.end()) return ReadError::missing_field("@type");
+    auto tag = read_tag(u, *it, err);
+    if (!tag) return err;
+    *u.tag(value) = *tag;
+    const auto& variant = u.variants[*tag];
+    if (variant.body == nullptr) return std::nullopt;
+    return read_struct(*variant.body, json, variant.addr(value), ctx, true);
+  }
+  if (json.is_array()) {
+    if (json.empty()) return ReadError::missing_field("@type");
+    auto tag = read_tag(u, json[0], err);
+    if (!tag) return err;
+    *u.tag(value) = *tag;
+    const auto& variant = u.variants[*tag];
+    if (variant.body == nullptr) {
+      if (json.size() > 1) return ReadError::invalid_length(json.size() - 1, "0 elements in sequence");
+      return std::nullopt;
+    }
+    return read_struct_array(*variant.body, json, 1, variant.addr(value), ctx, true);
+  }
+  return ReadError::invalid_type(json, "internally tagged enum " + std::string(u.name));
+}
+
+ReadError bad_key(const std::string& key) { return ReadError::custom("invalid map key: " + key); }
+
+// One member name of a set, read as an element of type `t` into `out`.
+// Returns false (with `err` set) when the name does not read.
+Result read_set_key(const desc::TypeDesc& t, const std::string& key, void* out) {
+  switch (t.code) {
+    case TypeCode::String: {
+      auto trimmed = types::trim_white_space(key);
+      if (trimmed.empty()) return bad_key(key);
+      as<std::string>(out) = std::string(trimmed);
+      return std::nullopt;
+    }
+    case TypeCode::Id: {
+      auto id = read_id_text(key);
+      if (!id) return bad_key(key);
+      as<std::uint64_t>(out) = *id;
+      return std::nullopt;
+    }
+    case TypeCode::Enum: {
+      const auto& vals = t.enumeration->values;
+      for (std::size_t i = 0; i < vals.size(); ++i) {
+        if (vals[i] == key) {
+          as<std::uint16_t>(out) = static_cast<std::uint16_t>(i);
+          return std::nullopt;
+        }
+      }
+      return bad_key(key);
+    }
+    case TypeCode::IpMask: {
+      auto net = types::parse_ip_mask(key);
+      if (!net) return bad_key(key);
+      as<types::IpAddrOrMask>(out) = *net;
+      return std::nullopt;
+    }
+    default:
+      return bad_key(key);
+  }
+}
+
+bool same_element(const desc::TypeDesc& t, void* a, void* b) {
+  switch (t.code) {
+    case TypeCode::String: return as<std::string>(a) == as<std::string>(b);
+    case TypeCode::Id: return as<std::uint64_t>(a) == as<std::uint64_t>(b);
+    case TypeCode::Enum: return as<std::uint16_t>(a) == as<std::uint16_t>(b);
+    case TypeCode::IpMask: return as<types::IpAddrOrMask>(a) == as<types::IpAddrOrMask>(b);
+    default: return false;
+  }
+}
+
+Result read_set(const desc::TypeDesc& t, const Json& json, void* value) {
+  if (!json.is_object()) return ReadError::invalid_type(json, "a map");
+  t.seq->clear(value);
+  t.seq->reserve(value, json.size());
+  for (auto it = json.begin(); it != json.end(); ++it) {
+    const Json& member = it.value();
+    if (member.is_null() || (member.is_boolean() && !member.get<bool>())) continue;
+    if (!member.is_boolean()) return ReadError::invalid_type(member, "a boolean");
+    void* elem = t.seq->append(value);
+    if (auto e = read_set_key(*t.element, it.key(), elem)) return e;
+    const std::size_t last = t.seq->size(value) - 1;
+    for (std::size_t i = 0; i < last; ++i) {
+      if (same_element(*t.element, t.seq->value(value, i), elem)) {
+        t.seq->erase(value, last);
+        break;
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::uint32_t> read_item_number(std::string_view key) {
+  if (!key.empty() && key[0] == '+') key.remove_prefix(1);
+  if (key.empty()) return std::nullopt;
+  std::uint64_t v = 0;
+  for (char c : key) {
+    if (c < '0' || c > '9') return std::nullopt;
+    v = v * 10 + static_cast<std::uint64_t>(c - '0');
+    if (v > 0xFFFFFFFFu) return std::nullopt;
+  }
+  return static_cast<std::uint32_t>(v);
+}
+
+Result read_items(const desc::TypeDesc& t, const Json& json, void* value, const ReadContext& ctx) {
+  if (!json.is_object()) return ReadError::invalid_type(json, "a map");
+  t.seq->clear(value);
+  for (auto it = json.begin(); it != json.end(); ++it) {
+    auto number = read_item_number(it.key());
+    if (!number) return ReadError::custom("invalid integer key: " + it.key());
+    t.seq->append(value);
+    const std::size_t at = t.seq->size(value) - 1;
+    *static_cast<std::uint32_t*>(t.seq->key(value, at)) = *number;
+    if (auto e = read_json(*t.element, it.value(), t.seq->value(value, at), ctx)) return e;
+  }
+  t.seq->normalize(value);
+  return std::nullopt;
+}
+
+Result read_map(const desc::TypeDesc& t, const Json& json, void* value, const ReadContext& ctx) {
+  if (!json.is_object()) return ReadError::invalid_type(json, "a map");
+  t.seq->clear(value);
+  for (auto it = json.begin(); it != json.end(); ++it) {
+    t.seq->append(value);
+    const std::size_t at = t.seq->size(value) - 1;
+    if (auto e = read_json(*t.key, Json(it.key()), t.seq->key(value, at), ctx)) return e;
+    if (auto e = read_json(*t.element, it.value(), t.seq->value(value, at), ctx)) return e;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<ReadError> read_json(const desc::TypeDesc& t, const Json& json, void* v, const ReadContext& ctx) {
+  switch (t.code) {
+    case TypeCode::Bool:
+      if (!json.is_boolean()) return ReadError::invalid_type(json, "a boolean");
+      as<bool>(v) = json.get<bool>();
+      return std::nullopt;
+    case TypeCode::U64:
+      if (json.is_number_unsigned()) {
+        as<std::uint64_t>(v) = json.get<std::uint64_t>();
+        return std::nullopt;
+      }
+      if (json.is_number_integer()) {
+        if (json.get<std::int64_t>() >= 0) {
+          as<std::uint64_t>(v) = static_cast<std::uint64_t>(json.get<std::int64_t>());
+          return std::nullopt;
+        }
+        return ReadError::invalid_value(json, "u64");
+      }
+      return ReadError::invalid_type(json, "u64");
+    case TypeCode::I64:
+      if (json.is_number_unsigned()) {
+        const auto u = json.get<std::uint64_t>();
+        if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+          return ReadError::invalid_value(json, "i64");
+        as<std::int64_t>(v) = static_cast<std::int64_t>(u);
+        return std::nullopt;
+      }
+      if (json.is_number_integer()) {
+        as<std::int64_t>(v) = json.get<std::int64_t>();
+        return std::nullopt;
+      }
+      return ReadError::invalid_type(json, "i64");
+    case TypeCode::F64:
+      if (!json.is_number()) return ReadError::custom("invalid Float");
+      as<double>(v) = json.get<double>();
+      return std::nullopt;
+    case TypeCode::Duration:
+      if (json.is_number_unsigned() || (json.is_number_integer() && json.get<std::int64_t>() >= 0)) {
+        as<types::Duration>(v) = types::Duration::from_millis(json.get<std::uint64_t>());
+        return std::nullopt;
+      }
+      return ReadError::custom("invalid Duration");
+    case TypeCode::DateTime: {
+      if (!json.is_string()) return ReadError::invalid_type(json, "a string");
+      auto t2 = types::parse_datetime(json.get_ref<const std::string&>());
+      if (!t2) return ReadError::custom("invalid DateTime");
+      as<types::UtcDateTime>(v) = *t2;
+      return std::nullopt;
+    }
+    case TypeCode::String:
+      if (!json.is_string()) return ReadError::invalid_type(json, "a string");
+      as<std::string>(v) = json.get<std::string>();
+      return std::nullopt;
+    case TypeCode::Id: {
+      if (!json.is_string()) return ReadError::invalid_type(json, "a string");
+      auto id = read_id_text(json.get_ref<const std::string&>());
+      if (!id) return ReadError::custom("invalid JMAP ID");
+      as<std::uint64_t>(v) = *id;
+      return std::nullopt;
+    }
+    case TypeCode::IpAddr: {
+      if (!json.is_string()) return ReadError::invalid_type(json, "a string");
+      auto a = types::parse_ip_addr(json.get_ref<const std::string&>());
+      if (!a) return ReadError::custom("invalid IpAddr");
+      as<types::IpAddr>(v) = *a;
+      return std::nullopt;
+    }
+    case TypeCode::IpMask: {
+      if (!json.is_string()) return ReadError::invalid_type(json, "a string");
+      auto a = types::parse_ip_mask(json.get_ref<const std::string&>());
+      if (!a) return ReadError::custom("invalid IpAddrOrMask");
+      as<types::IpAddrOrMask>(v) = *a;
+      return std::nullopt;
+    }
+    case TypeCode::Enum: {
+      if (!json.is_string()) return ReadError::invalid_type(json, "variant identifier");
+      const auto& name = json.get_ref<const std::string&>();
+      const auto& vals = t.enumeration->values;
+      for (std::size_t i = 0; i < vals.size(); ++i) {
+        if (vals[i] == name) {
+          as<std::uint16_t>(v) = static_cast<std::uint16_t>(i);
+          return std::nullopt;
+        }
+      }
+      return ReadError::unknown_variant(name, {});
+    }
+    case TypeCode::Struct: return read_struct(*t.structure, json, v, ctx, false);
+    case TypeCode::Union: return read_union(*t.union_, json, v, ctx);
+    case TypeCode::Optional:
+      if (json.is_null()) {
+        t.optional->reset(v);
+        return std::nullopt;
+      }
+      return read_json(*t.element, json, t.optional->emplace(v), ctx);
+    case TypeCode::List:
+    case TypeCode::Set: return read_set(t, json, v);
+    case TypeCode::Items: return read_items(t, json, v, ctx);
+    case TypeCode::Map: return read_map(t, json, v, ctx);
+  }
+  return ReadError::custom("unsupported value type");
+}
+
+}  // namespace v016::registry::engine

@@ -1,0 +1,90 @@
+// Validation of registry values over the descriptors: each field's checks
+// in declaration order (required texts and ids, minimum counts, unset ids
+// and date-times), then the checks of nested structures, unions and list
+// elements. Every finding is appended; nothing stops early.
+#include <limits>
+
+#include "v016/registry/engine.h"
+#include "v016/registry/types/datetime.h"
+#include "v016/types/id.h"
+
+namespace v016::registry::engine {
+
+using desc::TypeCode;
+
+namespace {
+
+template <class T>
+const T& as(const void* p) {
+  return *static_cast<const T*>(p);
+}
+
+void* mut(const void* p) { return const_cast<void*>(p); }
+
+// The required rule on one scalar: empty texts and unset ids are missing.
+bool missing(const desc::TypeDesc& t, const void* v) {
+  if (t.code == TypeCode::String) return as<std::string>(v).empty();
+  if (t.code == TypeCode::Id) return as<std::uint64_t>(v) == types::kUnsetId;
+  return false;
+}
+
+void check_scalar(const desc::FieldDesc& f, const desc::TypeDesc& t, const void* v, ValidationErrors& out) {
+  if (f.checks.required && missing(t, v)) out.push_back(ValidationError::required(f.property));
+  if (f.checks.not_max) {
+    if (t.code == TypeCode::Id && as<std::uint64_t>(v) == types::kUnsetId)
+      out.push_back(ValidationError::invalid(f.property, v016::types::Id::to_base32(types::kUnsetId)));
+    if (t.code == TypeCode::DateTime && as<types::UtcDateTime>(v) == std::numeric_limits<std::int64_t>::max())
+      out.push_back(ValidationError::invalid(f.property, types::format_datetime(as<types::UtcDateTime>(v))));
+  }
+}
+
+void check_field(const desc::FieldDesc& f, const void* v, ValidationErrors& out) {
+  const desc::TypeDesc& t = *f.type;
+  switch (t.code) {
+    case TypeCode::Optional:
+      if (t.optional->has(v)) {
+        const void* inner = t.optional->get(mut(v));
+        check_scalar(f, *t.element, inner, out);
+        validate(*t.element, inner, out);
+      }
+      return;
+    case TypeCode::List:
+    case TypeCode::Set:
+    case TypeCode::Items:
+    case TypeCode::Map: {
+      const std::size_t n = t.seq->size(v);
+      if (f.checks.min_len > 0 && n < f.checks.min_len)
+        out.push_back(ValidationError::min_length(f.property, f.checks.min_len));
+      for (std::size_t i = 0; i < n; ++i) {
+        const void* elem = t.seq->value(mut(v), i);
+        check_scalar(f, *t.element, elem, out);
+        validate(*t.element, elem, out);
+      }
+      return;
+    }
+    default:
+      check_scalar(f, t, v, out);
+      validate(t, v, out);
+      return;
+  }
+}
+
+void validate_struct(const desc::StructDesc& s, const void* v, ValidationErrors& out) {
+  for (const auto& f : s.fields) check_field(f, f.addr(mut(v)), out);
+}
+
+}  // namespace
+
+void validate(const desc::TypeDesc& t, const void* v, ValidationErrors& out) {
+  switch (t.code) {
+    case TypeCode::Struct: validate_struct(*t.structure, v, out); return;
+    case TypeCode::Union: {
+      const auto& variant = t.union_->variants[*t.union_->tag(mut(v))];
+      if (variant.body) validate_struct(*variant.body, variant.addr(mut(v)), out);
+      return;
+    }
+    default: return;
+  }
+}
+
+}  // namespace v016::registry::engine

@@ -1,0 +1,82 @@
+#include "v016/registry/object.h"
+
+#include <chrono>
+
+#include "v016/registry/engine.h"
+#include "v016/registry/pickle.h"
+#include "v016/registry/secrets.h"
+
+namespace v016::registry {
+
+std::optional<Object> Object::make(ObjectType kind) {
+  const desc::KindDesc* d = desc::find_kind(kind);
+  if (d == nullptr) return std::nullopt;
+  return Object(*d);
+}
+
+Object::Object(const Object& other)
+    : desc_(other.desc_), record_(other.desc_->clone(other.record_.get()), Deleter{other.desc_->destroy}) {}
+
+Object& Object::operator=(const Object& other) {
+  if (this != &other) *this = Object(other);
+  return *this;
+}
+
+bool operator==(const Object& a, const Object& b) {
+  return a.desc_ == b.desc_ && a.desc_->equal(a.record_.get(), b.record_.get());
+}
+
+std::vector<std::uint8_t> Object::encode() const {
+  pickle::Writer w(desc_->kind.revision());
+  engine::encode(*desc_->type, record_.get(), w);
+  return pickle::compress(w.take());
+}
+
+bool Object::validate(ValidationErrors& out) const {
+  const std::size_t before = out.size();
+  engine::validate(*desc_->type, record_.get(), out);
+  return out.size() == before;
+}
+
+JsonValue Object::to_value() && {
+  ShowSecrets show;
+  return engine::to_value(*desc_->type, record_.get());
+}
+
+std::string kind_not_implemented(ObjectType kind) {
+  return "kind not implemented: " + std::string(kind.as_str());
+}
+
+namespace pickle {
+
+std::expected<Object, DecodeError> decode_object(ObjectType kind, std::span<const std::uint8_t> stored) {
+  auto object = Object::make(kind);
+  if (!object) return std::unexpected(DecodeError::KindNotImplemented);
+  auto reader = open(stored);
+  if (!reader) return std::unexpected(DecodeError::Corrupt);
+  if (!engine::decode(*object->descriptor().type, object->record(), *reader))
+    return std::unexpected(DecodeError::Corrupt);
+  return std::move(*object);
+}
+
+std::vector<std::uint8_t> encode_object(const Object& object) { return object.encode(); }
+
+}  // namespace pickle
+
+namespace json {
+
+std::expected<Object, ReadError> deserialize_object(ObjectType kind, const platform::json::Json& value) {
+  auto object = Object::make(kind);
+  if (!object) return std::unexpected(ReadError::custom(kind_not_implemented(kind)));
+  const auto now = std::chrono::duration_cast<std::chrono::seconds>(
+                       std::chrono::system_clock::now().time_since_epoch())
+                       .count();
+  engine::ReadContext ctx{now < 0 ? 0 : now};
+  if (auto err = engine::read_json(*object->descriptor().type, value, object->record(), ctx))
+    return std::unexpected(std::move(*err));
+  return std::move(*object);
+}
+
+}  // namespace json
+
+}  // namespace v016::registry

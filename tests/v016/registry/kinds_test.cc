@@ -1,0 +1,79 @@
+// Suites that run over every kind that has a schema: stored-form round
+// trips, truncation, and the JSON form of the generic value read back.
+#include <gtest/gtest.h>
+
+#include "sample.h"
+#include "v016/registry/object.h"
+
+namespace v016::registry {
+namespace {
+
+std::vector<Object> samples(const desc::KindDesc& kind) {
+  std::vector<Object> out;
+  out.push_back(*Object::make(kind.kind));
+  Object filled = *Object::make(kind.kind);
+  unsigned seed = 0;
+  testing::fill_sample(*kind.type, filled.record(), seed);
+  out.push_back(std::move(filled));
+  return out;
+}
+
+TEST(EveryKindTest, SomeKindsAreRegistered) { EXPECT_GE(desc::registered_kinds().size(), 3u); }
+
+TEST(EveryKindTest, EncodeDecodeEncodeGivesIdenticalBytes) {
+  for (const auto* kind : desc::registered_kinds()) {
+    for (const auto& object : samples(*kind)) {
+      const auto bytes = object.encode();
+      ASSERT_FALSE(bytes.empty());
+      EXPECT_EQ(bytes[0], kind->kind.revision()) << kind->kind.as_str();
+      auto back = pickle::decode_object(kind->kind, bytes);
+      ASSERT_TRUE(back) << kind->kind.as_str();
+      EXPECT_EQ(*back, object) << kind->kind.as_str();
+      EXPECT_EQ(back->encode(), bytes) << kind->kind.as_str();
+    }
+  }
+}
+
+TEST(EveryKindTest, EveryTruncatedPrefixIsCorrupt) {
+  for (const auto* kind : desc::registered_kinds()) {
+    for (const auto& object : samples(*kind)) {
+      const auto bytes = object.encode();
+      for (std::size_t n = 0; n < bytes.size(); ++n) {
+        auto back = pickle::decode_object(kind->kind, std::span(bytes).first(n));
+        ASSERT_FALSE(back) << kind->kind.as_str() << " prefix " << n;
+        EXPECT_EQ(back.error(), DecodeError::Corrupt);
+      }
+    }
+  }
+}
+
+TEST(EveryKindTest, GenericValueReadsBackAsTheSameObject) {
+  for (const auto* kind : desc::registered_kinds()) {
+    for (auto object : samples(*kind)) {
+      const Object copy = object;
+      auto json = std::move(object).to_value().to_json();
+      ASSERT_TRUE(json.is_object());
+      EXPECT_FALSE(json.contains("id"));
+      auto back = json::deserialize_object(kind->kind, json);
+      ASSERT_TRUE(back) << kind->kind.as_str() << ": " << back.error().text();
+      EXPECT_EQ(*back, copy) << kind->kind.as_str() << " " << json.dump();
+    }
+  }
+}
+
+TEST(EveryKindTest, KindWithoutSchemaAnswersNotImplemented) {
+  for (std::uint16_t id = 0; id < ObjectType::count(); ++id) {
+    auto kind = ObjectType::from_id(id);
+    if (!kind || desc::find_kind(*kind)) continue;
+    auto decoded = pickle::decode_object(*kind, std::vector<std::uint8_t>{0});
+    ASSERT_FALSE(decoded);
+    EXPECT_EQ(decoded.error(), DecodeError::KindNotImplemented);
+    auto read = json::deserialize_object(*kind, platform::json::Json::object());
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.error().text(), "kind not implemented: " + std::string(kind->as_str()));
+    EXPECT_FALSE(Object::make(*kind));
+  }
+}
+
+}  // namespace
+}  // namespace v016::registry

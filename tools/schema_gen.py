@@ -1,0 +1,710 @@
+#!/usr/bin/env python3
+"""Registry schema generator.
+
+Reads the kind table, the property table and the schema files of one registry
+version (schema/<version>/*.toml), checks them against each other and writes
+plain C++ structs plus the descriptor tables that the version's registry
+engine walks:
+
+  <out>/schema.h        enumerations (as named positions), structs, unions
+  <out>/descriptors.cc  type, field, struct, union and kind descriptors
+  <out>/tables.cc       kind names, flags and revisions; property names
+
+Usage: schema_gen.py --version v016 --schema-dir schema/v016 --out DIR
+
+Schema file grammar (every table refuses keys it does not list):
+
+  [enum.NAME]    values = ["a", "b", ...]
+  [struct.NAME]  fields = [ { name, type, default?, since?, secret?,
+                               omit_absent?, check? }, ... ]
+  [union.NAME]   variants = [ { name, body? }, ... ]   default?, tag_index?
+  [kind.NAME]    type? (the struct or union holding the kind; default NAME)
+
+Field types: bool u64 i64 f64 duration datetime string id ip ipmask, an
+enum, struct or union name, optional<T>, list<T>, set<T>, items<T> (a list
+whose elements carry a 32-bit item number) and map<K,V>.
+Checks: required (bool), min_len (int), not_max (bool).
+"""
+
+from __future__ import annotations
+
+import argparse
+import os
+import re
+import sys
+import tomllib
+
+SCALARS = {
+    "bool": "bool",
+    "u64": "std::uint64_t",
+    "i64": "std::int64_t",
+    "f64": "double",
+    "duration": "Duration",
+    "datetime": "UtcDateTime",
+    "string": "std::string",
+    "id": "Id",
+    "ip": "IpAddr",
+    "ipmask": "IpAddrOrMask",
+}
+SCALAR_CODE = {
+    "bool": "Bool", "u64": "U64", "i64": "I64", "f64": "F64", "duration": "Duration",
+    "datetime": "DateTime", "string": "String", "id": "Id", "ip": "IpAddr", "ipmask": "IpMask",
+}
+CONTAINERS = ("optional", "list", "set", "items", "map")
+CXX_KEYWORDS = {
+    "if", "else", "then", "default", "class", "private", "public", "protected", "delete", "new",
+    "register", "template", "operator", "union", "enum", "struct", "namespace", "auto", "export",
+    "this", "switch", "case", "for", "while", "do", "return", "break", "continue", "true", "false",
+    "int", "long", "short", "char", "bool", "float", "double", "void", "const", "static", "virtual",
+    "friend", "inline", "using", "typedef", "typename", "sizeof", "goto", "try", "catch", "throw",
+    "signed", "unsigned", "volatile", "mutable", "explicit", "extern", "concept", "requires",
+    "module", "import", "and", "or", "not", "xor", "bitand", "bitor", "compl", "variant",
+}
+FIELD_KEYS = {"name", "type", "default", "since", "secret", "omit_absent", "check"}
+CHECK_KEYS = {"required": bool, "min_len": int, "not_max": bool}
+VARIANT_KEYS = {"name", "body"}
+TOP_KEYS = {"enum", "struct", "union", "kind"}
+IDENT = re.compile(r"^[A-Za-z][A-Za-z0-9]*$")
+
+
+class SchemaError(Exception):
+    pass
+
+
+def fail(where: str, msg: str) -> None:
+    raise SchemaError(f"{where}: {msg}")
+
+
+def check_keys(where: str, table: dict, allowed: set[str]) -> None:
+    for k in table:
+        if k not in allowed:
+            fail(where, f"unknown key '{k}'")
+
+
+# ---------------------------------------------------------------- tables
+
+def load_tables(schema_dir: str):
+    with open(os.path.join(schema_dir, "kinds.toml"), "rb") as f:
+        kt = tomllib.load(f)
+    with open(os.path.join(schema_dir, "properties.toml"), "rb") as f:
+        pt = tomllib.load(f)
+    check_keys("kinds.toml", kt, {"reserved", "kinds"})
+    check_keys("properties.toml", pt, {"reserved", "properties"})
+    kinds: dict[int, dict] = {}
+    names: dict[str, int] = {}
+    for k in kt["kinds"]:
+        check_keys("kinds.toml", k, {"id", "name", "flags", "revision"})
+        if k["id"] in kinds or k["id"] in kt["reserved"]:
+            fail("kinds.toml", f"duplicate kind number {k['id']}")
+        if k["name"] in names:
+            fail("kinds.toml", f"duplicate kind name {k['name']}")
+        if not IDENT.match(k["name"]):
+            fail("kinds.toml", f"bad kind name {k['name']}")
+        if not 0 <= k["revision"] < 128:
+            fail("kinds.toml", f"revision of {k['name']} out of range")
+        kinds[k["id"]] = k
+        names[k["name"]] = k["id"]
+    count = len(kinds) + len(kt["reserved"])
+    if sorted(list(kinds) + kt["reserved"]) != list(range(count)):
+        fail("kinds.toml", "kind numbers are not contiguous")
+    ordered = [kinds[i]["name"] for i in sorted(kinds)]
+    if [n.encode() for n in ordered] != sorted(n.encode() for n in ordered):
+        fail("kinds.toml", "kind numbers do not follow the byte order of the names")
+    props: dict[int, str] = {}
+    pnames: dict[str, int] = {}
+    for p in pt["properties"]:
+        check_keys("properties.toml", p, {"id", "name"})
+        if p["id"] in props or p["id"] in pt["reserved"]:
+            fail("properties.toml", f"duplicate property number {p['id']}")
+        if p["name"] in pnames:
+            fail("properties.toml", f"duplicate property name {p['name']}")
+        props[p["id"]] = p["name"]
+        pnames[p["name"]] = p["id"]
+    pcount = len(props) + len(pt["reserved"])
+    if sorted(list(props) + pt["reserved"]) != list(range(pcount)):
+        fail("properties.toml", "property numbers are not contiguous")
+    return kinds, names, count, props, pnames, pcount
+
+
+# ---------------------------------------------------------------- schema files
+
+class Schema:
+    def __init__(self, kind_names: dict[str, int], prop_names: dict[str, int], kinds: dict[int, dict]):
+        self.enums: dict[str, list[str]] = {}
+        self.structs: dict[str, list[dict]] = {}
+        self.unions: dict[str, dict] = {}
+        self.kinds: dict[str, str] = {}  # kind name -> struct/union name
+        self.origin: dict[str, str] = {}
+        self.kind_names = kind_names
+        self.prop_names = prop_names
+        self.kind_rows = kinds
+
+    def define(self, where: str, name: str) -> None:
+        if not IDENT.match(name):
+            fail(where, f"bad name '{name}'")
+        if name in self.origin:
+            fail(where, f"'{name}' is already defined in {self.origin[name]}")
+        if name in SCALARS or name in CONTAINERS:
+            fail(where, f"'{name}' is a built-in type name")
+        self.origin[name] = where
+
+    def load(self, path: str) -> None:
+        where = os.path.basename(path)
+        with open(path, "rb") as f:
+            doc = tomllib.load(f)
+        check_keys(where, doc, TOP_KEYS)
+        for name, t in doc.get("enum", {}).items():
+            w = f"{where}: enum {name}"
+            self.define(w, name)
+            check_keys(w, t, {"values"})
+            vals = t.get("values")
+            if not isinstance(vals, list) or not vals or not all(isinstance(v, str) and v for v in vals):
+                fail(w, "values must be a non-empty list of texts")
+            if len(set(vals)) != len(vals):
+                fail(w, "duplicate value")
+            self.enums[name] = vals
+        for name, t in doc.get("struct", {}).items():
+            w = f"{where}: struct {name}"
+            self.define(w, name)
+            check_keys(w, t, {"fields"})
+            fields = t.get("fields", [])
+            seen = set()
+            for fd in fields:
+                check_keys(w, fd, FIELD_KEYS)
+                if "name" not in fd or "type" not in fd:
+                    fail(w, "a field needs name and type")
+                if fd["name"] in seen:
+                    fail(w, f"duplicate field '{fd['name']}'")
+                seen.add(fd["name"])
+                if fd["name"] not in self.prop_names:
+                    fail(w, f"field '{fd['name']}' is not a property of this version")
+                if "check" in fd:
+                    if not isinstance(fd["check"], dict):
+                        fail(w, "check must be a table")
+                    for ck, cv in fd["check"].items():
+                        if ck not in CHECK_KEYS:
+                            fail(w, f"unknown check '{ck}'")
+                        if not isinstance(cv, CHECK_KEYS[ck]):
+                            fail(w, f"check '{ck}' has the wrong type")
+                since = fd.get("since", 0)
+                if not isinstance(since, int) or not 0 <= since < 128:
+                    fail(w, f"bad since on '{fd['name']}'")
+            self.structs[name] = fields
+        for name, t in doc.get("union", {}).items():
+            w = f"{where}: union {name}"
+            self.define(w, name)
+            check_keys(w, t, {"variants", "default", "tag_index"})
+            vs = t.get("variants")
+            if not isinstance(vs, list) or not vs:
+                fail(w, "variants must be a non-empty list")
+            seen = set()
+            for v in vs:
+                check_keys(w, v, VARIANT_KEYS)
+                if v.get("name") in seen or not IDENT.match(v.get("name", "")):
+                    fail(w, f"bad or duplicate variant '{v.get('name')}'")
+                seen.add(v["name"])
+            if "default" in t and t["default"] not in seen:
+                fail(w, f"default '{t['default']}' is no variant")
+            self.unions[name] = t
+        for name, t in doc.get("kind", {}).items():
+            w = f"{where}: kind {name}"
+            check_keys(w, t, {"type"})
+            if name not in self.kind_names:
+                fail(w, "not a kind of this version")
+            if name in self.kinds:
+                fail(w, "kind defined twice")
+            self.kinds[name] = t.get("type", name)
+
+    # -- type expressions
+    def parse_type(self, where: str, text: str):
+        text = text.replace(" ", "")
+        m = re.match(r"^(optional|list|set|items|map)<(.*)>$", text)
+        if m:
+            kind, inner = m.group(1), m.group(2)
+            if kind == "map":
+                depth = 0
+                for i, ch in enumerate(inner):
+                    depth += ch == "<"
+                    depth -= ch == ">"
+                    if ch == "," and depth == 0:
+                        return ("map", self.parse_type(where, inner[:i]), self.parse_type(where, inner[i + 1:]))
+                fail(where, f"map needs two types: {text}")
+            elem = self.parse_type(where, inner)
+            if kind == "items" and elem[0] not in ("struct", "union"):
+                fail(where, "items<> holds structures only")
+            if kind == "optional" and elem[0] == "optional":
+                fail(where, "optional of optional")
+            return (kind, elem)
+        if text in SCALARS:
+            return ("scalar", text)
+        if text in self.enums:
+            return ("enum", text)
+        if text in self.structs:
+            return ("struct", text)
+        if text in self.unions:
+            return ("union", text)
+        fail(where, f"unknown type '{text}'")
+
+    def check(self) -> None:
+        for sname, fields in self.structs.items():
+            for fd in fields:
+                w = f"{self.origin[sname]}: field {fd['name']}"
+                fd["_t"] = self.parse_type(w, fd["type"])
+                self.check_default(w, fd)
+                self.check_checks(w, fd)
+        for uname, u in self.unions.items():
+            for v in u["variants"]:
+                if "body" in v and v["body"] not in self.structs:
+                    fail(self.origin[uname], f"variant body '{v['body']}' is no struct")
+        for kname, tname in self.kinds.items():
+            if tname not in self.structs and tname not in self.unions:
+                fail(f"kind {kname}", f"type '{tname}' is no struct or union")
+            rev = self.kind_rows[self.kind_names[kname]]["revision"]
+            for fd in self.walk_fields(tname, set()):
+                if fd.get("since", 0) > rev:
+                    fail(f"kind {kname}", f"field '{fd['name']}' is newer than revision {rev}")
+
+    def walk_fields(self, tname, seen):
+        if tname in seen:
+            return
+        seen.add(tname)
+        if tname in self.structs:
+            for fd in self.structs[tname]:
+                yield fd
+                for sub in self.named_in(fd["_t"]):
+                    yield from self.walk_fields(sub, seen)
+        elif tname in self.unions:
+            for v in self.unions[tname]["variants"]:
+                if "body" in v:
+                    yield from self.walk_fields(v["body"], seen)
+
+    def named_in(self, t):
+        if t[0] in ("struct", "union"):
+            yield t[1]
+        elif t[0] in CONTAINERS:
+            for sub in t[1:]:
+                yield from self.named_in(sub)
+
+    def check_default(self, w, fd):
+        if "default" not in fd:
+            return
+        d, t = fd["default"], fd["_t"]
+        ok = False
+        if t[0] == "scalar":
+            s = t[1]
+            ok = {
+                "bool": isinstance(d, bool),
+                "u64": isinstance(d, int) and not isinstance(d, bool) and 0 <= d < 2**64,
+                "i64": isinstance(d, int) and not isinstance(d, bool) and -(2**63) <= d < 2**63,
+                "f64": isinstance(d, (int, float)) and not isinstance(d, bool),
+                "duration": isinstance(d, int) and not isinstance(d, bool) and d >= 0,
+                "datetime": d == "now" or (isinstance(d, int) and not isinstance(d, bool)),
+                "string": isinstance(d, str),
+                "id": d == "max" or (isinstance(d, int) and not isinstance(d, bool) and 0 <= d < 2**64),
+            }.get(s, False)
+        elif t[0] == "enum":
+            ok = d in self.enums[t[1]]
+        if not ok:
+            fail(w, f"default {d!r} does not fit type {fd['type']}")
+
+    def check_checks(self, w, fd):
+        ck = fd.get("check", {})
+        t = fd["_t"]
+        base = t[1] if t[0] == "optional" else t
+        if "min_len" in ck and t[0] not in ("list", "set", "items", "map"):
+            fail(w, "min_len needs a collection")
+        if ck.get("not_max") and not (base[0] == "scalar" and base[1] in ("id", "datetime")):
+            fail(w, "not_max needs an id or a date-time")
+        if ck.get("required"):
+            inner = t
+            while inner[0] in ("optional", "list", "set"):
+                inner = inner[1]
+            if not (inner[0] == "scalar" and inner[1] in ("string", "id")):
+                fail(w, "required needs a text or an id")
+
+
+# ---------------------------------------------------------------- C++ output
+
+def cxx_name(name: str) -> str:
+    return name + "_" if name in CXX_KEYWORDS else name
+
+
+def variant_member(name: str) -> str:
+    return cxx_name(name[0].lower() + name[1:])
+
+
+def cxx_type(t) -> str:
+    if t[0] == "scalar":
+        return SCALARS[t[1]]
+    if t[0] == "enum":
+        return "std::uint16_t"
+    if t[0] in ("struct", "union"):
+        return t[1]
+    if t[0] == "optional":
+        return f"std::optional<{cxx_type(t[1])}>"
+    if t[0] in ("list", "set"):
+        return f"std::vector<{cxx_type(t[1])}>"
+    if t[0] == "items":
+        return f"std::vector<Item<{cxx_type(t[1])}>>"
+    if t[0] == "map":
+        return f"std::vector<std::pair<{cxx_type(t[1])}, {cxx_type(t[2])}>>"
+    raise AssertionError(t)
+
+
+def mangle(t) -> str:
+    if t[0] in ("scalar", "enum", "struct", "union"):
+        return f"{t[0]}_{t[1]}"
+    return t[0] + "_" + "_".join(mangle(x) for x in t[1:]) + "_end"
+
+
+def cxx_string(s: str) -> str:
+    out = []
+    for b in s.encode():
+        ch = chr(b)
+        if ch in '"\\':
+            out.append("\\" + ch)
+        elif 32 <= b < 127:
+            out.append(ch)
+        else:
+            out.append(f"\\{b:03o}")
+    return '"' + "".join(out) + '"'
+
+
+def default_init(schema: Schema, fd) -> str:
+    t = fd["_t"]
+    if "default" not in fd:
+        return "{}"
+    d = fd["default"]
+    s = t[1]
+    if t[0] == "enum":
+        return f" = {schema.enums[s].index(d)}"
+    if s == "bool":
+        return " = true" if d else " = false"
+    if s == "string":
+        return f" = {cxx_string(d)}"
+    if s == "id":
+        return " = ~std::uint64_t{0}" if d == "max" else f" = {d}ULL"
+    if s == "u64":
+        return f" = {d}ULL"
+    if s == "i64":
+        return " = std::int64_t{-9223372036854775807LL - 1}" if d == -(2**63) else f" = {d}LL"
+    if s == "f64":
+        return f" = {float(d)!r}"
+    if s == "duration":
+        return f" = Duration::from_millis({d}ULL)"
+    if s == "datetime":
+        return "{}" if d == "now" else f" = {d}LL"
+    raise AssertionError(fd)
+
+
+def order_types(schema: Schema) -> list[str]:
+    """Structs and unions in an order where every by-value member comes first."""
+    done: list[str] = []
+    state: dict[str, int] = {}
+
+    def deps(name):
+        if name in schema.structs:
+            for fd in schema.structs[name]:
+                yield from schema.named_in(fd["_t"])
+        else:
+            for v in schema.unions[name]["variants"]:
+                if "body" in v:
+                    yield v["body"]
+
+    def visit(name):
+        if state.get(name) == 2:
+            return
+        if state.get(name) == 1:
+            fail(schema.origin[name], "structures contain each other")
+        state[name] = 1
+        for d in deps(name):
+            visit(d)
+        state[name] = 2
+        done.append(name)
+
+    for n in sorted(list(schema.structs) + list(schema.unions)):
+        visit(n)
+    return done
+
+
+def gen_header(schema: Schema, ns: str, kind_ids: dict[str, int]) -> str:
+    out = [
+        "// Generated by tools/schema_gen.py from the registry schema files. Do not edit.",
+        "#pragma once",
+        "",
+        "#include <cstdint>",
+        "#include <optional>",
+        "#include <string>",
+        "#include <utility>",
+        "#include <vector>",
+        "",
+        f'#include "{ns}/registry/types/values.h"',
+        "",
+        f"namespace {ns}::registry::schema {{",
+        "",
+        "using types::Duration;",
+        "using types::Id;",
+        "using types::IpAddr;",
+        "using types::IpAddrOrMask;",
+        "using types::Item;",
+        "using types::UtcDateTime;",
+        "",
+    ]
+    for name in sorted(schema.enums):
+        out.append(f"// Positions of the enumeration {name}.")
+        out.append(f"namespace {name} {{")
+        for i, v in enumerate(schema.enums[name]):
+            ident = re.sub(r"[^A-Za-z0-9_]", "_", v)
+            if not re.match(r"^[A-Za-z_]", ident):
+                ident = "v_" + ident
+            out.append(f"inline constexpr std::uint16_t {cxx_name(ident)} = {i};")
+        out.append(f"inline constexpr std::uint16_t kCount = {len(schema.enums[name])};")
+        out.append(f"}}  // namespace {name}")
+        out.append("")
+    kind_of = {t: k for k, t in schema.kinds.items()}
+    for name in order_types(schema):
+        out.append(f"struct {name} {{")
+        if name in kind_of:
+            out.append(f"  static constexpr std::uint16_t kKind = {kind_ids[kind_of[name]]};")
+        if name in schema.structs:
+            for fd in schema.structs[name]:
+                out.append(f"  {cxx_type(fd['_t'])} {cxx_name(fd['name'])}{default_init(schema, fd)};")
+        else:
+            u = schema.unions[name]
+            names = [v["name"] for v in u["variants"]]
+            dflt = names.index(u["default"]) if "default" in u else 0
+            for i, v in enumerate(u["variants"]):
+                out.append(f"  static constexpr std::uint16_t k{v['name']} = {i};")
+            out.append(f"  std::uint16_t variant = {dflt};")
+            for v in u["variants"]:
+                if "body" in v:
+                    out.append(f"  {v['body']} {variant_member(v['name'])}{{}};")
+        out.append(f"  friend bool operator==(const {name}&, const {name}&) = default;")
+        out.append("};")
+        out.append("")
+    out.append(f"}}  // namespace {ns}::registry::schema")
+    out.append("")
+    return "\n".join(out)
+
+
+def gen_descriptors(schema: Schema, ns: str, kind_ids: dict[str, int]) -> str:
+    types: dict[str, tuple] = {}
+
+    def note(t):
+        key = mangle(t)
+        if key in types:
+            return key
+        for sub in t[1:]:
+            if isinstance(sub, tuple):
+                note(sub)
+        types[key] = t
+        return key
+
+    for name, fields in schema.structs.items():
+        types[mangle(("struct", name))] = ("struct", name)
+        for fd in fields:
+            note(fd["_t"])
+    for name in schema.unions:
+        types[mangle(("union", name))] = ("union", name)
+    for name in schema.enums:
+        note(("enum", name))
+
+    out = [
+        "// Generated by tools/schema_gen.py from the registry schema files. Do not edit.",
+        f'#include "{ns}/registry/descriptor.h"',
+        f'#include "{ns}/registry/schema.h"',
+        "",
+        f"namespace {ns}::registry::desc {{",
+        "namespace {",
+        "",
+        "using namespace schema;",
+        "",
+    ]
+    for key in sorted(types):
+        out.append(f"extern const TypeDesc t_{key};")
+    for name in sorted(schema.structs):
+        out.append(f"extern const StructDesc s_{name};")
+    for name in sorted(schema.unions):
+        out.append(f"extern const UnionDesc u_{name};")
+    out.append("")
+    for name in sorted(schema.enums):
+        vals = ", ".join(cxx_string(v) for v in schema.enums[name])
+        out.append(f"constexpr std::string_view e_{name}_values[] = {{{vals}}};")
+        out.append(f"const EnumDesc e_{name}{{{cxx_string(name)}, e_{name}_values}};")
+    out.append("")
+    for key in sorted(types):
+        t = types[key]
+        if t[0] == "scalar":
+            out.append(f"const TypeDesc t_{key}{{TypeCode::{SCALAR_CODE[t[1]]}}};")
+        elif t[0] == "enum":
+            out.append(f"const TypeDesc t_{key}{{TypeCode::Enum, &e_{t[1]}}};")
+        elif t[0] == "struct":
+            out.append(f"const TypeDesc t_{key}{{TypeCode::Struct, nullptr, &s_{t[1]}}};")
+        elif t[0] == "union":
+            out.append(f"const TypeDesc t_{key}{{TypeCode::Union, nullptr, nullptr, &u_{t[1]}}};")
+        elif t[0] == "optional":
+            out.append(f"const TypeDesc t_{key}{{TypeCode::Optional, nullptr, nullptr, nullptr, "
+                       f"&t_{mangle(t[1])}, nullptr, &optional_ops<{cxx_type(t[1])}>}};")
+        elif t[0] in ("list", "set", "items"):
+            code = {"list": "List", "set": "Set", "items": "Items"}[t[0]]
+            ops = f"items_ops<{cxx_type(t[1])}>" if t[0] == "items" else f"vector_ops<{cxx_type(t[1])}>"
+            out.append(f"const TypeDesc t_{key}{{TypeCode::{code}, nullptr, nullptr, nullptr, "
+                       f"&t_{mangle(t[1])}, nullptr, nullptr, &{ops}}};")
+        elif t[0] == "map":
+            out.append(f"const TypeDesc t_{key}{{TypeCode::Map, nullptr, nullptr, nullptr, "
+                       f"&t_{mangle(t[2])}, &t_{mangle(t[1])}, nullptr, "
+                       f"&map_ops<{cxx_type(t[1])}, {cxx_type(t[2])}>}};")
+    out.append("")
+    for name in sorted(schema.structs):
+        fields = schema.structs[name]
+        if fields:
+            out.append(f"const FieldDesc s_{name}_fields[] = {{")
+            for fd in fields:
+                ck = fd.get("check", {})
+                flags = []
+                if fd.get("secret"):
+                    flags.append("kFieldSecret")
+                if fd.get("omit_absent"):
+                    flags.append("kFieldOmitAbsent")
+                if fd.get("default") == "now":
+                    flags.append("kFieldDefaultNow")
+                fl = " | ".join(flags) if flags else "0"
+                checks = (f"Checks{{{'true' if ck.get('required') else 'false'}, {ck.get('min_len', 0)}, "
+                          f"{'true' if ck.get('not_max') else 'false'}}}")
+                out.append(
+                    f"    {{{cxx_string(fd['name'])}, Property{{{schema.prop_names[fd['name']]}}}, "
+                    f"&t_{mangle(fd['_t'])}, {fd.get('since', 0)}, {fl}, {checks},\n"
+                    f"     [](void* r) -> void* {{ return &static_cast<{name}*>(r)->{cxx_name(fd['name'])}; }}}},")
+            out.append("};")
+            out.append(f"const StructDesc s_{name}{{{cxx_string(name)}, s_{name}_fields}};")
+        else:
+            out.append(f"const StructDesc s_{name}{{{cxx_string(name)}, {{}}}};")
+    out.append("")
+    for name in sorted(schema.unions):
+        u = schema.unions[name]
+        out.append(f"const VariantDesc u_{name}_variants[] = {{")
+        for v in u["variants"]:
+            if "body" in v:
+                out.append(f"    {{{cxx_string(v['name'])}, &s_{v['body']},\n"
+                           f"     [](void* r) -> void* {{ return &static_cast<{name}*>(r)->{variant_member(v['name'])}; }}}},")
+            else:
+                out.append(f"    {{{cxx_string(v['name'])}, nullptr, nullptr}},")
+        out.append("};")
+        out.append(f"const UnionDesc u_{name}{{{cxx_string(name)}, u_{name}_variants, "
+                   f"{'true' if u.get('tag_index') else 'false'},\n"
+                   f"    [](void* r) -> std::uint16_t* {{ return &static_cast<{name}*>(r)->variant; }}}};")
+    out.append("")
+    for kname in sorted(schema.kinds, key=lambda k: kind_ids[k]):
+        tname = schema.kinds[kname]
+        tkey = mangle(("struct" if tname in schema.structs else "union", tname))
+        out.append(f"const KindDesc k_{kname}{{ObjectType{{{kind_ids[kname]}}}, &t_{tkey},")
+        out.append(f"    []() -> void* {{ return new {tname}(); }},")
+        out.append(f"    [](void* p) {{ delete static_cast<{tname}*>(p); }},")
+        out.append(f"    [](const void* p) -> void* {{ return new {tname}(*static_cast<const {tname}*>(p)); }},")
+        out.append(f"    [](const void* a, const void* b) {{ return *static_cast<const {tname}*>(a) == "
+                   f"*static_cast<const {tname}*>(b); }}}};")
+    out.append("")
+    out.append("}  // namespace")
+    out.append("")
+    out.append("const KindDesc* find_kind(ObjectType kind) {")
+    out.append("  switch (kind.id()) {")
+    for kname in sorted(schema.kinds, key=lambda k: kind_ids[k]):
+        out.append(f"    case {kind_ids[kname]}: return &k_{kname};")
+    out.append("    default: return nullptr;")
+    out.append("  }")
+    out.append("}")
+    out.append("")
+    out.append("std::span<const KindDesc* const> registered_kinds() {")
+    regs = ", ".join(f"&k_{k}" for k in sorted(schema.kinds, key=lambda k: kind_ids[k]))
+    out.append(f"  static const KindDesc* const kinds[] = {{{regs}{', ' if regs else ''}nullptr}};")
+    out.append(f"  return std::span<const KindDesc* const>(kinds, {len(schema.kinds)});")
+    out.append("}")
+    out.append("")
+    out.append(f"}}  // namespace {ns}::registry::desc")
+    out.append("")
+    return "\n".join(out)
+
+
+def gen_tables(ns: str, kinds: dict[int, dict], count: int, props: dict[int, str], pcount: int) -> str:
+    def text_area(names: list[str]):
+        offsets, pos = [], 0
+        for n in names:
+            offsets.append(pos)
+            pos += len(n)
+        return "".join(names), offsets
+
+    knames = [kinds[i]["name"] if i in kinds else "" for i in range(count)]
+    pnames = [props.get(i, "") for i in range(pcount)]
+    out = [
+        "// Generated by tools/schema_gen.py from the kind and property tables. Do not edit.",
+        f'#include "{ns}/registry/tables.h"',
+        "",
+        f"namespace {ns}::registry::tables {{",
+        "",
+    ]
+    for label, names in (("kind", knames), ("property", pnames)):
+        area, offsets = text_area(names)
+        out.append(f"const char k_{label}_text[] =")
+        for i in range(0, len(area), 96):
+            out.append(f"    {cxx_string(area[i:i + 96])}")
+        out.append("    ;")
+        out.append(f"const std::uint16_t k_{label}_offset[] = {{{', '.join(map(str, offsets))}}};")
+        out.append(f"const std::uint8_t k_{label}_length[] = {{{', '.join(str(len(n)) for n in names)}}};")
+        out.append("")
+    out.append(f"const std::uint8_t k_kind_flags[] = {{{', '.join(str(kinds[i]['flags'] if i in kinds else 0) for i in range(count))}}};")
+    out.append(f"const std::uint8_t k_kind_revision[] = {{{', '.join(str(kinds[i]['revision'] if i in kinds else 0) for i in range(count))}}};")
+    order = sorted((len(n), n.encode(), i) for i, n in enumerate(knames) if n)
+    out.append("// Kind numbers sorted by name length, then by name bytes.")
+    out.append(f"const std::uint16_t k_kind_by_length[] = {{{', '.join(str(i) for _, _, i in order)}}};")
+    out.append(f"const std::uint16_t kKindCount = {count};")
+    out.append(f"const std::uint16_t kKindNamedCount = {len(order)};")
+    out.append(f"const std::uint16_t kPropertyCount = {pcount};")
+    out.append("")
+    out.append(f"}}  // namespace {ns}::registry::tables")
+    out.append("")
+    return "\n".join(out)
+
+
+def write_if_changed(path: str, text: str) -> None:
+    if os.path.exists(path):
+        with open(path, encoding="utf-8") as f:
+            if f.read() == text:
+                return
+    tmp = path + ".tmp"
+    with open(tmp, "w", encoding="utf-8") as f:
+        f.write(text)
+    os.replace(tmp, path)
+
+
+def generate(version: str, schema_dir: str, out_dir: str) -> None:
+    if not re.match(r"^v[0-9]+$", version):
+        raise SchemaError(f"bad version '{version}'")
+    kinds, kind_names, count, props, prop_names, pcount = load_tables(schema_dir)
+    schema = Schema(kind_names, prop_names, kinds)
+    files = sorted(f for f in os.listdir(schema_dir)
+                   if f.endswith(".toml") and f not in ("kinds.toml", "properties.toml"))
+    for f in files:
+        schema.load(os.path.join(schema_dir, f))
+    schema.check()
+    os.makedirs(out_dir, exist_ok=True)
+    write_if_changed(os.path.join(out_dir, "schema.h"), gen_header(schema, version, kind_names))
+    write_if_changed(os.path.join(out_dir, "descriptors.cc"), gen_descriptors(schema, version, kind_names))
+    write_if_changed(os.path.join(out_dir, "tables.cc"), gen_tables(version, kinds, count, props, pcount))
+
+
+def main(argv: list[str]) -> int:
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--version", required=True)
+    ap.add_argument("--schema-dir", required=True)
+    ap.add_argument("--out", required=True)
+    a = ap.parse_args(argv)
+    try:
+        generate(a.version, a.schema_dir, a.out)
+    except (SchemaError, tomllib.TOMLDecodeError) as e:
+        print(f"schema_gen: {e}", file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
