@@ -1,0 +1,31 @@
+// Keys of the global data progress tables: global records and telemetry
+// marks.
+#pragma once
+
+#include <cstdint>
+
+namespace state {
+
+// One global item written to the target.
+struct GlobalRecordKey {
+  // Stored in column `kind`.
+  enum class Kind : uint8_t { QueuedMessage = 0, DmarcReport = 1, TlsReport = 2, Task = 3 };
+  Kind kind = Kind::QueuedMessage;
+  uint64_t id = 0;
+
+  friend bool operator==(const GlobalRecordKey&, const GlobalRecordKey&) = default;
+};
+
+// The selector of the stale scan: queued messages (kind 0), reports (kinds
+// 1 and 2), tasks (kind 3). Spam-filter models (3) and any other value select
+// nothing.
+enum class GlobalRecordCategory : uint8_t { QueuedMessages = 0, Reports = 1, Tasks = 2, SpamModels = 3 };
+
+enum class TelemetryKind : uint8_t { Span = 0, Metric = 1 };
+
+struct TelemetryMark {
+  TelemetryKind kind = TelemetryKind::Span;
+  uint64_t id = 0;
+};
+
+}  // namespace state
