@@ -31,7 +31,9 @@ extern "C" void on_termination_signal(int sig) {
   errno = saved_errno;
 }
 
-void watch(int read_fd, std::optional<termios> saved, ShutdownFlag flag) {
+// The watcher loop: acts on every signal number read from the self-pipe and
+// returns when the stop byte arrives.
+void handle_shutdown_signal(int read_fd, std::optional<termios> saved, ShutdownFlag flag) {
   std::uint32_t count = 0;
   for (;;) {
     std::uint8_t byte = 0;
@@ -76,7 +78,7 @@ std::expected<std::unique_ptr<SignalWatcher>, std::string> SignalWatcher::instal
 }
 
 void SignalWatcher::start(std::optional<termios> saved, ShutdownFlag flag) {
-  thread_ = std::thread(watch, read_fd_, saved, std::move(flag));
+  thread_ = std::thread(handle_shutdown_signal, read_fd_, saved, std::move(flag));
 }
 
 SignalWatcher::~SignalWatcher() {

@@ -2,6 +2,7 @@
 // log file output.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -185,6 +186,19 @@ TEST(Executable, LogsAsAFileMeansNoLogging) {
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(r.err.starts_with("cannot initialize logging: ")) << r.err;
   EXPECT_EQ(r.out, "");
+}
+
+TEST(Executable, ClosedStandardOutputDoesNotCaptureTheLogFile) {
+  // Were descriptor 1 left closed, the log file would be opened on it and
+  // the console lines would land in the file a second time.
+  tw::testing::TempDir dir;
+  RunOptions options;
+  options.in(dir.path()).close_stdout = true;
+  EXPECT_EQ(run_binary(kRun, options).status, 1);
+  const auto files = files_in(dir / "D/logs");
+  ASSERT_EQ(files.size(), 1u);
+  const std::string log = read_file(files[0]);
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
 }
 
 TEST(Executable, StateFromTheEnvironment) {

@@ -38,6 +38,7 @@ struct RunOptions {
   std::map<std::string, std::optional<std::string>> env;  // nullopt: unset
   int stdout_fd = -1;  // when set, the child's standard output (not captured)
   int stderr_fd = -1;  // likewise for standard error
+  bool close_stdout = false;  // start the child with descriptor 1 closed
 
   RunOptions& in(std::filesystem::path dir) {
     cwd = std::move(dir);
@@ -75,6 +76,7 @@ inline RunResult run_binary(const std::vector<std::string>& args, const RunOptio
     const int null = ::open("/dev/null", O_RDONLY);
     ::dup2(null, STDIN_FILENO);
     for (int fd : {out[0], out[1], err[0], err[1], null}) ::close(fd);
+    if (options.close_stdout) ::close(STDOUT_FILENO);
     if (!options.cwd.empty() && ::chdir(options.cwd.c_str()) != 0) ::_exit(126);
     for (const auto& [name, value] : options.env) {
       if (value) {

@@ -198,5 +198,20 @@ TEST_F(CliTest, NonUtf8Values) {
   EXPECT_NE(exit.text.find("invalid UTF-8"), std::string::npos);
 }
 
+TEST_F(CliTest, ReaderGuardsAgainstADefinitionThatDisagrees) {
+  args::Matches m;
+  m.values["log_format"] = {"auto"};
+  m.values["log_level"] = {"info"};
+  EXPECT_EQ(Cli::from_parsed(m).error(), "a subcommand is required but one was not provided");
+  m.subcommand = "migrate";
+  m.sub = std::make_shared<args::Matches>();
+  EXPECT_EQ(Cli::from_parsed(m).error(), "the subcommand 'migrate' wasn't recognized");
+  m.subcommand = "run";
+  m.sub->values["source"] = {"s"};
+  EXPECT_EQ(Cli::from_parsed(m).error(), "the following required argument was not provided: target");
+  m.values.erase("log_level");
+  EXPECT_EQ(Cli::from_parsed(m).error(), "the following required argument was not provided: log_level");
+}
+
 }  // namespace
 }  // namespace migrate
