@@ -15,13 +15,12 @@
 #include "v016/trc/event_ids.h"
 #include "v016/trc/level.h"
 
-namespace v016::trc {
-
-}  // namespace v016::trc
 namespace v1::trc {
 class DiagWriter;
 }  // namespace v1::trc
+
 namespace v016::trc {
+
 using v1::trc::DiagWriter;
 
 class EventType {
@@ -49,12 +48,22 @@ class EventType {
   // Category(Event), e.g. Store(DataCorruption).
   void diag(DiagWriter& w) const;
 
+  // The event identifier alone, e.g. DataCorruption.
+  void diag_event(DiagWriter& w) const;
+
   friend constexpr bool operator==(EventType, EventType) = default;
 
  private:
   uint16_t category_;
   uint16_t id_;
 };
+
+// The diagnostic form of a value of a category's own enumeration
+// (StoreEvent::DataCorruption): the event identifier alone.
+template <CategoryEvent E>
+void diag(DiagWriter& w, E event) {
+  EventType(event).diag_event(w);
+}
 
 }  // namespace v016::trc
 

@@ -8,13 +8,12 @@
 
 #include "v016/trc/key_ids.h"
 
-namespace v016::trc {
-
-}  // namespace v016::trc
 namespace v1::trc {
 class DiagWriter;
 }  // namespace v1::trc
+
 namespace v016::trc {
+
 using v1::trc::DiagWriter;
 
 // The key's name, a static text.

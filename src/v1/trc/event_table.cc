@@ -747,4 +747,9 @@ void EventType::diag(v1::trc::DiagWriter& w) const {
   w.capitalized(n.substr(0, dot)).open_tuple("").item().capitalized(n.substr(dot + 1)).close();
 }
 
+void EventType::diag_event(v1::trc::DiagWriter& w) const {
+  const std::string_view n = name();
+  w.capitalized(n.substr(n.find('.') + 1));
+}
+
 }  // namespace v1::trc

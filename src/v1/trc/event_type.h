@@ -44,12 +44,22 @@ class EventType {
   // Category(Event), e.g. Store(DataCorruption).
   void diag(DiagWriter& w) const;
 
+  // The event identifier alone, e.g. DataCorruption.
+  void diag_event(DiagWriter& w) const;
+
   friend constexpr bool operator==(EventType, EventType) = default;
 
  private:
   uint16_t category_;
   uint16_t id_;
 };
+
+// The diagnostic form of a value of a category's own enumeration
+// (StoreEvent::DataCorruption): the event identifier alone.
+template <CategoryEvent E>
+void diag(DiagWriter& w, E event) {
+  EventType(event).diag_event(w);
+}
 
 }  // namespace v1::trc
 

@@ -171,6 +171,9 @@ TEST(EventTypeTest, DiagnosticForms) {
   EXPECT_EQ(diag_string(e, DiagLayout::MultiLine), "Store(\n    S3Error,\n)");
   EXPECT_EQ(diag_string(EventType(TaskManagerEvent::TaskStalled)), "TaskManager(TaskStalled)");
   EXPECT_EQ(diag_string(EventType(Dkim2Event::DsnNotAligned)), "Dkim2(DsnNotAligned)");
+  DiagWriter w;
+  diag(w, StoreEvent::DataCorruption);
+  EXPECT_EQ(w.str(), "DataCorruption");
 }
 
 TEST(LevelTest, ParseAndNames) {
