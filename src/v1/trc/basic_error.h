@@ -84,7 +84,9 @@ class BasicError {
   }
   // Appends reason = an owned copy of an underlying error's text.
   BasicError&& reason(std::string text) && { return std::move(*this).ctx(V::kReason, Value::string(std::move(text))); }
-  // Appends details = a fixed explanatory text.
+  // Appends details = a fixed explanatory text; a run-time text goes in
+  // through ctx(kDetails, Value::string(...)).
+  // REQUIRES: `text` is a fixed text.
   BasicError&& details(std::string_view text) && { return std::move(*this).ctx(V::kDetails, Value::fixed(text)); }
 
   FmtResult fmt(TextSink& sink) const;
