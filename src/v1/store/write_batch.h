@@ -1,0 +1,229 @@
+// WriteBatch: the in-memory builder of every change to a version 1 store.
+// Writers append operations; `Store::commit` (store.h) runs the batch chunk
+// by chunk, one back-end transaction per chunk, and returns the ids it
+// assigned. Besides the operation list the batch keeps what the commit needs
+// to finish the work: pending counter updates folded per key, requests for
+// new document ids, the (account, collection) pairs that need a change id,
+// the change sets that become change-log entries, and the commit points.
+//
+// REQUIRES: one writer builds a batch; it is committed once and dropped.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "v1/store/change_set.h"
+#include "v1/store/operation.h"
+#include "v1/store/store_error.h"
+
+namespace v1::store {
+
+// The key of a counter whose updates a batch folds before writing them.
+struct CounterKey {
+  enum class Kind : uint8_t { Account, Queue, Tenant };
+  Kind kind = Kind::Account;
+  uint32_t id = 0;                      // account or tenant id
+  std::optional<uint8_t> usage_kind;    // Account: UsageByKind when present, else QuotaUsed
+  bool queue_size = false;              // Queue: QuotaSize, else QuotaCount
+  std::array<uint8_t, 16> queue_key{};  // Queue
+
+  static CounterKey account(uint32_t account_id, std::optional<uint8_t> kind = std::nullopt) {
+    return {Kind::Account, account_id, kind, false, {}};
+  }
+  static CounterKey tenant(uint32_t tenant_id) { return {Kind::Tenant, tenant_id, std::nullopt, false, {}}; }
+  static CounterKey queue(bool size, const std::array<uint8_t, 16>& key) {
+    return {Kind::Queue, 0, std::nullopt, size, key};
+  }
+  // The value class of the counter (the account comes from the selector).
+  ValueClass value_class() const;
+  // The key as written in subspace 'n'.
+  Bytes bytes() const;
+  friend bool operator==(const CounterKey&, const CounterKey&) = default;
+};
+
+struct PendingCounter {
+  CounterKey key;
+  int64_t delta = 0;
+  bool clear = false;
+  bool limited = false;
+  int64_t limit = 0;
+};
+
+// A counter increment that must respect a limit; checked by the commit.
+struct QuotaUpdate {
+  int64_t amount = 0;
+  int64_t limit = 0;
+  CounterKey key;
+};
+
+// A request for `count` new ids: kind 0 document ids of an account's
+// collection, kind 1 ids scoped to one document.
+struct IdRequest {
+  uint8_t kind = 0;
+  uint32_t account_id = 0;
+  uint8_t collection = 0;
+  uint32_t document_id = 0;
+  uint32_t slot = 0;
+  uint32_t count = 0;
+  friend bool operator==(const IdRequest&, const IdRequest&) = default;
+};
+
+// An (account, change-log collection) pair that needs a change id.
+struct ChangeIdRequest {
+  uint32_t account_id = 0;
+  uint8_t collection = 0;
+  friend bool operator==(const ChangeIdRequest&, const ChangeIdRequest&) = default;
+};
+
+struct CommitPoint {
+  std::size_t ops = 0;
+  std::size_t id_requests = 0;
+  std::size_t changed = 0;
+  std::size_t limited = 0;
+};
+
+class WriteBatch {
+ public:
+  static constexpr std::size_t kLargeBytes = 5'000'000;
+  static constexpr std::size_t kLargeOps = 1000;
+
+  WriteBatch();
+
+  // --- selectors -------------------------------------------------------------------
+  WriteBatch& with_account_id(uint32_t account_id);
+  WriteBatch& with_collection(uint8_t collection);
+  WriteBatch& with_document(uint32_t document_id);
+  // Asks the commit for `count` new document ids of the current account and
+  // collection and selects the first as the current document; returns its slot.
+  uint32_t with_new_documents(uint32_t count = 1);
+  // Asks the commit for `count` new ids scoped to the current (literal)
+  // document; returns the first slot. Does not change the selection.
+  uint32_t request_document_scoped_ids(uint32_t count);
+
+  // --- values ----------------------------------------------------------------------
+  WriteBatch& set(ValueClass cls, Bytes value);
+  WriteBatch& push_value(ValueClass cls, ValueOp op, std::size_t size_estimate);
+  WriteBatch& assert_value(ValueClass cls, AssertValue assertion);
+  WriteBatch& clear(ValueClass cls);
+  // An add-and-get of 1 (the commit reports the new value).
+  WriteBatch& add_one(ValueClass cls);
+  WriteBatch& set_bytes(ValueClass cls, Bytes value) { return set(std::move(cls), std::move(value)); }
+  void emit_pending_for_key(const ValueClass& cls, bool keep);
+  // The pending entry of `key`, inserted as zero when missing.
+  PendingCounter& counter(const CounterKey& key);
+  WriteBatch& index(uint8_t field, Bytes value, bool set);
+  WriteBatch& clear_grant(uint32_t grantee);
+  WriteBatch& delete_range(uint8_t subspace, Bytes from, Bytes to);
+
+  // --- internal-report index entries --------------------------------------------------
+  struct TextCount {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    uint64_t count = 0;
+  };
+  WriteBatch& push_indexed_entries(uint64_t owner_id, uint8_t kind,
+                                   const std::vector<std::pair<uint64_t, Bytes>>& entries, std::string_view text,
+                                   const std::vector<TextCount>& counts);
+  WriteBatch& clear_indexed_entries(uint64_t owner_id, uint8_t kind);
+
+  // --- change log --------------------------------------------------------------------
+  void log_insert_document(uint8_t collection);
+  void log_update_document(uint8_t collection);
+  void log_delete_document(uint8_t collection);
+  void log_id(uint8_t collection, DocumentRef document);
+  void log_insert(uint8_t collection, std::optional<DocumentRef> second);
+  void log_update(uint8_t collection, std::optional<DocumentRef> second);
+  void log_delete(uint8_t collection, std::optional<DocumentRef> second);
+  // Appends a value to the named list of `kind` of the current account.
+  void push_log_value(uint8_t kind, std::optional<Bytes> value);
+  // The change set of a container of the current account.
+  ChangeSet& container_changes(uint32_t container_id, uint8_t collection);
+  bool discard_changes = false;
+
+  // The current document selector; "store.unexpected-error" when none.
+  Result<DocumentRef> current_document() const;
+
+  // --- chunks ------------------------------------------------------------------------
+  bool is_large() const { return bytes_ > kLargeBytes || op_count_ > kLargeOps; }
+  void commit_point();
+  void serialize_changes();
+  void emit_pending();
+  void sort_pending();
+
+  // --- state read by the commit and by tests ---------------------------------------------
+  const std::vector<Operation>& ops() const { return ops_; }
+  const std::vector<IdRequest>& id_requests() const { return id_requests_; }
+  const std::vector<ChangeIdRequest>& changed() const { return changed_; }
+  const std::vector<QuotaUpdate>& limited() const { return limited_; }
+  const std::vector<PendingCounter>& pending() const { return pending_; }
+  std::vector<CommitPoint> take_commit_points() { return std::exchange(commit_points_, {}); }
+  const std::vector<CommitPoint>& commit_points() const { return commit_points_; }
+  std::size_t bytes() const { return bytes_; }
+  std::size_t op_count() const { return op_count_; }
+  std::optional<uint32_t> account() const { return account_; }
+  uint8_t collection() const { return collection_; }
+  std::optional<DocumentRef> document() const { return document_; }
+  // Per account: the collections whose document-level sets (first) and pair
+  // sets (second) received ids.
+  const std::vector<std::pair<uint32_t, std::pair<uint64_t, uint64_t>>>& collection_bits() const {
+    return collection_bits_;
+  }
+
+  // A change id fixed by the builder for every account and collection, and a
+  // flag byte handed to the back end unchanged.
+  std::optional<uint64_t> fixed_change_id;
+  uint8_t flag = 0;
+  // Bit k: the batch schedules a task of kind k with a due time.
+  uint32_t task_kinds = 0;
+  // The search index (255 = none) and number of the last search marker
+  // entry written in the current chunk.
+  std::pair<uint8_t, uint32_t> search_marker{255, 0};
+
+ private:
+  struct AccountChanges {
+    uint32_t account_id = 0;
+    std::vector<std::pair<uint8_t, ChangeSet>> collections;
+    std::vector<std::pair<uint8_t, std::vector<NamedItem>>> named;
+    std::vector<std::pair<std::pair<uint32_t, uint8_t>, ChangeSet>> containers;
+  };
+
+  uint32_t selected_account() const { return account_.value_or(0xFFFFFFFF); }
+  std::optional<CounterKey> pending_key_of(const ValueClass& cls) const;
+  PendingCounter* find_pending(const CounterKey& key);
+  void rebuild_pending_index();
+  void drop_pending(const ValueClass& cls);
+  AccountChanges& account_changes(uint32_t account_id);
+  ChangeSet* change_set_for(uint8_t collection);
+  void record_changed(uint32_t account_id, uint8_t collection);
+  void mark_collection(uint32_t account_id, uint8_t collection, bool second);
+  void log_pair(uint8_t collection, std::optional<DocumentRef> second, int action);
+
+  std::vector<Operation> ops_;
+  std::optional<uint32_t> account_;
+  uint8_t collection_ = 255;
+  std::optional<DocumentRef> document_;
+  std::size_t bytes_ = 0;
+  std::size_t op_count_ = 0;
+  std::vector<PendingCounter> pending_;
+  std::unordered_map<std::string, std::size_t> pending_index_;  // built at 16 entries
+  std::vector<QuotaUpdate> limited_;
+  std::vector<IdRequest> id_requests_;
+  uint32_t next_slot_ = 0;
+  std::vector<ChangeIdRequest> changed_;
+  std::vector<AccountChanges> changes_;
+  std::vector<std::pair<uint32_t, std::pair<uint64_t, uint64_t>>> collection_bits_;
+  std::vector<CommitPoint> commit_points_;
+};
+
+// A registry unique-value class of property 272 of `object_type` whose value
+// is: text 0x00 [optional:8be] number:8be.
+ValueClass report_unique_class(uint16_t object_type, std::string_view text, std::optional<uint64_t> optional,
+                               uint64_t number);
+
+}  // namespace v1::store
