@@ -5,6 +5,8 @@
 #include <openssl/x509.h>
 #include <sys/socket.h>
 
+#include <csignal>
+
 #include <algorithm>
 #include <mutex>
 
@@ -24,9 +26,23 @@ struct ClientConfig {
 
 namespace {
 
+// Sets up libcurl once. Transfers run with CURLOPT_NOSIGNAL (several threads
+// use clients at once), so libcurl does not mask SIGPIPE around them; a TLS
+// write to a connection the peer has closed would then end the process.
+// SIGPIPE is therefore ignored process-wide unless the program has already
+// installed a handler of its own.
 void global_init() {
   static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  std::call_once(once, [] {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    struct sigaction current {};
+    if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) {
+      struct sigaction ignore {};
+      ignore.sa_handler = SIG_IGN;
+      sigemptyset(&ignore.sa_mask);
+      sigaction(SIGPIPE, &ignore, nullptr);
+    }
+  });
 }
 
 struct EasyDeleter {

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -34,6 +35,8 @@ class TestHttpsServer {
  public:
   explicit TestHttpsServer(std::vector<std::string> responses, CertificateOptions cert = {})
       : responses_(std::move(responses)) {
+    // A write to a client that has gone must not end the test process.
+    std::signal(SIGPIPE, SIG_IGN);
     ctx_ = SSL_CTX_new(TLS_server_method());
     EVP_PKEY* key = EVP_EC_gen("P-256");
     X509* x = X509_new();
