@@ -84,10 +84,12 @@ class BasicError {
   }
   // Appends reason = an owned copy of an underlying error's text.
   BasicError&& reason(std::string text) && { return std::move(*this).ctx(V::kReason, Value::string(std::move(text))); }
-  // Appends details = a fixed explanatory text; a run-time text goes in
-  // through ctx(kDetails, Value::string(...)).
-  // REQUIRES: `text` is a fixed text.
-  BasicError&& details(std::string_view text) && { return std::move(*this).ctx(V::kDetails, Value::fixed(text)); }
+  // Appends details = an owned copy of an explanatory text. Copied because
+  // callers pass run-time texts as often as literals, and an error value
+  // routinely outlives the caller's buffer.
+  BasicError&& details(std::string_view text) && {
+    return std::move(*this).ctx(V::kDetails, Value::string(std::string(text)));
+  }
 
   FmtResult fmt(TextSink& sink) const;
   std::string to_string() const;
