@@ -18,8 +18,10 @@
 // for stays free for the other senders. A call that can complete without
 // waiting completes even when the token has already fired.
 //
-// Thread-safe: Senders may be used from many threads; the Receiver from one
-// thread at a time.
+// Thread-safe: Senders may be used from many threads (send is const, one
+// Sender object may be shared); the Receiver from one thread at a time.
+// REQUIRES: no call on a moved-from Sender or Receiver (destruction and
+// assignment excepted).
 #pragma once
 
 #include <algorithm>
@@ -102,7 +104,7 @@ class Sender {
   // value back when the receiver is gone or closed the channel (also when
   // that happens during the wait). Throws rt::Cancelled when `st` fires while
   // waiting. REQUIRES: not a moved-from Sender.
-  std::expected<void, T> send(T value, std::stop_token st = {}) {
+  std::expected<void, T> send(T value, std::stop_token st = {}) const {
     std::unique_lock lock(state_->mutex);
     if (!state_->closed && !state_->has_place()) {
       if (!state_->sender_cv.wait(lock, st, [&] { return state_->closed || state_->has_place(); }))
@@ -116,7 +118,7 @@ class Sender {
   }
 
   // Queues `value` only when that needs no wait.
-  std::expected<void, TrySendError<T>> try_send(T value) {
+  std::expected<void, TrySendError<T>> try_send(T value) const {
     std::unique_lock lock(state_->mutex);
     if (state_->closed) return std::unexpected(TrySendError<T>{TrySendError<T>::Kind::Closed, std::move(value)});
     if (!state_->has_place()) return std::unexpected(TrySendError<T>{TrySendError<T>::Kind::Full, std::move(value)});
@@ -139,7 +141,7 @@ class Sender {
   friend std::pair<Sender<U>, Receiver<U>> unbounded_channel();
   explicit Sender(std::shared_ptr<detail::ChannelState<T>> state) : state_(std::move(state)) {}
 
-  void wake_receiver() {
+  void wake_receiver() const {
     state_->receiver_cv.notify_all();
     state_->notify.notify_all();
   }

@@ -62,13 +62,15 @@ class Task {
 
   // True once the task has a result.
   bool is_finished() const {
+    if (!state_) return false;
     std::lock_guard lock(state_->mutex);
     return state_->result.has_value();
   }
 
   // Waits for the task to end and returns its result. Throws rt::Cancelled
   // when `st` fires while waiting (the task keeps running).
-  // REQUIRES: called at most once, not after detach().
+  // REQUIRES: a Task made by rt::spawn; called at most once, not after
+  // detach().
   Result join(std::stop_token st = {}) {
     std::unique_lock lock(state_->mutex);
     if (!state_->cv.wait(lock, st, [&] { return state_->result.has_value(); })) throw Cancelled{};
