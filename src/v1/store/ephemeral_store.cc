@@ -1,0 +1,341 @@
+#include "v1/store/ephemeral_store.h"
+
+#include <limits>
+#include <mutex>
+
+#include "platform/codec/fixed.h"
+#include "v1/store/log_key.h"
+#include "v1/store/subspace.h"
+#include "v1/store/value_key.h"
+
+namespace v1::store {
+namespace {
+
+// The location text that counter corruption carries in this back end.
+constexpr std::string_view kCounterCheck = "vendor/v1/crates/store/src/backend/mod:197";
+
+int64_t saturating_add(int64_t a, int64_t b) {
+  int64_t out = 0;
+  if (__builtin_add_overflow(a, b, &out)) {
+    return b > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+  }
+  return out;
+}
+
+Result<int64_t> decode_counter(ByteView key, const Bytes* value) {
+  if (value == nullptr) return 0;
+  if (value->size() != 8) return std::unexpected(Error::corrupted_key(key, ByteView(*value), kCounterCheck));
+  return platform::codec::decode_fixed_le<int64_t>(value->data());
+}
+
+Bytes encode_counter(int64_t v) {
+  Bytes out;
+  platform::codec::put_fixed_le(out, v);
+  return out;
+}
+
+// Applies one chunk to private copies of the subspace maps it changes.
+class ChunkWriter {
+ public:
+  ChunkWriter(const std::unordered_map<uint8_t, std::shared_ptr<const EphemeralStore::Map>>& maps,
+              const BatchChunk& chunk, AssignedIds& ids)
+      : maps_(maps), chunk_(chunk), ids_(ids) {}
+
+  Result<void> run();
+  std::unordered_map<uint8_t, std::shared_ptr<EphemeralStore::Map>>& touched() { return touched_; }
+
+ private:
+  const EphemeralStore::Map* map(uint8_t subspace) const {
+    if (auto it = touched_.find(subspace); it != touched_.end()) return it->second.get();
+    if (auto it = maps_.find(subspace); it != maps_.end()) return it->second.get();
+    return nullptr;
+  }
+  EphemeralStore::Map& mut(uint8_t subspace) {
+    auto& slot = touched_[subspace];
+    if (!slot) {
+      auto it = maps_.find(subspace);
+      slot = it != maps_.end() ? std::make_shared<EphemeralStore::Map>(*it->second)
+                               : std::make_shared<EphemeralStore::Map>();
+    }
+    return *slot;
+  }
+  const Bytes* lookup(uint8_t subspace, ByteView key) const {
+    const auto* m = map(subspace);
+    if (m == nullptr) return nullptr;
+    auto it = m->find(key);
+    return it == m->end() ? nullptr : &it->second;
+  }
+  Result<int64_t> counter(ByteView key) const { return decode_counter(key, lookup(kSubspaceCounter, key)); }
+  void store(uint8_t subspace, const Bytes& key, Bytes value) { mut(subspace)[key] = std::move(value); }
+  void erase(uint8_t subspace, ByteView key) {
+    if (lookup(subspace, key) != nullptr) mut(subspace).erase(mut(subspace).find(key));
+  }
+
+  Result<void> counters();
+  Result<void> apply(const Operation& op);
+  void refresh_change_id();
+  Bytes key_of(const ValueClass& cls) const {
+    Bytes key;
+    ValueKey::serialize(cls, key, account_, collection_, document_, false);
+    return key;
+  }
+
+  const std::unordered_map<uint8_t, std::shared_ptr<const EphemeralStore::Map>>& maps_;
+  const BatchChunk& chunk_;
+  AssignedIds& ids_;
+  std::unordered_map<uint8_t, std::shared_ptr<EphemeralStore::Map>> touched_;
+  uint32_t account_ = 0xFFFFFFFF;
+  uint8_t collection_ = 0xFF;
+  uint8_t log_collection_ = 10;
+  uint32_t document_ = 0xFFFFFFFF;
+};
+
+Error quota_error(const QuotaUpdate& q, int64_t before) {
+  const bool account = q.key.kind == CounterKey::Kind::Account;
+  Error e = quota_exceeded(q.amount, q.limit, !account, account && q.key.usage_kind ? *q.key.usage_kind : 65535,
+                           q.key.id);
+  e.ctx(trc::Key::Used, trc::Value::uint(before < 0 ? 0 : static_cast<uint64_t>(before)));
+  return e;
+}
+
+Result<void> ChunkWriter::counters() {
+  if (chunk_.changed.empty() && chunk_.id_requests.empty() && chunk_.limited.empty()) return {};
+  for (const QuotaUpdate& q : chunk_.limited) {
+    const Bytes key = q.key.bytes();
+    auto current = counter(key);
+    if (!current) return std::unexpected(std::move(current.error()));
+    if (saturating_add(*current, q.amount) > q.limit) return std::unexpected(quota_error(q, *current));
+  }
+  for (const ChangeIdRequest& c : chunk_.changed) {
+    Bytes key;
+    ValueKey::serialize(AccountCounter{c.collection}, key, c.account_id, 0, 0, false);
+    auto current = counter(key);
+    if (!current) return std::unexpected(std::move(current.error()));
+    const int64_t next = saturating_add(*current, 1);
+    store(kSubspaceCounter, key, encode_counter(next));
+    ids_.change_ids.push_back(ChangeIdEntry{c.account_id, c.collection, static_cast<uint64_t>(next)});
+  }
+  for (const IdRequest& r : chunk_.id_requests) {
+    Bytes key;
+    if (r.kind == 0) {
+      ValueKey::serialize(CollectionCounter{}, key, r.account_id, r.collection, 0, false);
+    } else {
+      ValueKey::serialize(DocumentCounter{}, key, r.account_id, 0, r.document_id, false);
+    }
+    auto current = counter(key);
+    if (!current) return std::unexpected(std::move(current.error()));
+    const int64_t next = saturating_add(*current, r.count);
+    store(kSubspaceCounter, key, encode_counter(next));
+    ids_.assign_range(r.slot, r.count, static_cast<uint32_t>(next));
+  }
+  for (const QuotaUpdate& q : chunk_.limited) {
+    const Bytes key = q.key.bytes();
+    auto current = counter(key);
+    if (!current) return std::unexpected(std::move(current.error()));
+    const int64_t next = saturating_add(*current, q.amount);
+    store(kSubspaceCounter, key, encode_counter(next));
+    if (next > q.limit) return std::unexpected(quota_error(q, *current));
+  }
+  return {};
+}
+
+void ChunkWriter::refresh_change_id() {
+  if (chunk_.change_id) {
+    ids_.change_id = *chunk_.change_id;
+  } else if (!chunk_.changed.empty()) {
+    ids_.change_id = ids_.change_id_of(account_, log_collection_).value_or(0);
+  }
+}
+
+Result<void> ChunkWriter::apply(const Operation& operation) {
+  if (const auto* a = std::get_if<OpAccountId>(&operation)) {
+    account_ = a->account_id;
+    refresh_change_id();
+  } else if (const auto* c = std::get_if<OpCollection>(&operation)) {
+    collection_ = c->collection;
+    log_collection_ = change_log_collection(c->collection);
+    refresh_change_id();
+  } else if (const auto* d = std::get_if<OpDocumentId>(&operation)) {
+    if (d->document.is_literal()) {
+      document_ = d->document.value;
+    } else if (d->document.value < ids_.ids.size()) {
+      document_ = ids_.ids[d->document.value];
+    } else {
+      return std::unexpected(unexpected_error("Document slot was not assigned", TW_TRC_LOCATION));
+    }
+  } else if (const auto* as = std::get_if<OpAssertValue>(&operation)) {
+    const Bytes* current = lookup(as->value_class.subspace(), key_of(as->value_class));
+    const bool holds = current == nullptr ? as->assertion.kind == AssertValue::Kind::Absent
+                                          : as->assertion.matches(*current);
+    if (!holds) return std::unexpected(assert_value_failed());
+  } else if (const auto* v = std::get_if<OpValue>(&operation)) {
+    const uint8_t subspace = v->value_class.subspace();
+    const Bytes key = key_of(v->value_class);
+    if (const auto* set = std::get_if<OpSet>(&v->op)) {
+      store(subspace, key, set->bytes);
+    } else if (const auto* patched = std::get_if<OpSetPatched>(&v->op)) {
+      Bytes bytes = patched->bytes;
+      ids_.resolve_placeholders(patched->patches, bytes);
+      store(subspace, key, std::move(bytes));
+    } else if (const auto* deferred = std::get_if<OpSetAtCommit>(&v->op)) {
+      auto out = deferred->value->serialize_at_commit(ids_);
+      if (!out) return std::unexpected(std::move(out.error()));
+      if (out->reported) ids_.reported = out->reported;
+      store(subspace, key, std::move(out->bytes));
+    } else if (const auto* merge = std::get_if<OpMerge>(&v->op)) {
+      const Bytes* current = lookup(subspace, key);
+      auto result = merge->fn(current ? std::optional<ByteView>(*current) : std::nullopt, ids_);
+      if (!result) return std::unexpected(std::move(result.error()));
+      if (result->action == MergeResult::Action::Set) store(subspace, key, std::move(result->bytes));
+      if (result->action == MergeResult::Action::Delete) erase(subspace, key);
+    } else if (std::holds_alternative<OpClear>(v->op)) {
+      erase(subspace, key);
+    } else {
+      const bool and_get = std::holds_alternative<OpAddAndGet>(v->op);
+      const int64_t delta = and_get ? std::get<OpAddAndGet>(v->op).delta : std::get<OpAdd>(v->op).delta;
+      auto current = decode_counter(key, lookup(subspace, key));
+      if (!current) return std::unexpected(std::move(current.error()));
+      const int64_t next = saturating_add(*current, delta);
+      store(subspace, key, encode_counter(next));
+      if (and_get) ids_.last_counter = next;
+    }
+  } else if (const auto* ix = std::get_if<OpIndex>(&operation)) {
+    Bytes key;
+    platform::codec::put_u32_be(key, account_);
+    key.push_back(collection_);
+    key.push_back(ix->field);
+    key.insert(key.end(), ix->value.begin(), ix->value.end());
+    platform::codec::put_u32_be(key, document_);
+    if (ix->set) {
+      store(kSubspaceIndex, key, {});
+    } else {
+      erase(kSubspaceIndex, key);
+    }
+  } else if (const auto* log = std::get_if<OpLog>(&operation)) {
+    LogKey key;
+    key.account_id = account_;
+    key.collection = log->collection;
+    key.change_id = ids_.change_id_of(account_, log_entry_change_collection(log->kind, log->collection)).value_or(0);
+    if (log->kind == 2) key.container_id = log->container_id;
+    Bytes value;
+    if (const auto* bytes = std::get_if<Bytes>(&log->value)) {
+      value = *bytes;
+    } else {
+      serialize_change_set(*std::get<std::shared_ptr<const ChangeSet>>(log->value),
+                           log->kind != 1 && log->collection == 0, &ids_, value);
+    }
+    store(kSubspaceLog, key.serialize(), std::move(value));
+  } else if (const auto* range = std::get_if<OpDeleteRange>(&operation)) {
+    const auto* m = map(range->subspace);
+    if (m != nullptr && key_less(range->from, range->to)) {
+      auto first = m->lower_bound(ByteView(range->from));
+      if (first != m->end() && key_less(first->first, range->to)) {
+        auto& w = mut(range->subspace);
+        w.erase(w.lower_bound(ByteView(range->from)), w.lower_bound(ByteView(range->to)));
+      }
+    }
+  }
+  return {};
+}
+
+Result<void> ChunkWriter::run() {
+  if (auto r = counters(); !r) return r;
+  for (const Operation& op : chunk_.ops) {
+    if (auto r = apply(op); !r) return r;
+  }
+  return {};
+}
+
+}  // namespace
+
+const EphemeralStore::Map* EphemeralStore::find(uint8_t subspace) const {
+  auto it = maps_.find(subspace);
+  return it == maps_.end() ? nullptr : it->second.get();
+}
+
+Result<bool> EphemeralStore::get(uint8_t subspace, ByteView key, const ValueFn& found) {
+  std::shared_lock lock(mutex_);
+  const Map* m = find(subspace);
+  if (m == nullptr) return false;
+  auto it = m->find(key);
+  if (it == m->end()) return false;
+  if (auto r = found(it->second); !r) return std::unexpected(std::move(r.error()));
+  return true;
+}
+
+Result<bool> EphemeralStore::exists(uint8_t subspace, ByteView key) {
+  std::shared_lock lock(mutex_);
+  const Map* m = find(subspace);
+  return m != nullptr && m->contains(key);
+}
+
+Result<int64_t> EphemeralStore::get_counter(uint8_t subspace, ByteView key) {
+  std::shared_lock lock(mutex_);
+  const Map* m = find(subspace);
+  if (m == nullptr) return 0;
+  auto it = m->find(key);
+  return decode_counter(key, it == m->end() ? nullptr : &it->second);
+}
+
+Result<void> EphemeralStore::delete_range(uint8_t subspace, ByteView from, ByteView to) {
+  std::unique_lock lock(mutex_);
+  auto it = maps_.find(subspace);
+  if (it == maps_.end() || !key_less(from, to)) return {};
+  auto copy = std::make_shared<Map>(*it->second);
+  copy->erase(copy->lower_bound(from), copy->lower_bound(to));
+  it->second = std::move(copy);
+  return {};
+}
+
+Result<void> EphemeralStore::iterate(const IterateParams& params, const ScanFn& fn) {
+  // Scan a snapshot: the map is immutable once published, so the lock is
+  // held only to take the reference, and callbacks may use the store.
+  std::shared_ptr<const Map> snapshot;
+  {
+    std::shared_lock lock(mutex_);
+    auto it = maps_.find(params.subspace);
+    if (it == maps_.end()) return {};
+    snapshot = it->second;
+  }
+  if (key_less(params.end, params.begin)) return {};
+  auto first = snapshot->lower_bound(ByteView(params.begin));
+  auto last = snapshot->upper_bound(ByteView(params.end));
+  std::size_t seen = 0;
+  const std::size_t limit = params.limit.value_or(std::numeric_limits<std::size_t>::max());
+  auto visit = [&](const auto& entry) -> Result<bool> {
+    if (seen >= limit) return false;
+    ++seen;
+    return fn(entry.first, params.values ? ByteView(entry.second) : ByteView());
+  };
+  if (params.ascending) {
+    for (auto it = first; it != last; ++it) {
+      auto r = visit(*it);
+      if (!r) return std::unexpected(std::move(r.error()));
+      if (!*r) break;
+    }
+  } else {
+    for (auto it = last; it != first;) {
+      --it;
+      auto r = visit(*it);
+      if (!r) return std::unexpected(std::move(r.error()));
+      if (!*r) break;
+    }
+  }
+  return {};
+}
+
+Result<void> EphemeralStore::write(const BatchChunk& chunk, AssignedIds& ids) {
+  std::unique_lock lock(mutex_);
+  ChunkWriter writer(maps_, chunk, ids);
+  if (auto r = writer.run(); !r) return r;
+  for (auto& [subspace, map] : writer.touched()) maps_[subspace] = std::move(map);
+  return {};
+}
+
+std::size_t EphemeralStore::size(uint8_t subspace) const {
+  std::shared_lock lock(mutex_);
+  const Map* m = find(subspace);
+  return m == nullptr ? 0 : m->size();
+}
+
+}  // namespace v1::store
