@@ -12,15 +12,29 @@ std::string display(const OptionSpec& o) {
   return fmt::format("--{} <{}>", o.long_name, o.value_name);
 }
 
-// Undecodable bytes shown as U+FFFD, for echoing a refused enumeration value.
+// Undecodable bytes shown as U+FFFD, for echoing a refused enumeration value;
+// well-formed characters stay as they are.
 std::string lossy(std::string_view text) {
-  if (is_valid_utf8(text)) return std::string(text);
   std::string out;
-  for (unsigned char c : text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    std::size_t len = 0;  // the length the lead byte announces; 0 for a stray byte
     if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
+      len = 1;
+    } else if ((c & 0xE0) == 0xC0) {
+      len = 2;
+    } else if ((c & 0xF0) == 0xE0) {
+      len = 3;
+    } else if ((c & 0xF8) == 0xF0) {
+      len = 4;
+    }
+    if (len > 0 && i + len <= text.size() && is_valid_utf8(text.substr(i, len))) {
+      out.append(text.substr(i, len));
+      i += len;
     } else {
       out += "\xEF\xBF\xBD";
+      ++i;
     }
   }
   return out;

@@ -196,6 +196,9 @@ TEST_F(CliTest, NonUtf8Values) {
   EXPECT_EQ(state_dir_of(parsed({"status", "--state", "d\xff"}).command), "d\xff");
   auto exit = refused({"report", "--state", "d", "--severity", "\xff"});
   EXPECT_NE(exit.text.find("invalid UTF-8"), std::string::npos);
+  // A refused enumeration value is echoed with its undecodable bytes replaced.
+  exit = refused({"status", "--state", "d", "--format", "t\xc3\xa9\xff"});
+  EXPECT_NE(exit.text.find("invalid value 't\xc3\xa9\xef\xbf\xbd'"), std::string::npos) << exit.text;
 }
 
 TEST_F(CliTest, ReaderGuardsAgainstADefinitionThatDisagrees) {
