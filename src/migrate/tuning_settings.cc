@@ -32,7 +32,9 @@ TuningSettings tuning_settings(const TuningArgs& args, std::uint64_t cpus) {
   TuningSettings s;
   const std::uint64_t slots = args.concurrency.value_or(4 * cpus);
   s.write_slots = at_least_one(slots);
-  s.blob_concurrency = args.blob_concurrency ? at_least_one(*args.blob_concurrency) : std::max<std::uint64_t>(16, slots);
+  // Computed from the write slots before their 0-to-1 correction.
+  s.blob_concurrency =
+      args.blob_concurrency ? at_least_one(*args.blob_concurrency) : std::max<std::uint64_t>(16, slots);
   s.batch_ops = at_least_one(args.batch_ops);
   s.batch_bytes = at_least_one(args.batch_bytes);
   s.account_split = at_least_one(args.account_split);
