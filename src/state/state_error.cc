@@ -1,10 +1,10 @@
 #include "state/state_error.h"
 
-#include <cstring>
+#include <system_error>
 
 namespace state {
 
-StateError StateError::from_errno(int err) { return io(std::strerror(err)); }
+StateError StateError::from_errno(int err) { return io(std::system_category().message(err)); }
 
 std::string StateError::to_string() const {
   switch (kind_) {

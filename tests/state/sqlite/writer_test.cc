@@ -74,6 +74,47 @@ TEST(Writer, ThousandQueuedJobsRunAsBatchesOf512And488) {
   EXPECT_EQ(count_meta(*db), 1000);
 }
 
+// Records the text of every statement the connection starts.
+struct Trace {
+  std::mutex mutex;
+  std::vector<std::string> statements;
+  static int callback(unsigned, void* ctx, void* p, void*) {
+    auto* self = static_cast<Trace*>(ctx);
+    char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(p));
+    std::lock_guard lock(self->mutex);
+    self->statements.emplace_back(sql != nullptr ? sql : "");
+    sqlite3_free(sql);
+    return 0;
+  }
+  std::vector<std::string> take() {
+    std::lock_guard lock(mutex);
+    return std::exchange(statements, {});
+  }
+};
+
+TEST(Writer, TransactionProtocolOfOneBatch) {
+  tw::testing::TempDir tmp;
+  auto db = StateDb::open(tmp.path(), OpenMode::Create);
+  ASSERT_TRUE(db);
+  Trace trace;
+  ASSERT_TRUE(db->submit<void>([&trace](Connection& c) -> Result<void> {
+                  sqlite3_trace_v2(c.raw(), SQLITE_TRACE_STMT, &Trace::callback, &trace);
+                  return {};
+                }).await_reply());
+  trace.take();
+
+  ASSERT_TRUE(db->submit<void>([](Connection& c) { return c.exec("INSERT INTO meta VALUES ('a', 'b')"); })
+                  .await_reply());
+  EXPECT_EQ(trace.take(), (std::vector<std::string>{"BEGIN IMMEDIATE", "SAVEPOINT job",
+                                                    "INSERT INTO meta VALUES ('a', 'b')", "RELEASE job", "COMMIT"}));
+
+  EXPECT_FALSE(db->submit<void>([](Connection& c) { return c.exec("INSERT INTO meta VALUES ('a', 'b')"); })
+                   .await_reply());
+  EXPECT_EQ(trace.take(),
+            (std::vector<std::string>{"BEGIN IMMEDIATE", "SAVEPOINT job", "INSERT INTO meta VALUES ('a', 'b')",
+                                      "ROLLBACK TO job;", "RELEASE job", "COMMIT"}));
+}
+
 TEST(Writer, FailingJobRollsBackAloneWhileNeighboursCommit) {
   tw::testing::TempDir tmp;
   Batches batches;
