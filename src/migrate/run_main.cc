@@ -45,7 +45,10 @@ std::uint8_t main_async(CliCommand command, const Dispatcher& dispatch) {
     log_signal_handlers_failed(watcher.error());
     return 1;
   }
-  (*watcher)->start(shutdown::save_terminal_attributes(), flag);
+  if (auto started = (*watcher)->start(shutdown::save_terminal_attributes(), flag); !started) {
+    log_signal_handlers_failed(started.error());
+    return 1;
+  }
   auto result = dispatch(std::move(command), std::move(flag));
   if (result) return *result;
   log_command_failed(result.error().to_string());

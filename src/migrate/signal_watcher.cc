@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <system_error>
 
 #include "migrate/log_events.h"
 
@@ -77,8 +78,13 @@ std::expected<std::unique_ptr<SignalWatcher>, std::string> SignalWatcher::instal
   return watcher;
 }
 
-void SignalWatcher::start(std::optional<termios> saved, ShutdownFlag flag) {
-  thread_ = std::thread(handle_shutdown_signal, read_fd_, saved, std::move(flag));
+std::expected<void, std::string> SignalWatcher::start(std::optional<termios> saved, ShutdownFlag flag) {
+  try {
+    thread_ = std::thread(handle_shutdown_signal, read_fd_, saved, std::move(flag));
+  } catch (const std::system_error& e) {
+    return std::unexpected(std::string(e.what()));
+  }
+  return {};
 }
 
 SignalWatcher::~SignalWatcher() {

@@ -31,8 +31,9 @@ class SignalWatcher {
 
   // Starts the watcher thread. `saved` are the terminal attributes of
   // standard input to restore on an immediate exit (none when standard input
-  // is not a terminal).
-  void start(std::optional<termios> saved, ShutdownFlag flag);
+  // is not a terminal). Fails with the error text when no thread can be
+  // started.
+  std::expected<void, std::string> start(std::optional<termios> saved, ShutdownFlag flag);
 
   // Stops and joins the watcher thread; signals that arrive afterwards are
   // caught and ignored. The self-pipe is left open for the process.

@@ -63,7 +63,7 @@ TEST(SignalWatcher, FirstSignalRequestsShutdownSecondExitsAtOnce) {
     shutdown::ShutdownFlag flag;
     auto watcher = shutdown::SignalWatcher::install();
     if (!watcher) ::_exit(3);
-    (*watcher)->start(std::nullopt, flag);
+    if (!(*watcher)->start(std::nullopt, flag)) ::_exit(3);
     std::thread waiter([&] {
       flag.wait({});
       std::fputs("waiter woken\n", stderr);
@@ -107,7 +107,7 @@ TEST(SignalWatcher, FirstSignalWithPromptOpenRestoresTheTerminalAndExits) {
     shutdown::ShutdownFlag flag;
     auto watcher = shutdown::SignalWatcher::install();
     if (!watcher) ::_exit(3);
-    (*watcher)->start(shutdown::save_terminal_attributes(), flag);
+    if (!(*watcher)->start(shutdown::save_terminal_attributes(), flag)) ::_exit(3);
     // The prompt switches echo and line editing off, as a password prompt does.
     termios raw{};
     ::tcgetattr(STDIN_FILENO, &raw);
