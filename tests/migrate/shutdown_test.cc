@@ -92,7 +92,7 @@ TEST(SignalWatcher, FirstSignalWithPromptOpenRestoresTheTerminalAndExits) {
   // Standard input of the child is a pseudo-terminal; the parent keeps the
   // slave open to read its attributes after the child is gone.
   const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-  ASSERT_GE(master, 0);
+  if (master < 0) GTEST_SKIP() << "no pseudo-terminal available here";
   ASSERT_EQ(::grantpt(master), 0);
   ASSERT_EQ(::unlockpt(master), 0);
   const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
