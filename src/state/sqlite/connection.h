@@ -4,6 +4,9 @@
 // the writer thread).
 //
 // Errors come back as StateError of kind Sqlite carrying SQLite's message.
+//
+// REQUIRES: used by one thread at a time; every Statement taken from it is
+// destroyed before it.
 #pragma once
 
 #include <cstdint>

@@ -62,7 +62,7 @@ class TypedJob final : public StateJob {
 };
 
 // Queues `job` without blocking; gives it back when the writer is gone.
-std::optional<JobPtr> send_job(const JobSender& sender, JobPtr job);
+std::optional<JobPtr> send_job(JobSender& sender, JobPtr job);
 
 // The awaitable reply of one operation. The job is already queued when this
 // exists; waiting is optional (a job that nobody waits for still runs).

@@ -116,7 +116,8 @@ class StateDb {
   StateDb(JobSender sender, std::filesystem::path path, std::thread writer)
       : sender_(std::move(sender)), path_(std::move(path)), writer_(std::move(writer)) {}
 
-  std::optional<JobSender> sender_;
+  // Sending is safe from many threads at once (the queue locks).
+  mutable std::optional<JobSender> sender_;
   std::filesystem::path path_;
   std::optional<std::thread> writer_;
   int lock_fd_ = -1;

@@ -6,6 +6,8 @@
 //   "invalid column type {Type} at index: {i}, name: {name}"
 //   "conversion error from type {Type} at index: {i}, {message}"
 //   "integer value {v} out of range at index: {i}, name: {name}"
+//
+// REQUIRES: the connection it came from outlives it; used by one thread.
 #pragma once
 
 #include <cstdint>

@@ -39,8 +39,8 @@ Result<void> run_batch(Connection& conn, std::vector<JobPtr>& batch, bool read_o
 
 }  // namespace
 
-std::optional<JobPtr> send_job(const JobSender& sender, JobPtr job) {
-  auto sent = const_cast<JobSender&>(sender).send(std::move(job));
+std::optional<JobPtr> send_job(JobSender& sender, JobPtr job) {
+  auto sent = sender.send(std::move(job));
   if (!sent) return std::move(sent.error());
   return std::nullopt;
 }
