@@ -9,49 +9,22 @@
 #include <string>
 #include <utility>
 
+#include "v016/registry/types/values.h"
+
 namespace v1::registry::types {
 
-// An object id as a field holds it; its text form is v1::types::Id's.
-using Id = std::uint64_t;
-inline constexpr Id kUnsetId = ~std::uint64_t{0};
-
-// Seconds since 1970-01-01T00:00:00Z, without fractions or leap seconds.
-// Stored as its 64 bits; the text form treats it as signed.
-using UTCDateTime = std::int64_t;
+// Both registry versions hold ids, date-times, durations, addresses, networks
+// and numbered list elements alike; the types, their text forms and the
+// index bytes of a network are shared (v016/registry/types).
+using Id = v016::registry::types::Id;
+using v016::registry::types::kUnsetId;
+using UTCDateTime = v016::registry::types::UtcDateTime;  // seconds since the epoch
 using UtcDateTime = UTCDateTime;
-
-// Whole seconds and nanoseconds (below 1 000 000 000); JSON and the stored
-// form carry whole milliseconds.
-struct Duration {
-  std::uint64_t seconds = 0;
-  std::uint32_t nanos = 0;
-
-  static constexpr Duration from_millis(std::uint64_t ms) {
-    return Duration{ms / 1000, static_cast<std::uint32_t>((ms % 1000) * 1000000)};
-  }
-  // Whole milliseconds, the part below a millisecond dropped, modulo 2^64.
-  constexpr std::uint64_t millis() const { return seconds * 1000 + nanos / 1000000; }
-  friend bool operator==(const Duration&, const Duration&) = default;
-};
-
-// An IPv4 or IPv6 address in network byte order (IPv4 uses bytes 0 to 3).
-struct IpAddr {
-  bool v6 = false;
-  std::array<std::uint8_t, 16> bytes{};
-
-  std::size_t size() const { return v6 ? 16 : 4; }
-  friend bool operator==(const IpAddr&, const IpAddr&) = default;
-};
-
-// An address with a bit mask of the address's width, most significant byte
-// first (IPv4 uses bytes 0 to 3): one bits over the prefix, all ones for a
-// bare address.
-struct IpAddrOrMask {
-  IpAddr addr;
-  std::array<std::uint8_t, 16> mask{};
-
-  friend bool operator==(const IpAddrOrMask&, const IpAddrOrMask&) = default;
-};
+using Duration = v016::registry::types::Duration;
+using IpAddr = v016::registry::types::IpAddr;
+using IpAddrOrMask = v016::registry::types::IpAddrOrMask;
+template <class T>
+using Item = v016::registry::types::Item<T>;
 
 // An address and a port.
 struct SocketAddr {
@@ -63,13 +36,5 @@ struct SocketAddr {
 
 // The 32-byte hash that names a blob.
 using BlobHash = std::array<std::uint8_t, 32>;
-
-// One element of an object list, with the 32-bit number it is listed under.
-template <class T>
-struct Item {
-  std::uint32_t number = 0;
-  T value{};
-  friend bool operator==(const Item&, const Item&) = default;
-};
 
 }  // namespace v1::registry::types
