@@ -5,7 +5,7 @@
 #include "platform/compress/zstd.h"
 #include "platform/compress/zstd_dictionary.h"
 #include "v1/store/write/compress.h"
-#include "v1/store/write/dictionaries.h"
+#include "v1/store/write/builtin_data.h"
 
 namespace v1::store::write::compress {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/compress/zstd.h"
-#include "v1/store/write/dictionaries.h"
+#include "v1/store/write/builtin_data.h"
 
 namespace v1::store::write::compress {
 namespace {

@@ -2,7 +2,7 @@
 // blobs: dictionary slots, frame parameters and the size limits of
 // decompression.
 //
-// Compression slots: 0..5 are the built-in dictionaries (dictionaries.h),
+// Compression slots: 0..5 are the built-in dictionaries (builtin_data.h),
 // 255 is no dictionary; every frame carries its content size and checksum.
 // Decompression slots: 0 is no dictionary, n + 1 is the dictionary of
 // compression slot n (each identifier loaded once).

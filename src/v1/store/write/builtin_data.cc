@@ -1,5 +1,5 @@
 // The dictionary files of dictionaries/ are embedded as read-only data.
-#include "v1/store/write/dictionaries.h"
+#include "v1/store/write/builtin_data.h"
 
 #define TW_EMBED(sym, file)                                     \
   asm(".section .rodata\n"                                      \

@@ -1,0 +1,50 @@
+// BlobKeyEntry: one configured blob encryption key, as the blob codec uses
+// it: the key id, the cipher and the key derivation state (HKDF-SHA256 with
+// the fixed blob key label as salt and the 32-byte secret as input key
+// material). Entries are immutable and share their secret; the secret is
+// wiped when the last entry holding it goes away and is never printed.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <string_view>
+
+namespace v1::store {
+
+enum class BlobKeyError : uint8_t {
+  NotBase64,    // "Symmetric key is not valid base64"
+  WrongLength,  // "Symmetric key must decode to exactly 32 bytes"
+};
+
+// The text a caller reports for a key error.
+std::string_view blob_key_error_text(BlobKeyError e);
+
+// SymmetricCipher ordinals.
+enum class SymmetricCipher : uint16_t { Aes256Gcm = 0, ChaCha20Poly1305 = 1 };
+
+class BlobKeyEntry {
+ public:
+  using Secret = std::array<uint8_t, 32>;
+
+  // From a configured key text: trimmed, canonical padded Base64 of exactly
+  // 32 bytes.
+  static std::expected<BlobKeyEntry, BlobKeyError> create(uint32_t key_id, uint16_t cipher, std::string_view text);
+  // From the raw secret (tests and callers that hold the bytes).
+  static BlobKeyEntry from_secret(uint32_t key_id, uint16_t cipher, const Secret& secret);
+
+  uint32_t key_id() const { return key_id_; }
+  uint16_t cipher() const { return cipher_; }
+  const Secret& secret() const { return *secret_; }
+
+ private:
+  BlobKeyEntry(uint32_t key_id, uint16_t cipher, std::shared_ptr<const Secret> secret)
+      : key_id_(key_id), cipher_(cipher), secret_(std::move(secret)) {}
+
+  uint32_t key_id_;
+  uint16_t cipher_;
+  std::shared_ptr<const Secret> secret_;
+};
+
+}  // namespace v1::store
