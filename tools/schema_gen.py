@@ -23,7 +23,9 @@ Schema file grammar (every table refuses keys it does not list):
 Field types: bool u64 i64 f64 duration datetime string id ip ipmask, an
 enum, struct or union name, optional<T>, list<T>, set<T>, items<T> (a list
 whose elements carry a 32-bit item number) and map<K,V>.
-Checks: required (bool), min_len (int), not_max (bool).
+Checks: required (bool), min_len (int), not_max (bool), not_any_ipv4 (bool).
+Enumerations may leave numbers unassigned ("" in values) when they name the
+value that such a number reads as (unassigned_reads_as).
 """
 
 from __future__ import annotations
@@ -61,7 +63,7 @@ CXX_KEYWORDS = {
     "module", "import", "and", "or", "not", "xor", "bitand", "bitor", "compl", "variant",
 }
 FIELD_KEYS = {"name", "type", "default", "since", "secret", "omit_absent", "check"}
-CHECK_KEYS = {"required": bool, "min_len": int, "not_max": bool}
+CHECK_KEYS = {"required": bool, "min_len": int, "not_max": bool, "not_any_ipv4": bool}
 VARIANT_KEYS = {"name", "body"}
 TOP_KEYS = {"enum", "struct", "union", "kind"}
 IDENT = re.compile(r"^[A-Za-z][A-Za-z0-9]*$")
@@ -131,6 +133,7 @@ def load_tables(schema_dir: str):
 class Schema:
     def __init__(self, kind_names: dict[str, int], prop_names: dict[str, int], kinds: dict[int, dict]):
         self.enums: dict[str, list[str]] = {}
+        self.enum_fallback: dict[str, int] = {}
         self.structs: dict[str, list[dict]] = {}
         self.unions: dict[str, dict] = {}
         self.kinds: dict[str, str] = {}  # kind name -> struct/union name
@@ -156,13 +159,20 @@ class Schema:
         for name, t in doc.get("enum", {}).items():
             w = f"{where}: enum {name}"
             self.define(w, name)
-            check_keys(w, t, {"values"})
+            check_keys(w, t, {"values", "unassigned_reads_as"})
             vals = t.get("values")
-            if not isinstance(vals, list) or not vals or not all(isinstance(v, str) and v for v in vals):
-                fail(w, "values must be a non-empty list of texts")
-            if len(set(vals)) != len(vals):
+            if not isinstance(vals, list) or not any(vals) or not all(isinstance(v, str) for v in vals):
+                fail(w, "values must be a list of texts")
+            named = [v for v in vals if v]
+            if len(set(named)) != len(named):
                 fail(w, "duplicate value")
+            fallback = t.get("unassigned_reads_as")
+            if fallback is not None and fallback not in named:
+                fail(w, f"unassigned_reads_as '{fallback}' is no value")
+            if fallback is None and len(named) != len(vals):
+                fail(w, "unassigned (empty) values need unassigned_reads_as")
             self.enums[name] = vals
+            self.enum_fallback[name] = vals.index(fallback) if fallback is not None else -1
         for name, t in doc.get("struct", {}).items():
             w = f"{where}: struct {name}"
             self.define(w, name)
@@ -315,6 +325,10 @@ class Schema:
             fail(w, "min_len needs a collection")
         if ck.get("not_max") and not (base[0] == "scalar" and base[1] in ("id", "datetime")):
             fail(w, "not_max needs an id or a date-time")
+        if ck.get("not_any_ipv4"):
+            inner = t[1] if t[0] in ("list", "set") else t
+            if inner != ("scalar", "ipmask"):
+                fail(w, "not_any_ipv4 needs networks")
         if ck.get("required"):
             inner = t
             while inner[0] in ("optional", "list", "set"):
@@ -451,13 +465,20 @@ def gen_header(schema: Schema, ns: str, kind_ids: dict[str, int]) -> str:
         "",
     ]
     for name in sorted(schema.enums):
-        out.append(f"// Positions of the enumeration {name}.")
+        out.append(f"// Numbers of the enumeration {name}.")
         out.append(f"namespace {name} {{")
+        idents = set()
         for i, v in enumerate(schema.enums[name]):
-            ident = re.sub(r"[^A-Za-z0-9_]", "_", v)
+            if not v:
+                continue
+            ident = re.sub(r"[^A-Za-z0-9_]", "_", v.replace("+", "P"))
             if not re.match(r"^[A-Za-z_]", ident):
                 ident = "v_" + ident
-            out.append(f"inline constexpr std::uint16_t {cxx_name(ident)} = {i};")
+            ident = cxx_name(ident)
+            if ident in idents:
+                fail(schema.origin[name], f"values give the same C++ name {ident}")
+            idents.add(ident)
+            out.append(f"inline constexpr std::uint16_t {ident} = {i};")
         out.append(f"inline constexpr std::uint16_t kCount = {len(schema.enums[name])};")
         out.append(f"}}  // namespace {name}")
         out.append("")
@@ -530,7 +551,7 @@ def gen_descriptors(schema: Schema, ns: str, kind_ids: dict[str, int]) -> str:
     for name in sorted(schema.enums):
         vals = ", ".join(cxx_string(v) for v in schema.enums[name])
         out.append(f"constexpr std::string_view e_{name}_values[] = {{{vals}}};")
-        out.append(f"const EnumDesc e_{name}{{{cxx_string(name)}, e_{name}_values}};")
+        out.append(f"const EnumDesc e_{name}{{{cxx_string(name)}, e_{name}_values, {schema.enum_fallback[name]}}};")
     out.append("")
     for key in sorted(types):
         t = types[key]
@@ -569,8 +590,8 @@ def gen_descriptors(schema: Schema, ns: str, kind_ids: dict[str, int]) -> str:
                 if fd.get("default") == "now":
                     flags.append("kFieldDefaultNow")
                 fl = " | ".join(flags) if flags else "0"
-                checks = (f"Checks{{{'true' if ck.get('required') else 'false'}, {ck.get('min_len', 0)}, "
-                          f"{'true' if ck.get('not_max') else 'false'}}}")
+                b = lambda k: "true" if ck.get(k) else "false"
+                checks = f"Checks{{{b('required')}, {ck.get('min_len', 0)}, {b('not_max')}, {b('not_any_ipv4')}}}"
                 out.append(
                     f"    {{{cxx_string(fd['name'])}, Property{{{schema.prop_names[fd['name']]}}}, "
                     f"&t_{mangle(fd['_t'])}, {fd.get('since', 0)}, {fl}, {checks},\n"

@@ -42,9 +42,20 @@ enum class TypeCode : std::uint8_t {
   Map,       // std::vector<std::pair<key, element>>
 };
 
+// Values by stored number; an empty name marks an unassigned number, which
+// reads as `unassigned_reads_as` (or is corrupt when that is -1).
 struct EnumDesc {
   std::string_view name;
   std::span<const std::string_view> values;
+  int unassigned_reads_as = -1;
+
+  // The number of `name`, or -1.
+  int find(std::string_view name) const {
+    if (name.empty()) return -1;
+    for (std::size_t i = 0; i < values.size(); ++i)
+      if (values[i] == name) return static_cast<int>(i);
+    return -1;
+  }
 };
 
 struct OptionalOps {
@@ -93,6 +104,7 @@ struct Checks {
   bool required = false;      // texts not empty, ids not unset (each element of a collection)
   std::uint32_t min_len = 0;  // collections: at least this many elements
   bool not_max = false;       // ids and date-times: the all-ones value is invalid
+  bool not_any_ipv4 = false;  // networks: the IPv4 address 0.0.0.0 is invalid
 };
 
 struct FieldDesc {

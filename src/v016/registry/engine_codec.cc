@@ -146,7 +146,13 @@ bool decode(const desc::TypeDesc& t, void* v, pickle::Reader& r) {
     }
     case TypeCode::Enum: {
       auto p = r.read_position();
-      if (!p || *p >= t.enumeration->values.size()) return false;
+      const auto& e = *t.enumeration;
+      if (!p || *p >= e.values.size()) return false;
+      if (e.values[*p].empty()) {
+        if (e.unassigned_reads_as < 0) return false;
+        as<std::uint16_t>(v) = static_cast<std::uint16_t>(e.unassigned_reads_as);
+        return true;
+      }
       as<std::uint16_t>(v) = *p;
       return true;
     }

@@ -24,8 +24,13 @@ T& as(void* p) {
   return *static_cast<T*>(p);
 }
 
+// The registry's id readers also take the capitals K to Z as their small
+// letters (A to J stay outside the alphabet).
 std::optional<std::uint64_t> read_id_text(std::string_view text) {
-  auto id = v016::types::Id::from_base32(text);
+  std::string folded(text);
+  for (char& c : folded)
+    if (c >= 'K' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  auto id = v016::types::Id::from_base32(folded);
   if (!id) return std::nullopt;
   return id->value();
 }
@@ -145,14 +150,10 @@ Result read_set_key(const desc::TypeDesc& t, const std::string& key, void* out) 
       return std::nullopt;
     }
     case TypeCode::Enum: {
-      const auto& vals = t.enumeration->values;
-      for (std::size_t i = 0; i < vals.size(); ++i) {
-        if (vals[i] == key) {
-          as<std::uint16_t>(out) = static_cast<std::uint16_t>(i);
-          return std::nullopt;
-        }
-      }
-      return bad_key(key);
+      const int i = t.enumeration->find(key);
+      if (i < 0) return bad_key(key);
+      as<std::uint16_t>(out) = static_cast<std::uint16_t>(i);
+      return std::nullopt;
     }
     case TypeCode::IpMask: {
       auto net = types::parse_ip_mask(key);
@@ -314,14 +315,10 @@ std::optional<ReadError> read_json(const desc::TypeDesc& t, const Json& json, vo
     case TypeCode::Enum: {
       if (!json.is_string()) return ReadError::invalid_type(json, "variant identifier");
       const auto& name = json.get_ref<const std::string&>();
-      const auto& vals = t.enumeration->values;
-      for (std::size_t i = 0; i < vals.size(); ++i) {
-        if (vals[i] == name) {
-          as<std::uint16_t>(v) = static_cast<std::uint16_t>(i);
-          return std::nullopt;
-        }
-      }
-      return ReadError::unknown_variant(name, {});
+      const int i = t.enumeration->find(name);
+      if (i < 0) return ReadError::unknown_variant(name, {});
+      as<std::uint16_t>(v) = static_cast<std::uint16_t>(i);
+      return std::nullopt;
     }
     case TypeCode::Struct: return read_struct(*t.structure, json, v, ctx, false);
     case TypeCode::Union: return read_union(*t.union_, json, v, ctx);

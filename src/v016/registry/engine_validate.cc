@@ -6,6 +6,7 @@
 
 #include "v016/registry/engine.h"
 #include "v016/registry/types/datetime.h"
+#include "v016/registry/types/ip.h"
 #include "v016/types/id.h"
 
 namespace v016::registry::engine {
@@ -35,6 +36,12 @@ void check_scalar(const desc::FieldDesc& f, const desc::TypeDesc& t, const void*
       out.push_back(ValidationError::invalid(f.property, v016::types::Id::to_base32(types::kUnsetId)));
     if (t.code == TypeCode::DateTime && as<types::UtcDateTime>(v) == std::numeric_limits<std::int64_t>::max())
       out.push_back(ValidationError::invalid(f.property, types::format_datetime(as<types::UtcDateTime>(v))));
+  }
+  if (f.checks.not_any_ipv4 && t.code == TypeCode::IpMask) {
+    const auto& net = as<types::IpAddrOrMask>(v);
+    if (!net.addr.v6 && net.addr.bytes[0] == 0 && net.addr.bytes[1] == 0 && net.addr.bytes[2] == 0 &&
+        net.addr.bytes[3] == 0)
+      out.push_back(ValidationError::invalid(f.property, types::format_ip_mask(net)));
   }
 }
 

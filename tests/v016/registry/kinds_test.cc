@@ -47,16 +47,17 @@ TEST(EveryKindTest, EveryTruncatedPrefixIsCorrupt) {
   }
 }
 
+// The JSON form of the generic value reads back into an object with the
+// same generic value (sets and maps come back in key order).
 TEST(EveryKindTest, GenericValueReadsBackAsTheSameObject) {
   for (const auto* kind : desc::registered_kinds()) {
     for (auto object : samples(*kind)) {
-      const Object copy = object;
       auto json = std::move(object).to_value().to_json();
       ASSERT_TRUE(json.is_object());
       EXPECT_FALSE(json.contains("id"));
       auto back = json::deserialize_object(kind->kind, json);
       ASSERT_TRUE(back) << kind->kind.as_str() << ": " << back.error().text();
-      EXPECT_EQ(*back, copy) << kind->kind.as_str() << " " << json.dump();
+      EXPECT_EQ(std::move(*back).to_value().to_json(), json) << kind->kind.as_str();
     }
   }
 }

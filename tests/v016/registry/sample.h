@@ -4,6 +4,7 @@
 // over every registered kind.
 #pragma once
 
+#include <algorithm>
 #include <string>
 
 #include "v016/registry/descriptor.h"
@@ -35,9 +36,14 @@ inline void fill_sample(const desc::TypeDesc& t, void* v, unsigned& seed) {
       m.mask = {0xFF, 0xFF, 0, 0};
       return;
     }
-    case TypeCode::Enum:
-      *static_cast<std::uint16_t*>(v) = static_cast<std::uint16_t>(t.enumeration->values.size() - 1);
+    case TypeCode::Enum: {
+      // Near the end of the list, and different for neighbouring elements.
+      const auto& vals = t.enumeration->values;
+      std::size_t i = vals.size() - 1 - std::min<std::size_t>(n % 5, vals.size() - 1);
+      while (vals[i].empty()) --i;
+      *static_cast<std::uint16_t*>(v) = static_cast<std::uint16_t>(i);
       return;
+    }
     case TypeCode::Struct:
       for (const auto& f : t.structure->fields) fill_sample(*f.type, f.addr(v), seed);
       return;
