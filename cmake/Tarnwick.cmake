@@ -52,6 +52,6 @@ function(tw_test)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES TIMEOUT ${A_TIMEOUT}
-               ENVIRONMENT "TW_SOURCE_DIR=${PROJECT_SOURCE_DIR};TW_BUILD_DIR=${PROJECT_BINARY_DIR}")
+               ENVIRONMENT "TW_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
   set(TW_TEST ${name} PARENT_SCOPE)
 endfunction()
