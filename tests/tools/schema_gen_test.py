@@ -1,0 +1,128 @@
+"""Tests of tools/schema_gen.py: it refuses what does not fit the tables and
+emits the structures and descriptors of what does."""
+
+import os
+import shutil
+import sys
+import tempfile
+import unittest
+
+SOURCE = os.environ.get("TW_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "..", ".."))
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(SOURCE, "tools"))
+
+import schema_gen  # noqa: E402
+
+KINDS = """
+reserved = [1]
+kinds = [
+  { id = 0, name = "Alpha", flags = 0, revision = 1 },
+  { id = 2, name = "Beta", flags = 1, revision = 0 },
+]
+"""
+PROPERTIES = """
+reserved = []
+properties = [
+  { id = 0, name = "@type" }, { id = 1, name = "name" }, { id = 2, name = "count" },
+  { id = 3, name = "if" },
+]
+"""
+GOOD = """
+[kind.Alpha]
+[enum.Colour]
+values = ["red", "green"]
+[struct.Alpha]
+fields = [
+  { name = "name", type = "string", check = { required = true } },
+  { name = "count", type = "optional<u64>", since = 1 },
+  { name = "if", type = "Colour", default = "green" },
+]
+"""
+
+
+class SchemaGenTest(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp()
+        self.out = os.path.join(self.dir, "out")
+        self.write("kinds.toml", KINDS)
+        self.write("properties.toml", PROPERTIES)
+
+    def tearDown(self):
+        shutil.rmtree(self.dir)
+
+    def write(self, name, text):
+        with open(os.path.join(self.dir, name), "w") as f:
+            f.write(text)
+
+    def generate(self):
+        schema_gen.generate("v016", self.dir, self.out)
+
+    def refuses(self, text, message):
+        self.write("k.toml", text)
+        with self.assertRaises(schema_gen.SchemaError) as ctx:
+            self.generate()
+        self.assertIn(message, str(ctx.exception))
+
+    def test_emits_structs_and_descriptors(self):
+        self.write("k.toml", GOOD)
+        self.generate()
+        with open(os.path.join(self.out, "schema.h")) as f:
+            header = f.read()
+        self.assertIn("struct Alpha {", header)
+        self.assertIn("static constexpr std::uint16_t kKind = 0;", header)
+        self.assertIn("std::uint16_t if_ = 1;", header)
+        self.assertIn("std::optional<std::uint64_t> count{};", header)
+        with open(os.path.join(self.out, "descriptors.cc")) as f:
+            desc = f.read()
+        self.assertIn("case 0: return &k_Alpha;", desc)
+        self.assertIn('{"count", Property{2}', desc)
+        with open(os.path.join(self.out, "tables.cc")) as f:
+            self.assertIn('"AlphaBeta"', f.read())
+
+    def test_the_real_schema_generates(self):
+        schema_gen.generate("v016", os.path.join(SOURCE, "schema", "v016"), self.out)
+        self.assertTrue(os.path.exists(os.path.join(self.out, "descriptors.cc")))
+
+    def test_refuses_unknown_keys(self):
+        self.refuses("[kind.Alpha]\nflavour = 1\n[struct.Alpha]\nfields = []\n", "unknown key 'flavour'")
+        self.refuses('[struct.Alpha]\nfields = [{ name = "name", type = "string", colour = 1 }]\n',
+                     "unknown key 'colour'")
+        self.refuses("[table.Alpha]\n", "unknown key 'table'")
+        self.refuses('[struct.Alpha]\nfields = [{ name = "name", type = "string", check = { big = true } }]\n',
+                     "unknown check 'big'")
+
+    def test_refuses_unknown_types_names_and_kinds(self):
+        self.refuses('[struct.Alpha]\nfields = [{ name = "name", type = "strang" }]\n', "unknown type 'strang'")
+        self.refuses('[struct.Alpha]\nfields = [{ name = "nome", type = "string" }]\n',
+                     "field 'nome' is not a property")
+        self.refuses("[kind.Gamma]\n", "not a kind of this version")
+        self.refuses('[kind.Beta]\ntype = "Nothing"\n', "is no struct or union")
+
+    def test_refuses_duplicates(self):
+        self.refuses('[struct.Alpha]\nfields = [{ name = "name", type = "string" }, '
+                     '{ name = "name", type = "u64" }]\n', "duplicate field 'name'")
+        self.refuses('[enum.Colour]\nvalues = ["red", "red"]\n', "duplicate value")
+        self.write("a.toml", '[enum.Colour]\nvalues = ["red"]\n')
+        self.refuses('[enum.Colour]\nvalues = ["blue"]\n', "already defined")
+
+    def test_refuses_bad_defaults_and_revisions(self):
+        self.refuses('[struct.Alpha]\nfields = [{ name = "count", type = "u64", default = -1 }]\n',
+                     "does not fit")
+        self.refuses('[enum.C]\nvalues = ["a"]\n[struct.Alpha]\nfields = [{ name = "if", type = "C", default = "b" }]\n',
+                     "does not fit")
+        self.refuses('[kind.Beta]\n[struct.Beta]\nfields = [{ name = "name", type = "string", since = 1 }]\n',
+                     "newer than revision 0")
+        self.refuses('[struct.Alpha]\nfields = [{ name = "count", type = "u64", check = { required = true } }]\n',
+                     "required needs a text or an id")
+
+    def test_refuses_broken_tables(self):
+        self.write("kinds.toml", KINDS.replace('"Beta"', '"Alpha"'))
+        self.refuses("", "duplicate kind name")
+        self.write("kinds.toml", KINDS.replace('id = 2, name = "Beta"', 'id = 5, name = "Beta"'))
+        self.refuses("", "not contiguous")
+        self.write("kinds.toml", KINDS.replace('"Alpha"', '"Zeta"'))
+        self.refuses("", "byte order")
+
+
+if __name__ == "__main__":
+    unittest.main()
