@@ -1,0 +1,71 @@
+// The interface a source adapter implements: the store a run reads from.
+// The orchestrator is written once over it and exists once per direction
+// (the v0.16 source for a forward run, the v1 source for a rollback and for
+// verification).
+//
+// Every operation answers its result or a classified model::Error. One
+// adapter instance serves every task of a run at once, so implementations
+// must be safe to call from many threads concurrently; an adapter that opens
+// its resources lazily does so under its own lock, once. Callers run the
+// operations under the retry policy, so each must be safe to run again after
+// a failure of any class.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "model/blob.h"
+#include "model/collection.h"
+#include "model/log_kind.h"
+#include "model/result.h"
+#include "model/source_types.h"
+
+namespace model {
+
+class Source {
+ public:
+  virtual ~Source() = default;
+
+  // Opens (once) and checks the source's blob store; success means it is
+  // usable for the rest of the run. Adapters offer the typed handle through
+  // their own accessors.
+  virtual Result<void> blob_store() = 0;
+
+  // Every settings object of the source once, read in pages of `page_size`.
+  virtual Result<std::vector<RegistryObject>> registry_objects(uint64_t page_size) = 0;
+
+  // Every account once, in the source's order. An empty list is valid.
+  virtual Result<std::vector<AccountEntry>> accounts() = 0;
+
+  // The 27 change counters of an account. Provided: every entry is the given
+  // counter, without I/O.
+  virtual Result<ChangeCounters> change_counters(uint32_t account_id, uint64_t account_counter);
+
+  // Change-log rows with ids in (after, bound], ascending, at most `limit`.
+  // An empty page means no further row up to the bound.
+  virtual Result<std::vector<LogRow>> read_log(uint32_t account_id, LogKind kind, uint64_t after, uint64_t bound,
+                                               uint32_t limit) = 0;
+
+  // One page of a collection scan after `after` (none at the start).
+  virtual Result<ScanPage> scan_records(uint32_t account_id, Collection collection,
+                                        std::optional<std::vector<uint8_t>> after, uint32_t limit) = 0;
+
+  // The given documents of a collection. Objects that cannot be decoded are
+  // left out and answered as report items; objects the source no longer
+  // holds are simply absent.
+  virtual Result<ReadObjects> read_objects(uint32_t account_id, Collection collection,
+                                           const std::vector<uint32_t>& ids) = 0;
+
+  // The blob's bytes, or nothing when the source does not hold it.
+  virtual Result<std::optional<Bytes>> read_blob(const BlobHash& hash) = 0;
+
+  // One answer per hash, in order: whether the source holds the blob.
+  // Provided: reads each blob with read_blob, one at a time; the first error
+  // ends the call.
+  virtual Result<std::vector<bool>> blobs_exist(const std::vector<BlobHash>& hashes);
+
+  virtual Result<AccountCounters> account_counters(uint32_t account_id) = 0;
+};
+
+}  // namespace model

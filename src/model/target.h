@@ -1,0 +1,82 @@
+// The interface a target adapter implements: the store a run writes into
+// (the v1 target for a forward run, the v0.16 target for a rollback).
+//
+// Every operation answers its result or a classified model::Error; one
+// adapter instance serves every task of a run at once (thread-safe), and
+// every operation is safe to run again after a failure of any class, since
+// callers run them under the retry policy.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "model/blob.h"
+#include "model/collection.h"
+#include "model/log_kind.h"
+#include "model/report_item.h"
+#include "model/result.h"
+#include "model/source_types.h"
+#include "model/target_types.h"
+#include "migrate/category/category.h"
+
+namespace model {
+
+using ClaimGeneration = std::array<uint8_t, 16>;
+
+class Target {
+ public:
+  virtual ~Target() = default;
+
+  virtual Result<TargetState> inspect() = 0;
+  // Writes the schema version and the claim identity; afterwards inspect()
+  // answers Initialized. A retry completes a half-done earlier attempt.
+  virtual Result<void> prepare() = 0;
+  // True exactly when the target was opened with a claim identity and the
+  // stored claim is that identity.
+  virtual Result<bool> holds_own_claim() = 0;
+  virtual Result<std::optional<ClaimGeneration>> claim_generation() = 0;
+  // Compare-and-swap: true when the stored generation is now `desired`,
+  // false when another value is stored; a transient error when the outcome
+  // cannot be known.
+  virtual Result<bool> swap_claim_generation(std::optional<ClaimGeneration> expected,
+                                             ClaimGeneration desired) = 0;
+
+  // Per reference, in order, the object's current JSON form or nothing.
+  virtual Result<std::vector<std::optional<platform::json::Json>>> read_registry(
+      const std::vector<RegistryRef>& refs) = 0;
+  // Writes every object under its id; one that cannot be written is answered
+  // as a report item of severity error naming it.
+  virtual Result<std::vector<ReportItem>> write_registry(const std::vector<RegistryObject>& objects) = 0;
+
+  // Builds the target version's server settings; account data and blobs can
+  // be written only afterwards.
+  virtual Result<void> start_server_stage() = 0;
+
+  virtual Result<std::vector<ReportItem>> write_objects(const ConvertedBatch& batch) = 0;
+  // The ids among `ids` (ascending, no repeats) that the target holds,
+  // ascending. Writes nothing.
+  virtual Result<std::vector<uint32_t>> present_ids(uint32_t account_id, Collection collection,
+                                                    const std::vector<uint32_t>& ids) = 0;
+
+  // Deletes every datum of the account the target holds; repeating it after
+  // a partial run completes the deletion.
+  virtual Result<void> wipe_account(uint32_t account_id) = 0;
+  // Account data outside the target's own store. Provided: none.
+  virtual Result<std::vector<SharedDeletion>> shared_deletions(uint32_t account_id);
+
+  // One transaction per chunk of rows.
+  virtual Result<void> apply_log_entries(uint32_t account_id, LogKind kind, const std::vector<LogRow>& rows) = 0;
+
+  // One flag per hash, in order: true when stored and committed.
+  virtual Result<std::vector<bool>> blobs_exist(const std::vector<BlobHash>& hashes) = 0;
+  virtual Result<void> write_blob(const BlobHash& hash, const Bytes& bytes) = 0;
+
+  virtual Result<std::vector<ReportItem>> finalize_account(uint32_t account_id, const AccountCounters& counters) = 0;
+  virtual Result<void> reopen_account(uint32_t account_id, const LogPositions& positions) = 0;
+  // Tenant quota totals (v1) and cached application bundles.
+  virtual Result<std::vector<ReportItem>> finalize(migrate::CategorySet categories) = 0;
+};
+
+}  // namespace model
