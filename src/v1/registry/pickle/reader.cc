@@ -2,32 +2,15 @@
 
 #include <bit>
 
-#include <unicode/utf8.h>
-
 #include "platform/codec/fixed.h"
 #include "platform/codec/prefix_varint.h"
 #include "platform/codec/zigzag.h"
 #include "platform/compress/lz4.h"
+#include "v1/registry/types/utf8.h"
 
 namespace v1::registry::pickle {
 
 namespace codec = platform::codec;
-
-namespace {
-
-bool is_valid_utf8(std::span<const std::uint8_t> s) {
-  const auto* p = s.data();
-  const auto length = static_cast<int32_t>(s.size());
-  int32_t i = 0;
-  while (i < length) {
-    UChar32 c;
-    U8_NEXT(p, i, length, c);
-    if (c < 0) return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 std::optional<std::uint64_t> read_varint(std::span<const std::uint8_t>& slice) {
   std::size_t used = 0;
@@ -84,7 +67,7 @@ std::optional<std::string> Reader::read_string() {
   auto n = read_varint();
   if (!n || *n > remaining()) return std::nullopt;
   auto b = take(static_cast<std::size_t>(*n));
-  if (!is_valid_utf8(*b)) return std::nullopt;
+  if (!types::is_valid_utf8(*b)) return std::nullopt;
   return std::string(reinterpret_cast<const char*>(b->data()), b->size());
 }
 
