@@ -508,6 +508,11 @@ def gen_header(schema: Schema, ns: str, kind_ids: dict[str, int]) -> str:
     return "\n".join(out)
 
 
+def lifecycle(name: str) -> str:
+    return (f"[]() -> void* {{ return new {name}(); }}, "
+            f"[](void* p) {{ delete static_cast<{name}*>(p); }}")
+
+
 def gen_descriptors(schema: Schema, ns: str, kind_ids: dict[str, int]) -> str:
     types: dict[str, tuple] = {}
 
@@ -597,9 +602,9 @@ def gen_descriptors(schema: Schema, ns: str, kind_ids: dict[str, int]) -> str:
                     f"&t_{mangle(fd['_t'])}, {fd.get('since', 0)}, {fl}, {checks},\n"
                     f"     [](void* r) -> void* {{ return &static_cast<{name}*>(r)->{cxx_name(fd['name'])}; }}}},")
             out.append("};")
-            out.append(f"const StructDesc s_{name}{{{cxx_string(name)}, s_{name}_fields}};")
+            out.append(f"const StructDesc s_{name}{{{cxx_string(name)}, s_{name}_fields, {lifecycle(name)}}};")
         else:
-            out.append(f"const StructDesc s_{name}{{{cxx_string(name)}, {{}}}};")
+            out.append(f"const StructDesc s_{name}{{{cxx_string(name)}, {{}}, {lifecycle(name)}}};")
     out.append("")
     for name in sorted(schema.unions):
         u = schema.unions[name]
@@ -613,7 +618,8 @@ def gen_descriptors(schema: Schema, ns: str, kind_ids: dict[str, int]) -> str:
         out.append("};")
         out.append(f"const UnionDesc u_{name}{{{cxx_string(name)}, u_{name}_variants, "
                    f"{'true' if u.get('tag_index') else 'false'},\n"
-                   f"    [](void* r) -> std::uint16_t* {{ return &static_cast<{name}*>(r)->variant; }}}};")
+                   f"    [](void* r) -> std::uint16_t* {{ return &static_cast<{name}*>(r)->variant; }},\n"
+                   f"    {lifecycle(name)}}};")
     out.append("")
     for kname in sorted(schema.kinds, key=lambda k: kind_ids[k]):
         tname = schema.kinds[kname]
@@ -633,6 +639,19 @@ def gen_descriptors(schema: Schema, ns: str, kind_ids: dict[str, int]) -> str:
         out.append(f"    case {kind_ids[kname]}: return &k_{kname};")
     out.append("    default: return nullptr;")
     out.append("  }")
+    out.append("}")
+    out.append("")
+    out.append("const TypeDesc* find_type(std::string_view name) {")
+    out.append("  struct Named { std::string_view name; const TypeDesc* type; };")
+    named = sorted(list(schema.structs) + list(schema.unions) + list(schema.enums))
+    out.append("  static const Named types[] = {")
+    for n in named:
+        kind = "struct" if n in schema.structs else "union" if n in schema.unions else "enum"
+        out.append(f"      {{{cxx_string(n)}, &t_{mangle((kind, n))}}},")
+    out.append("  };")
+    out.append("  for (const auto& t : types)")
+    out.append("    if (t.name == name) return t.type;")
+    out.append("  return nullptr;")
     out.append("}")
     out.append("")
     out.append("std::span<const KindDesc* const> registered_kinds() {")

@@ -120,6 +120,8 @@ struct FieldDesc {
 struct StructDesc {
   std::string_view name;
   std::span<const FieldDesc> fields;
+  void* (*create)();  // a default record
+  void (*destroy)(void*);
 };
 
 struct VariantDesc {
@@ -133,6 +135,8 @@ struct UnionDesc {
   std::span<const VariantDesc> variants;
   bool tag_index;  // JSON may give the variant by its position
   std::uint16_t* (*tag)(void* record);
+  void* (*create)();  // a default record
+  void (*destroy)(void*);
 };
 
 struct KindDesc {
@@ -146,6 +150,8 @@ struct KindDesc {
 
 // The descriptor of a kind, or nullptr when the kind has no schema yet.
 const KindDesc* find_kind(ObjectType kind);
+// The descriptor of a named structure, union or enumeration of the schema.
+const TypeDesc* find_type(std::string_view name);
 // Every kind that has a schema, in kind order.
 std::span<const KindDesc* const> registered_kinds();
 
