@@ -1,0 +1,66 @@
+// Archive: the stored form of every structured version 0.16 value, an
+// archived payload followed by a trailer that ends in a marker byte.
+//
+//   stored      := payload [check:u32be] [version:u64be] marker:u8
+//   marker bits := 0x80 archived (required) | 0x40 versioned (check and
+//                  version present) | 0x20 hashed (check present, read only
+//                  without 0x40) | 0x10 LZ4 | 0x0F written 0, ignored
+//   payload     := plain bytes | size:u32le lz4_block      (with 0x10)
+//   check       := low 32 bits of XXH3-64 (seed 0) of the payload as stored
+//
+// Payloads above 8192 bytes are compressed when the block is strictly
+// shorter than the payload. Plain stored numbers use no trailer: exactly 8
+// (or 4) big-endian bytes.
+#pragma once
+
+#include <cstdint>
+
+#include "v016/store/aligned_bytes.h"
+#include "v016/store/bytes.h"
+
+namespace v016::store {
+
+inline constexpr uint8_t MARKER_ARCHIVED = 0x80;
+inline constexpr uint8_t MARKER_VERSIONED = 0x40;
+inline constexpr uint8_t MARKER_HASHED = 0x20;
+inline constexpr uint8_t MARKER_LZ4 = 0x10;
+
+// Payloads up to this size are always stored plain.
+inline constexpr std::size_t COMPRESS_ABOVE = 8192;
+
+struct ArchiveVersion {
+  enum class Kind : uint8_t { Versioned, Hashed, Unversioned };
+  Kind kind = Kind::Unversioned;
+  uint32_t check = 0;    // Versioned and Hashed
+  uint64_t version = 0;  // Versioned
+
+  static ArchiveVersion versioned(uint32_t check, uint64_t version) { return {Kind::Versioned, check, version}; }
+  static ArchiveVersion hashed(uint32_t check) { return {Kind::Hashed, check, 0}; }
+  static ArchiveVersion unversioned() { return {}; }
+  bool has_check() const { return kind != Kind::Unversioned; }
+  friend bool operator==(const ArchiveVersion&, const ArchiveVersion&) = default;
+};
+
+struct Archive {
+  AlignedBytes payload;  // uncompressed, 16-byte aligned
+  ArchiveVersion version;
+
+  // Checks the trailer (and the check value when present) and copies or
+  // decompresses the payload. Never keeps a reference to `stored`.
+  static Result<Archive> unpack(ByteView stored);
+
+  // The stored form of `payload` with the trailer of `flags` (0xA0 or 0xE0:
+  // MARKER_HASHED, plus MARKER_VERSIONED for a version slot); the 8-byte
+  // version slot is left zero for the writer to fill.
+  static Bytes pack(ByteView payload, uint8_t flags);
+};
+
+// The low 32 bits of XXH3-64 (seed 0) of `bytes`.
+uint32_t archive_check_value(ByteView bytes);
+
+// Plain stored numbers: exactly 8 (or 4) bytes, big-endian; any other
+// length is "store.data-corruption" with causedBy.
+Result<uint64_t> deserialize_u64_value(ByteView stored);
+Result<uint32_t> deserialize_u32_value(ByteView stored);
+
+}  // namespace v016::store

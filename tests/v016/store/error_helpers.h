@@ -1,0 +1,50 @@
+// Readers of store errors for tests: the event name, the context keys in
+// order, and the text or bytes under a key.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "v016/store/bytes.h"
+
+namespace v016::store::testing {
+
+inline std::string event_name(const Error& e) { return std::string(e.event_type().name()); }
+
+inline std::vector<std::string> context_keys(const Error& e) {
+  std::vector<std::string> out;
+  for (const auto& [k, v] : e.event().keys) out.emplace_back(trc::key_name(k));
+  return out;
+}
+
+inline std::string text_of(const Error& e, trc::Key key) {
+  const auto* v = e.event().find(key);
+  if (!v) return "<missing>";
+  if (const auto* t = std::get_if<v1::trc::Text>(&v->variant())) return std::string(t->view());
+  return v->to_string();
+}
+
+inline Bytes bytes_of(const Error& e, trc::Key key) {
+  const auto* v = e.event().find(key);
+  if (!v) return {};
+  if (const auto* b = std::get_if<6>(&v->variant())) return *b;
+  return {};
+}
+
+inline Bytes hex(std::string_view s) {
+  Bytes out;
+  int hi = -1;
+  for (char c : s) {
+    int d = (c >= '0' && c <= '9') ? c - '0' : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : -1;
+    if (d < 0) continue;
+    if (hi < 0) {
+      hi = d;
+    } else {
+      out.push_back(static_cast<uint8_t>(hi * 16 + d));
+      hi = -1;
+    }
+  }
+  return out;
+}
+
+}  // namespace v016::store::testing
