@@ -53,6 +53,11 @@ void missing_fields(const Json& input, const Json& canonical, std::string& path,
   }
 }
 
+model::Error rollback_setting_error(ObjectType kind, const ReadError& error) {
+  return model::Error(model::ErrorClass::Fatal, "cannot read the " + std::string(kind.as_str()) +
+                                                    " setting of the rollback target: " + error.text());
+}
+
 }  // namespace json
 
 std::expected<Json, model::Error> canonicalize_json(std::string_view object, std::optional<std::uint64_t> id,

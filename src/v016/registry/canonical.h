@@ -13,6 +13,7 @@
 
 #include "model/error.h"
 #include "platform/json/json.h"
+#include "v016/registry/object.h"
 
 namespace v016::registry {
 
@@ -25,6 +26,29 @@ namespace json {
 // what it held on entry.
 void missing_fields(const platform::json::Json& input, const platform::json::Json& canonical, std::string& path,
                     std::vector<std::string>& listing);
+
+// "cannot read the <kind> setting of the rollback target: <read error>",
+// class fatal error.
+model::Error rollback_setting_error(ObjectType kind, const ReadError& error);
+
+// In a list of settings records (each with `id`, an optional number;
+// `object`, the kind name with or without "x:"; and `value`, the JSON
+// value), finds the first record without id whose name is `kind`'s and reads
+// it. Nothing when there is none; later records are never looked at.
+template <class Records>
+std::expected<std::optional<Object>, model::Error> find_object(const Records& list, ObjectType kind) {
+  const std::string_view name = kind.as_str();
+  for (const auto& record : list) {
+    if (record.id) continue;
+    std::string_view object = record.object;
+    if (object != name && !(object.size() == name.size() + 2 && object.starts_with("x:") && object.substr(2) == name))
+      continue;
+    auto typed = deserialize_object(kind, record.value);
+    if (!typed) return std::unexpected(rollback_setting_error(kind, typed.error()));
+    return std::optional<Object>(std::move(*typed));
+  }
+  return std::optional<Object>();
+}
 
 }  // namespace json
 

@@ -26,7 +26,7 @@ T& as(void* p) {
 
 // The registry's id readers also take the capitals K to Z as their small
 // letters (A to J stay outside the alphabet).
-std::optional<std::uint64_t> read_id_text(std::string_view text) {
+std::optional<std::uint64_t> read_element_to_string(std::string_view text) {
   std::string folded(text);
   for (char& c : folded)
     if (c >= 'K' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -144,7 +144,7 @@ Result read_set_key(const desc::TypeDesc& t, const std::string& key, void* out) 
       return std::nullopt;
     }
     case TypeCode::Id: {
-      auto id = read_id_text(key);
+      auto id = read_element_to_string(key);
       if (!id) return bad_key(key);
       as<std::uint64_t>(out) = *id;
       return std::nullopt;
@@ -293,7 +293,7 @@ std::optional<ReadError> read_json(const desc::TypeDesc& t, const Json& json, vo
       return std::nullopt;
     case TypeCode::Id: {
       if (!json.is_string()) return ReadError::invalid_type(json, "a string");
-      auto id = read_id_text(json.get_ref<const std::string&>());
+      auto id = read_element_to_string(json.get_ref<const std::string&>());
       if (!id) return ReadError::custom("invalid JMAP ID");
       as<std::uint64_t>(v) = *id;
       return std::nullopt;

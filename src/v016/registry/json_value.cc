@@ -17,7 +17,7 @@ void JsonValue::push(JsonKey key, JsonValue value) {
   std::get<Object>(v_).emplace_back(std::move(key), std::move(value));
 }
 
-std::string JsonValue::id_text(const JsonId& id) {
+std::string JsonValue::element_to_string(const JsonId& id) {
   struct Visit {
     std::string operator()(std::uint64_t v) const { return v016::types::Id::to_base32(v); }
     std::string operator()(const v016::types::BlobId& b) const { return b.to_base32(); }
@@ -40,7 +40,7 @@ Json JsonValue::to_json() const {
       if (!std::isfinite(d)) return Json(nullptr);
       return Json(d);
     }
-    Json operator()(const JsonId& id) const { return Json(id_text(id)); }
+    Json operator()(const JsonId& id) const { return Json(element_to_string(id)); }
     Json operator()(const std::string& s) const { return Json(s); }
     Json operator()(const Array& a) const {
       Json out = Json::array();

@@ -77,7 +77,7 @@ class JsonValue {
   platform::json::Json to_json() const;
 
   // The text an identifier is rendered as.
-  static std::string id_text(const JsonId& id);
+  static std::string element_to_string(const JsonId& id);
 
   friend bool operator==(const JsonValue&, const JsonValue&) = default;
 

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "kind_test_util.h"
+#include "v016/registry/schema.h"
+
+#include <cmath>
 
 namespace v016::registry {
 namespace {
@@ -61,6 +64,50 @@ TEST(CanonicalJsonTest, SameObjectSameCanonicalForm) {
   EXPECT_EQ(*a, *b);
   EXPECT_EQ((*a)["accountKey"], "k");  // secrets in clear
   EXPECT_FALSE(a->contains("id"));
+}
+
+struct Record {
+  std::optional<std::uint64_t> id;
+  std::string object;
+  platform::json::Json value;
+};
+
+TEST(FindObjectTest, FirstRecordWithoutIdOfTheKind) {
+  const ObjectType alert = *ObjectType::parse("Alert");
+  EXPECT_FALSE(*json::find_object(std::vector<Record>{}, alert));
+  std::vector<Record> list = {
+      {5, "Alert", parse(R"({"enable": false})")},
+      {std::nullopt, "alert", parse("{}")},
+      {std::nullopt, "X:Alert", parse("{}")},
+      {std::nullopt, "x:Alert", parse(R"({"enable": false})")},
+      {std::nullopt, "Alert", parse(R"({"enable": 5})")},
+  };
+  auto found = json::find_object(list, alert);
+  ASSERT_TRUE(found && *found);
+  EXPECT_FALSE((*found)->get<schema::Alert>()->enable);
+  list.erase(list.begin() + 3);
+  auto failed = json::find_object(list, alert);
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().to_string(),
+            "fatal error: cannot read the Alert setting of the rollback target: invalid type: integer `5`, expected a boolean");
+  list.pop_back();
+  EXPECT_FALSE(*json::find_object(list, alert));
+}
+
+TEST(JsonValueTest, ElementTexts) {
+  EXPECT_EQ(JsonValue::element_to_string(JsonId{std::uint64_t{0}}), "a");
+  EXPECT_EQ(JsonValue::element_to_string(JsonId{JsonId::Reference{"abc"}}), "#abc");
+  v016::types::BlobId blob;
+  blob.blob_class = v016::types::BlobClass::document(1, 2, 3);
+  EXPECT_EQ(JsonValue::element_to_string(JsonId{blob}).size(), 58u);
+  auto v = JsonValue::object();
+  v.push(Property(25), JsonValue::unsigned_number(UINT64_MAX));
+  v.push(std::string("name"), JsonValue::signed_number(-1));
+  v.push(Property(26), JsonValue::float_number(std::nan("")));
+  v.push(Property(27), JsonValue::signed_number(7));
+  v.push(Property(28), JsonValue::object());
+  v.push(Property(29), JsonValue::array({}));
+  EXPECT_EQ(v.to_json(), parse(R"({"name": -1, "allowInvalidCerts": null, "temperature": 7, "model": {}, "timeout": []})"));
 }
 
 }  // namespace
