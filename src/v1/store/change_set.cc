@@ -16,6 +16,7 @@
 #include <algorithm>
 
 #include "platform/codec/leb128.h"
+#include "platform/codec/zigzag.h"
 
 namespace v1::store {
 namespace {
@@ -59,7 +60,7 @@ void put_wide(Bytes& out, const std::vector<uint64_t>& ids) {
     const uint64_t low = id & 0xFFFFFFFFull;
     put_leb128(out, high - prev_high);
     const int64_t d = static_cast<int64_t>(low) - static_cast<int64_t>(prev_low);
-    put_leb128(out, static_cast<uint64_t>(d << 1) ^ static_cast<uint64_t>(d >> 63));
+    put_leb128(out, platform::codec::zigzag_encode(d));
     prev_high = high;
     prev_low = low;
   }

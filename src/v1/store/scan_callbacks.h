@@ -1,0 +1,87 @@
+// Range-scan callbacks of the version 1 store: each turns the caller's
+// captured state into a ScanFn for Store::iterate. They write only into the
+// state captured by reference, which must outlive the scan.
+//
+// Document ids are the big-endian u32 in the last four bytes of a key; a key
+// shorter than that ends the scan with the key reader's error. Bitmaps are
+// any set type with insert(uint32_t) (and contains(uint32_t) for filters).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "platform/codec/fixed.h"
+#include "v1/store/backend.h"
+#include "v1/store/key_reader.h"
+
+namespace v1::store {
+
+inline Result<uint32_t> document_id_of(ByteView key) {
+  return deserialize_be_u32(key, key.size() < 4 ? key.size() : key.size() - 4);
+}
+
+// Every document id goes into `out`.
+template <class Bitmap>
+ScanFn document_ids_closure(Bitmap& out) {
+  return [&out](ByteView key, ByteView) -> Result<bool> {
+    auto id = document_id_of(key);
+    if (!id) return std::unexpected(std::move(id.error()));
+    out.insert(*id);
+    return true;
+  };
+}
+
+// Document ids present in `filter` go into `out`.
+template <class Bitmap>
+ScanFn document_set_closure(Bitmap& out, const Bitmap& filter) {
+  return [&out, &filter](ByteView key, ByteView) -> Result<bool> {
+    auto id = document_id_of(key);
+    if (!id) return std::unexpected(std::move(id.error()));
+    if (filter.contains(*id)) out.insert(*id);
+    return true;
+  };
+}
+
+// Keys of exactly 10 bytes whose bytes 2..5 are zero: the u32 in bytes 6..9.
+// Other keys are skipped.
+template <class Bitmap>
+ScanFn key10_ids_closure(Bitmap& out) {
+  return [&out](ByteView key, ByteView) -> Result<bool> {
+    if (key.size() == 10 && key[2] == 0 && key[3] == 0 && key[4] == 0 && key[5] == 0) {
+      out.insert(platform::codec::decode_fixed_be<uint32_t>(key.data() + 6));
+    }
+    return true;
+  };
+}
+
+// 10-byte keys: (key, value) copies until `limit` entries are collected.
+ScanFn collect_key_values_closure(std::vector<std::pair<Bytes, Bytes>>& out, std::size_t limit);
+
+// 10-byte keys: (key, the u64 in key bytes 2..9, value) until `limit`.
+ScanFn collect_keyed_values_closure(std::vector<std::tuple<Bytes, uint64_t, Bytes>>& out, std::size_t limit);
+
+// Every entry into `out` under (range prefix, key); a later equal key
+// replaces the earlier value.
+ScanFn collect_range_values_closure(std::map<std::pair<uint8_t, Bytes>, Bytes>& out, uint8_t prefix);
+
+namespace build {
+
+struct NodeLease {
+  std::string host;
+  uint64_t expiry = 0;
+  uint64_t expired_for = 0;  // seconds the reference time exceeds the expiry
+  uint64_t hash = 0;         // XXH3-64 of the whole value
+  uint16_t node_id = 0;
+  friend bool operator==(const NodeLease&, const NodeLease&) = default;
+};
+
+// Keys [1][node id:2be] with values [expiry:8be][host name, UTF-8]; keys of
+// another shape and malformed values are skipped.
+ScanFn node_lease_closure(std::vector<NodeLease>& out, uint64_t reference_time);
+
+}  // namespace build
+}  // namespace v1::store
