@@ -1,0 +1,16 @@
+#include "v1/store/sqlite/index_key.h"
+
+#include "platform/codec/fixed.h"
+
+namespace v1::store::sqlite {
+
+void IndexKey::serialize(Bytes& out) const {
+  out.reserve(out.size() + 10 + indexed.size());
+  platform::codec::put_u32_be(out, account_id);
+  out.push_back(collection);
+  out.push_back(field);
+  out.insert(out.end(), indexed.begin(), indexed.end());
+  platform::codec::put_u32_be(out, document_id);
+}
+
+}  // namespace v1::store::sqlite

@@ -1,0 +1,126 @@
+// The lookup query: one SQL statement with typed arguments on a pooled
+// connection, every row returned as a list of typed values, one per result
+// column.
+#include <fmt/format.h>
+
+#include "v1/store/sqlite/errors.h"
+#include "v1/store/sqlite/sqlite_store.h"
+
+namespace v1::store::sqlite {
+namespace {
+
+using platform::sql::SqliteStatement;
+
+// `bytes` as UTF-8, each invalid sequence (its longest valid prefix) replaced
+// by U+FFFD.
+std::string utf8_lossy(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+      ++i;
+      continue;
+    }
+    std::size_t need = 0;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+      need = 1;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      need = 2;
+      if (c == 0xE0) lo = 0xA0;
+      if (c == 0xED) hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      need = 3;
+      if (c == 0xF0) lo = 0x90;
+      if (c == 0xF4) hi = 0x8F;
+    }
+    std::size_t len = 1;
+    bool ok = need > 0;
+    for (std::size_t k = 1; ok && k <= need; ++k) {
+      if (i + k >= bytes.size()) {
+        ok = false;
+        break;
+      }
+      const auto d = static_cast<unsigned char>(bytes[i + k]);
+      const unsigned char min = k == 1 ? lo : 0x80, max = k == 1 ? hi : 0xBF;
+      if (d < min || d > max) {
+        ok = false;
+        break;
+      }
+      ++len;
+    }
+    if (ok) {
+      out.append(bytes.substr(i, need + 1));
+      i += need + 1;
+    } else {
+      out += "\xEF\xBF\xBD";
+      i += len;
+    }
+  }
+  return out;
+}
+
+std::expected<void, platform::sql::SqliteError> bind(SqliteStatement& stmt, int index, const SqlValue& value) {
+  switch (value.index()) {
+    case 0: return stmt.bind_int64(index, std::get<0>(value));
+    case 1: return stmt.bind_int64(index, std::get<1>(value) ? 1 : 0);
+    case 2: return stmt.bind_double(index, std::get<2>(value));
+    case 3: return stmt.bind_text(index, std::get<3>(value));
+    case 4: return stmt.bind_blob(index, std::get<4>(value));
+    default: return stmt.bind_null(index);
+  }
+}
+
+SqlValue column(const SqliteStatement& stmt, int index) {
+  if (index >= stmt.data_count()) return std::monostate{};
+  switch (stmt.column_type(index)) {
+    case SqliteStatement::Type::Integer: return stmt.column_int64(index);
+    case SqliteStatement::Type::Float: return stmt.column_double(index);
+    case SqliteStatement::Type::Text: return utf8_lossy(stmt.column_text(index));
+    case SqliteStatement::Type::Blob: {
+      const ByteView b = stmt.column_bytes(index);
+      return Bytes(b.begin(), b.end());
+    }
+    case SqliteStatement::Type::Null: break;
+  }
+  return std::monostate{};
+}
+
+}  // namespace
+
+Result<SqlRows> SqliteStore::query(std::string_view sql, std::vector<SqlValue> params) {
+  auto held = permit(blocking_permits_);
+  if (!held) return std::unexpected(std::move(held.error()));
+  auto c = connection();
+  if (!c) return std::unexpected(std::move(c.error()));
+  auto stmt = (*c)->prepare_cached(sql);
+  if (!stmt) return std::unexpected(sqlite_error(stmt.error()));
+  const int needed = stmt->parameter_count();
+  const int got = static_cast<int>(params.size());
+  if (got != needed) {
+    return std::unexpected(sqlite_error(fmt::format("Wrong number of parameters passed to query. Got {}, needed {}",
+                                                    got < needed ? got : needed + 1, needed)));
+  }
+  for (int i = 0; i < got; ++i) {
+    if (auto b = bind(*stmt, i + 1, params[static_cast<std::size_t>(i)]); !b) {
+      return std::unexpected(sqlite_error(b.error()));
+    }
+  }
+  const int columns = stmt->column_count();
+  SqlRows rows;
+  for (;;) {
+    auto step = stmt->step();
+    if (!step) return std::unexpected(sqlite_error(step.error()));
+    if (*step == SqliteStatement::Step::Done) break;
+    SqlRow row;
+    row.reserve(static_cast<std::size_t>(columns));
+    for (int i = 0; i < columns; ++i) row.push_back(column(*stmt, i));
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+}  // namespace v1::store::sqlite
