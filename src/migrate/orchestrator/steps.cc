@@ -1,0 +1,45 @@
+#include "migrate/orchestrator/steps.h"
+
+#include "platform/log/log.h"
+
+namespace migrate::orchestrator {
+
+namespace {
+
+constexpr std::string_view kTarget = "migrate::orchestrator";
+
+}  // namespace
+
+std::expected<SettingsOutcome, RunError> PassSteps::copy_settings(Context&, bool, std::stop_token) {
+  TW_DEBUG(kTarget, "settings copy not yet available; skipped");
+  return SettingsOutcome{};
+}
+
+std::expected<void, RunError> PassSteps::check_blob_references(Context&, const SettingsOutcome&, std::stop_token) {
+  TW_DEBUG(kTarget, "blob reference check of the settings not yet available; skipped");
+  return {};
+}
+
+std::expected<void, RunError> PassSteps::copy_global_data(Context&, bool final, std::stop_token) {
+  TW_DEBUG(kTarget, "global data copy not yet available; skipped", {"final", final});
+  return {};
+}
+
+std::expected<void, RunError> PassSteps::account_task(Context&, account::AccountWork work, rt::Permit,
+                                                      std::stop_token) {
+  TW_DEBUG("migrate::orchestrator::account", "account job not yet available; skipped",
+           {"account_id", work.account_id});
+  return {};
+}
+
+std::expected<verify::VerifySummary, RunError> PassSteps::verify(Context&, model::Source&, std::stop_token) {
+  TW_DEBUG("migrate::orchestrator::verify", "verification not yet available; skipped");
+  return verify::VerifySummary{};
+}
+
+std::expected<uint64_t, RunError> PassSteps::verify_spam_model(Context&, model::Source&, std::stop_token) {
+  TW_DEBUG("migrate::orchestrator::verify", "spam model check not yet available; skipped");
+  return 0;
+}
+
+}  // namespace migrate::orchestrator

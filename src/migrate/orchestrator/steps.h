@@ -1,0 +1,57 @@
+// The steps of a run that other parts of the orchestrator provide: the
+// settings copy and the check of its blob references, the global data copy,
+// the account job, verification and the spam model check. The pass driver
+// and the run loop call them through this interface; the defaults stand in
+// for steps that are not yet available: they succeed without doing anything
+// and say so at debug level.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <stop_token>
+
+#include "migrate/orchestrator/account_work.h"
+#include "migrate/run_error.h"
+#include "model/source.h"
+#include "rt/semaphore.h"
+#include "state/enums.h"
+
+namespace migrate::orchestrator {
+
+class Context;
+
+// What the settings copy hands to the check of blob references.
+struct SettingsOutcome {};
+
+namespace verify {
+
+struct VerifySummary {
+  int64_t run_id = 0;
+  uint64_t accounts_checked = 0;
+  uint64_t mismatches = 0;
+  uint64_t unexplained = 0;
+  state::RunStatus status = state::RunStatus::Ok;
+};
+
+}  // namespace verify
+
+class PassSteps {
+ public:
+  virtual ~PassSteps() = default;
+
+  virtual std::expected<SettingsOutcome, RunError> copy_settings(Context& ctx, bool removals_held,
+                                                                 std::stop_token st);
+  virtual std::expected<void, RunError> check_blob_references(Context& ctx, const SettingsOutcome& outcome,
+                                                              std::stop_token st);
+  virtual std::expected<void, RunError> copy_global_data(Context& ctx, bool final, std::stop_token st);
+  // One account job; `permit` is its write slot, held until the job ends.
+  virtual std::expected<void, RunError> account_task(Context& ctx, account::AccountWork work, rt::Permit permit,
+                                                     std::stop_token st);
+  virtual std::expected<verify::VerifySummary, RunError> verify(Context& ctx, model::Source& reader,
+                                                                std::stop_token st);
+  // The number of spam model differences recorded as report rows.
+  virtual std::expected<uint64_t, RunError> verify_spam_model(Context& ctx, model::Source& reader,
+                                                              std::stop_token st);
+};
+
+}  // namespace migrate::orchestrator
