@@ -18,11 +18,14 @@ Schema file grammar (every table refuses keys it does not list):
   [struct.NAME]  fields = [ { name, type, default?, since?, secret?,
                                omit_absent?, check? }, ... ]
   [union.NAME]   variants = [ { name, body? }, ... ]   default?, tag_index?
-  [kind.NAME]    type? (the struct or union holding the kind; default NAME)
+  [kind.NAME]    type? (the struct or union holding the kind; default NAME),
+                 index_keys? (a hook adding the keys field rules cannot express)
 
 Field types: bool u64 i64 f64 duration datetime string id ip ipmask, an
 enum, struct or union name, optional<T>, list<T>, set<T>, items<T> (a list
 whose elements carry a 32-bit item number) and map<K,V>.
+Key rules (keys = [...]): words[:property], unique, unique_global, index,
+ref:Kind, tenant.
 Checks: required (bool), min_len (int), not_max (bool), not_any_ipv4 (bool).
 Enumerations may leave numbers unassigned ("" in values) when they name the
 value that such a number reads as (unassigned_reads_as).
@@ -62,7 +65,7 @@ CXX_KEYWORDS = {
     "signed", "unsigned", "volatile", "mutable", "explicit", "extern", "concept", "requires",
     "module", "import", "and", "or", "not", "xor", "bitand", "bitor", "compl", "variant",
 }
-FIELD_KEYS = {"name", "type", "default", "since", "secret", "omit_absent", "check"}
+FIELD_KEYS = {"name", "type", "default", "since", "secret", "omit_absent", "check", "keys"}
 CHECK_KEYS = {"required": bool, "min_len": int, "not_max": bool, "not_any_ipv4": bool}
 VARIANT_KEYS = {"name", "body"}
 TOP_KEYS = {"enum", "struct", "union", "kind"}
@@ -137,6 +140,7 @@ class Schema:
         self.structs: dict[str, list[dict]] = {}
         self.unions: dict[str, dict] = {}
         self.kinds: dict[str, str] = {}  # kind name -> struct/union name
+        self.kind_hooks: dict[str, str | None] = {}
         self.origin: dict[str, str] = {}
         self.kind_names = kind_names
         self.prop_names = prop_names
@@ -218,7 +222,10 @@ class Schema:
             self.unions[name] = t
         for name, t in doc.get("kind", {}).items():
             w = f"{where}: kind {name}"
-            check_keys(w, t, {"type"})
+            check_keys(w, t, {"type", "index_keys"})
+            if "index_keys" in t and not re.match(r"^[a-z][a-z0-9_]*$", t["index_keys"]):
+                fail(w, "index_keys names a hook function")
+            self.kind_hooks[name] = t.get("index_keys")
             if name not in self.kind_names:
                 fail(w, "not a kind of this version")
             if name in self.kinds:
@@ -262,6 +269,7 @@ class Schema:
                 fd["_t"] = self.parse_type(w, fd["type"])
                 self.check_default(w, fd)
                 self.check_checks(w, fd)
+                self.check_key_rules(w, fd)
         for uname, u in self.unions.items():
             for v in u["variants"]:
                 if "body" in v and v["body"] not in self.structs:
@@ -316,6 +324,38 @@ class Schema:
             ok = d in self.enums[t[1]]
         if not ok:
             fail(w, f"default {d!r} does not fit type {fd['type']}")
+
+    def check_key_rules(self, w, fd):
+        rules = fd.get("keys", [])
+        if not isinstance(rules, list):
+            fail(w, "keys must be a list")
+        t = fd["_t"]
+        leaf = t[1] if t[0] in ("optional", "list", "set") else t
+        fd["_keys"] = []
+        for r in rules:
+            kind, _, arg = str(r).partition(":")
+            if kind == "words":
+                prop = arg or "text"
+                if prop not in self.prop_names:
+                    fail(w, f"words property '{prop}' is not a property")
+                if leaf != ("scalar", "string"):
+                    fail(w, "words needs texts")
+                fd["_keys"].append(("Words", self.prop_names[prop], 0))
+            elif kind in ("unique", "unique_global", "index") and not arg:
+                if leaf[0] != "scalar" or leaf[1] not in ("string", "id", "ipmask"):
+                    fail(w, f"{kind} needs texts, ids or networks")
+                code = {"unique": "Unique", "unique_global": "UniqueGlobal", "index": "Index"}[kind]
+                fd["_keys"].append((code, self.prop_names[fd["name"]], 0))
+            elif kind == "ref" and arg in self.kind_names:
+                if leaf != ("scalar", "id"):
+                    fail(w, "ref needs ids")
+                fd["_keys"].append(("Reference", self.prop_names[fd["name"]], self.kind_names[arg]))
+            elif kind == "tenant" and not arg:
+                if leaf != ("scalar", "id"):
+                    fail(w, "tenant needs ids")
+                fd["_keys"].append(("Tenant", self.prop_names[fd["name"]], 0))
+            else:
+                fail(w, f"unknown key rule '{r}'")
 
     def check_checks(self, w, fd):
         ck = fd.get("check", {})
@@ -535,10 +575,15 @@ def gen_descriptors(schema: Schema, ns: str, kind_ids: dict[str, int]) -> str:
     for name in schema.enums:
         note(("enum", name))
 
+    hooks = sorted({h for h in schema.kind_hooks.values() if h})
     out = [
         "// Generated by tools/schema_gen.py from the registry schema files. Do not edit.",
         f'#include "{ns}/registry/descriptor.h"',
         f'#include "{ns}/registry/schema.h"',
+        "",
+        f"namespace {ns}::registry::hooks {{",
+        *[f"void {h}(const void* record, std::set<IndexKey>& keys);" for h in hooks],
+        f"}}  // namespace {ns}::registry::hooks",
         "",
         f"namespace {ns}::registry::desc {{",
         "namespace {",
@@ -582,6 +627,12 @@ def gen_descriptors(schema: Schema, ns: str, kind_ids: dict[str, int]) -> str:
                        f"&map_ops<{cxx_type(t[1])}, {cxx_type(t[2])}>}};")
     out.append("")
     for name in sorted(schema.structs):
+        for fd in schema.structs[name]:
+            if fd["_keys"]:
+                rules = ", ".join(f"{{KeyRule::Kind::{k}, Property{{{p}}}, ObjectType{{{t}}}}}" for k, p, t in fd["_keys"])
+                out.append(f"const KeyRule r_{name}_{fd['name']}[] = {{{rules}}};")
+    out.append("")
+    for name in sorted(schema.structs):
         fields = schema.structs[name]
         if fields:
             out.append(f"const FieldDesc s_{name}_fields[] = {{")
@@ -600,7 +651,8 @@ def gen_descriptors(schema: Schema, ns: str, kind_ids: dict[str, int]) -> str:
                 out.append(
                     f"    {{{cxx_string(fd['name'])}, Property{{{schema.prop_names[fd['name']]}}}, "
                     f"&t_{mangle(fd['_t'])}, {fd.get('since', 0)}, {fl}, {checks},\n"
-                    f"     [](void* r) -> void* {{ return &static_cast<{name}*>(r)->{cxx_name(fd['name'])}; }}}},")
+                    f"     [](void* r) -> void* {{ return &static_cast<{name}*>(r)->{cxx_name(fd['name'])}; }}"
+                    + (f", r_{name}_{fd['name']}" if fd["_keys"] else "") + "},")
             out.append("};")
             out.append(f"const StructDesc s_{name}{{{cxx_string(name)}, s_{name}_fields, {lifecycle(name)}}};")
         else:
@@ -628,8 +680,9 @@ def gen_descriptors(schema: Schema, ns: str, kind_ids: dict[str, int]) -> str:
         out.append(f"    []() -> void* {{ return new {tname}(); }},")
         out.append(f"    [](void* p) {{ delete static_cast<{tname}*>(p); }},")
         out.append(f"    [](const void* p) -> void* {{ return new {tname}(*static_cast<const {tname}*>(p)); }},")
+        hook = schema.kind_hooks.get(kname)
         out.append(f"    [](const void* a, const void* b) {{ return *static_cast<const {tname}*>(a) == "
-                   f"*static_cast<const {tname}*>(b); }}}};")
+                   f"*static_cast<const {tname}*>(b); }}" + (f", &hooks::{hook}" if hook else "") + "};")
     out.append("")
     out.append("}  // namespace")
     out.append("")

@@ -11,11 +11,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "v016/registry/index_key.h"
 #include "v016/registry/object_type.h"
 #include "v016/registry/types/values.h"
 
@@ -107,6 +109,22 @@ struct Checks {
   bool not_any_ipv4 = false;  // networks: the IPv4 address 0.0.0.0 is invalid
 };
 
+// One index key a field contributes (applied to the value, to a present
+// optional value, or to each element of a list or set).
+struct KeyRule {
+  enum class Kind : std::uint8_t {
+    Words,         // index(property, word) per word of a text
+    Unique,        // unique(field, value)
+    UniqueGlobal,  // unique(field, value, global)
+    Index,         // index(field, value)
+    Reference,     // ref(target, id)
+    Tenant,        // ref(Tenant, id) and index("memberTenantId", id)
+  };
+  Kind kind;
+  Property property;  // Words: the key's property; otherwise the field's
+  ObjectType target;  // Reference
+};
+
 struct FieldDesc {
   std::string_view name;
   Property property;
@@ -115,6 +133,7 @@ struct FieldDesc {
   std::uint8_t flags;
   Checks checks;
   void* (*addr)(void* record);
+  std::span<const KeyRule> keys = {};
 };
 
 struct StructDesc {
@@ -146,6 +165,8 @@ struct KindDesc {
   void (*destroy)(void*);
   void* (*clone)(const void*);
   bool (*equal)(const void*, const void*);
+  // Keys the field rules cannot express, added after them (a named hook).
+  void (*index_keys)(const void* record, std::set<IndexKey>& keys) = nullptr;
 };
 
 // The descriptor of a kind, or nullptr when the kind has no schema yet.

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "v016/registry/engine.h"
+#include "v016/registry/engine_keys.h"
 #include "v016/registry/pickle.h"
 #include "v016/registry/secrets.h"
 
@@ -36,6 +37,16 @@ bool Object::validate(ValidationErrors& out) const {
   const std::size_t before = out.size();
   engine::validate(*desc_->type, record_.get(), out);
   return out.size() == before;
+}
+
+void Object::index_keys(IndexKeys& keys) const {
+  engine::index_keys(*desc_->type, record_.get(), keys);
+  if (desc_->index_keys) desc_->index_keys(record_.get(), keys);
+}
+
+std::optional<std::uint64_t> Object::tenant_id() const {
+  if (!(flags() & ObjectType::TENANT_SCOPED)) return std::nullopt;
+  return engine::member_tenant_id(*desc_->type, record_.get());
 }
 
 JsonValue Object::to_value() && {

@@ -15,6 +15,7 @@
 
 #include "platform/json/json.h"
 #include "v016/registry/descriptor.h"
+#include "v016/registry/index_key.h"
 #include "v016/registry/json_value.h"
 #include "v016/registry/object_type.h"
 #include "v016/registry/read_error.h"
@@ -58,6 +59,12 @@ class Object {
 
   // The flag byte of the object's kind.
   std::uint8_t flags() const { return desc_->kind.flags(); }
+
+  // Adds the object's index keys to `keys`.
+  void index_keys(IndexKeys& keys) const;
+
+  // The owning tenant (memberTenantId) of a tenant-scoped kind.
+  std::optional<std::uint64_t> tenant_id() const;
 
   // The stored value: revision byte, fields, compressed when large.
   std::vector<std::uint8_t> encode() const;
