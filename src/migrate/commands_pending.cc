@@ -40,12 +40,4 @@ CommandResult rollback_command(RollbackArgs args, shutdown::ShutdownFlag) {
   return std::unexpected(not_yet_available("rollback"));
 }
 
-namespace status {
-CommandResult status_command(StatusArgs) { return std::unexpected(not_yet_available("status")); }
-}  // namespace status
-
-namespace report {
-CommandResult report_command(ReportArgs) { return std::unexpected(not_yet_available("report")); }
-}  // namespace report
-
 }  // namespace migrate::commands

@@ -1,0 +1,114 @@
+#include <iterator>
+
+#include <fmt/format.h>
+
+#include "migrate/commands/json_out.h"
+#include "migrate/commands/report.h"
+#include "platform/json/json.h"
+
+namespace migrate::commands::report {
+namespace {
+
+using platform::json::Json;
+
+template <class T>
+std::string text_or_dash(const std::optional<T>& value) {
+  return value ? fmt::format("{}", *value) : std::string("-");
+}
+
+template <class T>
+Json json_or_null(const std::optional<T>& value) {
+  return value ? Json(*value) : Json(nullptr);
+}
+
+std::string text_form(const std::vector<state::ReportRow>& rows) {
+  std::string out;
+  out.reserve(64 * rows.size() + 64);
+  auto line = std::back_inserter(out);
+  fmt::format_to(line, "{:<6} {:<8} {:<10} {:<10} {:<20} {:<20} message\n", "run", "severity", "category", "account",
+                 "object", "id");
+  for (const auto& row : rows) {
+    fmt::format_to(line, "{:<6} {:<8} {:<10} {:<10} {:<20} {:<20} {}\n", row.run_id, state::stored_name(row.severity),
+                   row.category, text_or_dash(row.account_id), row.object.value_or("-"), text_or_dash(row.object_id),
+                   row.message);
+  }
+  fmt::format_to(line, "{} rows\n", rows.size());
+  return out;
+}
+
+std::string csv_form(const std::vector<state::ReportRow>& rows) {
+  std::string out = "id,run,severity,category,account,object,object_id,message\n";
+  auto line = std::back_inserter(out);
+  for (const auto& row : rows) {
+    if (row.id) fmt::format_to(line, "{}", *row.id);
+    fmt::format_to(line, ",{},{},", row.run_id, state::stored_name(row.severity));
+    write_csv_field(out, row.category);
+    out += ',';
+    if (row.account_id) fmt::format_to(line, "{}", *row.account_id);
+    out += ',';
+    if (row.object) write_csv_field(out, *row.object);
+    out += ',';
+    if (row.object_id) fmt::format_to(line, "{}", *row.object_id);
+    out += ',';
+    write_csv_field(out, row.message);
+    out += '\n';
+  }
+  return out;
+}
+
+std::string json_form(const std::vector<state::ReportRow>& rows) {
+  Json out = Json::array();
+  for (const auto& row : rows) {
+    out.push_back({{"account", json_or_null(row.account_id)},
+                   {"category", row.category},
+                   {"id", json_or_null(row.id)},
+                   {"message", row.message},
+                   {"object", json_or_null(row.object)},
+                   {"object_id", json_or_null(row.object_id)},
+                   {"run", row.run_id},
+                   {"severity", state::stored_name(row.severity)}});
+  }
+  return compact_json(out) + "\n";
+}
+
+char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+}  // namespace
+
+void write_csv_field(std::string& out, std::string_view field) {
+  if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
+    out += field;
+    return;
+  }
+  out += '"';
+  for (char c : field) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
+
+std::string format_rows(const std::vector<state::ReportRow>& rows, ReportFormat format) {
+  switch (format) {
+    case ReportFormat::Csv:
+      return csv_form(rows);
+    case ReportFormat::Json:
+      return json_form(rows);
+    case ReportFormat::Text:
+      break;
+  }
+  return text_form(rows);
+}
+
+std::optional<state::Severity> parse_severity(std::string_view text) {
+  const auto& names = state::EnumNames<state::Severity>::names;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (names[i].size() != text.size()) continue;
+    bool same = true;
+    for (std::size_t k = 0; k < text.size() && same; ++k) same = ascii_lower(text[k]) == names[i][k];
+    if (same) return static_cast<state::Severity>(i);
+  }
+  return std::nullopt;
+}
+
+}  // namespace migrate::commands::report

@@ -1,0 +1,22 @@
+#include "migrate/commands.h"
+#include "migrate/commands/status.h"
+#include "migrate/commands/stdout_write.h"
+
+namespace migrate::commands::status {
+
+CommandResult status_command(StatusArgs args) {
+  // Read-only: the database must exist and nothing is created. No state
+  // directory lock is taken, so this works while a run is in progress.
+  auto db = state::sqlite::StateDb::open(args.state_args.state, state::sqlite::OpenMode::ReadOnly);
+  if (!db) return std::unexpected(CommandError(std::move(db.error())));
+  auto record = collect_status(*db);
+  db->close();
+  if (!record) return std::unexpected(CommandError(std::move(record.error())));
+
+  std::string out = args.format == StatusFormat::Json ? status_json(*record) : status_text(*record);
+  out += '\n';
+  if (auto written = write_stdout(out); !written) return std::unexpected(CommandError(written.error()));
+  return 0;
+}
+
+}  // namespace migrate::commands::status
