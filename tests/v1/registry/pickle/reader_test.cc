@@ -199,3 +199,45 @@ TEST(PickleRead, SliceVarint) {
 
 }  // namespace
 }  // namespace v1::registry::pickle
+
+namespace v1::registry::pickle {
+namespace {
+
+// A nested value: a body holding a flag, a string list, an inner two-field
+// body and a duration.
+Bytes nested_value() {
+  Writer w = Writer::for_value();
+  auto outer = open_body(w, 4, 1);
+  set_flag(w, outer, 0);
+  std::vector<std::string> list{"alpha", "beta"};
+  write_string_list(list, w);
+  auto inner = open_body(w, 2, 1);
+  write_varint(300, w);
+  close_body(w, inner);
+  write_duration({2, 0}, w);
+  close_body(w, outer);
+  return w.take();
+}
+
+bool decode_nested(const Bytes& stored) {
+  auto r = open(stored);
+  if (!r) return false;
+  auto outer = r->enter_body();
+  if (!outer || !r->read_string_list()) return false;
+  auto inner = r->enter_body();
+  if (!inner || !r->read_varint()) return false;
+  r->leave_body(*inner);
+  if (!r->read_duration()) return false;
+  r->leave_body(*outer);
+  return true;
+}
+
+TEST(PickleReader, EveryTruncatedPrefixFails) {
+  const Bytes full = nested_value();
+  ASSERT_TRUE(decode_nested(full));
+  for (std::size_t n = 0; n < full.size(); ++n)
+    EXPECT_FALSE(decode_nested(Bytes(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(n)))) << n;
+}
+
+}  // namespace
+}  // namespace v1::registry::pickle
