@@ -26,7 +26,10 @@ enum, struct or union name, optional<T>, list<T>, set<T>, items<T> (a list
 whose elements carry a 32-bit item number) and map<K,V>.
 Key rules (keys = [...]): words[:property], unique, unique_global, index,
 ref:Kind, tenant.
-Checks: required (bool), min_len (int), not_max (bool), not_any_ipv4 (bool).
+Checks: required (bool), min_len (int), not_max (bool), not_any_ipv4 (bool),
+min_value and max_value (int; numbers and durations in milliseconds),
+min_millis (int; a shorter duration gives Invalid with its milliseconds, then
+MinValue).
 Enumerations may leave numbers unassigned ("" in values) when they name the
 value that such a number reads as (unassigned_reads_as).
 """
@@ -66,7 +69,8 @@ CXX_KEYWORDS = {
     "module", "import", "and", "or", "not", "xor", "bitand", "bitor", "compl", "variant",
 }
 FIELD_KEYS = {"name", "type", "default", "since", "secret", "omit_absent", "check", "keys"}
-CHECK_KEYS = {"required": bool, "min_len": int, "not_max": bool, "not_any_ipv4": bool}
+CHECK_KEYS = {"required": bool, "min_len": int, "not_max": bool, "not_any_ipv4": bool,
+              "min_value": int, "max_value": int, "min_millis": int}
 VARIANT_KEYS = {"name", "body"}
 TOP_KEYS = {"enum", "struct", "union", "kind"}
 IDENT = re.compile(r"^[A-Za-z][A-Za-z0-9]*$")
@@ -365,6 +369,11 @@ class Schema:
             fail(w, "min_len needs a collection")
         if ck.get("not_max") and not (base[0] == "scalar" and base[1] in ("id", "datetime")):
             fail(w, "not_max needs an id or a date-time")
+        if ("min_value" in ck or "max_value" in ck) and not (
+                base[0] == "scalar" and base[1] in ("u64", "i64", "duration")):
+            fail(w, "min_value and max_value need numbers")
+        if "min_millis" in ck and base != ("scalar", "duration"):
+            fail(w, "min_millis needs a duration")
         if ck.get("not_any_ipv4"):
             inner = t[1] if t[0] in ("list", "set") else t
             if inner != ("scalar", "ipmask"):
@@ -647,7 +656,9 @@ def gen_descriptors(schema: Schema, ns: str, kind_ids: dict[str, int]) -> str:
                     flags.append("kFieldDefaultNow")
                 fl = " | ".join(flags) if flags else "0"
                 b = lambda k: "true" if ck.get(k) else "false"
-                checks = f"Checks{{{b('required')}, {ck.get('min_len', 0)}, {b('not_max')}, {b('not_any_ipv4')}}}"
+                opt = lambda k: f"std::int64_t{{{ck[k]}}}" if k in ck else "std::nullopt"
+                checks = (f"Checks{{{b('required')}, {ck.get('min_len', 0)}, {b('not_max')}, {b('not_any_ipv4')}, "
+                          f"{opt('min_value')}, {opt('max_value')}, {ck.get('min_millis', 0)}}}")
                 out.append(
                     f"    {{{cxx_string(fd['name'])}, Property{{{schema.prop_names[fd['name']]}}}, "
                     f"&t_{mangle(fd['_t'])}, {fd.get('since', 0)}, {fl}, {checks},\n"

@@ -107,6 +107,9 @@ struct Checks {
   std::uint32_t min_len = 0;  // collections: at least this many elements
   bool not_max = false;       // ids and date-times: the all-ones value is invalid
   bool not_any_ipv4 = false;  // networks: the IPv4 address 0.0.0.0 is invalid
+  std::optional<std::int64_t> min_value;  // numbers; durations in milliseconds
+  std::optional<std::int64_t> max_value;
+  std::uint32_t min_millis = 0;  // durations: Invalid (the milliseconds) and MinValue below it
 };
 
 // One index key a field contributes (applied to the value, to a present

@@ -177,7 +177,7 @@ bool same_element(const desc::TypeDesc& t, void* a, void* b) {
 }
 
 Result read_set(const desc::TypeDesc& t, const Json& json, void* value) {
-  if (!json.is_object()) return ReadError::invalid_type(json, "a map");
+  if (!json.is_object()) return ReadError::invalid_type(json, "a map of string keys to booleans or nulls");
   t.seq->clear(value);
   t.seq->reserve(value, json.size());
   for (auto it = json.begin(); it != json.end(); ++it) {
@@ -225,7 +225,7 @@ Result read_items(const desc::TypeDesc& t, const Json& json, void* value, const 
 }
 
 Result read_map(const desc::TypeDesc& t, const Json& json, void* value, const ReadContext& ctx) {
-  if (!json.is_object()) return ReadError::invalid_type(json, "a map");
+  if (!json.is_object()) return ReadError::invalid_type(json, "a valid map");
   t.seq->clear(value);
   for (auto it = json.begin(); it != json.end(); ++it) {
     t.seq->append(value);

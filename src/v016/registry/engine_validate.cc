@@ -29,8 +29,32 @@ bool missing(const desc::TypeDesc& t, const void* v) {
   return false;
 }
 
+// The value of a number or duration field for its bounds, as a signed
+// 128-bit number so that every u64 and i64 compares exactly.
+std::optional<__int128> bounded(const desc::TypeDesc& t, const void* v) {
+  switch (t.code) {
+    case TypeCode::U64: return as<std::uint64_t>(v);
+    case TypeCode::I64: return as<std::int64_t>(v);
+    case TypeCode::Duration: return as<types::Duration>(v).millis();
+    default: return std::nullopt;
+  }
+}
+
 void check_scalar(const desc::FieldDesc& f, const desc::TypeDesc& t, const void* v, ValidationErrors& out) {
   if (f.checks.required && missing(t, v)) out.push_back(ValidationError::required(f.property));
+  if (f.checks.min_millis > 0 && t.code == TypeCode::Duration) {
+    const auto ms = as<types::Duration>(v).millis();
+    if (ms < f.checks.min_millis) {
+      out.push_back(ValidationError::invalid(f.property, std::to_string(ms)));
+      out.push_back(ValidationError::min_value(f.property, f.checks.min_millis));
+    }
+  }
+  if (auto n = bounded(t, v)) {
+    if (f.checks.min_value && *n < *f.checks.min_value)
+      out.push_back(ValidationError::min_value(f.property, static_cast<std::uint64_t>(*f.checks.min_value)));
+    if (f.checks.max_value && *n > *f.checks.max_value)
+      out.push_back(ValidationError::max_value(f.property, static_cast<std::uint64_t>(*f.checks.max_value)));
+  }
   if (f.checks.not_max) {
     if (t.code == TypeCode::Id && as<std::uint64_t>(v) == types::kUnsetId)
       out.push_back(ValidationError::invalid(f.property, v016::types::Id::to_base32(types::kUnsetId)));

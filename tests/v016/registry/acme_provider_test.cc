@@ -33,7 +33,7 @@ TEST(AcmeProviderTest, ReadErrors) {
       {R"({"renewBefore": "R13"})", "unknown variant `R13`, there are no variants"},
       {R"({"challengeType": 0})", "invalid type: integer `0`, expected variant identifier"},
       {R"({"contact": {"  ": true}})", "invalid map key:   "},
-      {R"({"contact": ["a"]})", "invalid type: sequence, expected a map"},
+      {R"({"contact": ["a"]})", "invalid type: sequence, expected a map of string keys to booleans or nulls"},
       {R"({"maxRetries": 1.5})", "invalid type: floating point `1.5`, expected i64"},
       {R"({"maxRetries": 18446744073709551615})",
        "invalid value: integer `18446744073709551615`, expected i64"},

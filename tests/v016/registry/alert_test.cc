@@ -28,7 +28,7 @@ TEST(AlertTest, ReadErrors) {
       {R"({"emailAlert": {"@type": 1}})", "invalid type: integer `1`, expected variant identifier"},
       {R"({"emailAlert": ["Disabled", 1]})", "invalid length 1, expected 0 elements in sequence"},
       {R"({"emailAlert": []})", "missing field `@type`"},
-      {R"({"emailAlert": {"@type": "Enabled", "to": ["a"]}})", "invalid type: sequence, expected a map"},
+      {R"({"emailAlert": {"@type": "Enabled", "to": ["a"]}})", "invalid type: sequence, expected a map of string keys to booleans or nulls"},
       {R"({"emailAlert": {"@type": "Enabled", "to": {" ": true}}})", "invalid map key:  "},
       {R"({"emailAlert": ["Enabled", "b", "f", null, "s", {}, 6]})", "invalid length 6, expected 5 elements in sequence"},
       {R"({"enable": 1})", "invalid type: integer `1`, expected a boolean"},

@@ -154,3 +154,43 @@ TEST(SecretsTest, GenericValues) {
 
 }  // namespace
 }  // namespace v016::registry
+
+namespace v016::registry {
+namespace {
+
+using namespace testing;
+
+TEST(RateTest, ReadStoreValidate) {
+  Shared rate("Rate");
+  EXPECT_EQ(rate.encode(parse(R"({"count": 100, "period": 60000})")), hex("64 E0 D4 03"));
+  EXPECT_EQ(rate.encode(parse(R"([100, 60000])")), hex("64 E0 D4 03"));
+  EXPECT_EQ(rate.findings(parse(R"({"count": 100})")),
+            (std::vector<std::string>{"Invalid value '0' for property 'period'",
+                                      "Property 'period' is below minimum value of 1"}));
+  EXPECT_EQ(rate.findings(parse(R"({"count": 1000001, "period": 1})")),
+            std::vector<std::string>{"Property 'count' exceeds maximum value of 1000000"});
+  EXPECT_EQ(rate.findings(parse(R"({"count": 0, "period": 1})")),
+            std::vector<std::string>{"Property 'count' is below minimum value of 1"});
+  EXPECT_TRUE(rate.findings(parse(R"({"count": 1000000, "period": 1})")).empty());
+  EXPECT_EQ(rate.error(parse(R"({"period": "1m"})")), "invalid Duration");
+  EXPECT_EQ(rate.error(parse(R"({"count": -1})")), "invalid value: integer `-1`, expected u64");
+  EXPECT_EQ(rate.error(parse(R"({"count": 1.5})")), "invalid type: floating point `1.5`, expected u64");
+  EXPECT_EQ(rate.error(parse("[1, 2, 3]")), "invalid length 3, expected fewer elements in array");
+  EXPECT_EQ(rate.error(parse("true")), "invalid type: boolean `true`, expected struct Rate");
+}
+
+TEST(ExpressionTest, ReadStoreValidate) {
+  Shared expr("Expression");
+  EXPECT_EQ(expr.findings(parse("{}")), std::vector<std::string>{"Property 'else' is required"});
+  EXPECT_EQ(expr.findings(parse(R"({"match": {"0": ["", ""], "1": {"if": " ", "then": "x"}}, "else": "e"})")),
+            (std::vector<std::string>{"Property 'if' is required", "Property 'then' is required"}));
+  EXPECT_EQ(expr.encode(parse(R"([{"+2": ["a", "b"]}, "c"])")), hex("01 01 61 01 62 01 63"));
+  EXPECT_EQ(expr.error(parse(R"({"match": {"4294967296": {}}})")), "invalid integer key: 4294967296");
+  EXPECT_EQ(expr.error(parse(R"({"match": {"+": {}}})")), "invalid integer key: +");
+  EXPECT_EQ(expr.error(parse(R"({"else": 1})")), "invalid type: integer `1`, expected a string");
+  EXPECT_EQ(expr.error(parse("5")), "invalid type: integer `5`, expected struct Expression");
+  EXPECT_FALSE(expr.decodes("02 01 61 01 62"));
+}
+
+}  // namespace
+}  // namespace v016::registry
