@@ -1,5 +1,4 @@
 // The compiled kind and property tables say what the schema data files say.
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -7,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/toml/toml.h"
+#include "support/paths.h"
 #include "v1/registry/object_type.h"
 #include "v1/registry/property.h"
 
@@ -14,9 +14,7 @@ namespace v1::registry {
 namespace {
 
 platform::toml::Table load(const std::string& file) {
-  const char* root = std::getenv("TW_SOURCE_DIR");
-  std::string dir = root ? root : TW_SOURCE_DIR_FALLBACK;
-  std::ifstream in(dir + "/schema/v1/" + file);
+  std::ifstream in(tw::testing::source_dir() / "schema" / "v1" / file);
   std::stringstream ss;
   ss << in.rdbuf();
   auto t = platform::toml::parse(ss.str());
