@@ -1,0 +1,56 @@
+// EphemeralStore: the in-memory back end. One ordered map of key bytes to
+// value bytes per subspace letter (created by the first write into it),
+// keys in unsigned byte order, behind one reader-writer lock: reads and
+// scans take it shared, writes and range deletions exclusively.
+//
+// A write applies its operations in order under the lock and has no
+// rollback: a failing operation (an assertion, a counter of the wrong
+// length, a failing function) leaves the operations before it applied.
+//
+//   counter      := i64 as 8 bytes little-endian
+//   change id    := counter in 'n' under account:u32be
+#pragma once
+
+#include <map>
+#include <memory>
+#include <shared_mutex>
+#include <unordered_map>
+
+#include "v016/store/backend.h"
+
+namespace v016::store {
+
+struct KeyLess {
+  using is_transparent = void;
+  bool operator()(ByteView a, ByteView b) const { return key_less(a, b); }
+  bool operator()(const Bytes& a, const Bytes& b) const { return key_less(a, b); }
+  bool operator()(const Bytes& a, ByteView b) const { return key_less(a, b); }
+  bool operator()(ByteView a, const Bytes& b) const { return key_less(a, b); }
+};
+
+class EphemeralStore final : public Backend {
+ public:
+  using Map = std::map<Bytes, Bytes, KeyLess>;
+
+  static std::shared_ptr<EphemeralStore> create() { return std::make_shared<EphemeralStore>(); }
+
+  StoreKind kind() const override { return StoreKind::InMemory; }
+  Result<bool> get_value(uint8_t subspace, ByteView key, const ValueReader& reader) override;
+  Result<bool> exists(uint8_t subspace, ByteView key) override;
+  Result<int64_t> get_counter(uint8_t subspace, ByteView key) override;
+  Result<void> delete_range(uint8_t subspace, ByteView lower, ByteView upper) override;
+  Result<void> iterate(const ScanRange& range, const IterateCallback& callback) override;
+  Result<CommittedIds> write(std::span<const uint32_t> changed_accounts, std::span<const Operation> ops) override;
+
+  // Whether a subspace has its map (for tests and diagnostics).
+  bool has_subspace(uint8_t subspace) const;
+
+ private:
+  struct Writer;
+  const Map* find(uint8_t subspace) const;
+
+  mutable std::shared_mutex mutex_;
+  std::unordered_map<uint8_t, Map> maps_;
+};
+
+}  // namespace v016::store
