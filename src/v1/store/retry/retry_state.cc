@@ -4,31 +4,30 @@
 
 #include "rt/cancelled.h"
 #include "rt/sleep.h"
-#include "v1/store/retry/retry_delay.h"
+#include "v1/store/retry_delay.h"
 
 namespace v1::store::write {
 
 RetryState::Decision RetryState::decide() {
   if (!limit) {
     limit = initial;
-    return {};
+    return Decision::RetryNow;
   }
   if (*limit > minimum) {
     limit = std::max(*limit / 2, minimum);
-    return {};
+    return Decision::RetryNow;
   }
-  if (attempts > 23) return {Decision::Kind::GiveUp, {}};
-  return {Decision::Kind::RetryAfterWait, retry_delay_bound(attempts)};
+  if (attempts > 23) return Decision::GiveUp;
+  return Decision::RetryAfterWait;
 }
 
 bool RetryState::wait(std::stop_token st) {
-  const Decision d = decide();
-  switch (d.kind) {
-    case Decision::Kind::RetryNow:
+  switch (decide()) {
+    case Decision::RetryNow:
       return true;
-    case Decision::Kind::GiveUp:
+    case Decision::GiveUp:
       return false;
-    case Decision::Kind::RetryAfterWait:
+    case Decision::RetryAfterWait:
       break;
   }
   if (!rt::sleep_for(retry_delay(attempts), st)) throw rt::Cancelled{};

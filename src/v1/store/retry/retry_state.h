@@ -3,7 +3,7 @@
 // failed statement the gate first shrinks the row limit of the next one, so
 // that a statement that was too large is retried at once with less work;
 // once the limit cannot shrink any more it waits with randomised back-off
-// (retry_delay.h), and after 24 waits it gives up.
+// (v1/store/retry_delay.h), and after 24 waits it gives up.
 //
 // From limit 1000 and minimum 10 the answers are: 500, 250, 125, 62, 31, 15,
 // 10 without waiting, then 24 waits with 10 rows, then give up.
@@ -11,7 +11,6 @@
 // REQUIRES: one caller owns a state for the length of one operation.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <stop_token>
@@ -29,12 +28,7 @@ struct RetryState {
   uint32_t attempts = 0;
 
   // What the gate answers to one failure, decided without waiting.
-  struct Decision {
-    enum class Kind : uint8_t { RetryNow, RetryAfterWait, GiveUp };
-    Kind kind = Kind::RetryNow;
-    // RetryAfterWait: the largest wait of this attempt.
-    std::chrono::microseconds max_wait{0};
-  };
+  enum class Decision : uint8_t { RetryNow, RetryAfterWait, GiveUp };
 
   // Applies the limit steps (none -> initial; above minimum -> half, at least
   // minimum) and answers RetryNow; at or below the minimum answers

@@ -102,7 +102,7 @@ uint32_t worker_count(const SqliteSettings& settings) {
 
 SqliteStore::SqliteStore(SqlitePool pool, uint32_t workers, bool read_only)
     : pool_(std::move(pool)),
-      statements_(std::make_shared<const StatementTable>(build_statements())),
+      statements_(std::make_shared<const SqliteStatementTable>(SqliteStatementTable::build())),
       workers_(std::max<uint32_t>(workers, 4)),
       read_only_(read_only),
       blocking_permits_(std::min<std::size_t>(std::size_t{4} * workers_, rt::Semaphore::kMaxPermits)),
@@ -140,7 +140,7 @@ std::expected<std::shared_ptr<SqliteStore>, std::string> SqliteStore::open_read_
   }
   for (std::string_view suffix : {"-wal", "-journal"}) {
     std::error_code sec;
-    fs::status(resolved_text + std::string(suffix), sec);
+    (void)fs::status(resolved_text + std::string(suffix), sec);
     if (!sec) {
       return std::unexpected(fmt::format(
           "SQLite database {} has a {} file that was not checkpointed; stop every server using it so it closes "

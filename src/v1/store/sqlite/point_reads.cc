@@ -12,10 +12,16 @@ namespace {
 
 using platform::sql::SqliteStatement;
 
-Result<const SubspaceStatements*> statements_of(const StatementTable& table, uint8_t subspace) {
-  const auto pos = subspace_position(subspace);
-  if (!pos) return std::unexpected(sqlite_error("no table for the subspace"));
-  return &table[*pos];
+// The statement texts of the subspace's table.
+struct Texts {
+  const SqliteStatementTable* table;
+  uint8_t subspace;
+  const std::string& operator[](Statement s) const { return table->text(subspace, s); }
+};
+
+Result<Texts> statements_of(const SqliteStatementTable& table, uint8_t subspace) {
+  if (!has_subspace_table(subspace)) return std::unexpected(sqlite_error("no table for the subspace"));
+  return Texts{&table, subspace};
 }
 
 }  // namespace
@@ -27,15 +33,20 @@ Result<const SubspaceStatements*> statements_of(const StatementTable& table, uin
 Result<bool> SqliteStore::get(uint8_t subspace, ByteView key, const ValueFn& found) {
   TW_TRY(set, statements_of(*statements_, subspace));
   TW_TRY(held, permit(job_permits_));
+  // The key-only tables have no value column: an entry there reads as an
+  // empty value.
+  const bool key_only = subspace == 'b' || subspace == 'i';
   std::optional<Bytes> value;
   {
     TW_TRY(c, connection());
-    auto stmt = (*c)->prepare_cached((**set)[kSelectValue]);
+    auto stmt = (*c)->prepare_cached((*set)[key_only ? kSelectExists : kSelectValue]);
     if (!stmt) return std::unexpected(sqlite_error(stmt.error()));
     if (auto b = stmt->bind_blob(1, key); !b) return std::unexpected(sqlite_error(b.error()));
     auto step = stmt->step();
     if (!step) return std::unexpected(sqlite_error(step.error()));
-    if (*step == SqliteStatement::Step::Row) {
+    if (*step == SqliteStatement::Step::Row && key_only) {
+      value.emplace();
+    } else if (*step == SqliteStatement::Step::Row) {
       if (!holds_bytes(*stmt, 0)) return std::unexpected(sqlite_error(invalid_column_type(*stmt, 0)));
       auto bytes = stmt->column_bytes(0);
       value.emplace(bytes.begin(), bytes.end());
@@ -52,7 +63,7 @@ Result<bool> SqliteStore::exists(uint8_t subspace, ByteView key) {
   TW_TRY(set, statements_of(*statements_, subspace));
   TW_TRY(held, permit(job_permits_));
   TW_TRY(c, connection());
-  auto stmt = (*c)->prepare_cached((**set)[kSelectExists]);
+  auto stmt = (*c)->prepare_cached((*set)[kSelectExists]);
   if (!stmt) return std::unexpected(sqlite_error(stmt.error()));
   if (auto b = stmt->bind_blob(1, key); !b) return std::unexpected(sqlite_error(b.error()));
   auto step = stmt->step();
@@ -64,7 +75,7 @@ Result<int64_t> SqliteStore::get_counter(uint8_t subspace, ByteView key) {
   TW_TRY(set, statements_of(*statements_, subspace));
   TW_TRY(held, permit(job_permits_));
   TW_TRY(c, connection());
-  auto stmt = (*c)->prepare_cached((**set)[kSelectValue]);
+  auto stmt = (*c)->prepare_cached((*set)[kSelectValue]);
   if (!stmt) return std::unexpected(sqlite_error(stmt.error()));
   if (auto b = stmt->bind_blob(1, key); !b) return std::unexpected(sqlite_error(b.error()));
   auto step = stmt->step();
@@ -80,7 +91,7 @@ Result<void> SqliteStore::delete_range(uint8_t subspace, ByteView from, ByteView
   TW_TRY(set, statements_of(*statements_, subspace));
   TW_TRY(held, permit(job_permits_));
   TW_TRY(c, connection());
-  auto stmt = (*c)->prepare_cached((**set)[kDeleteRange]);
+  auto stmt = (*c)->prepare_cached((*set)[kDeleteRange]);
   if (!stmt) return std::unexpected(sqlite_error_at(stmt.error(), TW_TRC_LOCATION));
   auto run = stmt->bind_blob(1, from);
   if (run) run = stmt->bind_blob(2, to);
@@ -93,7 +104,7 @@ Result<std::optional<Bytes>> SqliteStore::get_blob(ByteView key, uint64_t start,
   TW_TRY(set, statements_of(*statements_, 't'));
   TW_TRY(held, permit(job_permits_));
   TW_TRY(c, connection());
-  auto stmt = (*c)->prepare_cached((**set)[kSelectValue]);
+  auto stmt = (*c)->prepare_cached((*set)[kSelectValue]);
   if (!stmt) return std::unexpected(sqlite_error(stmt.error()));
   if (auto b = stmt->bind_blob(1, key); !b) return std::unexpected(sqlite_error(b.error()));
   auto step = stmt->step();
@@ -111,7 +122,7 @@ Result<void> SqliteStore::put_blob(ByteView key, ByteView bytes) {
   TW_TRY(set, statements_of(*statements_, 't'));
   TW_TRY(held, permit(job_permits_));
   TW_TRY(c, connection());
-  auto stmt = (*c)->prepare_cached((**set)[kUpsert]);
+  auto stmt = (*c)->prepare_cached((*set)[kUpsert]);
   if (!stmt) return std::unexpected(sqlite_error(stmt.error()));
   auto run = stmt->bind_blob(1, key);
   if (run) run = stmt->bind_blob(2, bytes);
@@ -124,7 +135,7 @@ Result<bool> SqliteStore::delete_blob(ByteView key) {
   TW_TRY(set, statements_of(*statements_, 't'));
   TW_TRY(held, permit(job_permits_));
   TW_TRY(c, connection());
-  auto stmt = (*c)->prepare_cached((**set)[kDeleteKey]);
+  auto stmt = (*c)->prepare_cached((*set)[kDeleteKey]);
   if (!stmt) return std::unexpected(sqlite_error(stmt.error()));
   auto run = stmt->bind_blob(1, key);
   if (run) run = stmt->run();

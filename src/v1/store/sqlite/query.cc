@@ -63,7 +63,7 @@ std::string utf8_lossy(std::string_view bytes) {
   return out;
 }
 
-std::expected<void, platform::sql::SqliteError> bind(SqliteStatement& stmt, int index, const SqlValue& value) {
+std::expected<void, platform::sql::SqliteError> bind_value(SqliteStatement& stmt, int index, const SqlValue& value) {
   switch (value.index()) {
     case 0: return stmt.bind_int64(index, std::get<0>(value));
     case 1: return stmt.bind_int64(index, std::get<1>(value) ? 1 : 0);
@@ -105,7 +105,7 @@ Result<SqlRows> SqliteStore::query(std::string_view sql, std::vector<SqlValue> p
                                                     got < needed ? got : needed + 1, needed)));
   }
   for (int i = 0; i < got; ++i) {
-    if (auto b = bind(*stmt, i + 1, params[static_cast<std::size_t>(i)]); !b) {
+    if (auto b = bind_value(*stmt, i + 1, params[static_cast<std::size_t>(i)]); !b) {
       return std::unexpected(sqlite_error(b.error()));
     }
   }

@@ -55,10 +55,9 @@ Result<bool> hand_rows(SqliteStatement& stmt, ValueMode mode, uint64_t& remainin
 
 Result<void> SqliteStore::iterate(const IterateParams& params, const ScanFn& fn) {
   if (params.limit && *params.limit == 0) return {};
-  const auto pos = subspace_position(params.subspace);
-  if (!pos) return std::unexpected(sqlite_error("no table for the subspace"));
+  if (!has_subspace_table(params.subspace)) return std::unexpected(sqlite_error("no table for the subspace"));
   const bool first = params.limit && *params.limit == 1;
-  const std::string& sql = (*statements_)[*pos][scan_statement(params.values, params.ascending, first)];
+  const std::string& sql = statements_->text(params.subspace, scan_statement(params.values, params.ascending, first));
   uint64_t remaining = params.limit ? static_cast<uint64_t>(*params.limit) : UINT64_MAX;
   const ValueMode mode = value_mode(params.values, params.subspace);
 
@@ -79,9 +78,8 @@ Result<void> SqliteStore::iterate(const IterateParams& params, const ScanFn& fn)
 Result<void> SqliteStore::read_ranges(const std::vector<IterateParams>& ranges, const ScanFn& sink) {
   if (ranges.empty()) return {};
   const IterateParams& head = ranges.front();
-  const auto pos = subspace_position(head.subspace);
-  if (!pos) return std::unexpected(sqlite_error("no table for the subspace"));
-  const std::string& sql = (*statements_)[*pos][scan_statement(head.values, true, false)];
+  if (!has_subspace_table(head.subspace)) return std::unexpected(sqlite_error("no table for the subspace"));
+  const std::string& sql = statements_->text(head.subspace, scan_statement(head.values, true, false));
   const ValueMode mode = value_mode(head.values, head.subspace);
 
   auto held = permit(blocking_permits_);

@@ -1,6 +1,6 @@
 // SqliteStore: the SQLite back end of a version 1 `Store`. One database
 // file, one table per subspace named by its letter (table_definitions.h),
-// SQL texts built once at opening (statements.h), a bounded connection pool
+// SQL texts built once at opening (v1/store/sql_texts.h), a bounded connection pool
 // whose connections each cache their prepared statements, and three permit
 // pools bounding the blocking work done on callers' threads:
 //
@@ -97,7 +97,7 @@ class SqliteStore final : public Backend {
   bool read_only() const { return read_only_; }
   uint32_t workers() const { return workers_; }
   std::size_t max_connections() const { return pool_.max_size(); }
-  const StatementTable& statements() const { return *statements_; }
+  const SqliteStatementTable& statements() const { return *statements_; }
   // Replaces the busy retry (tests shorten its waits).
   void set_busy_retry(BusyRetry retry) { busy_retry_ = std::move(retry); }
 
@@ -108,7 +108,7 @@ class SqliteStore final : public Backend {
   Result<rt::Permit> permit(rt::Semaphore& semaphore) const;
 
   platform::sql::SqlitePool pool_;
-  std::shared_ptr<const StatementTable> statements_;
+  std::shared_ptr<const SqliteStatementTable> statements_;
   uint32_t workers_ = 4;  // W′
   bool read_only_ = false;
   rt::Semaphore blocking_permits_;

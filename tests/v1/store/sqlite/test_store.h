@@ -1,0 +1,33 @@
+// Opening SQLite stores with their tables in a temporary directory, for the
+// tests of the SQLite back end.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "support/temp_dir.h"
+#include "v1/store/sqlite/sqlite_store.h"
+#include "v1/store/store.h"
+
+namespace v1::store::sqlite::testing {
+
+inline SqliteSettings settings_for(const std::filesystem::path& path) {
+  SqliteSettings s;
+  s.path = path.string();
+  s.pool_workers = 2;
+  return s;
+}
+
+// A read-write store at `path` with its 26 tables.
+inline std::shared_ptr<SqliteStore> open_with_tables(const std::filesystem::path& path) {
+  auto store = SqliteStore::open(settings_for(path));
+  EXPECT_TRUE(store) << (store ? "" : store.error());
+  if (!store) return nullptr;
+  auto tables = (*store)->create_tables();
+  EXPECT_TRUE(tables) << (tables ? "" : tables.error().to_string());
+  return *store;
+}
+
+}  // namespace v1::store::sqlite::testing
