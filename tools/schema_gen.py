@@ -311,6 +311,8 @@ class Schema:
         if "default" not in fd:
             return
         d, t = fd["default"], fd["_t"]
+        if t[0] == "optional":
+            t = t[1]
         ok = False
         if t[0] == "scalar":
             s = t[1]
@@ -437,6 +439,8 @@ def default_init(schema: Schema, fd) -> str:
     t = fd["_t"]
     if "default" not in fd:
         return "{}"
+    if t[0] == "optional":
+        t = t[1]
     d = fd["default"]
     s = t[1]
     if t[0] == "enum":

@@ -210,7 +210,7 @@ std::optional<std::uint32_t> read_item_number(std::string_view key) {
 }
 
 Result read_items(const desc::TypeDesc& t, const Json& json, void* value, const ReadContext& ctx) {
-  if (!json.is_object()) return ReadError::invalid_type(json, "a map");
+  if (!json.is_object()) return ReadError::invalid_type(json, "a map of string keys to values");
   t.seq->clear(value);
   for (auto it = json.begin(); it != json.end(); ++it) {
     auto number = read_item_number(it.key());

@@ -36,7 +36,7 @@ TEST(AlertTest, ReadErrors) {
       {R"([{}, {"@type": "Disabled"}, {"@type": "Disabled"}, true, 5])", "invalid length 5, expected fewer elements in array"},
       {R"({"condition": {"match": {"a": {}}}})", "invalid integer key: a"},
       {R"({"condition": {"match": {"-1": {}}}})", "invalid integer key: -1"},
-      {R"({"condition": {"match": []}})", "invalid type: sequence, expected a map"},
+      {R"({"condition": {"match": []}})", "invalid type: sequence, expected a map of string keys to values"},
       {"true", "invalid type: boolean `true`, expected struct Alert"},
   };
   for (auto [json, error] : cases) EXPECT_EQ(read_error(kAlert, json), error) << json;
