@@ -1,5 +1,7 @@
 #include "rt/join_error.h"
 
+#include "platform/text/quote.h"
+
 #include <atomic>
 #include <cstdio>
 
@@ -19,30 +21,7 @@ TaskId next_task_id() {
   return counter.fetch_add(1, std::memory_order_relaxed);
 }
 
-std::string quote_panic_message(std::string_view text) {
-  std::string out = "\"";
-  for (char ch : text) {
-    auto c = static_cast<unsigned char>(ch);
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\t': out += "\\t"; break;
-      case '\r': out += "\\r"; break;
-      case '\n': out += "\\n"; break;
-      case '\0': out += "\\0"; break;
-      default:
-        if (c < 0x20 || c == 0x7f) {
-          char buf[12];
-          std::snprintf(buf, sizeof buf, "\\u{%x}", static_cast<unsigned>(c));
-          out += buf;
-        } else {
-          out += ch;
-        }
-    }
-  }
-  out += '"';
-  return out;
-}
+std::string quote_panic_message(std::string_view text) { return platform::text::quoted(text); }
 
 }  // namespace detail
 }  // namespace rt

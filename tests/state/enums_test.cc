@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "state/content_hash.h"
-#include "state/quoted.h"
 #include "state/state_error.h"
 
 namespace state {
@@ -46,12 +45,6 @@ TEST(StateError, Displays) {
   EXPECT_EQ(StateError::writer_stopped().to_string(), "state database writer has stopped");
   StateError copy = StateError::sqlite("a");
   EXPECT_EQ(copy, StateError::sqlite("a"));
-}
-
-TEST(Quoted, EscapesQuotesBackslashesAndControls) {
-  EXPECT_EQ(quoted("Pending"), "\"Pending\"");
-  EXPECT_EQ(quoted("a\"b\\c"), "\"a\\\"b\\\\c\"");
-  EXPECT_EQ(quoted("t\tn\n\x01"), "\"t\\tn\\n\\u{1}\"");
 }
 
 }  // namespace

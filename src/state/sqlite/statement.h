@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "state/enums.h"
-#include "state/quoted.h"
+#include "platform/text/quote.h"
 #include "state/sqlite/result.h"
 
 struct sqlite3_stmt;
@@ -83,9 +83,9 @@ class Statement {
     if (auto e = from_stored_name<E>(text)) return *e;
     std::string message;
     if constexpr (std::is_same_v<E, Severity>) {
-      message = "invalid severity " + state::quoted(text);
+      message = "invalid severity " + platform::text::quoted(text);
     } else {
-      message = "invalid " + std::string(EnumNames<E>::type_name) + " value " + state::quoted(text);
+      message = "invalid " + std::string(EnumNames<E>::type_name) + " value " + platform::text::quoted(text);
     }
     return std::unexpected(conversion_error(i, message));
   }

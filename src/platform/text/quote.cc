@@ -1,8 +1,8 @@
-#include "state/quoted.h"
+#include "platform/text/quote.h"
 
-#include <fmt/format.h>
+#include <cstdio>
 
-namespace state {
+namespace platform::text {
 
 std::string quoted(std::string_view text) {
   std::string out = "\"";
@@ -29,7 +29,9 @@ std::string quoted(std::string_view text) {
         break;
       default:
         if (c < 0x20 || c == 0x7f) {
-          out += fmt::format("\\u{{{:x}}}", c);
+          char buf[12];
+          std::snprintf(buf, sizeof buf, "\\u{%x}", static_cast<unsigned>(c));
+          out += buf;
         } else {
           out += ch;
         }
@@ -39,4 +41,4 @@ std::string quoted(std::string_view text) {
   return out;
 }
 
-}  // namespace state
+}  // namespace platform::text
