@@ -12,6 +12,7 @@
 
 #include "platform/http/client.h"
 #include "v1/registry/types/values.h"
+#include "v1/registry/utils/secret/resolve.h"
 
 namespace v1::registry::utils::http {
 
@@ -55,6 +56,41 @@ std::expected<HeaderMap, std::string> build_headers(HeaderList headers, std::opt
 std::expected<platform::http::HttpClient, std::string> build_registry_http_client(
     HeaderList headers, std::optional<std::string_view> username, std::optional<std::string_view> secret,
     std::optional<std::string_view> bearer_token, std::optional<std::string_view> content_type,
+    types::Duration timeout, bool allow_invalid_certs);
+
+// The authentication of an HTTP-calling setting (its `httpAuth`), as the
+// settings hold it: no credentials, Basic with a user name and a secret, or
+// Bearer with a token; the secret and the token are secret settings still to
+// be resolved (a held text, an environment variable or a file).
+struct HttpCredentials {
+  enum class Kind : unsigned char { Unauthenticated, Basic, Bearer };
+
+  Kind kind = Kind::Unauthenticated;
+  std::string_view username;  // Basic
+  secret::SecretSource source = secret::SecretSource::Held;
+  std::string_view secret;  // Basic: the password; Bearer: the token
+
+  static HttpCredentials none() { return {}; }
+  static HttpCredentials basic(std::string_view user, secret::SecretSource source, std::string_view text) {
+    return {Kind::Basic, user, source, text};
+  }
+  static HttpCredentials bearer(secret::SecretSource source, std::string_view text) {
+    return {Kind::Bearer, {}, source, text};
+  }
+};
+
+// Resolves the password or token (failing with the resolution's message,
+// unchanged), then builds the header map as build_headers does: Basic with
+// the user name as held and the resolved password, Bearer with the resolved
+// token. Nothing is read for Unauthenticated. The resolved text goes nowhere
+// but into the "authorization" header.
+std::expected<HeaderMap, std::string> authorized_headers(HeaderList headers, const HttpCredentials& auth,
+                                                         std::optional<std::string_view> content_type);
+
+// Resolves the credentials like authorized_headers, then builds the client
+// as build_registry_http_client does.
+std::expected<platform::http::HttpClient, std::string> build_authorized_client(
+    HeaderList headers, const HttpCredentials& auth, std::optional<std::string_view> content_type,
     types::Duration timeout, bool allow_invalid_certs);
 
 }  // namespace v1::registry::utils::http
