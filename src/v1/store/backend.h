@@ -63,10 +63,10 @@ struct BatchChunk {
   uint8_t flag = 0;
 };
 
-// A typed value of a lookup query.
-using SqlValue = std::variant<int64_t, bool, double, std::string, Bytes, std::monostate>;
-using SqlRow = std::vector<SqlValue>;
-using SqlRows = std::vector<SqlRow>;
+// A typed value of a lookup query: Integer, Bool, Float, Text, Blob, Null.
+using Value = std::variant<int64_t, bool, double, std::string, Bytes, std::monostate>;
+using Row = std::vector<Value>;
+using Rows = std::vector<Row>;
 
 class Backend {
  public:
@@ -85,7 +85,7 @@ class Backend {
   // Writes one chunk in one transaction, filling `ids`.
   virtual Result<void> write(const BatchChunk& chunk, AssignedIds& ids) = 0;
   // Runs an SQL statement; only the SQL back ends support it.
-  virtual Result<SqlRows> query(std::string_view sql, std::vector<SqlValue> params);
+  virtual Result<Rows> query(std::string_view sql, std::vector<Value> params);
 };
 
 }  // namespace v1::store

@@ -13,7 +13,7 @@ Result<T> located(Result<T> r, std::string_view location) {
 
 }  // namespace
 
-Result<SqlRows> Backend::query(std::string_view, std::vector<SqlValue>) {
+Result<Rows> Backend::query(std::string_view, std::vector<Value>) {
   return std::unexpected(Error(trc::StoreEvent::NotSupported));
 }
 
@@ -58,7 +58,7 @@ Result<void> Store::iterate(const IterateParams& params, const ScanFn& fn) const
   return located(backend_->iterate(params, fn), TW_TRC_LOCATION);
 }
 
-Result<SqlRows> Store::query(std::string_view sql, std::vector<SqlValue> params) const {
+Result<Rows> Store::query(std::string_view sql, std::vector<Value> params) const {
   if (!backend_) return std::unexpected(Error(trc::StoreEvent::NotSupported).caused_by(TW_TRC_LOCATION));
   return located(backend_->query(sql, std::move(params)), TW_TRC_LOCATION);
 }

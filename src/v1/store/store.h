@@ -56,7 +56,7 @@ class Store {
   Result<void> delete_range(const RawKey& start, const RawKey& end) const;
   // Calls `fn` once per entry of the range, in key order.
   Result<void> iterate(const IterateParams& params, const ScanFn& fn) const;
-  Result<SqlRows> query(std::string_view sql, std::vector<SqlValue> params) const;
+  Result<Rows> query(std::string_view sql, std::vector<Value> params) const;
 
   // Finishes `batch` and writes it chunk by chunk, each chunk in one
   // transaction; returns what the back end assigned. On failure the chunks

@@ -58,7 +58,7 @@ namespace postgres {
 struct ReadPending {};
 struct ReadAbsent {};
 struct ReadRow {
-  SqlRow row;
+  Row row;
 };
 struct EarlierWrite {
   std::size_t position = 0;  // in the commit's list of written values

@@ -63,7 +63,7 @@ std::string utf8_lossy(std::string_view bytes) {
   return out;
 }
 
-std::expected<void, platform::sql::SqliteError> bind_value(SqliteStatement& stmt, int index, const SqlValue& value) {
+std::expected<void, platform::sql::SqliteError> bind_value(SqliteStatement& stmt, int index, const Value& value) {
   switch (value.index()) {
     case 0: return stmt.bind_int64(index, std::get<0>(value));
     case 1: return stmt.bind_int64(index, std::get<1>(value) ? 1 : 0);
@@ -74,7 +74,7 @@ std::expected<void, platform::sql::SqliteError> bind_value(SqliteStatement& stmt
   }
 }
 
-SqlValue column(const SqliteStatement& stmt, int index) {
+Value column(const SqliteStatement& stmt, int index) {
   if (index >= stmt.data_count()) return std::monostate{};
   switch (stmt.column_type(index)) {
     case SqliteStatement::Type::Integer: return stmt.column_int64(index);
@@ -91,7 +91,7 @@ SqlValue column(const SqliteStatement& stmt, int index) {
 
 }  // namespace
 
-Result<SqlRows> SqliteStore::query(std::string_view sql, std::vector<SqlValue> params) {
+Result<Rows> SqliteStore::query(std::string_view sql, std::vector<Value> params) {
   auto held = permit(blocking_permits_);
   if (!held) return std::unexpected(std::move(held.error()));
   auto c = connection();
@@ -110,12 +110,12 @@ Result<SqlRows> SqliteStore::query(std::string_view sql, std::vector<SqlValue> p
     }
   }
   const int columns = stmt->column_count();
-  SqlRows rows;
+  Rows rows;
   for (;;) {
     auto step = stmt->step();
     if (!step) return std::unexpected(sqlite_error(step.error()));
     if (*step == SqliteStatement::Step::Done) break;
-    SqlRow row;
+    Row row;
     row.reserve(static_cast<std::size_t>(columns));
     for (int i = 0; i < columns; ++i) row.push_back(column(*stmt, i));
     rows.push_back(std::move(row));

@@ -68,7 +68,7 @@ class SqliteStore final : public Backend {
   Result<void> iterate(const IterateParams& params, const ScanFn& fn) override;
   // Writes one chunk with the busy retry (see BusyRetry).
   Result<void> write(const BatchChunk& chunk, AssignedIds& ids) override;
-  Result<SqlRows> query(std::string_view sql, std::vector<SqlValue> params) override;
+  Result<Rows> query(std::string_view sql, std::vector<Value> params) override;
 
   // --- SQLite only ---------------------------------------------------------------
   // Creates the 26 subspace tables that are missing, in subspace order.

@@ -1,5 +1,5 @@
-// Opening SQLite stores with their tables in a temporary directory, for the
-// tests of the SQLite back end.
+// Opening SQLite stores with their tables in a temporary directory, and
+// writing rows behind the store's back, for the tests of the SQLite back end.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/sql/sqlite_connection.h"
 #include "support/temp_dir.h"
 #include "v1/store/sqlite/sqlite_store.h"
 #include "v1/store/store.h"
@@ -28,6 +29,15 @@ inline std::shared_ptr<SqliteStore> open_with_tables(const std::filesystem::path
   auto tables = (*store)->create_tables();
   EXPECT_TRUE(tables) << (tables ? "" : tables.error().to_string());
   return *store;
+}
+
+// Runs `sql` on a connection of its own.
+inline void exec_sql(const std::filesystem::path& path, const std::string& sql) {
+  auto c = platform::sql::SqliteConnection::open(
+      path.string(), platform::sql::SqliteConnection::kReadWrite | platform::sql::SqliteConnection::kCreate);
+  ASSERT_TRUE(c) << c.error().text;
+  auto r = (*c)->exec(sql);
+  ASSERT_TRUE(r) << r.error().text;
 }
 
 }  // namespace v1::store::sqlite::testing
