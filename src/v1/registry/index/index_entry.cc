@@ -14,4 +14,12 @@ std::size_t IndexEntryHash::operator()(const IndexEntry& e) const {
   return h;
 }
 
+void add_tenant_entries(IndexKeySet& set, std::optional<std::uint64_t> tenant_id) {
+  static const ObjectType kTenant = *ObjectType::parse("Tenant");
+  static const Property kMemberTenantId = *Property::parse("memberTenantId");
+  if (!tenant_id) return;
+  set.insert(IndexEntry::foreign_key(kTenant, *tenant_id));
+  set.insert(IndexEntry::indexed(kMemberTenantId, IndexValue::u64(*tenant_id)));
+}
+
 }  // namespace v1::registry

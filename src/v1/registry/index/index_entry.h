@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <unordered_set>
 
 #include "v1/registry/index/index_value.h"
@@ -49,5 +50,9 @@ struct IndexEntryHash {
 
 // The entries of one object; an entry equal to one present is dropped.
 using IndexKeySet = std::unordered_set<IndexEntry, IndexEntryHash>;
+
+// The entries of an object's owning tenant, when it has one: a reference to
+// the Tenant and the tenant id indexed under `memberTenantId`.
+void add_tenant_entries(IndexKeySet& set, std::optional<std::uint64_t> tenant_id);
 
 }  // namespace v1::registry

@@ -47,3 +47,19 @@ TEST(IndexKeySet, EqualEntriesAreKeptOnce) {
 
 }  // namespace
 }  // namespace v1::registry
+
+namespace v1::registry {
+namespace {
+
+TEST(IndexKeySet, TenantEntries) {
+  IndexKeySet set;
+  add_tenant_entries(set, std::nullopt);
+  EXPECT_TRUE(set.empty());
+  add_tenant_entries(set, 7);
+  EXPECT_EQ(set.size(), 2u);
+  EXPECT_TRUE(set.contains(IndexEntry::foreign_key(ObjectType(111), 7)));
+  EXPECT_TRUE(set.contains(IndexEntry::indexed(Property(21), IndexValue::u64(7))));
+}
+
+}  // namespace
+}  // namespace v1::registry
