@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "platform/codec/fixed.h"
+#include "platform/hash/xxh3.h"
 #include "v1/store/subspace.h"
 #include "v1/store/value_key.h"
 
@@ -202,6 +203,25 @@ WriteBatch& WriteBatch::set(ValueClass cls, Bytes value) {
   bytes_ += value.size() + cls.serialized_size();
   ++op_count_;
   ops_.push_back(OpValue{std::move(cls), OpSet{std::move(value)}});
+  return *this;
+}
+
+WriteBatch& WriteBatch::set_archived(Bytes payload, bool with_number) {
+  const uint32_t check = static_cast<uint32_t>(platform::hash::xxh3_64(payload));
+  const auto slot = static_cast<uint32_t>(payload.size() + 4);
+  platform::codec::put_u32_be(payload, check);
+  if (with_number) payload.insert(payload.end(), 8, 0);
+  payload.push_back(with_number ? 0xE0 : 0xA0);
+  last_check = check;
+  const ValueClass cls = Property{50};
+  bytes_ += cls.serialized_size() + payload.size();
+  ++op_count_;
+  if (with_number) {
+    ops_.emplace_back(std::in_place_type<OpValue>, cls,
+                      ValueOp(std::in_place_type<OpSetPatched>, std::move(payload), std::vector<Patch>{Patch{2, 0, 0, slot}}));
+  } else {
+    ops_.emplace_back(std::in_place_type<OpValue>, cls, ValueOp(std::in_place_type<OpSet>, std::move(payload)));
+  }
   return *this;
 }
 

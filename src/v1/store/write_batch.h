@@ -114,6 +114,11 @@ class WriteBatch {
   // An add-and-get of 1 (the commit reports the new value).
   WriteBatch& add_one(ValueClass cls);
   WriteBatch& set_bytes(ValueClass cls, Bytes value) { return set(std::move(cls), std::move(value)); }
+  // Stores an archived object's payload under field 50 of the current
+  // document: `payload check 0xA0`, or with `with_number`
+  // `payload check 00*8 0xE0` whose eight bytes the commit fills with the
+  // change id. Records the check value as `last_check`.
+  WriteBatch& set_archived(Bytes payload, bool with_number);
   void emit_pending_for_key(const ValueClass& cls, bool keep);
   // The pending entry of `key`, inserted as zero when missing.
   PendingCounter& counter(const CounterKey& key);
@@ -181,6 +186,8 @@ class WriteBatch {
   uint8_t flag = 0;
   // Bit k: the batch schedules a task of kind k with a due time.
   uint32_t task_kinds = 0;
+  // The check value of the last archived value set.
+  std::optional<uint32_t> last_check;
   // The search index (255 = none) and number of the last search marker
   // entry written in the current chunk.
   std::pair<uint8_t, uint32_t> search_marker{255, 0};

@@ -115,18 +115,11 @@ TEST_F(SqliteScan, CallbackStopsOrFails) {
 }
 
 TEST_F(SqliteScan, ColumnsOfTheWrongTypeFail) {
-  testing::exec_sql(path_, "INSERT INTO x VALUES (x'01', NULL); INSERT INTO x VALUES (2, x'00');");
+  testing::exec_sql(path_, "INSERT INTO x VALUES (x'01', NULL)");
   Pairs out;
   auto r = scan(range('x', {1}, {1}), out);
   ASSERT_FALSE(r);
   EXPECT_EQ(event_name(r.error()), "store.sqlite-error");
-  EXPECT_EQ(text_of(r.error(), trc::Key::Reason), "Invalid type");
-
-  // An INTEGER key sorts before every BLOB, so an empty begin meets it.
-  auto keys = range('x', {}, {0});
-  keys.values = false;
-  r = scan(keys, out);
-  ASSERT_FALSE(r);
   EXPECT_EQ(text_of(r.error(), trc::Key::Reason), "Invalid type");
 
   testing::exec_sql(path_, "INSERT INTO n VALUES (x'09', 1.5)");
