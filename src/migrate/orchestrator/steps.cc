@@ -42,4 +42,12 @@ std::expected<uint64_t, RunError> PassSteps::verify_spam_model(Context&, model::
   return 0;
 }
 
+std::vector<model::RegistryObject> PassSteps::missing_stock_spam_tags(Context&,
+                                                                     const std::vector<model::RegistryObject>&) {
+  TW_DEBUG("migrate::orchestrator::finalize", "stock spam filter tag search not yet available; skipped");
+  return {};
+}
+
+Category PassSteps::registry_category(std::string_view) { return Category::Settings; }
+
 }  // namespace migrate::orchestrator

@@ -9,7 +9,10 @@
 #include <cstdint>
 #include <expected>
 #include <stop_token>
+#include <string_view>
+#include <vector>
 
+#include "migrate/category/category.h"
 #include "migrate/orchestrator/account_work.h"
 #include "migrate/run_error.h"
 #include "model/source.h"
@@ -52,6 +55,11 @@ class PassSteps {
   // The number of spam model differences recorded as report rows.
   virtual std::expected<uint64_t, RunError> verify_spam_model(Context& ctx, model::Source& reader,
                                                               std::stop_token st);
+  // The stock spam filter tags (kind SpamTag) the converted settings lack.
+  virtual std::vector<model::RegistryObject> missing_stock_spam_tags(Context& ctx,
+                                                                     const std::vector<model::RegistryObject>& source);
+  // The data category of a settings object kind.
+  virtual Category registry_category(std::string_view kind);
 };
 
 }  // namespace migrate::orchestrator
