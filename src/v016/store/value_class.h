@@ -118,10 +118,11 @@ struct SearchIndexClass {
     uint64_t id;
   };
   struct NoTerm {};
+  using Target = std::variant<Document, Global>;
   uint8_t index = 0;  // 0 to 4
   std::variant<ShortBytes, Bytes, NoTerm> term;  // Short, Long, None
   uint8_t field = 0;                             // not written without a term
-  std::variant<Document, Global> target;
+  Target target;
 };
 
 struct ValueClass {
