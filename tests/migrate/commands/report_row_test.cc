@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "migrate/report_row.h"
+#include "migrate/orchestrator/report_row.h"
 
 namespace migrate {
 namespace {
