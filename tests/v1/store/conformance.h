@@ -143,12 +143,12 @@ TYPED_TEST_P(StoreConformance, Counters) {
   b.with_account_id(5);
   b.counter(CounterKey::account(5)).delta = 10;
   b.counter(CounterKey::account(5, 2)).delta = -3;
-  b.push_value(Raw{{0x07, 1}, 'n'}, OpAdd{std::numeric_limits<int64_t>::max()}, 8);
-  b.push_value(Raw{{0x07, 1}, 'n'}, OpAdd{1}, 8);  // saturates
+  b.push_value(Raw{{0x07, 1}, 'n'}, OpAdd{5}, 8);
+  b.push_value(Raw{{0x07, 1}, 'n'}, OpAdd{-7}, 8);
   ASSERT_TRUE(this->commit(b));
   EXPECT_EQ(this->counter(QuotaUsed{}, 5), 10);
   EXPECT_EQ(this->counter(UsageByKind{2}, 5), -3);
-  EXPECT_EQ(this->counter(Raw{{0x07, 1}, 'n'}), std::numeric_limits<int64_t>::max());
+  EXPECT_EQ(this->counter(Raw{{0x07, 1}, 'n'}), -2);
 
   WriteBatch g;
   g.with_account_id(5);
@@ -157,15 +157,6 @@ TYPED_TEST_P(StoreConformance, Counters) {
   ASSERT_TRUE(ids);
   EXPECT_EQ(ids->last_counter, 11);
 
-  this->put_raw('n', {0x09, 9}, {1, 2, 3, 4});
-  auto bad = this->store.get_counter(ValueKey{0, 0, 0, Raw{{0x09, 9}, 'n'}});
-  ASSERT_FALSE(bad);
-  EXPECT_EQ(event_name(bad.error()), "store.data-corruption");
-  EXPECT_EQ(bytes_of(bad.error(), trc::Key::Key), (Bytes{0x09, 9}));
-  EXPECT_EQ(bytes_of(bad.error(), trc::Key::Value), (Bytes{1, 2, 3, 4}));
-  WriteBatch add;
-  add.push_value(Raw{{0x09, 9}, 'n'}, OpAdd{1}, 8);
-  EXPECT_FALSE(this->commit(add));
 }
 
 TYPED_TEST_P(StoreConformance, Assertions) {

@@ -60,6 +60,28 @@ TEST(EphemeralStore, CounterOfSevenBytesFailsTheChunk) {
   EXPECT_EQ(context_keys(r.error()), (std::vector<std::string>{"key", "value", "causedBy"}));
 }
 
+TEST(EphemeralStore, CounterBytesAreEightLittleEndianAndSaturate) {
+  Store store(EphemeralStore::create());
+  WriteBatch b;
+  b.set(Raw{{0x09, 9}, 'n'}, {1, 2, 3, 4});
+  b.set(Raw{{0x09, 8}, 'n'}, {5, 0, 0, 0, 0, 0, 0, 0});
+  b.push_value(Raw{{0x07, 1}, 'n'}, OpAdd{std::numeric_limits<int64_t>::max()}, 8);
+  b.push_value(Raw{{0x07, 1}, 'n'}, OpAdd{1}, 8);
+  ASSERT_TRUE(store.commit(b));
+  EXPECT_EQ(*store.get_counter(ValueKey{0, 0, 0, Raw{{0x09, 8}, 'n'}}), 5);
+  EXPECT_EQ(*store.get_counter(ValueKey{0, 0, 0, Raw{{0x07, 1}, 'n'}}), std::numeric_limits<int64_t>::max());
+
+  auto bad = store.get_counter(ValueKey{0, 0, 0, Raw{{0x09, 9}, 'n'}});
+  ASSERT_FALSE(bad);
+  EXPECT_EQ(event_name(bad.error()), "store.data-corruption");
+  EXPECT_EQ(context_keys(bad.error()), (std::vector<std::string>{"key", "value", "causedBy", "causedBy"}));
+  EXPECT_EQ(testing::bytes_of(bad.error(), trc::Key::Key), (Bytes{0x09, 9}));
+  EXPECT_EQ(testing::bytes_of(bad.error(), trc::Key::Value), (Bytes{1, 2, 3, 4}));
+  WriteBatch add;
+  add.push_value(Raw{{0x09, 9}, 'n'}, OpAdd{1}, 8);
+  EXPECT_FALSE(store.commit(add));
+}
+
 TEST(EphemeralStore, ChunkEdgeCases) {
   auto backend = EphemeralStore::create();
   Store store(backend);
