@@ -105,7 +105,7 @@ std::expected<SqliteStore::ReadOnly, std::string> SqliteStore::open_read_only(co
     return std::unexpected(fmt::format("SQLite database {} resolves to a non UTF-8 path", settings.path));
   }
   std::error_code wal_ec;
-  (void)fs::symlink_status(path + "-wal", wal_ec);
+  (void)fs::status(path + "-wal", wal_ec);
   const bool wal_present = !wal_ec;
   auto store = wal_present
                    ? build(settings, path, SqliteConnection::kReadOnly | SqliteConnection::kNoMutex, true)
