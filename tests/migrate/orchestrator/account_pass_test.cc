@@ -13,12 +13,14 @@ using migrate::orchestrator::account::run_account_pass;
 // Tracks `tracked` accounts 1..tracked in phase done and lists all but
 // `missing` of them in the source.
 void track(Harness& h, uint32_t tracked, uint32_t missing) {
+  // Queued together, the writer commits them in one batch.
+  std::vector<state::sqlite::Reply<void>> replies;
   for (uint32_t id = 1; id <= tracked; ++id) {
-    ASSERT_TRUE(h.state->set_account_phase(state::AccountChange{id, state::AccountChange::Synced{0x01FE, 5}})
-                    .await_reply());
-    ASSERT_TRUE(h.state->save_cursor(id, 1, state::CursorMode::Full, 9).await_reply());
+    replies.push_back(h.state->set_account_phase(state::AccountChange{id, state::AccountChange::Synced{0x01FE, 5}}));
+    replies.push_back(h.state->save_cursor(id, 1, state::CursorMode::Full, 9));
     if (id > missing) h.source->account_list.push_back(model::AccountEntry{5, id});
   }
+  for (auto& r : replies) ASSERT_TRUE(r.await_reply().has_value());
 }
 
 TEST(AccountPass, TenMissingOfHundredAreRemoved) {
