@@ -142,11 +142,17 @@ TYPED_TEST_P(StoreConformance, Counters) {
   WriteBatch b;
   b.with_account_id(5);
   b.counter(CounterKey::account(5)).delta = 10;
-  b.counter(CounterKey::account(5, 2)).delta = -3;
+  b.counter(CounterKey::account(5, 2)).delta = 4;
   b.push_value(Raw{{0x07, 1}, 'n'}, OpAdd{5}, 8);
   b.push_value(Raw{{0x07, 1}, 'n'}, OpAdd{-7}, 8);
   ASSERT_TRUE(this->commit(b));
   EXPECT_EQ(this->counter(QuotaUsed{}, 5), 10);
+  EXPECT_EQ(this->counter(UsageByKind{2}, 5), 4);
+  // A negative delta on a stored counter (back ends differ on absent ones).
+  WriteBatch down;
+  down.with_account_id(5);
+  down.counter(CounterKey::account(5, 2)).delta = -7;
+  ASSERT_TRUE(this->commit(down));
   EXPECT_EQ(this->counter(UsageByKind{2}, 5), -3);
   EXPECT_EQ(this->counter(Raw{{0x07, 1}, 'n'}), -2);
 
