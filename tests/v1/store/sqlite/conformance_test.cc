@@ -11,15 +11,12 @@ namespace {
 struct SqliteFactory {
   tw::testing::TempDir dir;
   Store make() {
-    // The shared counter case expects the in-memory counter semantics: a
-    // negative add creating a missing counter, adds saturating at the 64-bit
-    // bounds, and 8-byte little-endian counter values whose malformed form is
-    // data corruption. An SQLite counter is an INTEGER column: a negative
-    // add leaves a missing row missing and a non-INTEGER counter is an
-    // "store.sqlite-error"; sqlite_store_test.cc covers those.
+    // The shared counter case expects a negative add to create a missing
+    // counter. On SQLite a negative add is "UPDATE ... WHERE k = ?", which
+    // leaves a missing row missing; write_test.cc covers that.
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     if (info != nullptr && std::string_view(info->name()) == "Counters") {
-      [] { GTEST_SKIP() << "SQLite counters are INTEGER columns; see sqlite_store_test.cc"; }();
+      [] { GTEST_SKIP() << "a negative add leaves a missing SQLite counter missing"; }();
     }
     return Store(sqlite::testing::open_with_tables(dir / "store.sqlite"));
   }
