@@ -1,0 +1,82 @@
+// The JSON readers, writers and generic values of single scalar values,
+// through the engine with a bare type descriptor.
+#include <gtest/gtest.h>
+
+#include <bit>
+
+#include "kind_test_util.h"
+#include "v016/registry/types/ip.h"
+
+namespace v016::registry {
+namespace {
+
+using desc::TypeCode;
+using testing::hex;
+using testing::parse;
+
+template <class T>
+std::expected<T, std::string> read_as(TypeCode code, std::string_view json) {
+  desc::TypeDesc t{code};
+  T value{};
+  if (auto e = engine::read_json(t, parse(json), &value, {0})) return std::unexpected(e->text());
+  return value;
+}
+
+template <class T>
+std::vector<std::uint8_t> stored(TypeCode code, T value) {
+  desc::TypeDesc t{code};
+  pickle::Writer w;
+  engine::encode(t, &value, w);
+  return w.take();
+}
+
+TEST(ScalarReadTest, Floats) {
+  EXPECT_EQ(read_as<double>(TypeCode::F64, "5"), 5.0);
+  EXPECT_EQ(read_as<double>(TypeCode::F64, "-3"), -3.0);
+  EXPECT_EQ(read_as<double>(TypeCode::F64, "0.25"), 0.25);
+  for (const char* bad : {"true", R"("5")", "null"})
+    EXPECT_EQ(read_as<double>(TypeCode::F64, bad).error(), "invalid Float") << bad;
+  EXPECT_EQ(stored(TypeCode::F64, 0.7), hex("E6 CC 99 B3 E6 CC 99 F3 3F"));
+  EXPECT_EQ(stored(TypeCode::F64, 0.0), hex("00"));
+  EXPECT_EQ(stored(TypeCode::F64, 5.0), [] {
+    pickle::Writer w;
+    w.put_varint(0x4014000000000000ULL);
+    return w.take();
+  }());
+  EXPECT_EQ(stored(TypeCode::I64, std::int64_t{-1}), hex("FF FF FF FF FF FF FF FF FF 01"));
+}
+
+TEST(ScalarReadTest, DurationsAndDates) {
+  EXPECT_EQ(read_as<types::Duration>(TypeCode::Duration, "1500"), (types::Duration{1, 500000000}));
+  EXPECT_EQ(read_as<types::Duration>(TypeCode::Duration, "18446744073709551615")->millis(), UINT64_MAX);
+  for (const char* bad : {"-1", "1.5", R"("1500")", "null"})
+    EXPECT_EQ(read_as<types::Duration>(TypeCode::Duration, bad).error(), "invalid Duration") << bad;
+  EXPECT_EQ(stored(TypeCode::Duration, types::Duration{1, 500000000}), hex("DC 0B"));
+  EXPECT_EQ(stored(TypeCode::Duration, types::Duration{0, 1999999}), hex("01"));
+  EXPECT_EQ(read_as<types::UtcDateTime>(TypeCode::DateTime, R"("1970-01-02T01:00:00+01:00")"), 86400);
+  EXPECT_EQ(read_as<types::UtcDateTime>(TypeCode::DateTime, R"("1970-01-02T00:00")").error(), "invalid DateTime");
+  EXPECT_EQ(stored(TypeCode::DateTime, types::UtcDateTime{1704103200}), hex("00 00 00 00 65 92 8D 20"));
+  types::UtcDateTime zero = 0;
+  EXPECT_EQ(engine::to_value(desc::TypeDesc{TypeCode::DateTime}, &zero).to_json(), "1970-01-01T00:00:00Z");
+  types::Duration d{1, 999999999};
+  EXPECT_EQ(engine::to_value(desc::TypeDesc{TypeCode::Duration}, &d).to_json(), 1999u);
+}
+
+TEST(ScalarReadTest, IdsAndAddresses) {
+  const std::pair<const char*, std::uint64_t> ids[] = {
+      {R"("a")", 0}, {R"("ba")", 32}, {R"("3")", 31}, {R"("baaaaaaaaaaaa")", 1ULL << 60},
+      {R"("p333333333333")", UINT64_MAX}, {R"("")", 0}, {R"("Ka")", 320}, {R"("q333333333333")", (1ULL << 60) - 1},
+  };
+  for (auto [json, want] : ids) EXPECT_EQ(read_as<std::uint64_t>(TypeCode::Id, json), want) << json;
+  EXPECT_EQ(read_as<std::uint64_t>(TypeCode::Id, R"("Aa")").error(), "invalid JMAP ID");
+  EXPECT_EQ(read_as<std::uint64_t>(TypeCode::Id, R"("-1")").error(), "invalid JMAP ID");
+  EXPECT_EQ(read_as<std::uint64_t>(TypeCode::Id, "5").error(), "invalid type: integer `5`, expected a string");
+  EXPECT_EQ(read_as<types::IpAddr>(TypeCode::IpAddr, R"("10.0.0.256")").error(), "invalid IpAddr");
+  EXPECT_EQ(stored(TypeCode::IpAddr, *types::parse_ip_addr("::1")), hex("06 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 01"));
+  EXPECT_EQ(read_as<types::IpAddrOrMask>(TypeCode::IpMask, R"("10.0.0.0/7")").error(), "invalid IpAddrOrMask");
+  EXPECT_EQ(stored(TypeCode::IpMask, *read_as<types::IpAddrOrMask>(TypeCode::IpMask, R"("10.0.0.0/8")")),
+            hex("04 0A 00 00 00 FF 00 00 00"));
+}
+
+}  // namespace
+}  // namespace v016::registry
