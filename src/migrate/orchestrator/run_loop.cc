@@ -71,7 +71,7 @@ rt::Task<void> spawn_progress_ticker(std::shared_ptr<Context> ctx, std::chrono::
 }
 
 std::expected<RunOutcome, RunError> run_loop(RunInputs inputs, std::stop_token st) {
-  const auto& state_db = inputs.handles.state;
+  const auto state_db = inputs.handles.state;
   auto started = await_state(state_db->start_run(inputs.settings.mode), st);
   if (!started) return std::unexpected(std::move(started.error()));
   if (!started->interrupted.empty()) {
