@@ -171,6 +171,26 @@ TEST(StatusJson, StatsThatAreNotJsonAreNull) {
             std::string::npos);
 }
 
+TEST(CollectStatus, AtMostTwentyAccountsInErrorWithTheLowestIds) {
+  tw::testing::TempDir tmp;
+  {
+    auto db = StateDb::open(tmp.path(), OpenMode::Create);
+    ASSERT_TRUE(db);
+    for (uint32_t id = 30; id >= 6; --id) {
+      ASSERT_TRUE(db->set_account_phase({id, state::AccountChange::Failed{"e"}}).await_reply());
+    }
+  }
+  auto db = StateDb::open(tmp.path(), OpenMode::ReadOnly);
+  ASSERT_TRUE(db);
+  auto record = collect_status(*db);
+  ASSERT_TRUE(record);
+  ASSERT_EQ(record->failed.size(), 20u);
+  EXPECT_EQ(record->failed.front().account_id, 6u);
+  EXPECT_EQ(record->failed.back().account_id, 25u);
+  EXPECT_EQ(record->phases, (std::vector<std::pair<state::AccountPhase, int64_t>>{{state::AccountPhase::Error, 25}}));
+  EXPECT_NE(status_text(*record).find("\nAccounts: 25\n  error                25\n"), std::string::npos);
+}
+
 TEST(CollectStatus, MissingDatabaseIsNotCreated) {
   tw::testing::TempDir tmp;
   auto db = StateDb::open(tmp.path() / "D", OpenMode::ReadOnly);
