@@ -82,7 +82,7 @@ std::expected<std::shared_ptr<SqliteStore>, std::string> SqliteStore::build(cons
       all.push_back(std::move(*c));
     }
   }
-  return std::make_shared<SqliteStore>(std::move(*pool), worker_threads(settings));
+  return std::make_shared<SqliteStore>(std::move(*pool), sqlite::worker_threads(settings));
 }
 
 std::expected<std::shared_ptr<SqliteStore>, std::string> SqliteStore::open(const SqliteSettings& settings) {
