@@ -152,3 +152,41 @@ TEST_F(SqlitePointReads, BlobOverwriteAndDelete) {
 
 }  // namespace
 }  // namespace v1::store::sqlite
+
+namespace v1::store::sqlite {
+namespace {
+
+TEST(SqlitePool, OperationsWaitAtMostTheConnectionTimeout) {
+  tw::testing::TempDir dir;
+  SqliteSettings s = testing::settings_for(dir / "one.sqlite");
+  s.pool_max_connections = 1;
+  s.connection_timeout = std::chrono::milliseconds(50);
+  auto opened = SqliteStore::open(s);
+  ASSERT_TRUE(opened);
+  auto& store = **opened;
+  ASSERT_TRUE(store.create_tables());
+  ASSERT_TRUE(store.put_blob(Bytes{1}, Bytes{1}));
+  IterateParams p;
+  p.subspace = 't';
+  p.end = {0xFF};
+  // The scan holds the only connection while its callback runs.
+  ASSERT_TRUE(store.iterate(p, [&](ByteView, ByteView) -> Result<bool> {
+    auto r = store.exists('t', Bytes{1});
+    EXPECT_FALSE(r);
+    if (!r) {
+      EXPECT_EQ(store::testing::event_name(r.error()), "store.sqlite-error");
+      EXPECT_EQ(store::testing::text_of(r.error(), trc::Key::Reason), "timed out waiting for connection");
+    }
+    AssignedIds ids;
+    auto w = store.write(BatchChunk{}, ids);
+    EXPECT_FALSE(w);
+    if (!w) {
+      EXPECT_EQ(store::testing::context_keys(w.error()), std::vector<std::string>{"reason"});
+    }
+    return true;
+  }));
+  EXPECT_TRUE(*store.exists('t', Bytes{1}));
+}
+
+}  // namespace
+}  // namespace v1::store::sqlite
