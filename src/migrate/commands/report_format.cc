@@ -4,6 +4,7 @@
 
 #include "migrate/commands/json_out.h"
 #include "migrate/commands/report.h"
+#include "migrate/commands/text_columns.h"
 #include "platform/json/json.h"
 
 namespace migrate::commands::report {
@@ -28,9 +29,11 @@ std::string text_form(const std::vector<state::ReportRow>& rows) {
   fmt::format_to(line, "{:<6} {:<8} {:<10} {:<10} {:<20} {:<20} message\n", "run", "severity", "category", "account",
                  "object", "id");
   for (const auto& row : rows) {
-    fmt::format_to(line, "{:<6} {:<8} {:<10} {:<10} {:<20} {:<20} {}\n", row.run_id, state::stored_name(row.severity),
-                   row.category, text_or_dash(row.account_id), row.object.value_or("-"), text_or_dash(row.object_id),
-                   row.message);
+    fmt::format_to(line, "{:<6} {:<8} ", row.run_id, state::stored_name(row.severity));
+    append_left(out, row.category, 10);
+    fmt::format_to(line, " {:<10} ", text_or_dash(row.account_id));
+    append_left(out, row.object ? std::string_view(*row.object) : std::string_view("-"), 20);
+    fmt::format_to(line, " {:<20} {}\n", text_or_dash(row.object_id), row.message);
   }
   fmt::format_to(line, "{} rows\n", rows.size());
   return out;

@@ -6,6 +6,7 @@
 
 #include "migrate/commands/json_out.h"
 #include "migrate/commands/status.h"
+#include "migrate/commands/text_columns.h"
 #include "platform/json/json.h"
 
 namespace migrate::commands::status {
@@ -120,8 +121,9 @@ void write_report_summary(std::string& out, std::string_view title,
   fmt::format_to(std::back_inserter(out), "\n{}:\n", title);
   if (rows.empty()) out += "  none\n";
   for (const auto& row : rows) {
-    fmt::format_to(std::back_inserter(out), "  {:<8} {:<12} {:>10}\n", state::stored_name(row.severity), row.category,
-                   row.count);
+    fmt::format_to(std::back_inserter(out), "  {:<8} ", state::stored_name(row.severity));
+    append_left(out, row.category, 12);
+    fmt::format_to(std::back_inserter(out), " {:>10}\n", row.count);
   }
 }
 

@@ -61,6 +61,16 @@ TEST(ReportFormat, RowWithoutIdLeavesTheCsvFieldEmpty) {
   EXPECT_EQ(format_rows({row}, ReportFormat::Csv).substr(58), ",-3,info,\"a,b\",,,,m\n");
 }
 
+TEST(ReportFormat, TextColumnsCountCharacters) {
+  state::ReportRow row;
+  row.run_id = 1;
+  row.category = "é";
+  row.object = "日本";
+  row.message = "m";
+  EXPECT_EQ(format_rows({row}, ReportFormat::Text).substr(88),
+            "1      info     é          -          日本                   -                    m\n1 rows\n");
+}
+
 TEST(CsvField, QuotesOnlyWhenNeeded) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"", ""},           {"plain text", "plain text"}, {"a,b", "\"a,b\""},     {"say \"hi\"", "\"say \"\"hi\"\"\""},
