@@ -18,12 +18,14 @@ namespace {
 using platform::sql::SqliteConnection;
 using platform::sql::SqlitePool;
 
-// The set-up of every read-write connection: write-ahead logging, the busy
-// time-out, and temporary tables in memory.
+// The set-up of every read-write connection: the busy time-out first (so
+// the statements after it wait for another writer too), write-ahead logging
+// with full syncs (a committed chunk survives a power loss), and temporary
+// tables in memory.
 std::string read_write_pragmas(const SqliteSettings& s) {
   return fmt::format(
-      "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA temp_store = memory; "
-      "PRAGMA busy_timeout = {};",
+      "PRAGMA busy_timeout = {}; PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL; "
+      "PRAGMA temp_store = memory;",
       s.busy_timeout.count());
 }
 

@@ -52,6 +52,20 @@ TEST(SqliteOpen, CreatesTwentySixTablesOnceInSubspaceOrder) {
   EXPECT_EQ(order, "abcdefghijklnopqrstvwxzmyu");
 }
 
+TEST(SqliteOpen, ConnectionSetUp) {
+  tw::testing::TempDir dir;
+  auto store = testing::open_with_tables(dir / "p.sqlite");
+  ASSERT_TRUE(store);
+  auto one = [&](const char* sql) {
+    auto r = store->query(sql, {});
+    EXPECT_TRUE(r && r->size() == 1);
+    return r && !r->empty() ? r->front().at(0) : Value{};
+  };
+  EXPECT_EQ(one("PRAGMA journal_mode"), Value(std::string("wal")));
+  EXPECT_EQ(one("PRAGMA synchronous"), Value(int64_t{2}));
+  EXPECT_EQ(one("PRAGMA busy_timeout"), Value(int64_t{30000}));
+}
+
 TEST(SqliteOpen, TableDefinitions) {
   EXPECT_EQ(create_table_statement(SqlDialect::Sqlite, 'a'),
             "CREATE TABLE IF NOT EXISTS a (k BLOB PRIMARY KEY, v BLOB NOT NULL)");
