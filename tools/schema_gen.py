@@ -21,7 +21,8 @@ Schema file grammar (every table refuses keys it does not list):
   [kind.NAME]    type? (the struct or union holding the kind; default NAME),
                  index_keys? (a hook adding the keys field rules cannot express)
 
-Field types: bool u64 i64 f64 duration datetime string id ip ipmask, an
+Field types: bool u64 i64 f64 duration datetime string id ip ipmask event
+(an event type, held as its 16-bit code), an
 enum, struct or union name, optional<T>, list<T>, set<T>, items<T> (a list
 whose elements carry a 32-bit item number) and map<K,V>.
 Key rules (keys = [...]): words[:property], unique, unique_global, index,
@@ -53,10 +54,12 @@ SCALARS = {
     "id": "Id",
     "ip": "IpAddr",
     "ipmask": "IpAddrOrMask",
+    "event": "std::uint16_t",
 }
 SCALAR_CODE = {
     "bool": "Bool", "u64": "U64", "i64": "I64", "f64": "F64", "duration": "Duration",
     "datetime": "DateTime", "string": "String", "id": "Id", "ip": "IpAddr", "ipmask": "IpMask",
+    "event": "Event",
 }
 CONTAINERS = ("optional", "list", "set", "items", "map")
 CXX_KEYWORDS = {
@@ -348,7 +351,7 @@ class Schema:
                     fail(w, "words needs texts")
                 fd["_keys"].append(("Words", self.prop_names[prop], 0))
             elif kind in ("unique", "unique_global", "index") and not arg:
-                if leaf[0] != "scalar" or leaf[1] not in ("string", "id", "ipmask"):
+                if leaf[0] != "scalar" or leaf[1] not in ("string", "id", "ipmask", "event"):
                     fail(w, f"{kind} needs texts, ids or networks")
                 code = {"unique": "Unique", "unique_global": "UniqueGlobal", "index": "Index"}[kind]
                 fd["_keys"].append((code, self.prop_names[fd["name"]], 0))

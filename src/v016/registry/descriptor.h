@@ -34,6 +34,7 @@ enum class TypeCode : std::uint8_t {
   Id,        // types::Id
   IpAddr,    // types::IpAddr
   IpMask,    // types::IpAddrOrMask
+  Event,     // std::uint16_t: the code of a v016::trc::EventType
   Enum,      // std::uint16_t position
   Struct,    // generated struct
   Union,     // generated struct with `variant` and one body per variant

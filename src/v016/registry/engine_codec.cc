@@ -9,11 +9,13 @@
 //                                  numbers the elements 0, 1, 2, ...)
 //   map      := count (key value)*
 //   enum     := pos               (position in the enumeration)
+//   event    := pos               (the event type's code; unknown codes are corrupt)
 //   scalars  as in pickle.h; i64 and f64 are u64 of their 64-bit patterns
 #include <bit>
 #include <cstring>
 
 #include "v016/registry/engine.h"
+#include "v016/trc/event_type.h"
 
 namespace v016::registry::engine {
 
@@ -57,7 +59,8 @@ void encode(const desc::TypeDesc& t, const void* v, pickle::Writer& w) {
     case TypeCode::String: pickle::write_string(as<std::string>(v), w); return;
     case TypeCode::IpAddr: pickle::write_ip_addr(as<types::IpAddr>(v), w); return;
     case TypeCode::IpMask: pickle::write_ip_mask(as<types::IpAddrOrMask>(v), w); return;
-    case TypeCode::Enum: w.put_varint(as<std::uint16_t>(v)); return;
+    case TypeCode::Enum:
+    case TypeCode::Event: w.put_varint(as<std::uint16_t>(v)); return;
     case TypeCode::Struct: encode_struct(*t.structure, v, w); return;
     case TypeCode::Union: {
       const std::uint16_t tag = *t.union_->tag(mv);
@@ -154,6 +157,12 @@ bool decode(const desc::TypeDesc& t, void* v, pickle::Reader& r) {
         return true;
       }
       as<std::uint16_t>(v) = *p;
+      return true;
+    }
+    case TypeCode::Event: {
+      auto code = r.read_position();
+      if (!code || !v016::trc::EventType::from_code(*code)) return false;
+      as<std::uint16_t>(v) = *code;
       return true;
     }
     case TypeCode::Struct: return decode_struct(*t.structure, v, r);

@@ -8,6 +8,7 @@
 #include "v016/registry/types/datetime.h"
 #include "v016/registry/types/ip.h"
 #include "v016/registry/types/white_space.h"
+#include "v016/trc/event_type.h"
 #include "v016/types/id.h"
 
 namespace v016::registry::engine {
@@ -60,20 +61,19 @@ Result read_struct(const desc::StructDesc& s, const Json& json, void* value, con
                    bool union_body) {
   if (json.is_array()) return read_struct_array(s, json, 0, value, ctx, union_body);
   if (!json.is_object()) return ReadError::invalid_type(json, "struct " + std::string(s.name));
-  std::uint64_t given = 0;  // bit i: field i was read (structures have fewer than 64 fields)
+  std::vector<bool> given(s.fields.size());
   for (auto it = json.begin(); it != json.end(); ++it) {
     for (std::size_t i = 0; i < s.fields.size(); ++i) {
       const auto& f = s.fields[i];
       if (f.name != it.key()) continue;
       if (auto e = read_json(*f.type, it.value(), f.addr(value), ctx)) return e;
-      given |= std::uint64_t{1} << (i % 64);
+      given[i] = true;
       break;
     }
   }
   for (std::size_t i = 0; i < s.fields.size(); ++i) {
     const auto& f = s.fields[i];
-    if ((f.flags & desc::kFieldDefaultNow) && !(given & (std::uint64_t{1} << (i % 64))))
-      as<types::UtcDateTime>(f.addr(value)) = ctx.now;
+    if ((f.flags & desc::kFieldDefaultNow) && !given[i]) as<types::UtcDateTime>(f.addr(value)) = ctx.now;
   }
   return std::nullopt;
 }
@@ -155,6 +155,12 @@ Result read_set_key(const desc::TypeDesc& t, const std::string& key, void* out) 
       as<std::uint16_t>(out) = static_cast<std::uint16_t>(i);
       return std::nullopt;
     }
+    case TypeCode::Event: {
+      auto event = v016::trc::EventType::try_parse(key);
+      if (!event) return bad_key(key);
+      as<std::uint16_t>(out) = event->code();
+      return std::nullopt;
+    }
     case TypeCode::IpMask: {
       auto net = types::parse_ip_mask(key);
       if (!net) return bad_key(key);
@@ -170,7 +176,8 @@ bool same_element(const desc::TypeDesc& t, void* a, void* b) {
   switch (t.code) {
     case TypeCode::String: return as<std::string>(a) == as<std::string>(b);
     case TypeCode::Id: return as<std::uint64_t>(a) == as<std::uint64_t>(b);
-    case TypeCode::Enum: return as<std::uint16_t>(a) == as<std::uint16_t>(b);
+    case TypeCode::Enum:
+    case TypeCode::Event: return as<std::uint16_t>(a) == as<std::uint16_t>(b);
     case TypeCode::IpMask: return as<types::IpAddrOrMask>(a) == as<types::IpAddrOrMask>(b);
     default: return false;
   }
@@ -318,6 +325,13 @@ std::optional<ReadError> read_json(const desc::TypeDesc& t, const Json& json, vo
       const int i = t.enumeration->find(name);
       if (i < 0) return ReadError::unknown_variant(name, {});
       as<std::uint16_t>(v) = static_cast<std::uint16_t>(i);
+      return std::nullopt;
+    }
+    case TypeCode::Event: {
+      if (!json.is_string()) return ReadError::invalid_type(json, "variant identifier");
+      auto event = v016::trc::EventType::try_parse(json.get_ref<const std::string&>());
+      if (!event) return ReadError::unknown_variant(json.get_ref<const std::string&>(), {});
+      as<std::uint16_t>(v) = event->code();
       return std::nullopt;
     }
     case TypeCode::Struct: return read_struct(*t.structure, json, v, ctx, false);

@@ -18,6 +18,7 @@ void apply(const desc::KeyRule& rule, const desc::TypeDesc& t, const void* v, In
     switch (t.code) {
       case TypeCode::String: return IndexValue::text(*static_cast<const std::string*>(v));
       case TypeCode::Id: return IndexValue::integer(*static_cast<const std::uint64_t*>(v));
+      case TypeCode::Event: return IndexValue::small_integer(*static_cast<const std::uint16_t*>(v));
       case TypeCode::IpMask:
         return IndexValue::bytes(types::ip_mask_index_bytes(*static_cast<const types::IpAddrOrMask*>(v)));
       default: return IndexValue::absent();

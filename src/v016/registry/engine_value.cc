@@ -8,6 +8,7 @@
 #include "v016/registry/secrets.h"
 #include "v016/registry/types/datetime.h"
 #include "v016/registry/types/ip.h"
+#include "v016/trc/event_type.h"
 #include "v016/types/id.h"
 
 namespace v016::registry::engine {
@@ -30,6 +31,7 @@ std::string key_text(const desc::TypeDesc& t, void* v) {
     case TypeCode::Enum: return std::string(t.enumeration->values[as<std::uint16_t>(v)]);
     case TypeCode::IpAddr: return types::format_ip_addr(as<types::IpAddr>(v));
     case TypeCode::IpMask: return types::format_ip_mask(as<types::IpAddrOrMask>(v));
+    case TypeCode::Event: return std::string(v016::trc::EventType::from_code(as<std::uint16_t>(v))->name());
     default: return {};
   }
 }
@@ -62,6 +64,8 @@ JsonValue to_value(const desc::TypeDesc& t, void* v) {
     case TypeCode::IpAddr: return JsonValue::string(types::format_ip_addr(as<types::IpAddr>(v)));
     case TypeCode::IpMask: return JsonValue::string(types::format_ip_mask(as<types::IpAddrOrMask>(v)));
     case TypeCode::Enum: return JsonValue::string(std::string(t.enumeration->values[as<std::uint16_t>(v)]));
+    case TypeCode::Event:
+      return JsonValue::string(std::string(v016::trc::EventType::from_code(as<std::uint16_t>(v))->name()));
     case TypeCode::Struct: return struct_value(*t.structure, v, JsonValue::object());
     case TypeCode::Union: {
       const auto& variant = t.union_->variants[*t.union_->tag(v)];

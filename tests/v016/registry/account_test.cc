@@ -127,7 +127,9 @@ TEST(AccountTest, GenericValueOfAUser) {
   EXPECT_EQ(v["createdAt"], "2024-01-01T00:00:00Z");
   EXPECT_EQ(v["roles"], parse(R"({"@type": "User"})"));
   EXPECT_TRUE(v["memberTenantId"].is_null());
-  if (!include_secrets()) EXPECT_EQ(masked_value_json(o)["credentials"]["3"]["secret"], "****");
+  if (!include_secrets()) {
+    EXPECT_EQ(masked_value_json(o)["credentials"]["3"]["secret"], "****");
+  }
 }
 
 TEST(AccountTest, StoredCorruption) {

@@ -99,7 +99,9 @@ TEST(AcmeProviderTest, GenericValue) {
   EXPECT_EQ(v["contact"], parse(R"({"a": true})"));
   EXPECT_EQ(v["renewBefore"], "R23");
   EXPECT_EQ(v.size(), 10u);
-  if (!include_secrets()) EXPECT_EQ(masked_value_json(o)["accountKey"], "****");
+  if (!include_secrets()) {
+    EXPECT_EQ(masked_value_json(o)["accountKey"], "****");
+  }
   auto neg = value_json(read(kAcme, R"({"maxRetries": -1, "memberTenantId": "ba"})"));
   EXPECT_EQ(neg["maxRetries"], -1);
   EXPECT_EQ(neg["memberTenantId"], "ba");

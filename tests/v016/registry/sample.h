@@ -8,6 +8,7 @@
 #include <string>
 
 #include "v016/registry/descriptor.h"
+#include "v016/trc/event_type.h"
 
 namespace v016::registry::testing {
 
@@ -34,6 +35,11 @@ inline void fill_sample(const desc::TypeDesc& t, void* v, unsigned& seed) {
       m = types::IpAddrOrMask{};
       m.addr.bytes = {10, static_cast<std::uint8_t>(n), 0, 0};
       m.mask = {0xFF, 0xFF, 0, 0};
+      return;
+    }
+    case TypeCode::Event: {
+      const auto all = v016::trc::EventType::all();
+      *static_cast<std::uint16_t*>(v) = all[n % all.size()].code();
       return;
     }
     case TypeCode::Enum: {

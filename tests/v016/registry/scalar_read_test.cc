@@ -5,6 +5,7 @@
 #include <bit>
 
 #include "kind_test_util.h"
+#include "v016/trc/event_type.h"
 #include "v016/registry/types/ip.h"
 
 namespace v016::registry {
@@ -76,6 +77,34 @@ TEST(ScalarReadTest, IdsAndAddresses) {
   EXPECT_EQ(read_as<types::IpAddrOrMask>(TypeCode::IpMask, R"("10.0.0.0/7")").error(), "invalid IpAddrOrMask");
   EXPECT_EQ(stored(TypeCode::IpMask, *read_as<types::IpAddrOrMask>(TypeCode::IpMask, R"("10.0.0.0/8")")),
             hex("04 0A 00 00 00 FF 00 00 00"));
+}
+
+TEST(ScalarReadTest, EventTypes) {
+  const auto event = v016::trc::EventType::all()[3];
+  const std::string name(event.name());
+  EXPECT_EQ(read_as<std::uint16_t>(TypeCode::Event, "\"" + name + "\""), event.code());
+  EXPECT_EQ(read_as<std::uint16_t>(TypeCode::Event, R"("no.such-event")").error(),
+            "unknown variant `no.such-event`, there are no variants");
+  std::uint16_t code = event.code();
+  EXPECT_EQ(engine::to_value(desc::TypeDesc{TypeCode::Event}, &code).to_json(), name);
+  auto bytes = stored(TypeCode::Event, code);
+  pickle::Reader r(bytes, 0);
+  std::uint16_t back = 0;
+  EXPECT_TRUE(engine::decode(desc::TypeDesc{TypeCode::Event}, &back, r));
+  EXPECT_EQ(back, code);
+  // A code that names no event type is corrupt.
+  std::uint16_t unknown = 0xFFFF;
+  while (v016::trc::EventType::from_code(unknown)) --unknown;
+  auto bad = stored(TypeCode::Event, unknown);
+  pickle::Reader rb(bad, 0);
+  EXPECT_FALSE(engine::decode(desc::TypeDesc{TypeCode::Event}, &back, rb));
+  // Sets of event types are keyed by their dotted names.
+  desc::TypeDesc element{TypeCode::Event};
+  desc::TypeDesc set{TypeCode::Set, nullptr, nullptr, nullptr, &element, nullptr, nullptr, &desc::vector_ops<std::uint16_t>};
+  std::vector<std::uint16_t> events;
+  EXPECT_FALSE(engine::read_json(set, parse("{\"" + name + "\": true}"), &events, {0}));
+  EXPECT_EQ(events, std::vector<std::uint16_t>{code});
+  EXPECT_EQ(engine::read_json(set, parse(R"({"x": true})"), &events, {0})->text(), "invalid map key: x");
 }
 
 }  // namespace
