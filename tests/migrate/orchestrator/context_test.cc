@@ -1,0 +1,96 @@
+#include "migrate/orchestrator/context.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "fakes.h"
+#include "migrate/orchestrator/report_row.h"
+
+namespace {
+
+using namespace tw::testing;
+using namespace std::chrono_literals;
+using migrate::orchestrator::stats::Counter;
+
+TEST(Context, WriteLimit) {
+  using migrate::orchestrator::write_limit;
+  EXPECT_EQ(write_limit(900s, 5'242'880), 900s);
+  EXPECT_EQ(write_limit(900s, 2'000'000'000), 2000s);
+  EXPECT_EQ(write_limit(1s, 999'999), 1s);
+  EXPECT_EQ(migrate::orchestrator::write_timeout_error(1s).to_string(),
+            "transient error: a target operation did not finish within 1.000 seconds: the target store is "
+            "unresponsive or its connection pool is exhausted");
+  EXPECT_EQ(migrate::orchestrator::write_timeout_error(900s).message().substr(0, 49),
+            "a target operation did not finish within 900.000 ");
+}
+
+TEST(Context, WriteWithTimeoutAbandonsASlowOperation) {
+  Harness h;
+  auto settings = test_settings();
+  settings.write_timeout = 30ms;
+  auto ctx = h.context(settings);
+  auto fast = ctx->write_with_timeout<int>(0, [] { return model::Result<int>(5); });
+  ASSERT_TRUE(fast.has_value());
+  EXPECT_EQ(*fast, 5);
+  auto slow = ctx->write_with_timeout<int>(0, [] {
+    std::this_thread::sleep_for(200ms);
+    return model::Result<int>(6);
+  });
+  ASSERT_FALSE(slow.has_value());
+  EXPECT_EQ(slow.error().error_class(), model::ErrorClass::Transient);
+  EXPECT_NE(slow.error().message().find("within 0.030 seconds"), std::string::npos);
+}
+
+TEST(Context, RecordReportsCountsInsertedRowsOnce) {
+  Harness h;
+  auto ctx = h.context();
+  auto item = [](state::Severity s) {
+    model::ReportItem i;
+    i.message = "m";
+    i.severity = s;
+    i.category = state::ReportCategory::Dropped;
+    i.object = model::ReportObject::document(model::Collection::Email, 7);
+    return i;
+  };
+  ASSERT_TRUE(ctx->record_reports({item(state::Severity::Error), item(state::Severity::Warning)}, 3).has_value());
+  EXPECT_EQ(ctx->stats.get(Counter::Issues), 2u);
+  EXPECT_EQ(ctx->stats.get(Counter::Errors), 1u);
+  ASSERT_TRUE(ctx->record_reports({item(state::Severity::Error)}, 3).has_value());
+  EXPECT_EQ(ctx->stats.get(Counter::Issues), 2u);
+  ASSERT_TRUE(ctx->record_reports({}, std::nullopt).has_value());
+  EXPECT_EQ(ctx->stats.get(Counter::Issues), 2u);
+  auto failed = ctx->count_failed_accounts();
+  ASSERT_TRUE(failed.has_value());
+  EXPECT_EQ(*failed, 0u);
+}
+
+TEST(Context, ReportRowFromItem) {
+  model::ReportItem blob;
+  blob.message = "gone";
+  model::BlobHash hash{};
+  hash[0] = 0xab;
+  blob.object = model::ReportObject::blob(hash);
+  auto row = migrate::report_row_from_item(blob, 4, 9);
+  EXPECT_EQ(row.object, "blob");
+  EXPECT_FALSE(row.object_id.has_value());
+  EXPECT_EQ(row.message, "ab" + std::string(62, '0') + ": gone");
+  EXPECT_EQ(row.account_id, 9u);
+  EXPECT_EQ(row.run_id, 4);
+
+  model::ReportItem doc;
+  doc.object = model::ReportObject::document(model::Collection::CalendarEvent, 7);
+  doc.category = state::ReportCategory::Clamped;
+  auto doc_row = migrate::report_row_from_item(doc, 1, std::nullopt);
+  EXPECT_EQ(doc_row.object, "calendarEvent");
+  EXPECT_EQ(doc_row.object_id, 7);
+  EXPECT_EQ(doc_row.category, "clamped");
+
+  model::ReportItem named;
+  named.object = model::ReportObject::named("SpamTag", std::nullopt);
+  auto named_row = migrate::report_row_from_item(named, 1, std::nullopt);
+  EXPECT_EQ(named_row.object, "SpamTag");
+  EXPECT_FALSE(named_row.object_id.has_value());
+}
+
+}  // namespace
