@@ -47,6 +47,10 @@ TEST(AccountSettingsTest, StoredNumbers) {
   EXPECT_FALSE(decodes(kSettings, "00 00 00 01 D6 04 00"));
   EXPECT_TRUE(decodes(kSettings, "00 00 00 01 D5 04 00"));
   EXPECT_FALSE(decodes(kSettings, "00 00 00 02 00 00"));
+  EXPECT_EQ(read(kSettings, R"({"locale": "es-UY"})").encode(), hex("00 00 80 01 00 00"));
+  EXPECT_EQ(value_json(decode(kSettings, "00 00 00 01 D5 04 00"))["timeZone"], "Zulu");
+  EXPECT_EQ(value_json(decode(kSettings, "00 00 00 01 00 00"))["timeZone"], "Africa/Abidjan");
+  EXPECT_EQ(desc::find_type("Locale")->enumeration->values[75], "");
   EXPECT_FALSE(decodes(kSettings, "00 00 00 00 05"));
   EXPECT_FALSE(decodes(kSettings, "00 00 00 00 01 07 02 00"));
 }
