@@ -1,7 +1,7 @@
 // SqliteStore: the SQLite back end of a version 1 `Store`. One database
 // file, one table per subspace named by its letter (table_definitions.h),
-// SQL texts built once at opening (v1/store/sql_texts.h), a bounded connection pool
-// whose connections each cache their prepared statements, and three permit
+// SQL texts built once at opening (v1/store/sql_texts.h), a bounded
+// connection pool whose connections each cache their prepared statements, and three permit
 // pools bounding the blocking work done on callers' threads:
 //
 //   blocking  4·W′ permits: range scans, multi-range reads, lookup queries
@@ -60,6 +60,8 @@ class SqliteStore final : public Backend {
   StoreKind kind() const override { return StoreKind::Sqlite; }
 
   // --- Backend -------------------------------------------------------------------
+  // The value column's bytes (BLOB or TEXT); on the key-only tables b and i,
+  // which have no value column, an entry reads as an empty value.
   Result<bool> get(uint8_t subspace, ByteView key, const ValueFn& found) override;
   Result<bool> exists(uint8_t subspace, ByteView key) override;
   // The INTEGER under the key; 0 when absent.
