@@ -109,3 +109,28 @@ TEST(ScalarReadTest, EventTypes) {
 
 }  // namespace
 }  // namespace v016::registry
+
+#include "v016/registry/schema_helpers.h"
+
+namespace v016::registry::schema {
+namespace {
+
+TEST(SchemaHelpersTest, MatchListFromPairs) {
+  auto list = match_list_from_pairs({std::pair{std::string("a"), std::string("b")}, std::nullopt,
+                                     std::pair{std::string("c"), std::string("d")}});
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].number, 0u);
+  EXPECT_EQ(list[0].value.if_, "a");
+  EXPECT_EQ(match_list_from_pairs({}).size(), 0u);
+}
+
+TEST(SchemaHelpersTest, TraceValueTypeNames) {
+  EXPECT_EQ(trace_value_type_from_name("UTCDateTime"), 5);
+  EXPECT_EQ(trace_value_type_from_name("Null"), 10);
+  EXPECT_EQ(trace_value_type_from_name("string").error().text(),
+            "unknown variant `string`, expected one of `String`, `UnsignedInt`, `Integer`, `Boolean`, `Float`, "
+            "`UTCDateTime`, `Duration`, `IpAddr`, `List`, `Event`, `Null`");
+}
+
+}  // namespace
+}  // namespace v016::registry::schema
