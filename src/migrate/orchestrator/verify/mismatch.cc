@@ -1,0 +1,108 @@
+#include "migrate/orchestrator/verify/mismatch.h"
+
+#include <fmt/format.h>
+
+namespace migrate::orchestrator::verify {
+
+std::string_view global_kind_name(GlobalKind kind) {
+  switch (kind) {
+    case GlobalKind::Queue:
+      return "queue";
+    case GlobalKind::Reports:
+      return "reports";
+    case GlobalKind::Tasks:
+      return "tasks";
+    case GlobalKind::SpamModel:
+      return "spam_model";
+    case GlobalKind::Telemetry:
+      return "telemetry";
+  }
+  return "queue";
+}
+
+std::string_view log_kind_name(model::LogKind kind) {
+  using K = model::LogKind;
+  switch (kind) {
+    case K::Email: return "Email";
+    case K::Thread: return "Thread";
+    case K::Calendar: return "Calendar";
+    case K::AddressBook: return "AddressBook";
+    case K::FileNode: return "FileNode";
+    case K::Identity: return "Identity";
+    case K::EmailSubmission: return "EmailSubmission";
+    case K::SieveScript: return "SieveScript";
+    case K::CalendarEventNotification: return "CalendarEventNotification";
+    case K::ShareNotification: return "ShareNotification";
+    case K::VanishedEmail: return "VanishedEmail";
+    case K::VanishedCalendar: return "VanishedCalendar";
+    case K::VanishedAddressBook: return "VanishedAddressBook";
+    case K::VanishedFileNode: return "VanishedFileNode";
+  }
+  return "Email";
+}
+
+namespace {
+
+model::ReportItem mismatch_item(std::string message, model::ReportObject object) {
+  model::ReportItem item;
+  item.message = std::move(message);
+  item.object = std::move(object);
+  item.category = state::ReportCategory::Mismatch;
+  item.severity = state::Severity::Verify;
+  return item;
+}
+
+}  // namespace
+
+void MismatchSink::push(model::ReportItem item) {
+  ++mismatches;
+  ++unexplained;
+  items.push_back(std::move(item));
+}
+
+bool MismatchRecorder::count(bool explained) {
+  ++sink_.mismatches;
+  if (!explained) ++sink_.unexplained;
+  if (listed_ >= LISTING_LIMIT) {
+    ++not_listed_;
+    return false;
+  }
+  ++listed_;
+  return true;
+}
+
+void MismatchRecorder::list(std::string message, model::ReportObject object) {
+  sink_.items.push_back(mismatch_item(std::move(message), std::move(object)));
+}
+
+void MismatchRecorder::extra_in_target(uint32_t object_id) {
+  if (count(false)) {
+    list("present in the target but not in the source",
+         model::ReportObject::document(static_cast<model::Collection>(scope_), object_id));
+  }
+}
+
+void MismatchRecorder::missing_in_target(uint32_t object_id, bool explained) {
+  if (count(explained)) {
+    list("present in the source but missing in the target",
+         model::ReportObject::document(static_cast<model::Collection>(scope_), object_id));
+  }
+}
+
+void MismatchRecorder::global_mismatch(std::string name, std::optional<uint64_t> id, std::string message,
+                                       bool explained) {
+  if (count(explained)) list(std::move(message), model::ReportObject::named(std::move(name), id));
+}
+
+void MismatchRecorder::changelog_mismatch(model::LogKind kind, std::string_view detail, bool explained) {
+  if (count(explained)) list(fmt::format("changelog {}: {}", log_kind_name(kind), detail), model::ReportObject::none());
+}
+
+void MismatchRecorder::summarise() {
+  if (not_listed_ == 0) return;
+  sink_.items.push_back(mismatch_item(fmt::format("{} more {} mismatches are not listed", not_listed_,
+                                                  global_kind_name(static_cast<GlobalKind>(scope_))),
+                                      model::ReportObject::none()));
+}
+
+}  // namespace migrate::orchestrator::verify
