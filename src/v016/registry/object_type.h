@@ -4,6 +4,8 @@
 // object by kind and id.
 #pragma once
 
+#include <fmt/format.h>
+
 #include <compare>
 #include <cstdint>
 #include <optional>
@@ -74,3 +76,24 @@ struct ObjectId {
 };
 
 }  // namespace v016::registry
+
+// Text displays: the kind's name, the property's name, and
+// "<kind> with id <base-32 id>".
+template <>
+struct fmt::formatter<v016::registry::ObjectType> : fmt::formatter<std::string_view> {
+  auto format(v016::registry::ObjectType k, fmt::format_context& ctx) const {
+    return fmt::formatter<std::string_view>::format(k.as_str(), ctx);
+  }
+};
+template <>
+struct fmt::formatter<v016::registry::Property> : fmt::formatter<std::string_view> {
+  auto format(v016::registry::Property p, fmt::format_context& ctx) const {
+    return fmt::formatter<std::string_view>::format(p.as_str(), ctx);
+  }
+};
+template <>
+struct fmt::formatter<v016::registry::ObjectId> : fmt::formatter<std::string_view> {
+  auto format(const v016::registry::ObjectId& o, fmt::format_context& ctx) const {
+    return fmt::formatter<std::string_view>::format(o.to_string(), ctx);
+  }
+};

@@ -54,6 +54,14 @@ void write_u64_list(std::span<const std::uint64_t> list, Writer& w) {
   for (auto v : list) w.put_varint(v);
 }
 
+void write_string_pairs(std::span<const std::pair<std::string, std::string>> pairs, Writer& w) {
+  w.put_varint(static_cast<std::uint32_t>(pairs.size()));
+  for (const auto& [k, v] : pairs) {
+    write_string(k, w);
+    write_string(v, w);
+  }
+}
+
 std::optional<bool> Reader::read_bool() {
   auto b = cursor_.read_u8();
   if (!b || *b > 1) return std::nullopt;
@@ -167,6 +175,17 @@ std::optional<std::vector<std::uint64_t>> Reader::read_u64_list() {
 
 std::optional<std::vector<types::IpAddrOrMask>> Reader::read_ip_mask_list() {
   return read_list<types::IpAddrOrMask>(*this, [&] { return read_ip_mask(); });
+}
+
+std::optional<std::vector<std::pair<std::string, std::string>>> Reader::read_string_pairs() {
+  using Pair = std::pair<std::string, std::string>;
+  return read_list<Pair>(*this, [&]() -> std::optional<Pair> {
+    auto k = read_string();
+    if (!k) return std::nullopt;
+    auto v = read_string();
+    if (!v) return std::nullopt;
+    return Pair(std::move(*k), std::move(*v));
+  });
 }
 
 std::optional<Reader> open(std::span<const std::uint8_t> stored) {

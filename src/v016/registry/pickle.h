@@ -26,6 +26,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/codec/cursor.h"
@@ -60,6 +61,8 @@ void write_ip_addr(const types::IpAddr& a, Writer& w);
 void write_ip_mask(const types::IpAddrOrMask& a, Writer& w);
 void write_string_list(std::span<const std::string> list, Writer& w);
 void write_u64_list(std::span<const std::uint64_t> list, Writer& w);
+// A text map: count, then each key text and value text, in list order.
+void write_string_pairs(std::span<const std::pair<std::string, std::string>> pairs, Writer& w);
 
 // The cursor a decoder reads from: the payload (borrowed from an
 // uncompressed stored value, owned after decompression) and the revision.
@@ -100,6 +103,7 @@ class Reader {
   std::optional<std::vector<std::string>> read_string_list();
   std::optional<std::vector<std::uint64_t>> read_u64_list();
   std::optional<std::vector<types::IpAddrOrMask>> read_ip_mask_list();
+  std::optional<std::vector<std::pair<std::string, std::string>>> read_string_pairs();
 
  private:
   std::vector<std::uint8_t> owned_;

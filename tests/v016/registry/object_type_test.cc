@@ -73,6 +73,8 @@ TEST(PropertyTest, Names) {
 
 TEST(ObjectIdTest, Display) {
   EXPECT_EQ((ObjectId{ObjectType(37), 1}).to_string(), "Domain with id b");
+  EXPECT_EQ(fmt::format("{}/{}/{}", ObjectType(116), Property(57), ObjectId{ObjectType(0), 0}),
+            "WebHook/accountId/Account with id a");
 }
 
 }  // namespace

@@ -94,6 +94,17 @@ TEST(PickleReaderTest, Primitives) {
   EXPECT_FALSE(Reader(hex("05 0A 00 00 00"), 0).read_ip_addr());
 }
 
+TEST(PickleReaderTest, StringPairs) {
+  Writer w;
+  write_string_pairs(std::vector<std::pair<std::string, std::string>>{{"a", "b"}, {"a", ""}}, w);
+  EXPECT_EQ(w.bytes(), hex("02 01 61 01 62 01 61 00"));
+  Reader r(w.bytes(), 0);
+  auto pairs = r.read_string_pairs();
+  ASSERT_TRUE(pairs);
+  EXPECT_EQ(pairs->size(), 2u);
+  EXPECT_FALSE(Reader(hex("01 01 61"), 0).read_string_pairs());
+}
+
 TEST(PickleReaderTest, ForgedCountIsCorruptWithoutReserving) {
   Reader r(hex("FF FF FF FF 0F 00 00"), 0);
   EXPECT_FALSE(r.read_string_list());
