@@ -6,7 +6,7 @@
 #include "v1/store/ephemeral_store.h"
 #include "v1/store/fs_error.h"
 #include "v1/store/intersect.h"
-#include "v1/store/retry_delay.h"
+#include "v1/store/write/retry_delay.h"
 #include "v1/store/scan_callbacks.h"
 #include "v1/store/store.h"
 

@@ -8,7 +8,7 @@
 
 #include "rt/sleep.h"
 #include "v1/store/log_key.h"
-#include "v1/store/retry_delay.h"
+#include "v1/store/write/retry_delay.h"
 #include "v1/store/sqlite/errors.h"
 #include "v1/store/sqlite/index_key.h"
 #include "v1/store/sqlite/sqlite_store.h"

@@ -1,4 +1,4 @@
-#include "v1/store/retry/retry_state.h"
+#include "v1/store/write/retry_state.h"
 
 #include <gtest/gtest.h>
 

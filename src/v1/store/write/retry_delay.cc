@@ -1,4 +1,4 @@
-#include "v1/store/retry_delay.h"
+#include "v1/store/write/retry_delay.h"
 
 #include <algorithm>
 #include <random>

@@ -3,7 +3,7 @@
 // failed statement the gate first shrinks the row limit of the next one, so
 // that a statement that was too large is retried at once with less work;
 // once the limit cannot shrink any more it waits with randomised back-off
-// (v1/store/retry_delay.h), and after 24 waits it gives up.
+// (v1/store/write/retry_delay.h), and after 24 waits it gives up.
 //
 // From limit 1000 and minimum 10 the answers are: 500, 250, 125, 62, 31, 15,
 // 10 without waiting, then 24 waits with 10 rows, then give up.

@@ -1,10 +1,10 @@
-#include "v1/store/retry/retry_state.h"
+#include "v1/store/write/retry_state.h"
 
 #include <algorithm>
 
 #include "rt/cancelled.h"
 #include "rt/sleep.h"
-#include "v1/store/retry_delay.h"
+#include "v1/store/write/retry_delay.h"
 
 namespace v1::store::write {
 
