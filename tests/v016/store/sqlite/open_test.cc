@@ -2,9 +2,10 @@
 // immutable URI, the "-wal" flag, the worker bound and the pool's limits.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
+#include <latch>
 #include <thread>
 
 #include "../error_helpers.h"
@@ -169,6 +170,36 @@ TEST(SqliteOpen, ACheckoutWaitsForTheOnlyConnectionAndTimesOut) {
   EXPECT_EQ(text_of(inner->error(), trc::Key::Reason), "timed out waiting for connection");
   // Released, the connection serves the next job at once.
   EXPECT_TRUE(*store->exists('t', Bytes{1}));
+}
+
+TEST(SqliteOpen, JobsStartedInsideAJobOfTheSameStoreNeedNoSecondPermit) {
+  tw::testing::TempDir dir;
+  SqliteSettings s = settings_for(dir / "s.db");
+  s.pool_max_connections = 8;
+  auto opened = SqliteStore::open(s);
+  ASSERT_TRUE(opened) << opened.error();
+  auto store = *opened;
+  ASSERT_TRUE(store->create_tables());
+  ASSERT_TRUE(put(store, {1}, {1}));
+  // Four scans hold all four permits at once; each reads the store from
+  // its callback.
+  std::latch all_in(4);
+  std::atomic<int> found{0};
+  std::vector<std::thread> scans;
+  for (int i = 0; i < 4; ++i) {
+    scans.emplace_back([&] {
+      auto r = store->iterate(ScanRange{'t', {}, {0xFF}, false, true, true, std::nullopt},
+                              [&](ByteView key, ByteView) -> Result<bool> {
+                                all_in.arrive_and_wait();
+                                auto inner = store->exists('t', key);
+                                if (inner && *inner) ++found;
+                                return true;
+                              });
+      EXPECT_TRUE(r);
+    });
+  }
+  for (auto& t : scans) t.join();
+  EXPECT_EQ(found.load(), 4);
 }
 
 }  // namespace
