@@ -1,0 +1,54 @@
+// Registry: the registry of the version 0.16 server's settings objects as
+// the data store keeps them, one record per object under [kind, id] in the
+// kind's registry subspace. Reads one object, lists every object of a kind,
+// and answers queries over the objects' index entries.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "v016/registry/object.h"
+#include "v016/store/registry/decode.h"
+#include "v016/store/registry/query.h"
+#include "v016/store/store.h"
+
+namespace v016::store {
+
+// One element of a listing: the object, its id, the kind asked for and the
+// hash of its stored bytes.
+struct ListedObject {
+  v016::registry::Object object;
+  uint64_t id;
+  v016::registry::ObjectType kind;
+  uint64_t hash;
+};
+
+class Registry {
+ public:
+  explicit Registry(Store store) : store_(std::move(store)) {}
+
+  const Store& store() const { return store_; }
+
+  // One object and the hash of its stored bytes; none when absent. Objects
+  // of kind DataStore live in the local registry file, whose reader is not
+  // available yet ("registry.local-read-error").
+  Result<std::optional<registry::DecodedObject>> get(v016::registry::ObjectType kind, uint64_t id) const;
+  // The object alone; errors unchanged.
+  Result<std::optional<v016::registry::Object>> get_typed(v016::registry::ObjectType kind, uint64_t id) const;
+  // Every object of `kind` in ascending id order; on any failure nothing
+  // but the error (with the listing's causedBy appended).
+  Result<std::vector<ListedObject>> list(v016::registry::ObjectType kind) const;
+  Result<std::vector<uint64_t>> query(const registry::RegistryQuery& query) const {
+    return registry::query(store_, query);
+  }
+
+  // The per-record callback of a listing of `kind`: decodes each value with
+  // the kind's decoder and appends it to `out`.
+  static IterateCallback list_closure(v016::registry::ObjectType kind, std::vector<ListedObject>& out);
+
+ private:
+  Store store_;
+};
+
+}  // namespace v016::store
