@@ -67,6 +67,8 @@ class SchemaGenTest(unittest.TestCase):
         self.write("k.toml", GOOD)
         self.generate()
         with open(os.path.join(self.out, "schema.h")) as f:
+            self.assertIn('#include "v016/registry/schema/k.h"', f.read())
+        with open(os.path.join(self.out, "schema", "k.h")) as f:
             header = f.read()
         self.assertIn("struct Alpha {", header)
         self.assertIn("static constexpr std::uint16_t kKind = 0;", header)
@@ -114,6 +116,16 @@ class SchemaGenTest(unittest.TestCase):
                      "newer than revision 0")
         self.refuses('[struct.Alpha]\nfields = [{ name = "count", type = "u64", check = { required = true } }]\n',
                      "required needs a text or an id")
+
+    def test_headers_follow_schema_files(self):
+        self.write("a.toml", '[struct.Inner]\nfields = [{ name = "name", type = "string" }]\n')
+        self.write("k.toml", '[kind.Alpha]\n[struct.Alpha]\nfields = [{ name = "if", type = "Inner" }]\n')
+        self.generate()
+        with open(os.path.join(self.out, "schema", "k.h")) as f:
+            self.assertIn('#include "v016/registry/schema/a.h"', f.read())
+        self.write("a.toml", '[struct.Inner]\nfields = [{ name = "name", type = "optional<Other>" }]\n')
+        self.refuses('[kind.Alpha]\n[struct.Alpha]\nfields = [{ name = "if", type = "Inner" }]\n'
+                     '[struct.Other]\nfields = [{ name = "count", type = "u64" }]\n', "cycle")
 
     def test_refuses_broken_tables(self):
         self.write("kinds.toml", KINDS.replace('"Beta"', '"Alpha"'))

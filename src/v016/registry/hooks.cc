@@ -1,7 +1,7 @@
 // The named hooks of irregular kinds: what the schema's field rules cannot
 // express. The schema names each hook (schema/v016/*.toml, `index_keys`).
 #include "v016/registry/index_key.h"
-#include "v016/registry/schema.h"
+#include "v016/registry/schema/account.h"
 
 namespace v016::registry::hooks {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "v016/registry/read_error.h"
-#include "v016/registry/schema.h"
+#include "v016/registry/schema/shared.h"
 
 namespace v016::registry::schema {
 

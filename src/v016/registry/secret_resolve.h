@@ -5,7 +5,7 @@
 #include <expected>
 #include <string>
 
-#include "v016/registry/schema.h"
+#include "v016/registry/schema/shared.h"
 
 namespace v016::registry::schema {
 

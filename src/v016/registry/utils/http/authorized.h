@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "v016/registry/schema.h"
+#include "v016/registry/schema/shared.h"
 #include "v016/registry/utils/http/build_headers.h"
 
 namespace v016::registry::utils::http {
