@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include "migrate/orchestrator/reference_graph.h"
+#include "migrate/orchestrator/registry_keys.h"
+
+namespace {
+
+using namespace migrate::orchestrator::registry;
+using Json = platform::json::Json;
+
+migrate::Category category_of(std::string_view name) {
+  if (name == "Account") return migrate::Category::Principals;
+  return migrate::Category::Settings;
+}
+
+model::ReportItem item(std::optional<ObjectKey> key, state::Severity s, uint8_t disposition = 0) {
+  model::ReportItem i;
+  i.severity = s;
+  i.disposition = disposition;
+  i.object = key ? model::ReportObject::named(key->name, key->id)
+                 : model::ReportObject::document(model::Collection::Email, 1);
+  return i;
+}
+
+TEST(RegistryKeys, ReportIgnoredUnreadableFollowsTheCategories) {
+  std::vector<model::ReportItem> items;
+  report_ignored_unreadable({ObjectKey{"x:Domain", 3}, std::nullopt, ObjectKey{"Account", 4}},
+                            migrate::Category(migrate::Category::Principals).bit(), category_of, items);
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].object, model::ReportObject::named("Account", 4));
+  EXPECT_EQ(items[0].message,
+            "unreadable in the v0.16 store and also ignored by v0.16.27; not migrated, recreate it in v1 if needed");
+  EXPECT_EQ(items[0].disposition, 2);
+  EXPECT_EQ(items[0].severity, state::Severity::Warning);
+}
+
+TEST(RegistryKeys, ItemFilters) {
+  const ObjectKey a{"Domain", 1}, b{"Domain", 2};
+  std::vector<model::ReportItem> items = {item(a, state::Severity::Error), item(b, state::Severity::Error, 1),
+                                          item(std::nullopt, state::Severity::Error)};
+  std::vector<model::ReportItem> kept;
+  drop_items_of_keys(items, KeySet{a}, kept);
+  EXPECT_EQ(kept.size(), 2u);
+  std::vector<model::ReportItem> all;
+  drop_items_of_keys(items, KeySet{}, all);
+  EXPECT_EQ(all.size(), 3u);
+
+  EXPECT_TRUE(keep_items_of_kept_keys(items, KeySet{}, KeySet{}).empty());
+  auto k = keep_items_of_kept_keys(items, KeySet{a, b}, KeySet{b});
+  ASSERT_EQ(k.size(), 2u);
+  EXPECT_EQ(k[1].object, model::ReportObject::document(model::Collection::Email, 1));
+
+  KeySet errors;
+  collect_error_keys(items, errors);
+  EXPECT_EQ(errors, (KeySet{a, b}));
+  EXPECT_EQ(collect_disposition_zero_keys(items), KeySet{a});
+}
+
+TEST(RegistryKeys, AccountIdsAndSorting) {
+  KeySet keys = {{"Account", 4}, {"Account", uint64_t{1} << 32}, {"Domain", 5}, {"Account", std::nullopt}};
+  EXPECT_EQ(account_ids_of_keys(keys, "Account"), (std::unordered_set<uint32_t>{4}));
+
+  std::vector<ObjectKey> list = {{"DomainX", 1}, {"Domain", 2}, {"Domain", std::nullopt}, {"Domain", 1}, {"A", 9}};
+  std::vector<const ObjectKey*> refs;
+  for (const auto& k : list) refs.push_back(&k);
+  sort_keys(refs);
+  std::vector<ObjectKey> sorted;
+  for (auto* k : refs) sorted.push_back(*k);
+  EXPECT_EQ(sorted, (std::vector<ObjectKey>{{"A", 9}, {"Domain", std::nullopt}, {"Domain", 1}, {"Domain", 2},
+                                            {"DomainX", 1}}));
+}
+
+TEST(RegistryKeys, ListsAndMaps) {
+  std::vector<ObjectEntry> entries = {{{"D", 1}, Json(1)}, {{"D", 2}, Json(2)}, {{"D", 1}, Json(3)}};
+  EXPECT_EQ(key_map_of_list(entries).at(ObjectKey{"D", 1}), Json(3));
+  EXPECT_EQ(keys_absent_from_both(entries, KeySet{}, {}).size(), 3u);
+  EXPECT_EQ(keys_absent_from_both(entries, KeySet{{"D", 2}}, {ObjectKey{"D", 1}}).size(), 0u);
+  EXPECT_EQ(entries_of_selected_keys(entries, KeySet{{"D", 1}}, {ObjectKey{"x", 1}}, KeySet{}).size(), 2u);
+  EXPECT_EQ(entries_of_selected_keys(entries, KeySet{{"D", 1}}, {}, KeySet{}).size(), 0u);
+  EXPECT_EQ(remove_keys_in_set({ObjectKey{"D", 1}, ObjectKey{"D", 2}}, KeySet{{"D", 1}}),
+            (std::vector<ObjectKey>{{"D", 2}}));
+  auto [hit, rest] = split_records_by_key({{{"D", 1}, 0, {}}, {{"D", 2}, 1, {}}, {{"D", 3}, 0, {}}},
+                                          KeySet{{"D", 1}, {"D", 2}});
+  EXPECT_EQ(hit.size(), 1u);
+  EXPECT_EQ(rest.size(), 2u);
+  auto merged = conversion_error_to_account_error<int>(
+      std::expected<int, migrate::SettingsConversionError>(
+          std::unexpected(migrate::SettingsConversionError::failed("bad rule"))));
+  ASSERT_FALSE(merged.has_value());
+  EXPECT_EQ(merged.error().to_string(), "account error: settings conversion failed: bad rule");
+}
+
+TEST(ReferenceGraph, ClosureFollowsReferencesOnceInListOrder) {
+  // Objects refer through a JSON array "refs" of [name, id] pairs.
+  ReferencesOf refs = [](const ObjectKey&, const Json& v) {
+    std::vector<ObjectKey> out;
+    for (const auto& r : v["refs"]) out.push_back(ObjectKey{r[0].get<std::string>(), r[1].get<uint64_t>()});
+    return out;
+  };
+  auto entry = [](std::string name, uint64_t id, Json r) {
+    return ObjectEntry{{std::move(name), id}, Json{{"refs", std::move(r)}}};
+  };
+  std::vector<ObjectEntry> objects = {
+      entry("Domain", 1, Json::array()),
+      entry("Account", 2, Json::array({Json::array({"Domain", 1})})),
+      entry("A", 3, Json::array({Json::array({"B", 4})})),
+      entry("B", 4, Json::array({Json::array({"A", 3})})),
+      entry("Unused", 5, Json::array()),
+  };
+  auto graph = reference_graph(objects, refs);
+  std::vector<ObjectEntry> tasks = {entry("Task", 9, Json::array({Json::array({"Account", 2}), Json::array({"A", 3})})),
+                                    entry("Task", 10, Json::array({Json::array({"Account", 2}),
+                                                                   Json::array({"Gone", 1})}))};
+  auto closure = referenced_closure(graph, refs, tasks);
+  std::vector<ObjectKey> keys;
+  for (const auto& e : closure) keys.push_back(e.key);
+  EXPECT_EQ(keys, (std::vector<ObjectKey>{{"Domain", 1}, {"Account", 2}, {"A", 3}, {"B", 4}}));
+}
+
+}  // namespace
