@@ -23,8 +23,8 @@ constexpr std::string_view kReadWriteSetup =
 constexpr std::string_view kReadOnlySetup =
     "PRAGMA query_only = ON; PRAGMA temp_store = memory; PRAGMA busy_timeout = 30000;";
 
-// "file://" (or "file:" for a relative path), the path with every byte but
-// A-Z a-z 0-9 - . / _ ~ percent-encoded in upper-case hex, "?immutable=1".
+}  // namespace
+
 std::string immutable_uri(std::string_view path) {
   std::string out = path.starts_with('/') ? "file://" : "file:";
   for (char ch : path) {
@@ -40,8 +40,6 @@ std::string immutable_uri(std::string_view path) {
   out += "?immutable=1";
   return out;
 }
-
-}  // namespace
 
 std::expected<void, SqliteError> SqliteStore::customize_connection(SqliteConnection& c, bool read_only) {
   // exec runs the statements one after another and stops at the first

@@ -33,6 +33,11 @@
 
 namespace v016::store::sqlite {
 
+// The URI of a database opened immutable: "file://" (or "file:" for a
+// relative path), the path with every byte but A-Z a-z 0-9 - . / _ ~
+// percent-encoded as "%" and two upper-case hex digits, then "?immutable=1".
+std::string immutable_uri(std::string_view path);
+
 class SqliteStore final : public Backend {
  public:
   // The prepared statements each connection keeps.

@@ -44,6 +44,11 @@ TEST(SqliteOpen, WorkerThreadsAreAtLeastFour) {
   EXPECT_GE(worker_threads(unset), 4u);
 }
 
+TEST(SqliteOpen, ImmutableUrisEncodeEveryOtherByte) {
+  EXPECT_EQ(immutable_uri("/tmp/a b%c/x-y_z.~db"), "file:///tmp/a%20b%25c/x-y_z.~db?immutable=1");
+  EXPECT_EQ(immutable_uri("rel/\xC3\xA9?#"), "file:rel/%C3%A9%3F%23?immutable=1");
+}
+
 TEST(SqliteOpen, ReadWriteOpeningSetsUpEveryConnectionInWalMode) {
   tw::testing::TempDir dir;
   auto store = open_with_tables(dir / "s.db");
