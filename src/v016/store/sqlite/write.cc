@@ -9,7 +9,6 @@
 // Index key ('i'):             see operation.h
 // Change-log key ('l'):        ChangeLogKey(current change id, account,
 //                              the operation's collection)
-#include "platform/codec/fixed.h"
 #include "platform/sql/sqlite_statement.h"
 #include "v016/store/change_log.h"
 #include "v016/store/sqlite/errors.h"
@@ -51,8 +50,7 @@ class ChunkWriter {
 
   Result<void> take_change_ids(std::span<const uint32_t> accounts) {
     for (uint32_t account : accounts) {
-      Bytes key;
-      platform::codec::put_u32_be(key, account);
+      const Bytes key = ValueKey::serialize_key(ValueClass::ChangeIdCounter{}, account, 0, 0);
       auto next = returning(kTakeChangeId, 'n', {{key, {}}, {{}, 1}}, TW_SQLITE_SITE);
       if (!next) return std::unexpected(std::move(next.error()));
       ids_.ids.emplace_back(CommittedIds::ChangeId{static_cast<uint64_t>(*next), account});
