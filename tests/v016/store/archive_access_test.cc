@@ -125,6 +125,90 @@ TEST(ArchiveAccessTest, KeywordTags) {
   expect_access_failed(access(unversioned(keywords(30)), ArchivedType::EmailMessageData));
 }
 
+// The smallest valid value of each type: the root alone, all numbers and
+// tags zero, inline strings of NUL bytes, and every list, boxed text and
+// byte list empty and pointing at the payload's start.
+TEST(ArchiveAccessTest, MinimalValuesOfEveryType) {
+  struct Case {
+    ArchivedType type;
+    std::size_t size;
+    std::vector<std::size_t> pointers;
+    std::size_t bad_tag;  // a tag field whose value 0xFE is out of range
+  };
+  const std::vector<Case> cases = {
+      {ArchivedType::EmailMetadata, 72, {0, 52, 60}, SIZE_MAX},
+      {ArchivedType::EmailMessageData, 24, {0, 8}, SIZE_MAX},
+      {ArchivedType::Mailbox, 44, {28, 36}, 8},
+      {ArchivedType::Identity, 56, {}, 16},
+      {ArchivedType::EmailSubmission, 80, {64, 72}, 40},
+      {ArchivedType::SieveScript, 128, {}, 48},
+      {ArchivedType::FileNode, 112, {96, 104}, 24},
+      {ArchivedType::TermIndex, 16, {0, 8}, SIZE_MAX},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.type));
+    Bytes p(c.size, 0);
+    for (std::size_t at : c.pointers) put_u32(p, at, static_cast<uint32_t>(-static_cast<int32_t>(at)));
+    EXPECT_TRUE(access(unversioned(p), c.type));
+    // A pointer into the root itself is refused.
+    if (!c.pointers.empty()) {
+      Bytes inside = p;
+      put_u32(inside, c.pointers.back(), 0);
+      put_u32(inside, c.pointers.back() + 4, 1);
+      expect_access_failed(access(unversioned(inside), c.type));
+    }
+    if (c.bad_tag != SIZE_MAX) {
+      Bytes bad = p;
+      bad[c.bad_tag] = 0xFE;
+      expect_access_failed(access(unversioned(bad), c.type));
+    }
+    // A root that does not start at a multiple of its alignment.
+    Bytes shifted(p.size() + 2, 0);
+    std::copy(p.begin(), p.end(), shifted.begin() + 2);
+    for (std::size_t at : c.pointers) put_u32(shifted, at + 2, static_cast<uint32_t>(-static_cast<int32_t>(at + 2)));
+    expect_access_failed(access(unversioned(shifted), c.type));
+  }
+}
+
+// Email metadata with one content item, one part and one header whose
+// value is the text "hi".
+Bytes email_metadata() {
+  Bytes p(200, 0);
+  p[0] = 'h';
+  p[1] = 'i';
+  p[4] = 5;  // header name tag
+  p[16] = 2;  // header value: a boxed text
+  put_u32(p, 20, static_cast<uint32_t>(0 - 20));
+  put_u32(p, 24, 2);
+  put_u32(p, 56, static_cast<uint32_t>(4 - 56));  // the part's headers
+  put_u32(p, 60, 1);
+  for (std::size_t at : {92u, 100u, 108u}) put_u32(p, at, static_cast<uint32_t>(-static_cast<int32_t>(at)));
+  put_u32(p, 116, static_cast<uint32_t>(56 - 116));  // the content's parts
+  put_u32(p, 120, 1);
+  put_u32(p, 128, static_cast<uint32_t>(92 - 128));  // the root's contents
+  put_u32(p, 132, 1);
+  put_u32(p, 180, static_cast<uint32_t>(124 - 180));
+  put_u32(p, 188, static_cast<uint32_t>(124 - 188));
+  return p;
+}
+
+TEST(ArchiveAccessTest, NestedEmailMetadata) {
+  EXPECT_TRUE(access(unversioned(email_metadata()), ArchivedType::EmailMetadata));
+  Bytes bad_value_tag = email_metadata();
+  bad_value_tag[16] = 7;
+  expect_access_failed(access(unversioned(bad_value_tag), ArchivedType::EmailMetadata));
+  Bytes bad_text = email_metadata();
+  bad_text[0] = 0xFF;  // not UTF-8
+  expect_access_failed(access(unversioned(bad_text), ArchivedType::EmailMetadata));
+  Bytes custom_name = email_metadata();
+  custom_name[4] = 0;  // a name of its own, "h", as a boxed text
+  put_u32(custom_name, 8, static_cast<uint32_t>(0 - 8));
+  put_u32(custom_name, 12, 1);
+  expect_access_failed(access(unversioned(custom_name), ArchivedType::EmailMetadata));  // overlaps the value text
+  put_u32(custom_name, 20, static_cast<uint32_t>(2 - 20));
+  EXPECT_TRUE(access(unversioned(custom_name), ArchivedType::EmailMetadata));
+}
+
 // A term index: the term "abc" in fields 0 and 3, the token "tok" in field 7.
 Bytes term_index() {
   Bytes p(52, 0);

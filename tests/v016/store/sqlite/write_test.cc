@@ -190,26 +190,26 @@ TEST_F(SqliteWrite, AFailingStatementRollsBackTheChunk) {
 }
 
 TEST_F(SqliteWrite, TwoWritesAtOnceDoNotInterleave) {
+  // The first write holds its transaction open in a commit-time function;
+  // the second, started meanwhile, waits in "BEGIN IMMEDIATE" and so takes
+  // the account's next change id after the first has committed.
   std::atomic<bool> in_first{false};
-  std::atomic<bool> first_done{false};
-  std::atomic<bool> overlapped{false};
+  std::optional<Result<CommittedIds>> first_result;
   std::thread first([&] {
-    auto r = write({5}, {Operation::Value{ValueClass::Any{'t', {1}},
-                                          ValueChange::SetAtCommit{[&](std::optional<uint64_t>, const CommittedIds&)
-                                                                       -> Result<Bytes> {
-                                            in_first = true;
-                                            std::this_thread::sleep_for(std::chrono::milliseconds(150));
-                                            return Bytes{1};
-                                          }}}});
-    first_done = true;
-    EXPECT_TRUE(r);
+    first_result = write({5}, {Operation::Value{ValueClass::Any{'t', {1}},
+                                                ValueChange::SetAtCommit{[&](std::optional<uint64_t>,
+                                                                             const CommittedIds&) -> Result<Bytes> {
+                                                  in_first = true;
+                                                  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+                                                  return Bytes{1};
+                                                }}}});
   });
   while (!in_first) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   auto second = write({5}, {set('t', {2}, {2})});
-  if (!first_done) overlapped = true;
   first.join();
+  ASSERT_TRUE(first_result && *first_result);
   ASSERT_TRUE(second);
-  EXPECT_FALSE(overlapped);
+  EXPECT_EQ(std::get<CommittedIds::ChangeId>((*first_result)->ids[0]).id, 1u);
   EXPECT_EQ(std::get<CommittedIds::ChangeId>(second->ids[0]).id, 2u);
 }
 
