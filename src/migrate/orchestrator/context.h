@@ -95,6 +95,8 @@ class Context {
   // write limit for `bytes`; past it the operation is abandoned and the
   // answer is the transient time-out error. Throws rt::Cancelled when `st`
   // fires while waiting.
+  // REQUIRES: `op` owns or shares (shared_ptr) everything it uses: an
+  // abandoned operation may outlive the caller and the context.
   template <class T>
   model::Result<T> write_with_timeout(uint64_t bytes, std::function<model::Result<T>()> op,
                                       std::stop_token st = {}) const;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "migrate/category/category.h"
+#include "migrate/tuning_settings.h"
 #include "migrate/orchestrator/retry.h"
 #include "state/enums.h"
 
@@ -52,6 +53,10 @@ struct RunSettings {
   // A final run or a rollback: every mode but incremental.
   bool final_style() const { return mode != state::RunMode::Incremental; }
   bool selected(Category c) const { return (categories & c.bit()) != 0; }
+
+  // Takes over the numbers worked out from the tuning options: limits, write
+  // time-out, source read rate and the retry policy.
+  void apply_tuning(const TuningSettings& tuning);
 };
 
 }  // namespace migrate::orchestrator

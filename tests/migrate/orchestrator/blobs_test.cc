@@ -99,6 +99,9 @@ TEST(BlobCopy, RetainsUpToTheLimit) {
   ASSERT_TRUE(out.has_value());
   ASSERT_EQ(out->retained.size(), 1u);
   EXPECT_EQ(out->retained[0].bytes->size(), 10u);
+  // The blob past the limit is counted but not kept.
+  EXPECT_EQ(ctx->stats.get(Counter::BlobsCopied), 2u);
+  EXPECT_EQ(ctx->stats.get(Counter::BlobBytes), 20u);
   ASSERT_TRUE(out->retained_reservation.has_value());
   EXPECT_EQ(out->retained_reservation->count(), 1u);
   out->retained_reservation.reset();

@@ -65,6 +65,25 @@ TEST(Context, RecordReportsCountsInsertedRowsOnce) {
   EXPECT_EQ(*failed, 0u);
 }
 
+TEST(Context, RunSettingsFromTuning) {
+  migrate::TuningSettings t;
+  t.write_slots = 12;
+  t.blob_concurrency = 20;
+  t.max_ops_per_sec = 1000;
+  t.write_timeout_secs = 0;
+  t.retry_attempts = 4;
+  t.retry_budget_secs = 60;
+  migrate::orchestrator::RunSettings s;
+  s.apply_tuning(t);
+  EXPECT_EQ(s.write_slots, 12u);
+  EXPECT_EQ(s.blob_concurrency, 20u);
+  EXPECT_EQ(s.max_ops_per_sec, 1000u);
+  EXPECT_EQ(s.write_timeout, 1s);
+  EXPECT_EQ(s.retry.max_attempts, 4u);
+  EXPECT_EQ(s.retry.budget, 60s);
+  EXPECT_EQ(s.retry.base_delay, 100ms);
+}
+
 TEST(Context, ReportRowFromItem) {
   model::ReportItem blob;
   blob.message = "gone";
