@@ -3,6 +3,7 @@
 #include "migrate/orchestrator/verify/explanation_index.h"
 #include "migrate/orchestrator/verify/mismatch.h"
 #include "migrate/orchestrator/verify/page_stream.h"
+#include "migrate/orchestrator/verify/task_digests.h"
 
 namespace {
 
@@ -111,6 +112,35 @@ TEST(PageStream, EnforcesAscendingKeysAcrossPages) {
   auto end = stream.next_record();
   ASSERT_TRUE(end.has_value());
   EXPECT_FALSE(end->has_value());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TaskDigests, DigestsValidTasksAndRecordsTheOthers) {
+  using Json = platform::json::Json;
+  migrate::orchestrator::verify::TaskDigestContext ctx;
+  ctx.canonicalize = [](std::string_view, std::optional<uint64_t>, const Json& v)
+      -> std::expected<Json, model::Error> {
+    if (v.contains("bad")) return std::unexpected(model::Error(model::ErrorClass::Account, "unknown field bad"));
+    return v;
+  };
+  ctx.explained.insert({"Task", 2});
+  std::map<uint64_t, Json> tasks;
+  tasks[1] = Json{{"a", 1}};
+  tasks[2] = Json{{"bad", true}};
+  tasks[3] = Json{{"a", 1}, {"id", 7u}};
+  migrate::orchestrator::verify::MismatchSink sink;
+  migrate::orchestrator::verify::MismatchRecorder recorder(sink, migrate::orchestrator::verify::GlobalKind::Tasks);
+  migrate::orchestrator::verify::task_digests(ctx, std::move(tasks), recorder);
+  ASSERT_EQ(ctx.digests.size(), 2u);
+  EXPECT_EQ(ctx.digests.at(1).digest, state::content_hash(std::string("{\"a\":1}")));
+  EXPECT_EQ(ctx.digests.at(7).task_id, 3u);
+  ASSERT_EQ(sink.items.size(), 1u);
+  EXPECT_EQ(sink.items[0].message, "the converted source task is not a valid v1 task: unknown field bad");
+  EXPECT_EQ(sink.items[0].object, model::ReportObject::named("Task", 2));
+  EXPECT_EQ(sink.unexplained, 0u);
 }
 
 }  // namespace
