@@ -2,6 +2,8 @@
 // trips, truncation, and the JSON form of the generic value read back.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "sample.h"
 #include "v016/registry/object.h"
 
@@ -72,6 +74,36 @@ TEST(EveryKindTest, GenericValueReadsBackAsTheSameObject) {
       auto back = json::deserialize_object(kind->kind, json);
       ASSERT_TRUE(back) << kind->kind.as_str() << ": " << back.error().text();
       EXPECT_EQ(std::move(*back).to_value().to_json(), json) << kind->kind.as_str();
+    }
+  }
+}
+
+// Damaged records: every single-byte change of a filled record, and random
+// bytes, either decode to an object that encodes and decodes back to itself,
+// or are corrupt; nothing else happens.
+TEST(EveryKindTest, DamagedRecordsDecodeCleanlyOrNotAtAll) {
+  std::mt19937 rng(16);
+  for (const auto* kind : desc::registered_kinds()) {
+    auto check = [&](std::span<const std::uint8_t> bytes) {
+      auto o = pickle::decode_object(kind->kind, bytes);
+      if (!o) return;
+      auto again = pickle::decode_object(kind->kind, o->encode());
+      ASSERT_TRUE(again) << kind->kind.as_str();
+      EXPECT_EQ(*again, *o) << kind->kind.as_str();
+    };
+    for (const auto& object : samples(*kind)) {
+      auto bytes = object.encode();
+      for (std::size_t i = 1; i < bytes.size(); ++i) {
+        auto damaged = bytes;
+        damaged[i] ^= static_cast<std::uint8_t>(1u << (rng() % 8));
+        check(damaged);
+      }
+    }
+    for (int n = 0; n < 300; ++n) {
+      std::vector<std::uint8_t> noise(rng() % 64);
+      for (auto& b : noise) b = static_cast<std::uint8_t>(rng());
+      if (!noise.empty()) noise[0] &= 0x7F;
+      check(noise);
     }
   }
 }
