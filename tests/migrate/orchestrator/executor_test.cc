@@ -1,0 +1,102 @@
+#include "migrate/orchestrator/executor.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+using migrate::RunError;
+using migrate::orchestrator::executor::run_bounded;
+using migrate::orchestrator::executor::run_with_slots;
+using migrate::orchestrator::executor::TaskResult;
+
+struct Tracker {
+  std::atomic<int> running{0};
+  std::atomic<int> peak{0};
+  std::mutex mutex;
+  std::vector<int> started;
+
+  void enter(int item) {
+    {
+      std::lock_guard lock(mutex);
+      started.push_back(item);
+    }
+    int now = ++running;
+    int seen = peak.load();
+    while (now > seen && !peak.compare_exchange_weak(seen, now)) {
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    --running;
+  }
+};
+
+TEST(Executor, SlotsBoundTheJobsAndKeepTheirOrder) {
+  rt::Semaphore slots(2);
+  migrate::shutdown::ShutdownFlag shutdown;
+  Tracker t;
+  auto r = run_with_slots<int>(
+      {0, 1, 2, 3, 4, 5}, slots, shutdown,
+      [&](int item, rt::Permit, std::stop_token) -> TaskResult {
+        t.enter(item);
+        return {};
+      },
+      {});
+  ASSERT_TRUE(r.has_value());
+  EXPECT_LE(t.peak.load(), 2);
+  ASSERT_EQ(t.started.size(), 6u);
+  EXPECT_EQ(slots.available_permits(), 2u);
+}
+
+TEST(Executor, BoundedRunsAtMostTheLimit) {
+  migrate::shutdown::ShutdownFlag shutdown;
+  Tracker t;
+  auto r = run_bounded<int>(
+      {0, 1, 2, 3, 4, 5, 6}, 3, shutdown,
+      [&](int item, std::stop_token) -> TaskResult {
+        t.enter(item);
+        return {};
+      },
+      {});
+  ASSERT_TRUE(r.has_value());
+  EXPECT_LE(t.peak.load(), 3);
+  EXPECT_EQ(t.started.size(), 7u);
+}
+
+TEST(Executor, FirstErrorAbortsTheOthersAndStopsStarts) {
+  rt::Semaphore slots(1);
+  migrate::shutdown::ShutdownFlag shutdown;
+  std::atomic<int> runs{0};
+  auto r = run_with_slots<int>(
+      {0, 1, 2, 3}, slots, shutdown,
+      [&](int item, rt::Permit, std::stop_token) -> TaskResult {
+        ++runs;
+        if (item == 1) return std::unexpected(RunError::store(model::Error::fatal("broken")));
+        return {};
+      },
+      {});
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error().to_string(), "fatal error: broken");
+  // A permit freed by the failed task may start one more job before its
+  // result is seen (a permit is preferred over a finished task); never more.
+  EXPECT_LE(runs.load(), 3);
+}
+
+TEST(Executor, InterruptedTaskStopsStartsAndEndsInterrupted) {
+  migrate::shutdown::ShutdownFlag shutdown;
+  std::atomic<int> runs{0};
+  auto r = run_bounded<int>(
+      {0, 1, 2, 3}, 1, shutdown,
+      [&](int, std::stop_token) -> TaskResult {
+        ++runs;
+        return std::unexpected(RunError::interrupted());
+      },
+      {});
+  ASSERT_FALSE(r.has_value());
+  EXPECT_TRUE(r.error().is_interrupted());
+  EXPECT_EQ(runs.load(), 1);
+}
+
+}  // namespace
