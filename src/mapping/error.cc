@@ -4,48 +4,10 @@
 
 #include <fmt/format.h>
 
+#include "platform/text/utf8.h"
+
 namespace mapping {
 namespace {
-
-// Appends `s` with every maximal invalid UTF-8 prefix replaced by U+FFFD.
-void append_lossy_utf8(std::string& out, std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    if (c < 0x80) {
-      out += s[i++];
-      continue;
-    }
-    std::size_t need = 0;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) {
-      need = 1;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      need = 2;
-      if (c == 0xE0) lo = 0xA0;
-      if (c == 0xED) hi = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      need = 3;
-      if (c == 0xF0) lo = 0x90;
-      if (c == 0xF4) hi = 0x8F;
-    } else {
-      out += "\xEF\xBF\xBD";
-      ++i;
-      continue;
-    }
-    std::size_t k = 1;
-    for (; k <= need && i + k < s.size(); ++k) {
-      const auto cc = static_cast<unsigned char>(s[i + k]);
-      if (cc < (k == 1 ? lo : 0x80) || cc > (k == 1 ? hi : 0xBF)) break;
-    }
-    if (k == need + 1) {
-      out.append(s.substr(i, need + 1));
-    } else {
-      out += "\xEF\xBF\xBD";
-    }
-    i += k;
-  }
-}
 
 // A text in double quotes with \" \\ \n \r \t and \u{..} for other control
 // characters.
@@ -87,7 +49,7 @@ Overload(F...) -> Overload<F...>;
 
 std::string display_path(const std::filesystem::path& path) {
   std::string out;
-  append_lossy_utf8(out, path.native());
+  platform::text::append_lossy_utf8(out, path.native());
   return out;
 }
 

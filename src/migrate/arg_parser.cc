@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include "platform/text/utf8.h"
+
 namespace migrate::args {
 namespace {
 
@@ -12,28 +14,19 @@ std::string display(const OptionSpec& o) {
   return fmt::format("--{} <{}>", o.long_name, o.value_name);
 }
 
-// Undecodable bytes shown as U+FFFD, for echoing a refused enumeration value;
-// well-formed characters stay as they are.
+// Undecodable bytes shown as U+FFFD, for echoing a refused enumeration value:
+// each byte that does not start a well-formed character becomes one U+FFFD
+// (so E1 80 gives two); well-formed characters stay as they are.
 std::string lossy(std::string_view text) {
   std::string out;
   std::size_t i = 0;
   while (i < text.size()) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    std::size_t len = 0;  // the length the lead byte announces; 0 for a stray byte
-    if (c < 0x80) {
-      len = 1;
-    } else if ((c & 0xE0) == 0xC0) {
-      len = 2;
-    } else if ((c & 0xF0) == 0xE0) {
-      len = 3;
-    } else if ((c & 0xF8) == 0xF0) {
-      len = 4;
-    }
-    if (len > 0 && i + len <= text.size() && is_valid_utf8(text.substr(i, len))) {
+    const std::size_t len = platform::text::utf8_char_length(text, i);
+    if (len > 0) {
       out.append(text.substr(i, len));
       i += len;
     } else {
-      out += "\xEF\xBF\xBD";
+      out += platform::text::kReplacementCharacter;
       ++i;
     }
   }
@@ -187,7 +180,7 @@ class Parser {
         break;
       case ValueKind::Text:
       case ValueKind::Checked:
-        if (!is_valid_utf8(value)) return error("invalid UTF-8 was detected in one or more arguments", true);
+        if (!platform::text::is_valid_utf8(value)) return error("invalid UTF-8 was detected in one or more arguments", true);
         if (o.kind == ValueKind::Checked && o.check) {
           if (auto reason = o.check(value)) {
             return error(fmt::format("invalid value '{}' for '{}': {}", value, display(o), *reason), false);

@@ -93,6 +93,4 @@ std::string render_error(const CommandSpec& root, const CommandSpec* sub, const 
 // Jaro similarity of two texts, 0 to 1; used to suggest enumeration names.
 double jaro_similarity(std::string_view a, std::string_view b);
 
-bool is_valid_utf8(std::string_view text);
-
 }  // namespace migrate::args

@@ -5,30 +5,17 @@
 
 #include <fmt/format.h>
 
+#include "platform/text/utf8.h"
+
 namespace platform::log {
 
 namespace {
 
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+using platform::text::kReplacementCharacter;
+using platform::text::utf8_char_length;
 
-// Length of the well-formed UTF-8 sequence starting at s[i] (a byte >= 0x80),
-// or 0 when it is not one.
-std::size_t utf8_length(std::string_view s, std::size_t i) {
-  const auto at = [&](std::size_t k) -> unsigned { return i + k < s.size() ? static_cast<unsigned char>(s[i + k]) : 0; };
-  const auto cont = [&](std::size_t k, unsigned lo = 0x80, unsigned hi = 0xBF) {
-    unsigned b = at(k);
-    return b >= lo && b <= hi;
-  };
-  const unsigned c = at(0);
-  if (c >= 0xC2 && c <= 0xDF) return cont(1) ? 2 : 0;
-  if (c == 0xE0) return cont(1, 0xA0) && cont(2) ? 3 : 0;
-  if (c == 0xED) return cont(1, 0x80, 0x9F) && cont(2) ? 3 : 0;
-  if (c >= 0xE1 && c <= 0xEF) return cont(1) && cont(2) ? 3 : 0;
-  if (c == 0xF0) return cont(1, 0x90) && cont(2) && cont(3) ? 4 : 0;
-  if (c >= 0xF1 && c <= 0xF3) return cont(1) && cont(2) && cont(3) ? 4 : 0;
-  if (c == 0xF4) return cont(1, 0x80, 0x8F) && cont(2) && cont(3) ? 4 : 0;
-  return 0;
-}
+// Bytes that do not start a well-formed character are replaced one by one:
+// each such byte becomes one U+FFFD.
 
 void append_control(std::string& out, unsigned c) {
   switch (c) {
@@ -55,9 +42,9 @@ void append_text_escaped(std::string& out, std::string_view s) {
       ++i;
       continue;
     }
-    const std::size_t n = utf8_length(s, i);
+    const std::size_t n = utf8_char_length(s, i);
     if (n == 0) {
-      out += kReplacement;
+      out += kReplacementCharacter;
       ++i;
     } else if (n == 2 && c == 0xC2 && static_cast<unsigned char>(s[i + 1]) < 0xA0) {
       append_control(out, static_cast<unsigned char>(s[i + 1]));
@@ -131,9 +118,9 @@ void append_json_escaped(std::string& out, std::string_view s) {
       ++i;
       continue;
     }
-    const std::size_t n = utf8_length(s, i);
+    const std::size_t n = utf8_char_length(s, i);
     if (n == 0) {
-      out += kReplacement;
+      out += kReplacementCharacter;
       ++i;
     } else {
       out.append(s.substr(i, n));

@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/text/utf8.h"
 #include "state/sqlite/schema.h"
 
 namespace state::sqlite {
@@ -31,47 +32,6 @@ bool ascii_iequals(std::string_view a, std::string_view b) {
     if (lower(a[i]) != lower(b[i])) return false;
   }
   return true;
-}
-
-// Appends `s` to `out` with every invalid UTF-8 sequence replaced by U+FFFD
-// (each maximal invalid prefix becomes one replacement character).
-void append_lossy_utf8(std::string& out, std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    auto c = static_cast<unsigned char>(s[i]);
-    std::size_t need = 0;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (c < 0x80) {
-      out += s[i++];
-      continue;
-    } else if (c >= 0xC2 && c <= 0xDF) {
-      need = 1;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      need = 2;
-      if (c == 0xE0) lo = 0xA0;
-      if (c == 0xED) hi = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      need = 3;
-      if (c == 0xF0) lo = 0x90;
-      if (c == 0xF4) hi = 0x8F;
-    } else {
-      out += "\xEF\xBF\xBD";
-      ++i;
-      continue;
-    }
-    std::size_t k = 1;
-    for (; k <= need && i + k < s.size(); ++k) {
-      auto cc = static_cast<unsigned char>(s[i + k]);
-      unsigned char l = k == 1 ? lo : 0x80, h = k == 1 ? hi : 0xBF;
-      if (cc < l || cc > h) break;
-    }
-    if (k == need + 1) {
-      out.append(s.substr(i, need + 1));
-    } else {
-      out += "\xEF\xBF\xBD";
-    }
-    i += k;
-  }
 }
 
 Result<Connection> open_read_only(const std::filesystem::path& db_path) {
@@ -164,7 +124,7 @@ Result<void> prepare_read_only(Connection& conn) {
 
 std::string immutable_uri(const std::filesystem::path& db_path) {
   std::string lossy;
-  append_lossy_utf8(lossy, db_path.native());
+  platform::text::append_lossy_utf8(lossy, db_path.native());
   std::string uri = "file:";
   for (char c : lossy) {
     switch (c) {

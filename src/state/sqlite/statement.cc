@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/text/utf8.h"
 #include "state/sqlite/connection_core.h"
 
 namespace state::sqlite {
@@ -20,41 +21,6 @@ std::string_view type_name(int type) {
     default:
       return "Blob";
   }
-}
-
-bool valid_utf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    auto c = static_cast<unsigned char>(s[i]);
-    std::size_t n;
-    uint32_t cp;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    } else if (c >= 0xC2 && c <= 0xDF) {
-      n = 1;
-      cp = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      n = 2;
-      cp = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      n = 3;
-      cp = c & 0x07;
-    } else {
-      return false;
-    }
-    if (i + n >= s.size()) return false;
-    for (std::size_t k = 1; k <= n; ++k) {
-      auto cc = static_cast<unsigned char>(s[i + k]);
-      if ((cc & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    if ((n == 2 && cp < 0x800) || (n == 3 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF)) {
-      return false;
-    }
-    i += n + 1;
-  }
-  return true;
 }
 
 }  // namespace
@@ -169,7 +135,7 @@ Result<std::string> Statement::column_text(int i) const {
   if (sqlite3_column_type(stmt_, i) != SQLITE_TEXT) return std::unexpected(type_error(i));
   const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
   std::string text(p != nullptr ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt_, i)));
-  if (!valid_utf8(text)) return std::unexpected(conversion_error(i, "invalid UTF-8"));
+  if (!platform::text::is_valid_utf8(text)) return std::unexpected(conversion_error(i, "invalid UTF-8"));
   return text;
 }
 

@@ -1,6 +1,6 @@
 #include "v1/store/plain.h"
 
-#include "v1/store/utf8.h"
+#include "platform/text/utf8.h"
 
 namespace v1::store::plain {
 namespace {
@@ -8,7 +8,7 @@ namespace {
 std::optional<std::string> read_bytes_as_text(platform::codec::Cursor& cursor, uint64_t len) {
   if (len > cursor.remaining()) return std::nullopt;
   const auto bytes = cursor.rest().first(static_cast<std::size_t>(len));
-  if (!valid_utf8(bytes)) return std::nullopt;
+  if (!platform::text::is_valid_utf8(bytes)) return std::nullopt;
   cursor.read_bytes(bytes.size());
   return std::string(bytes.begin(), bytes.end());
 }

@@ -1,7 +1,7 @@
 #include "v1/store/scan_callbacks.h"
 
 #include "platform/hash/xxh3.h"
-#include "v1/store/utf8.h"
+#include "platform/text/utf8.h"
 
 namespace v1::store {
 
@@ -35,7 +35,7 @@ ScanFn node_lease_closure(std::vector<NodeLease>& out, uint64_t reference_time) 
   return [&out, reference_time](ByteView key, ByteView value) -> Result<bool> {
     if (key.size() != 3 || key[0] != 1 || value.size() <= 8) return true;
     const ByteView host = value.subspan(8);
-    if (!valid_utf8(host)) return true;
+    if (!platform::text::is_valid_utf8(host)) return true;
     NodeLease lease;
     lease.host.assign(host.begin(), host.end());
     lease.expiry = platform::codec::decode_fixed_be<uint64_t>(value.data());

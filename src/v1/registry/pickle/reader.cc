@@ -6,7 +6,7 @@
 #include "platform/codec/prefix_varint.h"
 #include "platform/codec/zigzag.h"
 #include "platform/compress/lz4.h"
-#include "v1/registry/types/utf8.h"
+#include "platform/text/utf8.h"
 
 namespace v1::registry::pickle {
 
@@ -67,7 +67,7 @@ std::optional<std::string> Reader::read_string() {
   auto n = read_varint();
   if (!n || *n > remaining()) return std::nullopt;
   auto b = take(static_cast<std::size_t>(*n));
-  if (!types::is_valid_utf8(*b)) return std::nullopt;
+  if (!platform::text::is_valid_utf8(*b)) return std::nullopt;
   return std::string(reinterpret_cast<const char*>(b->data()), b->size());
 }
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "platform/text/utf8.h"
 #include "v1/store/sqlite/errors.h"
 #include "v1/store/sqlite/sqlite_store.h"
 #include "v1/store/sqlite/table_definitions.h"
@@ -42,37 +43,6 @@ SqlitePool::Opener opener(std::string name, int flags, std::string setup) {
     if (auto r = (*c)->exec(setup); !r) return std::unexpected(std::move(r.error()));
     return c;
   };
-}
-
-bool valid_utf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    std::size_t n = 0;
-    uint32_t min = 0;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    } else if ((c & 0xE0) == 0xC0) {
-      n = 1, min = 0x80;
-    } else if ((c & 0xF0) == 0xE0) {
-      n = 2, min = 0x800;
-    } else if ((c & 0xF8) == 0xF0) {
-      n = 3, min = 0x10000;
-    } else {
-      return false;
-    }
-    if (i + n >= s.size()) return false;
-    uint32_t cp = c & (0x3F >> n);
-    for (std::size_t k = 1; k <= n; ++k) {
-      const auto d = static_cast<unsigned char>(s[i + k]);
-      if ((d & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (d & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += n + 1;
-  }
-  return true;
 }
 
 // "file:" URI of a resolved path with '%', '?' and '#' escaped.
@@ -137,7 +107,7 @@ std::expected<std::shared_ptr<SqliteStore>, std::string> SqliteStore::open_read_
   if (ec) return std::unexpected(not_found);
   if (!fs::is_regular_file(fs::status(resolved, ec)) || ec) return std::unexpected(not_found);
   const std::string resolved_text = resolved.string();
-  if (!valid_utf8(resolved_text)) {
+  if (!platform::text::is_valid_utf8(resolved_text)) {
     return std::unexpected(fmt::format("SQLite database {} resolves to a non UTF-8 path", settings.path));
   }
   for (std::string_view suffix : {"-wal", "-journal"}) {

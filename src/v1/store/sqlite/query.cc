@@ -3,6 +3,7 @@
 // column.
 #include <fmt/format.h>
 
+#include "platform/text/utf8.h"
 #include "v1/store/sqlite/errors.h"
 #include "v1/store/sqlite/sqlite_store.h"
 
@@ -10,58 +11,6 @@ namespace v1::store::sqlite {
 namespace {
 
 using platform::sql::SqliteStatement;
-
-// `bytes` as UTF-8, each invalid sequence (its longest valid prefix) replaced
-// by U+FFFD.
-std::string utf8_lossy(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    const auto c = static_cast<unsigned char>(bytes[i]);
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-      ++i;
-      continue;
-    }
-    std::size_t need = 0;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) {
-      need = 1;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      need = 2;
-      if (c == 0xE0) lo = 0xA0;
-      if (c == 0xED) hi = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      need = 3;
-      if (c == 0xF0) lo = 0x90;
-      if (c == 0xF4) hi = 0x8F;
-    }
-    std::size_t len = 1;
-    bool ok = need > 0;
-    for (std::size_t k = 1; ok && k <= need; ++k) {
-      if (i + k >= bytes.size()) {
-        ok = false;
-        break;
-      }
-      const auto d = static_cast<unsigned char>(bytes[i + k]);
-      const unsigned char min = k == 1 ? lo : 0x80, max = k == 1 ? hi : 0xBF;
-      if (d < min || d > max) {
-        ok = false;
-        break;
-      }
-      ++len;
-    }
-    if (ok) {
-      out.append(bytes.substr(i, need + 1));
-      i += need + 1;
-    } else {
-      out += "\xEF\xBF\xBD";
-      i += len;
-    }
-  }
-  return out;
-}
 
 std::expected<void, platform::sql::SqliteError> bind_value(SqliteStatement& stmt, int index, const Value& value) {
   switch (value.index()) {
@@ -79,7 +28,7 @@ Value column(const SqliteStatement& stmt, int index) {
   switch (stmt.column_type(index)) {
     case SqliteStatement::Type::Integer: return stmt.column_int64(index);
     case SqliteStatement::Type::Float: return stmt.column_double(index);
-    case SqliteStatement::Type::Text: return utf8_lossy(stmt.column_text(index));
+    case SqliteStatement::Type::Text: return platform::text::lossy_utf8(stmt.column_text(index));
     case SqliteStatement::Type::Blob: {
       const ByteView b = stmt.column_bytes(index);
       return Bytes(b.begin(), b.end());

@@ -8,8 +8,8 @@
 
 #include <fmt/format.h>
 
+#include "platform/text/utf8.h"
 #include "v016/registry/types/white_space.h"
-#include "v1/registry/types/utf8.h"
 
 namespace v1::registry::utils::secret {
 
@@ -50,7 +50,7 @@ std::expected<std::string, std::string> read_file(std::string_view path) {
     }
   }
   ::close(fd);
-  if (!types::is_valid_utf8(contents)) return failed("stream did not contain valid UTF-8");
+  if (!platform::text::is_valid_utf8(contents)) return failed("stream did not contain valid UTF-8");
 
   const std::string_view kept = trim_end(contents);
   if (kept.empty()) return std::unexpected(fmt::format("Secret in file '{}' is empty", name));
