@@ -86,7 +86,11 @@ TaskResult run_with_slots(std::vector<Item> items, rt::Semaphore& slots, const s
   auto apply = [&](auto result) {
     if (outcome.apply(std::move(result))) set.abort_all();
   };
-  while (!outcome.stopped() && next < items.size()) {
+  while (true) {
+    // Results of tasks that have already ended are applied first, so that a
+    // failure stops further starts as soon as it is known.
+    while (auto done = set.try_join_next()) apply(std::move(*done));
+    if (outcome.stopped() || next >= items.size()) break;
     if (shutdown.is_requested()) {
       outcome.stop();
       break;
@@ -134,7 +138,9 @@ TaskResult run_bounded(std::vector<Item> items, std::size_t limit, const shutdow
   auto apply = [&](auto result) {
     if (outcome.apply(std::move(result))) set.abort_all();
   };
-  while (!outcome.stopped() && next < items.size()) {
+  while (true) {
+    while (auto done = set.try_join_next()) apply(std::move(*done));
+    if (outcome.stopped() || next >= items.size()) break;
     if (set.size() < bound) {
       if (shutdown.is_requested()) {
         outcome.stop();

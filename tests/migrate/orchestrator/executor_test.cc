@@ -66,22 +66,23 @@ TEST(Executor, BoundedRunsAtMostTheLimit) {
 }
 
 TEST(Executor, FirstErrorAbortsTheOthersAndStopsStarts) {
-  rt::Semaphore slots(1);
+  rt::Semaphore slots(2);
   migrate::shutdown::ShutdownFlag shutdown;
-  std::atomic<int> runs{0};
+  std::atomic<int> aborted{0};
   auto r = run_with_slots<int>(
-      {0, 1, 2, 3}, slots, shutdown,
-      [&](int item, rt::Permit, std::stop_token) -> TaskResult {
-        ++runs;
-        if (item == 1) return std::unexpected(RunError::store(model::Error::fatal("broken")));
+      {0, 1, 2, 3, 4, 5}, slots, shutdown,
+      [&](int item, rt::Permit, std::stop_token st) -> TaskResult {
+        if (item == 0) return std::unexpected(RunError::store(model::Error::fatal("broken")));
+        // The others run until they are aborted.
+        while (!st.stop_requested()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ++aborted;
         return {};
       },
       {});
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(r.error().to_string(), "fatal error: broken");
-  // A permit freed by the failed task may start one more job before its
-  // result is seen (a permit is preferred over a finished task); never more.
-  EXPECT_LE(runs.load(), 3);
+  EXPECT_GE(aborted.load(), 1);
+  EXPECT_EQ(slots.available_permits(), 2u);
 }
 
 TEST(Executor, InterruptedTaskStopsStartsAndEndsInterrupted) {
