@@ -4,6 +4,8 @@
 #include <mutex>
 
 #include "platform/codec/fixed.h"
+#include "v1/store/commit_counters.h"
+#include "v1/store/index_key.h"
 #include "v1/store/log_key.h"
 #include "v1/store/subspace.h"
 #include "v1/store/value_key.h"
@@ -90,14 +92,6 @@ class ChunkWriter {
   uint32_t document_ = 0xFFFFFFFF;
 };
 
-Error quota_error(const QuotaUpdate& q, int64_t before) {
-  const bool account = q.key.kind == CounterKey::Kind::Account;
-  Error e = quota_exceeded(q.amount, q.limit, !account, account && q.key.usage_kind ? *q.key.usage_kind : 65535,
-                           q.key.id);
-  e.ctx(trc::Key::Used, trc::Value::uint(before < 0 ? 0 : static_cast<uint64_t>(before)));
-  return e;
-}
-
 Result<void> ChunkWriter::counters() {
   if (chunk_.changed.empty() && chunk_.id_requests.empty() && chunk_.limited.empty()) return {};
   for (const QuotaUpdate& q : chunk_.limited) {
@@ -108,7 +102,7 @@ Result<void> ChunkWriter::counters() {
   }
   for (const ChangeIdRequest& c : chunk_.changed) {
     Bytes key;
-    ValueKey::serialize(AccountCounter{c.collection}, key, c.account_id, 0, 0, false);
+    change_id_counter_key(c, key);
     auto current = counter(key);
     if (!current) return std::unexpected(std::move(current.error()));
     const int64_t next = saturating_add(*current, 1);
@@ -117,11 +111,7 @@ Result<void> ChunkWriter::counters() {
   }
   for (const IdRequest& r : chunk_.id_requests) {
     Bytes key;
-    if (r.kind == 0) {
-      ValueKey::serialize(CollectionCounter{}, key, r.account_id, r.collection, 0, false);
-    } else {
-      ValueKey::serialize(DocumentCounter{}, key, r.account_id, 0, r.document_id, false);
-    }
+    id_request_counter_key(r, key);
     auto current = counter(key);
     if (!current) return std::unexpected(std::move(current.error()));
     const int64_t next = saturating_add(*current, r.count);
@@ -201,11 +191,7 @@ Result<void> ChunkWriter::apply(const Operation& operation) {
     }
   } else if (const auto* ix = std::get_if<OpIndex>(&operation)) {
     Bytes key;
-    platform::codec::put_u32_be(key, account_);
-    key.push_back(collection_);
-    key.push_back(ix->field);
-    key.insert(key.end(), ix->value.begin(), ix->value.end());
-    platform::codec::put_u32_be(key, document_);
+    IndexKey{account_, collection_, ix->field, ix->value, document_}.serialize(key);
     if (ix->set) {
       store(kSubspaceIndex, key, {});
     } else {

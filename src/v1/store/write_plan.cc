@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/codec/fixed.h"
+#include "v1/store/index_key.h"
 #include "v1/store/internal_error.h"
 #include "v1/store/value_key.h"
 
@@ -153,11 +153,7 @@ Bytes serialize_index_key(uint32_t account_id, uint8_t collection, uint8_t field
   Bytes out;
   out.reserve(value.size() + 11);
   if (with_subspace) out.push_back('i');
-  platform::codec::put_u32_be(out, account_id);
-  out.push_back(collection);
-  out.push_back(field);
-  out.insert(out.end(), value.begin(), value.end());
-  platform::codec::put_u32_be(out, document_id);
+  IndexKey{account_id, collection, field, value, document_id}.serialize(out);
   return out;
 }
 

@@ -7,10 +7,11 @@
 #include <chrono>
 
 #include "rt/sleep.h"
+#include "v1/store/commit_counters.h"
+#include "v1/store/index_key.h"
 #include "v1/store/log_key.h"
 #include "v1/store/write/retry_delay.h"
 #include "v1/store/sqlite/errors.h"
-#include "v1/store/sqlite/index_key.h"
 #include "v1/store/sqlite/sqlite_store.h"
 #include "v1/store/subspace.h"
 #include "v1/store/value_key.h"
@@ -23,14 +24,6 @@ using platform::sql::SqliteStatement;
 
 // The location that "Database is locked" names.
 constexpr std::string_view kLockedLocation = "vendor/v1/crates/store/src/backend/sqlite/write:36";
-
-Error quota_error(const QuotaUpdate& q, int64_t before) {
-  const bool account = q.key.kind == CounterKey::Kind::Account;
-  Error e = quota_exceeded(q.amount, q.limit, !account, account && q.key.usage_kind ? *q.key.usage_kind : 65535,
-                           q.key.id);
-  e.ctx(trc::Key::Used, trc::Value::uint(before < 0 ? 0 : static_cast<uint64_t>(before)));
-  return e;
-}
 
 bool key_only_table(uint8_t subspace) { return subspace == 'b' || subspace == 'i'; }
 
@@ -133,18 +126,14 @@ Result<void> ChunkWriter::reservations() {
   Bytes key;
   for (const ChangeIdRequest& c : chunk_.changed) {
     key.clear();
-    ValueKey::serialize(AccountCounter{c.collection}, key, c.account_id, 0, 0, false);
+    change_id_counter_key(c, key);
     auto next = add_and_get(key, 1, TW_TRC_LOCATION, TW_TRC_LOCATION);
     if (!next) return std::unexpected(std::move(next.error()));
     ids_.change_ids.push_back(ChangeIdEntry{c.account_id, c.collection, static_cast<uint64_t>(*next)});
   }
   for (const IdRequest& r : chunk_.id_requests) {
     key.clear();
-    if (r.kind == 0) {
-      ValueKey::serialize(CollectionCounter{}, key, r.account_id, r.collection, 0, false);
-    } else {
-      ValueKey::serialize(DocumentCounter{}, key, r.account_id, 0, r.document_id, false);
-    }
+    id_request_counter_key(r, key);
     auto next = add_and_get(key, r.count, TW_TRC_LOCATION, TW_TRC_LOCATION);
     if (!next) return std::unexpected(std::move(next.error()));
     ids_.assign_range(r.slot, r.count, static_cast<uint32_t>(*next));

@@ -1,6 +1,7 @@
 // IndexKey: the key of one index entry in subspace 'i', tying an indexed
-// value of a document to the document. No subspace letter: the table stands
-// for it.
+// value of a document to the document. No subspace letter: each back end
+// keeps subspace 'i' apart (its own map or table) or puts the letter first
+// itself.
 //
 //   index_key := account:u32be collection:u8 field:u8 indexed:bytes document:u32be
 #pragma once
@@ -9,7 +10,7 @@
 
 #include "v1/store/bytes.h"
 
-namespace v1::store::sqlite {
+namespace v1::store {
 
 struct IndexKey {
   uint32_t account_id = 0;
@@ -22,4 +23,4 @@ struct IndexKey {
   void serialize(Bytes& out) const;
 };
 
-}  // namespace v1::store::sqlite
+}  // namespace v1::store

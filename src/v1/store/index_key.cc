@@ -1,8 +1,8 @@
-#include "v1/store/sqlite/index_key.h"
+#include "v1/store/index_key.h"
 
 #include "platform/codec/fixed.h"
 
-namespace v1::store::sqlite {
+namespace v1::store {
 
 void IndexKey::serialize(Bytes& out) const {
   out.reserve(out.size() + 10 + indexed.size());
@@ -13,4 +13,4 @@ void IndexKey::serialize(Bytes& out) const {
   platform::codec::put_u32_be(out, document_id);
 }
 
-}  // namespace v1::store::sqlite
+}  // namespace v1::store

@@ -1,8 +1,8 @@
-#include "v1/store/sqlite/index_key.h"
+#include "v1/store/index_key.h"
 
 #include <gtest/gtest.h>
 
-namespace v1::store::sqlite {
+namespace v1::store {
 namespace {
 
 TEST(IndexKey, Layout) {
@@ -16,4 +16,4 @@ TEST(IndexKey, Layout) {
 }
 
 }  // namespace
-}  // namespace v1::store::sqlite
+}  // namespace v1::store
