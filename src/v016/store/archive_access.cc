@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "platform/codec/fixed.h"
-#include "v1/registry/types/utf8.h"
+#include "platform/text/utf8.h"
 #include "v1/trc/location.h"
 
 // Root layouts (offsets from the root's first byte; "opaque" bytes hold
@@ -123,7 +123,7 @@ class Validator {
     }
     std::size_t len = 0;
     while (len < 8 && u8(pos + len) != 0xFF) ++len;
-    if (!v1::registry::types::is_valid_utf8(p_.subspan(pos, len))) fail();
+    if (!platform::text::is_valid_utf8(p_.subspan(pos, len))) fail();
   }
 
   void boxed_text(std::size_t pos) { boxed(pos, true); }
@@ -183,7 +183,7 @@ class Validator {
       fail();
       return;
     }
-    if (utf8 && !v1::registry::types::is_valid_utf8(p_.subspan(start, len))) {
+    if (utf8 && !platform::text::is_valid_utf8(p_.subspan(start, len))) {
       fail();
       return;
     }

@@ -7,7 +7,7 @@
 #include "v016/store/archive_access.h"
 #include "v016/store/key_reader.h"
 #include "v016/store/search_index.h"
-#include "v1/registry/types/utf8.h"
+#include "platform/text/utf8.h"
 #include "v1/trc/location.h"
 
 namespace v016::store {
@@ -125,7 +125,7 @@ IterateCallback named_id_closure(uint64_t reference_time, std::vector<NodeIdLeas
   return [reference_time, &leases](ByteView key, ByteView value) -> Result<bool> {
     if (key.size() != 6) return true;
     const uint16_t node = *deserialize_be_u16(key, 4);
-    if (value.size() < 9 || !v1::registry::types::is_valid_utf8(value.subspan(8))) return true;
+    if (value.size() < 9 || !platform::text::is_valid_utf8(value.subspan(8))) return true;
     const uint64_t lease = *deserialize_be_u64(value, 0);
     const ByteView name = value.subspan(8);
     leases.push_back(NodeIdLease{std::string(name.begin(), name.end()), lease,
