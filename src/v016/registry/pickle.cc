@@ -5,7 +5,7 @@
 #include "platform/codec/fixed.h"
 #include "platform/codec/leb128.h"
 #include "platform/compress/lz4.h"
-#include "v016/registry/utf8.h"
+#include "platform/text/utf8.h"
 
 namespace v016::registry::pickle {
 
@@ -80,7 +80,7 @@ std::optional<std::string> Reader::read_string() {
   auto bytes = cursor_.read_bytes(*len);
   if (!bytes) return std::nullopt;
   std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-  if (!is_valid_utf8(text)) return std::nullopt;
+  if (!platform::text::is_valid_utf8(text)) return std::nullopt;
   return std::string(text);
 }
 

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "v016/registry/types/white_space.h"
-#include "v016/registry/utf8.h"
+#include "platform/text/utf8.h"
 
 namespace v016::registry::schema {
 
@@ -17,7 +17,7 @@ std::expected<std::string, std::string> from_environment(std::string_view raw) {
   const std::string name(types::trim_white_space(raw));
   if (name.empty()) return std::unexpected("Variable name cannot be empty");
   const char* value = std::getenv(name.c_str());
-  if (value == nullptr || *value == 0 || !is_valid_utf8(value))
+  if (value == nullptr || *value == 0 || !platform::text::is_valid_utf8(value))
     return std::unexpected("Environment variable '" + name + "' not found");
   return std::string(value);
 }
@@ -35,7 +35,7 @@ std::expected<std::string, std::string> from_file(std::string_view raw) {
   text << in.rdbuf();
   if (in.bad()) return failed(std::strerror(errno ? errno : EIO));
   std::string secret = text.str();
-  if (!is_valid_utf8(secret)) return failed("stream did not contain valid UTF-8");
+  if (!platform::text::is_valid_utf8(secret)) return failed("stream did not contain valid UTF-8");
   // White space at the end is removed; the inside and the start stay.
   const std::string_view kept = types::trim_white_space(secret);
   secret.resize(kept.empty() ? 0 : static_cast<std::size_t>(kept.data() + kept.size() - secret.data()));
