@@ -66,6 +66,7 @@ struct BackendCase {
   std::string name;
   std::function<BlobStore(const tw::testing::TempDir&)> open;
 };
+void PrintTo(const BackendCase& c, std::ostream* os) { *os << c.name; }
 
 class BlobStoreOnBackend : public ::testing::TestWithParam<BackendCase> {
  protected:
