@@ -68,6 +68,9 @@ using Value = std::variant<int64_t, bool, double, std::string, Bytes, std::monos
 using Row = std::vector<Value>;
 using Rows = std::vector<Row>;
 
+// The kind's name in messages: "SQLite", "in-memory", ...
+std::string_view store_kind_name(StoreKind kind);
+
 class Backend {
  public:
   virtual ~Backend() = default;
@@ -86,6 +89,15 @@ class Backend {
   virtual Result<void> write(const BatchChunk& chunk, AssignedIds& ids) = 0;
   // Runs an SQL statement; only the SQL back ends support it.
   virtual Result<Rows> query(std::string_view sql, std::vector<Value> params);
+
+  // Blobs kept in the data store itself. `get_blob` reads bytes [start, end)
+  // clamped to the blob (start 0 with end UINT64_MAX is the whole blob) and
+  // is absent when the key has no blob; `delete_blob` tells whether one was
+  // deleted. A back end without blob support answers "store.not-supported"
+  // saying its blobs are not yet available.
+  virtual Result<std::optional<Bytes>> get_blob(ByteView key, uint64_t start, uint64_t end);
+  virtual Result<void> put_blob(ByteView key, ByteView bytes);
+  virtual Result<bool> delete_blob(ByteView key);
 };
 
 }  // namespace v1::store

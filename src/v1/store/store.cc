@@ -17,6 +17,36 @@ Result<Rows> Backend::query(std::string_view, std::vector<Value>) {
   return std::unexpected(Error(trc::StoreEvent::NotSupported));
 }
 
+std::string_view store_kind_name(StoreKind kind) {
+  switch (kind) {
+    case StoreKind::Sqlite: return "SQLite";
+    case StoreKind::Postgres: return "PostgreSQL";
+    case StoreKind::Mysql: return "MySQL";
+    case StoreKind::RocksDb: return "RocksDB";
+    case StoreKind::InMemory: return "in-memory";
+    case StoreKind::SqlReadReplicas: return "SQL read-replica";
+    case StoreKind::None: return "none";
+  }
+  return "unknown";
+}
+
+namespace {
+
+Error blobs_not_available(StoreKind kind) {
+  return Error(trc::StoreEvent::NotSupported)
+      .details(std::string(store_kind_name(kind)) + " data store blobs are not yet available");
+}
+
+}  // namespace
+
+Result<std::optional<Bytes>> Backend::get_blob(ByteView, uint64_t, uint64_t) {
+  return std::unexpected(blobs_not_available(kind()));
+}
+
+Result<void> Backend::put_blob(ByteView, ByteView) { return std::unexpected(blobs_not_available(kind())); }
+
+Result<bool> Backend::delete_blob(ByteView) { return std::unexpected(blobs_not_available(kind())); }
+
 Result<bool> Store::get_raw(uint8_t subspace, ByteView key, const ValueFn& found) const {
   if (!backend_) return std::unexpected(not_configured().caused_by(TW_TRC_LOCATION));
   return located(backend_->get(subspace, key, found), TW_TRC_LOCATION);

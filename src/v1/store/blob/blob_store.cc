@@ -7,7 +7,6 @@
 
 #include "platform/hash/xxh3.h"
 #include "v1/store/blob/fs_store.h"
-#include "v1/store/sqlite/sqlite_store.h"
 
 namespace v1::store {
 namespace {
@@ -19,31 +18,17 @@ struct Overloaded : F... {
 template <class... F>
 Overloaded(F...) -> Overloaded<F...>;
 
-std::string_view store_kind_name(StoreKind kind) {
-  switch (kind) {
-    case StoreKind::Sqlite: return "SQLite";
-    case StoreKind::Postgres: return "PostgreSQL";
-    case StoreKind::Mysql: return "MySQL";
-    case StoreKind::RocksDb: return "RocksDB";
-    case StoreKind::InMemory: return "in-memory";
-    case StoreKind::SqlReadReplicas: return "SQL read-replica";
-    case StoreKind::None: return "none";
-  }
-  return "unknown";
-}
-
 Error not_yet_available(std::string_view what) {
   return Error(trc::StoreEvent::NotSupported).details(fmt::format("{} blobs are not yet available", what));
 }
 
-// The SQLite back end of a data store, or the error of a kind whose blob
-// operations are not available.
-Result<sqlite::SqliteStore*> sqlite_of(const Store& store) {
-  if (store.kind() == StoreKind::None) return std::unexpected(Error(trc::StoreEvent::NotConfigured));
-  if (store.kind() == StoreKind::Sqlite) {
-    if (auto* s = dynamic_cast<sqlite::SqliteStore*>(store.backend().get())) return s;
+// The back end of a data store that keeps blobs, or the error of a store of
+// kind none.
+Result<Backend*> backend_of(const Store& store) {
+  if (store.kind() == StoreKind::None || !store.backend()) {
+    return std::unexpected(Error(trc::StoreEvent::NotConfigured));
   }
-  return std::unexpected(not_yet_available(fmt::format("{} data store", store_kind_name(store.kind()))));
+  return store.backend().get();
 }
 
 template <class T>
@@ -89,9 +74,9 @@ Result<std::optional<Bytes>> BlobStore::read_stored(ByteView key, BlobRange rang
   return std::visit(
       Overloaded{
           [&](const Store& s) -> Result<std::optional<Bytes>> {
-            auto sqlite = sqlite_of(s);
-            if (!sqlite) return std::unexpected(std::move(sqlite.error()));
-            return (*sqlite)->get_blob(key, range.start, range.end);
+            auto backend = backend_of(s);
+            if (!backend) return std::unexpected(std::move(backend.error()));
+            return (*backend)->get_blob(key, range.start, range.end);
           },
           [&](const std::shared_ptr<const FsStore>& fs) { return fs->get_blob(key, range); },
           [&](const std::shared_ptr<const S3Store>&) -> Result<std::optional<Bytes>> {
@@ -106,9 +91,9 @@ Result<void> BlobStore::write_stored(ByteView key, ByteView bytes) const {
   return std::visit(
       Overloaded{
           [&](const Store& s) -> Result<void> {
-            auto sqlite = sqlite_of(s);
-            if (!sqlite) return std::unexpected(std::move(sqlite.error()));
-            return (*sqlite)->put_blob(key, bytes);
+            auto backend = backend_of(s);
+            if (!backend) return std::unexpected(std::move(backend.error()));
+            return (*backend)->put_blob(key, bytes);
           },
           [&](const std::shared_ptr<const FsStore>& fs) { return fs->put_blob(key, bytes); },
           [&](const std::shared_ptr<const S3Store>&) -> Result<void> {
@@ -123,9 +108,9 @@ Result<bool> BlobStore::delete_stored(ByteView key) const {
   return std::visit(
       Overloaded{
           [&](const Store& s) -> Result<bool> {
-            auto sqlite = sqlite_of(s);
-            if (!sqlite) return std::unexpected(std::move(sqlite.error()));
-            return (*sqlite)->delete_blob(key);
+            auto backend = backend_of(s);
+            if (!backend) return std::unexpected(std::move(backend.error()));
+            return (*backend)->delete_blob(key);
           },
           [&](const std::shared_ptr<const FsStore>& fs) { return fs->delete_blob(key); },
           [&](const std::shared_ptr<const S3Store>&) -> Result<bool> {

@@ -79,9 +79,9 @@ class SqliteStore final : public Backend {
   // Blobs in table 't'. `get_blob` reads bytes [start, end) clamped to the
   // blob (start 0 with end UINT64_MAX is the whole blob); absent when the key
   // has no row. `delete_blob` tells whether a row was deleted.
-  Result<std::optional<Bytes>> get_blob(ByteView key, uint64_t start, uint64_t end);
-  Result<void> put_blob(ByteView key, ByteView bytes);
-  Result<bool> delete_blob(ByteView key);
+  Result<std::optional<Bytes>> get_blob(ByteView key, uint64_t start, uint64_t end) override;
+  Result<void> put_blob(ByteView key, ByteView bytes) override;
+  Result<bool> delete_blob(ByteView key) override;
 
   // Reads every range of the list in list order, each ascending and whole
   // (limit and direction are not honoured), with one permit, one connection
