@@ -56,7 +56,7 @@ std::expected<SqliteStatement, SqliteError> SqliteConnection::prepare_cached(std
     sqlite3_finalize(stmt);
     return std::unexpected(error(rc));
   }
-  if (stmt == nullptr) return std::unexpected(SqliteError{SQLITE_MISUSE, "empty statement"});
+  if (stmt == nullptr) return std::unexpected(SqliteError{SQLITE_MISUSE, std::string(kEmptyStatement)});
   return SqliteStatement(this, stmt);
 }
 
@@ -82,5 +82,7 @@ void SqliteConnection::give_back(sqlite3_stmt* stmt) {
 bool SqliteConnection::in_transaction() const { return sqlite3_get_autocommit(db_) == 0; }
 
 int64_t SqliteConnection::changes() const { return sqlite3_changes64(db_); }
+
+int64_t SqliteConnection::last_insert_rowid() const { return sqlite3_last_insert_rowid(db_); }
 
 }  // namespace platform::sql

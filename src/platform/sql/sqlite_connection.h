@@ -52,11 +52,17 @@ class SqliteConnection {
   bool in_transaction() const;
   // Rows changed by the last finished INSERT, UPDATE or DELETE.
   int64_t changes() const;
+  // The rowid of the most recent successful INSERT on this connection.
+  int64_t last_insert_rowid() const;
   // The statements held by the cache right now.
   std::size_t cached_statements() const { return cache_.size(); }
 
   // The error of the last failed call on this connection with result `rc`.
   SqliteError error(int rc) const;
+
+  // The raw handle, for hooks and settings this wrapper does not cover
+  // (trace and commit hooks, the busy time-out).
+  sqlite3* handle() const { return db_; }
 
  private:
   friend class SqliteStatement;

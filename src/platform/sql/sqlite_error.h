@@ -3,8 +3,13 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace platform::sql {
+
+// The text of the error (SQLITE_MISUSE) for an SQL text that holds no
+// statement (SQLite prepares it to no statement and reports no error).
+inline constexpr std::string_view kEmptyStatement = "empty statement";
 
 struct SqliteError {
   int code = 0;       // extended result code

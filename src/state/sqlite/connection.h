@@ -1,9 +1,10 @@
-// A SQLite connection of the state database with its cache of prepared
-// statements (16, least recently used evicted first). Not thread-safe: it is
-// opened in no-mutex mode and used by one thread at a time (the opener, then
-// the writer thread).
-//
-// Errors come back as StateError of kind Sqlite carrying SQLite's message.
+// A SQLite connection of the state database: the shared SQLite connection
+// (platform/sql) with what the state database adds to it: a cache of 16
+// prepared statements (least recently used evicted first), a busy time-out
+// of 5000 ms from the moment it is opened, and errors as StateError of kind
+// Sqlite carrying SQLite's message. Not thread-safe: it is opened in
+// no-mutex mode and used by one thread at a time (the opener, then the
+// writer thread).
 //
 // REQUIRES: used by one thread at a time; every Statement taken from it is
 // destroyed before it.
@@ -14,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/sql/sqlite_connection.h"
 #include "state/sqlite/result.h"
 #include "state/sqlite/statement.h"
 
@@ -26,8 +28,8 @@ inline constexpr std::size_t STATEMENT_CACHE_SIZE = 16;
 class Connection {
  public:
   // Opens `filename` (a path, or a URI when `flags` allow it) with
-  // sqlite3_open_v2 and `flags`, then turns on extended result codes and sets
-  // the busy time-out to 5000 ms.
+  // sqlite3_open_v2 and `flags`, with extended result codes on and the busy
+  // time-out set to 5000 ms.
   static Result<Connection> open(const std::string& filename, int flags);
 
   Connection(Connection&&) noexcept;
@@ -52,8 +54,8 @@ class Connection {
   StateError last_error() const;
 
  private:
-  explicit Connection(std::unique_ptr<ConnectionCore> core);
-  std::unique_ptr<ConnectionCore> core_;
+  explicit Connection(std::unique_ptr<platform::sql::SqliteConnection> conn);
+  std::unique_ptr<platform::sql::SqliteConnection> conn_;
 };
 
 }  // namespace state::sqlite

@@ -1,6 +1,7 @@
-// A prepared statement taken from a connection's cache: typed binding by
-// parameter number, stepping, and typed column reads whose failures carry the
-// wrapper's texts:
+// A prepared statement taken from a connection's cache (the shared
+// platform::sql::SqliteStatement underneath): typed binding by parameter
+// number, stepping, and typed column reads whose failures carry the state
+// database's texts:
 //
 //   "invalid column index: {i}"
 //   "invalid column type {Type} at index: {i}, name: {name}"
@@ -18,16 +19,14 @@
 #include <variant>
 #include <vector>
 
-#include "state/enums.h"
+#include "platform/sql/sqlite_statement.h"
 #include "platform/text/quote.h"
+#include "state/enums.h"
 #include "state/sqlite/result.h"
-
-struct sqlite3_stmt;
 
 namespace state::sqlite {
 
 class Connection;
-struct ConnectionCore;
 
 // One parameter value: NULL, an integer, text or a blob.
 struct Blob {
@@ -47,9 +46,9 @@ Param opt_param(const std::optional<T>& v) {
 
 class Statement {
  public:
-  Statement(Statement&& other) noexcept;
+  Statement(Statement&& other) noexcept = default;
   Statement& operator=(Statement&&) = delete;
-  ~Statement();
+  ~Statement() = default;
 
   // Binds ?1, ?2, ... in order.
   Result<void> bind_all(std::initializer_list<Param> params);
@@ -60,7 +59,7 @@ class Statement {
   // Steps to the end, ignoring rows.
   Result<void> run();
   // Resets the statement (keeps bindings) so it can run again.
-  void reset();
+  void reset() { stmt_.reset(); }
 
   // Column reads of the current row.
   Result<int64_t> column_int64(int i) const;
@@ -95,15 +94,13 @@ class Statement {
 
  private:
   friend class Connection;
-  Statement(sqlite3_stmt* stmt, ConnectionCore* owner, std::string sql);
+  explicit Statement(platform::sql::SqliteStatement stmt) : stmt_(std::move(stmt)) {}
 
   Result<void> check_index(int i) const;
   StateError type_error(int i) const;
   StateError range_error(int i, int64_t v) const;
 
-  sqlite3_stmt* stmt_;
-  ConnectionCore* owner_;
-  std::string sql_;
+  platform::sql::SqliteStatement stmt_;
 };
 
 }  // namespace state::sqlite
