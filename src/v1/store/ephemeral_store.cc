@@ -4,9 +4,9 @@
 #include <mutex>
 
 #include "platform/codec/fixed.h"
+#include "v1/store/chunk_walk.h"
 #include "v1/store/commit_counters.h"
 #include "v1/store/index_key.h"
-#include "v1/store/log_key.h"
 #include "v1/store/subspace.h"
 #include "v1/store/value_key.h"
 
@@ -75,10 +75,9 @@ class ChunkWriter {
 
   Result<void> counters();
   Result<void> apply(const Operation& op);
-  void refresh_change_id();
   Bytes key_of(const ValueClass& cls) const {
     Bytes key;
-    ValueKey::serialize(cls, key, account_, collection_, document_, false);
+    ValueKey::serialize(cls, key, sel_.account, sel_.collection, sel_.document, false);
     return key;
   }
 
@@ -86,10 +85,7 @@ class ChunkWriter {
   const BatchChunk& chunk_;
   AssignedIds& ids_;
   std::unordered_map<uint8_t, std::shared_ptr<EphemeralStore::Map>> touched_;
-  uint32_t account_ = 0xFFFFFFFF;
-  uint8_t collection_ = 0xFF;
-  uint8_t log_collection_ = 10;
-  uint32_t document_ = 0xFFFFFFFF;
+  ChunkSelectors sel_;
 };
 
 Result<void> ChunkWriter::counters() {
@@ -129,31 +125,11 @@ Result<void> ChunkWriter::counters() {
   return {};
 }
 
-void ChunkWriter::refresh_change_id() {
-  if (chunk_.change_id) {
-    ids_.change_id = *chunk_.change_id;
-  } else if (!chunk_.changed.empty()) {
-    ids_.change_id = ids_.change_id_of(account_, log_collection_).value_or(0);
-  }
-}
-
 Result<void> ChunkWriter::apply(const Operation& operation) {
-  if (const auto* a = std::get_if<OpAccountId>(&operation)) {
-    account_ = a->account_id;
-    refresh_change_id();
-  } else if (const auto* c = std::get_if<OpCollection>(&operation)) {
-    collection_ = c->collection;
-    log_collection_ = change_log_collection(c->collection);
-    refresh_change_id();
-  } else if (const auto* d = std::get_if<OpDocumentId>(&operation)) {
-    if (d->document.is_literal()) {
-      document_ = d->document.value;
-    } else if (d->document.value < ids_.ids.size()) {
-      document_ = ids_.ids[d->document.value];
-    } else {
-      return std::unexpected(unexpected_error("Document slot was not assigned", TW_TRC_LOCATION));
-    }
-  } else if (const auto* as = std::get_if<OpAssertValue>(&operation)) {
+  auto selected = sel_.select(operation, chunk_, ids_);
+  if (!selected) return std::unexpected(std::move(selected.error()));
+  if (*selected) return {};
+  if (const auto* as = std::get_if<OpAssertValue>(&operation)) {
     const Bytes* current = lookup(as->value_class.subspace(), key_of(as->value_class));
     const bool holds = current == nullptr ? as->assertion.kind == AssertValue::Kind::Absent
                                           : as->assertion.matches(*current);
@@ -191,26 +167,15 @@ Result<void> ChunkWriter::apply(const Operation& operation) {
     }
   } else if (const auto* ix = std::get_if<OpIndex>(&operation)) {
     Bytes key;
-    IndexKey{account_, collection_, ix->field, ix->value, document_}.serialize(key);
+    IndexKey{sel_.account, sel_.collection, ix->field, ix->value, sel_.document}.serialize(key);
     if (ix->set) {
       store(kSubspaceIndex, key, {});
     } else {
       erase(kSubspaceIndex, key);
     }
   } else if (const auto* log = std::get_if<OpLog>(&operation)) {
-    LogKey key;
-    key.account_id = account_;
-    key.collection = log->collection;
-    key.change_id = ids_.change_id_of(account_, log_entry_change_collection(log->kind, log->collection)).value_or(0);
-    if (log->kind == 2) key.container_id = log->container_id;
-    Bytes value;
-    if (const auto* bytes = std::get_if<Bytes>(&log->value)) {
-      value = *bytes;
-    } else {
-      serialize_change_set(*std::get<std::shared_ptr<const ChangeSet>>(log->value),
-                           log->kind != 1 && log->collection == 0, &ids_, value);
-    }
-    store(kSubspaceLog, key.serialize(), std::move(value));
+    LogEntry entry = log_entry(*log, sel_.account, ids_);
+    store(kSubspaceLog, entry.key, std::move(entry.value));
   } else if (const auto* range = std::get_if<OpDeleteRange>(&operation)) {
     const auto* m = map(range->subspace);
     if (m != nullptr && key_less(range->from, range->to)) {

@@ -7,9 +7,9 @@
 #include <chrono>
 
 #include "rt/sleep.h"
+#include "v1/store/chunk_walk.h"
 #include "v1/store/commit_counters.h"
 #include "v1/store/index_key.h"
-#include "v1/store/log_key.h"
 #include "v1/store/write/retry_delay.h"
 #include "v1/store/sqlite/errors.h"
 #include "v1/store/sqlite/sqlite_store.h"
@@ -97,16 +97,8 @@ class ChunkWriter {
 
   Bytes value_key(const ValueClass& cls) const {
     Bytes key;
-    ValueKey::serialize(cls, key, account_, collection_, document_, false);
+    ValueKey::serialize(cls, key, sel_.account, sel_.collection, sel_.document, false);
     return key;
-  }
-
-  void refresh_change_id() {
-    if (chunk_.change_id) {
-      ids_.change_id = *chunk_.change_id;
-    } else if (!chunk_.changed.empty()) {
-      ids_.change_id = ids_.change_id_of(account_, change_group_).value_or(0);
-    }
   }
 
   Result<void> apply_value(const OpValue& v);
@@ -115,10 +107,7 @@ class ChunkWriter {
   const SqliteStatementTable& table_;
   const BatchChunk& chunk_;
   AssignedIds& ids_;
-  uint32_t account_ = 0xFFFFFFFF;
-  uint8_t collection_ = 0xFF;
-  uint8_t change_group_ = 10;
-  uint32_t document_ = 0xFFFFFFFF;
+  ChunkSelectors sel_;
 };
 
 Result<void> ChunkWriter::reservations() {
@@ -223,22 +212,10 @@ Result<void> ChunkWriter::apply_value(const OpValue& v) {
 }
 
 Result<void> ChunkWriter::apply(const Operation& operation) {
-  if (const auto* a = std::get_if<OpAccountId>(&operation)) {
-    account_ = a->account_id;
-    refresh_change_id();
-  } else if (const auto* c = std::get_if<OpCollection>(&operation)) {
-    collection_ = c->collection;
-    change_group_ = change_log_collection(c->collection);
-    refresh_change_id();
-  } else if (const auto* d = std::get_if<OpDocumentId>(&operation)) {
-    if (d->document.is_literal()) {
-      document_ = d->document.value;
-    } else if (d->document.value < ids_.ids.size()) {
-      document_ = ids_.ids[d->document.value];
-    } else {
-      return std::unexpected(unexpected_error("Document slot was not assigned", TW_TRC_LOCATION));
-    }
-  } else if (const auto* as = std::get_if<OpAssertValue>(&operation)) {
+  auto selected = sel_.select(operation, chunk_, ids_);
+  if (!selected) return std::unexpected(std::move(selected.error()));
+  if (*selected) return {};
+  if (const auto* as = std::get_if<OpAssertValue>(&operation)) {
     auto current = read(as->value_class.subspace(), value_key(as->value_class), TW_TRC_LOCATION, TW_TRC_LOCATION);
     if (!current) return std::unexpected(std::move(current.error()));
     const bool holds = *current ? as->assertion.matches(**current) : as->assertion.kind == AssertValue::Kind::Absent;
@@ -250,23 +227,12 @@ Result<void> ChunkWriter::apply(const Operation& operation) {
     return apply_value(*v);
   } else if (const auto* ix = std::get_if<OpIndex>(&operation)) {
     Bytes key;
-    IndexKey{account_, collection_, ix->field, ix->value, document_}.serialize(key);
+    IndexKey{sel_.account, sel_.collection, ix->field, ix->value, sel_.document}.serialize(key);
     return run(kSubspaceIndex, ix->set ? kInsertKey : kDeleteKey, key, nullptr, TW_TRC_LOCATION, TW_TRC_LOCATION);
   } else if (const auto* log = std::get_if<OpLog>(&operation)) {
-    LogKey key;
-    key.account_id = account_;
-    key.collection = log->collection;
-    key.change_id = ids_.change_id_of(account_, log_entry_change_collection(log->kind, log->collection)).value_or(0);
-    if (log->kind == 2) key.container_id = log->container_id;
-    Bytes value;
-    if (const auto* bytes = std::get_if<Bytes>(&log->value)) {
-      value = *bytes;
-    } else {
-      serialize_change_set(*std::get<std::shared_ptr<const ChangeSet>>(log->value),
-                           log->kind != 1 && log->collection == 0, &ids_, value);
-    }
-    const ByteView view = value;
-    return run(kSubspaceLog, kUpsert, key.serialize(), &view, TW_TRC_LOCATION, TW_TRC_LOCATION);
+    const LogEntry entry = log_entry(*log, sel_.account, ids_);
+    const ByteView view = entry.value;
+    return run(kSubspaceLog, kUpsert, entry.key, &view, TW_TRC_LOCATION, TW_TRC_LOCATION);
   } else if (const auto* range = std::get_if<OpDeleteRange>(&operation)) {
     const ByteView to = range->to;
     return run(range->subspace, kDeleteRange, range->from, &to, TW_TRC_LOCATION, TW_TRC_LOCATION);
