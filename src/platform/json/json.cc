@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <set>
 
 #include <fmt/format.h>
 
@@ -80,6 +81,63 @@ std::expected<Json, ParseError> parse(std::string_view text, std::size_t max_dep
     return std::unexpected(make_error(library_message(e.what()), text, e.byte));
   } catch (const std::exception& e) {
     // Out-of-range numbers and the like carry no position.
+    return std::unexpected(make_error(library_message(e.what()), text, text.size()));
+  }
+}
+
+std::span<const std::string> DuplicateKeys::of(const Json& object) const {
+  if (!object.is_object()) return {};
+  auto it = by_object_.find(&object.get_ref<const Json::object_t&>());
+  if (it == by_object_.end()) return {};
+  return it->second;
+}
+
+bool DuplicateKeys::contains(const Json& object, std::string_view key) const {
+  for (const auto& k : of(object))
+    if (k == key) return true;
+  return false;
+}
+
+std::expected<Json, ParseError> parse(std::string_view text, DuplicateKeys& duplicates, std::size_t max_depth) {
+  duplicates.by_object_.clear();
+  if (text.starts_with("\xEF\xBB\xBF")) return std::unexpected(make_error("byte order mark before the value", text, 1));
+  if (auto at = too_deep(text, max_depth)) return std::unexpected(make_error("recursion limit exceeded", text, *at));
+  // One frame per object being read: the keys seen so far and the repeated ones.
+  struct Frame {
+    std::set<std::string, std::less<>> seen;
+    std::vector<std::string> repeated;
+  };
+  std::vector<Frame> open;
+  auto track = [&](int, Json::parse_event_t event, Json& parsed) {
+    switch (event) {
+      case Json::parse_event_t::object_start:
+        open.emplace_back();
+        break;
+      case Json::parse_event_t::key: {
+        auto& frame = open.back();
+        const auto& key = parsed.get_ref<const std::string&>();
+        if (!frame.seen.insert(key).second &&
+            std::find(frame.repeated.begin(), frame.repeated.end(), key) == frame.repeated.end()) {
+          frame.repeated.push_back(key);
+        }
+        break;
+      }
+      case Json::parse_event_t::object_end:
+        if (!open.back().repeated.empty()) {
+          duplicates.by_object_[&parsed.get_ref<const Json::object_t&>()] = std::move(open.back().repeated);
+        }
+        open.pop_back();
+        break;
+      default:
+        break;
+    }
+    return true;
+  };
+  try {
+    return Json::parse(text, track, /*allow_exceptions=*/true, /*ignore_comments=*/false);
+  } catch (const Json::parse_error& e) {
+    return std::unexpected(make_error(library_message(e.what()), text, e.byte));
+  } catch (const std::exception& e) {
     return std::unexpected(make_error(library_message(e.what()), text, text.size()));
   }
 }

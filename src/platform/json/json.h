@@ -8,8 +8,11 @@
 
 #include <cstddef>
 #include <expected>
+#include <map>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -37,6 +40,28 @@ inline constexpr std::size_t kMaxDepth = 128;
 // last value. Nesting of arrays and objects deeper than `max_depth` levels fails
 // with the message "recursion limit exceeded".
 std::expected<Json, ParseError> parse(std::string_view text, std::size_t max_depth = kMaxDepth);
+
+// The keys that objects of a parsed text held more than once. The parsed
+// value keeps only the last of them; readers that must refuse a repeated
+// member (a struct field given twice) ask here.
+class DuplicateKeys {
+ public:
+  // The repeated keys of `object` (a value inside the parsed result), each
+  // once, in the order of their second occurrence.
+  std::span<const std::string> of(const Json& object) const;
+  bool contains(const Json& object, std::string_view key) const;
+  bool empty() const { return by_object_.empty(); }
+
+ private:
+  friend std::expected<Json, ParseError> parse(std::string_view, DuplicateKeys&, std::size_t);
+  // Keyed by the object's member map, which keeps its address when the
+  // parsed value is moved.
+  std::map<const Json::object_t*, std::vector<std::string>> by_object_;
+};
+
+// As parse, and records the keys given more than once in one object.
+std::expected<Json, ParseError> parse(std::string_view text, DuplicateKeys& duplicates,
+                                      std::size_t max_depth = kMaxDepth);
 
 // Writes `value` compactly, or with `indent` spaces per level when indent >= 0
 // is given. Fails (with the library's description) on strings that are not

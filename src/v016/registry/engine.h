@@ -27,6 +27,10 @@ bool decode(const desc::TypeDesc& type, void* value, pickle::Reader& r);
 
 struct ReadContext {
   types::UtcDateTime now;  // the default of date-times that default to the time of reading
+  // Keys the JSON text gave twice in one object; a struct field or "@type"
+  // among them is refused as a duplicate field. Null when the value did not
+  // come from a text.
+  const platform::json::DuplicateKeys* duplicates = nullptr;
 };
 
 // Reads the JSON form into `value`, which starts at its default.

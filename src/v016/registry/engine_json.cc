@@ -66,6 +66,7 @@ Result read_struct(const desc::StructDesc& s, const Json& json, void* value, con
     for (std::size_t i = 0; i < s.fields.size(); ++i) {
       const auto& f = s.fields[i];
       if (f.name != it.key()) continue;
+      if (ctx.duplicates && ctx.duplicates->contains(json, it.key())) return ReadError::duplicate_field(it.key());
       if (auto e = read_json(*f.type, it.value(), f.addr(value), ctx)) return e;
       given[i] = true;
       break;
@@ -109,6 +110,7 @@ Result read_union(const desc::UnionDesc& u, const Json& json, void* value, const
   if (json.is_object()) {
     auto it = json.find("@type");
     if (it == json.end()) return ReadError::missing_field("@type");
+    if (ctx.duplicates && ctx.duplicates->contains(json, "@type")) return ReadError::duplicate_field("@type");
     auto tag = read_tag(u, *it, err);
     if (!tag) return err;
     *u.tag(value) = *tag;

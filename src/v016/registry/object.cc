@@ -76,13 +76,14 @@ std::vector<std::uint8_t> encode_object(const Object& object) { return object.en
 
 namespace json {
 
-std::expected<Object, ReadError> deserialize_object(ObjectType kind, const platform::json::Json& value) {
+std::expected<Object, ReadError> deserialize_object(ObjectType kind, const platform::json::Json& value,
+                                                    const platform::json::DuplicateKeys* duplicates) {
   auto object = Object::make(kind);
   if (!object) return std::unexpected(ReadError::custom(kind_not_implemented(kind)));
   const auto now = std::chrono::duration_cast<std::chrono::seconds>(
                        std::chrono::system_clock::now().time_since_epoch())
                        .count();
-  engine::ReadContext ctx{now < 0 ? 0 : now};
+  engine::ReadContext ctx{now < 0 ? 0 : now, duplicates};
   if (auto err = engine::read_json(*object->descriptor().type, value, object->record(), ctx))
     return std::unexpected(std::move(*err));
   return std::move(*object);

@@ -109,8 +109,10 @@ std::vector<std::uint8_t> encode_object(const Object& object);
 
 namespace json {
 
-// Reads the typed object of `kind` from its JSON form.
-std::expected<Object, ReadError> deserialize_object(ObjectType kind, const platform::json::Json& value);
+// Reads the typed object of `kind` from its JSON form. `duplicates`, when
+// the value was parsed from a text, makes a repeated field an error.
+std::expected<Object, ReadError> deserialize_object(ObjectType kind, const platform::json::Json& value,
+                                                    const platform::json::DuplicateKeys* duplicates = nullptr);
 
 }  // namespace json
 

@@ -136,3 +136,45 @@ TEST(JsonFind, Members) {
 
 }  // namespace
 }  // namespace platform::json
+
+namespace platform::json {
+namespace {
+
+TEST(JsonDuplicates, RecordsRepeatedKeysPerObject) {
+  DuplicateKeys dups;
+  auto v = parse(R"({"a":1,"b":{"x":1,"x":2,"y":3,"y":4,"x":5},"a":2,"c":[{"k":1,"k":2}],"d":{"x":1}})", dups);
+  ASSERT_TRUE(v.has_value()) << v.error().text();
+  // The value keeps the last of each repeated key.
+  EXPECT_EQ((*v)["a"], 2);
+  EXPECT_EQ((*v)["b"]["x"], 5);
+  ASSERT_EQ(dups.of(*v).size(), 1u);
+  EXPECT_EQ(dups.of(*v)[0], "a");
+  ASSERT_EQ(dups.of((*v)["b"]).size(), 2u);
+  EXPECT_EQ(dups.of((*v)["b"])[0], "x");
+  EXPECT_EQ(dups.of((*v)["b"])[1], "y");
+  EXPECT_TRUE(dups.contains((*v)["c"][0], "k"));
+  EXPECT_FALSE(dups.contains((*v)["d"], "x"));
+  EXPECT_TRUE(dups.of((*v)["c"]).empty());  // arrays hold no keys
+}
+
+TEST(JsonDuplicates, TheRecordFollowsAMovedValue) {
+  DuplicateKeys dups;
+  auto v = parse(R"({"a":1,"a":2})", dups);
+  ASSERT_TRUE(v.has_value());
+  Json moved = std::move(*v);
+  EXPECT_TRUE(dups.contains(moved, "a"));
+}
+
+TEST(JsonDuplicates, CleanTextAndErrors) {
+  DuplicateKeys dups;
+  ASSERT_TRUE(parse(R"({"a":1,"b":{"a":1}})", dups).has_value());
+  EXPECT_TRUE(dups.empty());
+  auto bad = parse(R"({"a":1,"a":)", dups);
+  ASSERT_FALSE(bad.has_value());
+  auto deep = parse(std::string(200, '[') + std::string(200, ']'), dups);
+  ASSERT_FALSE(deep.has_value());
+  EXPECT_EQ(deep.error().message, "recursion limit exceeded");
+}
+
+}  // namespace
+}  // namespace platform::json

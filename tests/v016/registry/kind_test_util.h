@@ -16,16 +16,24 @@ namespace v016::registry::testing {
 
 inline platform::json::Json parse(std::string_view text) { return *platform::json::parse(text); }
 
+// Reads the text as a file reader does: a field given twice is refused.
+inline std::expected<Object, ReadError> read_text(std::string_view kind, std::string_view json_text) {
+  platform::json::DuplicateKeys duplicates;
+  auto value = platform::json::parse(json_text, duplicates);
+  EXPECT_TRUE(value) << json_text;
+  return json::deserialize_object(*ObjectType::parse(kind), *value, &duplicates);
+}
+
 // Reads `json_text` as `kind`; fails the test on a read error.
 inline Object read(std::string_view kind, std::string_view json_text) {
-  auto o = json::deserialize_object(*ObjectType::parse(kind), parse(json_text));
+  auto o = read_text(kind, json_text);
   EXPECT_TRUE(o) << json_text << ": " << (o ? "" : o.error().text());
   return o ? *o : *Object::make(*ObjectType::parse(kind));
 }
 
 // The read error of `json_text`, or "" when it reads.
 inline std::string read_error(std::string_view kind, std::string_view json_text) {
-  auto o = json::deserialize_object(*ObjectType::parse(kind), parse(json_text));
+  auto o = read_text(kind, json_text);
   return o ? std::string() : o.error().text();
 }
 
