@@ -1,0 +1,192 @@
+#include "v016/registry/data_store_text.h"
+
+#include <chrono>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "v016/registry/engine.h"
+#include "v016/registry/json_text.h"
+
+namespace v016::registry::data_store {
+
+using platform::json::Json;
+
+namespace {
+
+using Members = std::vector<std::pair<std::string, Json>>;
+
+engine::ReadContext read_context() {
+  const auto now = std::chrono::duration_cast<std::chrono::seconds>(
+                       std::chrono::system_clock::now().time_since_epoch())
+                       .count();
+  return engine::ReadContext{now < 0 ? 0 : now};
+}
+
+void default_times(const desc::StructDesc& s, const std::vector<bool>& given, void* record,
+                   const engine::ReadContext& ctx) {
+  for (std::size_t i = 0; i < s.fields.size(); ++i) {
+    const auto& f = s.fields[i];
+    if ((f.flags & desc::kFieldDefaultNow) && !given[i]) *static_cast<types::UtcDateTime*>(f.addr(record)) = ctx.now;
+  }
+}
+
+// The settings from the members other than "@type", in document order: a
+// field given twice is refused, members that name no field are skipped.
+std::optional<ReadError> read_members(const desc::StructDesc& s, const Members& members, void* record,
+                                      const engine::ReadContext& ctx) {
+  std::vector<bool> given(s.fields.size());
+  for (const auto& [key, value] : members) {
+    for (std::size_t i = 0; i < s.fields.size(); ++i) {
+      const auto& f = s.fields[i];
+      if (f.name != key) continue;
+      if (given[i]) return ReadError::duplicate_field(key);
+      if (auto e = engine::read_json(*f.type, value, f.addr(record), ctx)) return e;
+      given[i] = true;
+      break;
+    }
+  }
+  default_times(s, given, record, ctx);
+  return std::nullopt;
+}
+
+// The settings from the elements after the name: the fields in declaration
+// order, missing ones at their defaults; surplus elements are refused once
+// the fields have been read.
+std::optional<ReadError> read_elements(const desc::StructDesc& s, const std::vector<Json>& elements, void* record,
+                                       const engine::ReadContext& ctx) {
+  const std::size_t n = std::min(elements.size(), s.fields.size());
+  std::vector<bool> given(s.fields.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto& f = s.fields[i];
+    if (auto e = engine::read_json(*f.type, elements[i], f.addr(record), ctx)) return e;
+    given[i] = true;
+  }
+  if (elements.size() > s.fields.size()) {
+    const std::size_t want = s.fields.size();
+    return ReadError::invalid_length(elements.size(),
+                                     want == 1 ? std::string("1 element in sequence")
+                                               : std::to_string(want) + " elements in sequence");
+  }
+  default_times(s, given, record, ctx);
+  return std::nullopt;
+}
+
+const desc::UnionDesc& data_store_union() {
+  static const desc::UnionDesc* u = desc::find_type("DataStore")->union_;
+  return *u;
+}
+
+std::vector<std::string_view> variant_names(const desc::UnionDesc& u) {
+  std::vector<std::string_view> names;
+  for (const auto& v : u.variants) names.push_back(v.name);
+  return names;
+}
+
+// The back end a "@type" value names.
+std::expected<std::uint16_t, ReadError> read_tag(json_text::Scanner& s) {
+  const auto& u = data_store_union();
+  auto name = s.string_value("variant identifier");
+  if (!name) return std::unexpected(name.error());
+  for (std::size_t i = 0; i < u.variants.size(); ++i)
+    if (u.variants[i].name == *name) return static_cast<std::uint16_t>(i);
+  const auto names = variant_names(u);
+  return std::unexpected(s.error(ReadError::unknown_variant(*name, names)));
+}
+
+struct Scanned {
+  std::uint16_t variant = 0;
+  Members members;             // object form
+  std::vector<Json> elements;  // array form
+  bool array = false;
+};
+
+std::expected<Scanned, ReadError> scan_object(json_text::Scanner& s) {
+  if (auto err = s.enter()) return std::unexpected(*err);
+  Scanned out;
+  std::optional<std::uint16_t> tag;
+  bool first = true;
+  for (;;) {
+    auto more = s.next_member(first);
+    if (!more) return std::unexpected(more.error());
+    if (!*more) break;
+    s.eat();
+    auto key = s.string_rest();
+    if (!key) return std::unexpected(key.error());
+    if (*key == "@type") {
+      if (tag) {
+        s.peek();
+        return std::unexpected(s.error(ReadError::duplicate_field("@type")));
+      }
+      if (auto err = s.colon()) return std::unexpected(*err);
+      auto t = read_tag(s);
+      if (!t) return std::unexpected(t.error());
+      tag = *t;
+      continue;
+    }
+    if (auto err = s.colon()) return std::unexpected(*err);
+    auto value = s.value();
+    if (!value) return std::unexpected(value.error());
+    out.members.emplace_back(std::move(*key), std::move(*value));
+  }
+  s.eat();
+  s.leave();
+  if (!tag) return std::unexpected(s.error(ReadError::missing_field("@type")));
+  out.variant = *tag;
+  return out;
+}
+
+std::expected<Scanned, ReadError> scan_array(json_text::Scanner& s) {
+  if (auto err = s.enter()) return std::unexpected(*err);
+  Scanned out;
+  out.array = true;
+  bool first = true;
+  auto more = s.next_element(first);
+  if (!more) return std::unexpected(more.error());
+  if (!*more) {
+    if (auto err = s.end_array()) return std::unexpected(*err);
+    return std::unexpected(s.error(ReadError::missing_field("@type")));
+  }
+  auto tag = read_tag(s);
+  if (!tag) return std::unexpected(tag.error());
+  out.variant = *tag;
+  for (;;) {
+    more = s.next_element(first);
+    if (!more) return std::unexpected(more.error());
+    if (!*more) break;
+    auto value = s.value();
+    if (!value) return std::unexpected(value.error());
+    out.elements.push_back(std::move(*value));
+  }
+  if (auto err = s.end_array()) return std::unexpected(*err);
+  return out;
+}
+
+std::expected<Scanned, ReadError> scan(json_text::Scanner& s) {
+  auto c = s.peek();
+  if (!c) return std::unexpected(s.peek_error("EOF while parsing a value"));
+  if (*c == '{') return scan_object(s);
+  if (*c == '[') return scan_array(s);
+  auto value = s.value();
+  if (!value) return std::unexpected(value.error());
+  return std::unexpected(s.error(ReadError::invalid_type(*value, "internally tagged enum DataStore")));
+}
+
+}  // namespace
+
+std::expected<schema::DataStore, ReadError> deserialize_value(std::string_view text) {
+  json_text::Scanner s(text);
+  auto scanned = scan(s);
+  if (!scanned) return std::unexpected(scanned.error());
+  schema::DataStore out;
+  out.variant = scanned->variant;
+  const auto& variant = data_store_union().variants[scanned->variant];
+  const auto ctx = read_context();
+  auto err = scanned->array ? read_elements(*variant.body, scanned->elements, variant.addr(&out), ctx)
+                            : read_members(*variant.body, scanned->members, variant.addr(&out), ctx);
+  if (err) return std::unexpected(std::move(*err));
+  if (auto trailing = s.end()) return std::unexpected(*trailing);
+  return out;
+}
+
+}  // namespace v016::registry::data_store

@@ -1,0 +1,25 @@
+// The reader of a version 0.16 data store definition as JSON text: a store
+// definition file, or the store's local registry file, which holds the same
+// text. The text is one DataStore whose "@type" names the back end:
+//
+//   text := ws (object | array) ws
+//   object := '{' member* '}'     -- "@type": name once, anywhere; the other
+//                                    members form the back end's settings
+//   array  := '[' name value* ']' -- the settings' fields in declaration order
+//
+// Errors found while the text is scanned (syntax, "@type" missing, repeated
+// or naming no back end, "trailing characters") end with " at line L column
+// C"; the errors of the settings reader carry no position.
+#pragma once
+
+#include <expected>
+#include <string_view>
+
+#include "v016/registry/read_error.h"
+#include "v016/registry/schema/store.h"
+
+namespace v016::registry::data_store {
+
+std::expected<schema::DataStore, ReadError> deserialize_value(std::string_view text);
+
+}  // namespace v016::registry::data_store

@@ -1,0 +1,81 @@
+// A scanner of one JSON text that hands its parts to the caller in document
+// order, for readers whose result depends on that order or on members given
+// twice (the parsed values of platform/json keep neither). Errors carry the
+// registry reader's wording and the position suffix " at line L column C":
+// L counts lines from 1, C the bytes of that line up to the position (0 at
+// the start of a line).
+//
+//   value  := ws (object | array | string | number | "true" | "false" | "null") ws
+//   object := '{' ws (string ws ':' value (',' ws string ws ':' value)*)? '}'
+//   array  := '[' ws (value (',' value)*)? ']'
+//
+// Containers nest at most 127 levels deep ("recursion limit exceeded").
+#pragma once
+
+#include <cstddef>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/json/json.h"
+#include "v016/registry/read_error.h"
+
+namespace v016::registry::json_text {
+
+class Scanner {
+ public:
+  explicit Scanner(std::string_view text) : text_(text) {}
+
+  // Skips white space (space, tab, line feed, carriage return) and returns
+  // the next byte without taking it; nothing at the end of the text.
+  std::optional<char> peek();
+  void eat() { ++index_; }
+
+  // The error positioned after the bytes taken so far.
+  ReadError error(ReadError e) const;
+  ReadError error(std::string_view message) const { return error(ReadError::custom(std::string(message))); }
+  // The error positioned at the next byte (counted as taken).
+  ReadError peek_error(std::string_view message) const;
+
+  // One whole value at the current position.
+  std::expected<platform::json::Json, ReadError> value();
+  // The rest of a string whose opening quote was taken.
+  std::expected<std::string, ReadError> string_rest();
+  // A value expected to be a string: its text, or the invalid-type error
+  // naming `expected` for any other value (which is taken, apart from an
+  // array or object).
+  std::expected<std::string, ReadError> string_value(std::string_view expected);
+
+  // Opens a container whose bracket is next; fails past the nesting limit.
+  std::optional<ReadError> enter();
+  void leave() { --depth_; }
+
+  // Between the members of an object (`first`: none read yet): true when
+  // another member follows (its key is next), false at the closing brace
+  // (not taken).
+  std::expected<bool, ReadError> next_member(bool& first);
+  // The separator of a key and its value.
+  std::optional<ReadError> colon();
+  // Between the elements of an array: true when another element follows.
+  std::expected<bool, ReadError> next_element(bool& first);
+  // Takes the closing bracket of an array whose elements were all read.
+  std::optional<ReadError> end_array();
+
+  // Fails with "trailing characters" unless only white space is left.
+  std::optional<ReadError> end();
+
+ private:
+  ReadError at(std::string message, std::size_t index) const;
+  std::optional<ReadError> ident(std::string_view rest);
+  std::expected<platform::json::Json, ReadError> number(bool negative);
+  std::expected<platform::json::Json, ReadError> object();
+  std::expected<platform::json::Json, ReadError> array();
+  std::optional<ReadError> hex4(std::uint32_t& out);
+
+  std::string_view text_;
+  std::size_t index_ = 0;
+  std::size_t depth_ = 0;
+};
+
+}  // namespace v016::registry::json_text
