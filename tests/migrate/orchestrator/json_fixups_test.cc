@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "migrate/json_fixups.h"
+#include "migrate/orchestrator/json_fixups.h"
 
 namespace migrate::orchestrator {
 namespace {

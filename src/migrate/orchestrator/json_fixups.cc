@@ -1,4 +1,4 @@
-#include "migrate/json_fixups.h"
+#include "migrate/orchestrator/json_fixups.h"
 
 namespace migrate::orchestrator::tasks {
 

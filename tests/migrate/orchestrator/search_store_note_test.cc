@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "migrate/search_store_note.h"
+#include "migrate/orchestrator/search_store_note.h"
 
 namespace migrate::orchestrator::account {
 namespace {

@@ -1,4 +1,4 @@
-#include "migrate/account_job_shaping.h"
+#include "migrate/orchestrator/account_job_shaping.h"
 
 #include <limits>
 #include <unordered_map>

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "migrate/account_job_shaping.h"
+#include "migrate/orchestrator/account_job_shaping.h"
 
 namespace migrate::orchestrator::job {
 namespace {

@@ -1,4 +1,4 @@
-#include "migrate/spam_model_reports.h"
+#include "migrate/orchestrator/spam_model_reports.h"
 
 namespace migrate::orchestrator::spam {
 

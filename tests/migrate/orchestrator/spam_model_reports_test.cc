@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "migrate/spam_model_reports.h"
+#include "migrate/orchestrator/spam_model_reports.h"
 
 namespace migrate::orchestrator::spam {
 namespace {

@@ -1,4 +1,4 @@
-#include "migrate/search_store_note.h"
+#include "migrate/orchestrator/search_store_note.h"
 
 #include <fmt/format.h>
 
