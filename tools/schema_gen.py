@@ -11,7 +11,7 @@ engine walks:
   <out>/descriptors.cc  type, field, struct, union and kind descriptors
   <out>/tables.cc       kind names, flags and revisions; property names
 
-Usage: schema_gen.py --version v016 --schema-dir schema/v016 --out DIR
+Usage: schema_gen.py --version v016|v1 --schema-dir schema/<version> --out DIR
 
 Schema file grammar (every table refuses keys it does not list):
 
@@ -34,6 +34,14 @@ min_millis (int; a shorter duration gives Invalid with its milliseconds, then
 MinValue).
 Enumerations may leave numbers unassigned ("" in values) when they name the
 value that such a number reads as (unassigned_reads_as).
+
+Version 1 differs (PROFILES below): kinds carry 16-bit flag words and no
+revision, `appended = [ids]` in kinds.toml lists kind numbers added after the
+others, outside the byte order of the names; fields have no `since` and no
+`secret` or `omit_absent` (the stored form carries a field count, the JSON
+writer writes every field); there are two more field types, blob (a 32-byte
+blob hash) and socket (an address and a port); and a default may also be a
+list of element defaults (list<T>, set<T>) or a variant name (a union field).
 """
 
 from __future__ import annotations
@@ -62,6 +70,8 @@ SCALAR_CODE = {
     "datetime": "DateTime", "string": "String", "id": "Id", "ip": "IpAddr", "ipmask": "IpMask",
     "event": "Event",
 }
+V1_SCALARS = dict(SCALARS, blob="BlobHash", socket="SocketAddr")
+V1_SCALAR_CODE = dict(SCALAR_CODE, blob="Blob", socket="Socket")
 CONTAINERS = ("optional", "list", "set", "items", "map")
 CXX_KEYWORDS = {
     "if", "else", "then", "default", "class", "private", "public", "protected", "delete", "new",
@@ -77,6 +87,25 @@ CHECK_KEYS = {"required": bool, "min_len": int, "not_max": bool, "not_any_ipv4":
               "min_value": int, "max_value": int, "min_millis": int}
 VARIANT_KEYS = {"name", "body"}
 TOP_KEYS = {"enum", "struct", "union", "kind"}
+
+
+class Profile:
+    """What one registry version's schema data may say and how it is emitted."""
+
+    def __init__(self, version: str):
+        self.version = version
+        self.v1 = version == "v1"
+        self.scalars = V1_SCALARS if self.v1 else SCALARS
+        self.scalar_code = V1_SCALAR_CODE if self.v1 else SCALAR_CODE
+        self.field_keys = (FIELD_KEYS - {"since", "secret", "omit_absent"}) if self.v1 else FIELD_KEYS
+        self.kinds_keys = {"reserved", "appended", "kinds"} if self.v1 else {"reserved", "kinds"}
+        self.kind_row_keys = {"id", "name", "flags"} if self.v1 else {"id", "name", "flags", "revision"}
+        self.flag_limit = 0x10000 if self.v1 else 0x100
+        # Defaults of lists and of union fields.
+        self.rich_defaults = self.v1
+
+
+PROFILE = Profile("v016")
 IDENT = re.compile(r"^[A-Za-z][A-Za-z0-9]*$")
 
 
@@ -101,26 +130,36 @@ def load_tables(schema_dir: str):
         kt = tomllib.load(f)
     with open(os.path.join(schema_dir, "properties.toml"), "rb") as f:
         pt = tomllib.load(f)
-    check_keys("kinds.toml", kt, {"reserved", "kinds"})
+    check_keys("kinds.toml", kt, PROFILE.kinds_keys)
     check_keys("properties.toml", pt, {"reserved", "properties"})
     kinds: dict[int, dict] = {}
     names: dict[str, int] = {}
     for k in kt["kinds"]:
-        check_keys("kinds.toml", k, {"id", "name", "flags", "revision"})
+        check_keys("kinds.toml", k, PROFILE.kind_row_keys)
+        for key in PROFILE.kind_row_keys:
+            if key not in k:
+                fail("kinds.toml", f"kind row without '{key}': {k}")
         if k["id"] in kinds or k["id"] in kt["reserved"]:
             fail("kinds.toml", f"duplicate kind number {k['id']}")
         if k["name"] in names:
             fail("kinds.toml", f"duplicate kind name {k['name']}")
         if not IDENT.match(k["name"]):
             fail("kinds.toml", f"bad kind name {k['name']}")
-        if not 0 <= k["revision"] < 128:
+        if not PROFILE.v1 and not 0 <= k["revision"] < 128:
             fail("kinds.toml", f"revision of {k['name']} out of range")
+        if PROFILE.v1 and not (isinstance(k["flags"], int) and 0 <= k["flags"] < PROFILE.flag_limit):
+            fail("kinds.toml", f"flags of {k['name']} out of range")
         kinds[k["id"]] = k
         names[k["name"]] = k["id"]
     count = len(kinds) + len(kt["reserved"])
     if sorted(list(kinds) + kt["reserved"]) != list(range(count)):
         fail("kinds.toml", "kind numbers are not contiguous")
-    ordered = [kinds[i]["name"] for i in sorted(kinds)]
+    appended = kt.get("appended", [])
+    if not isinstance(appended, list) or any(a not in kinds for a in appended):
+        fail("kinds.toml", "appended lists numbers that are no kinds")
+    if sorted(appended) != list(range(count - len(appended), count)):
+        fail("kinds.toml", "appended kinds are not the highest numbers")
+    ordered = [kinds[i]["name"] for i in sorted(kinds) if i not in appended]
     if [n.encode() for n in ordered] != sorted(n.encode() for n in ordered):
         fail("kinds.toml", "kind numbers do not follow the byte order of the names")
     props: dict[int, str] = {}
@@ -143,6 +182,7 @@ def load_tables(schema_dir: str):
 
 class Schema:
     def __init__(self, kind_names: dict[str, int], prop_names: dict[str, int], kinds: dict[int, dict]):
+        self.scalars = PROFILE.scalars
         self.enums: dict[str, list[str]] = {}
         self.enum_fallback: dict[str, int] = {}
         self.structs: dict[str, list[dict]] = {}
@@ -160,7 +200,7 @@ class Schema:
             fail(where, f"bad name '{name}'")
         if name in self.origin:
             fail(where, f"'{name}' is already defined in {self.origin[name]}")
-        if name in SCALARS or name in CONTAINERS:
+        if name in self.scalars or name in CONTAINERS:
             fail(where, f"'{name}' is a built-in type name")
         self.origin[name] = where
 
@@ -199,7 +239,7 @@ class Schema:
             fields = t.get("fields", [])
             seen = set()
             for fd in fields:
-                check_keys(w, fd, FIELD_KEYS)
+                check_keys(w, fd, PROFILE.field_keys)
                 if "name" not in fd or "type" not in fd:
                     fail(w, "a field needs name and type")
                 if fd["name"] in seen:
@@ -267,7 +307,7 @@ class Schema:
             if kind == "optional" and elem[0] == "optional":
                 fail(where, "optional of optional")
             return (kind, elem)
-        if text in SCALARS:
+        if text in self.scalars:
             return ("scalar", text)
         if text in self.enums:
             return ("enum", text)
@@ -292,7 +332,7 @@ class Schema:
         for kname, tname in self.kinds.items():
             if tname not in self.structs and tname not in self.unions:
                 fail(f"kind {kname}", f"type '{tname}' is no struct or union")
-            rev = self.kind_rows[self.kind_names[kname]]["revision"]
+            rev = self.kind_rows[self.kind_names[kname]].get("revision", 0)
             for fd in self.walk_fields(tname, set()):
                 if fd.get("since", 0) > rev:
                     fail(f"kind {kname}", f"field '{fd['name']}' is newer than revision {rev}")
@@ -324,6 +364,18 @@ class Schema:
         d, t = fd["default"], fd["_t"]
         if t[0] == "optional":
             t = t[1]
+        if PROFILE.rich_defaults and t[0] in ("list", "set"):
+            if not isinstance(d, list):
+                fail(w, f"default {d!r} does not fit type {fd['type']}")
+            for e in d:
+                if e == "now":
+                    fail(w, "a list default cannot hold the time of reading")
+                self.check_default(w, {"default": e, "_t": t[1], "type": fd["type"]})
+            return
+        if PROFILE.rich_defaults and t[0] == "union":
+            if d not in [v["name"] for v in self.unions[t[1]]["variants"]]:
+                fail(w, f"default {d!r} is no variant of {t[1]}")
+            return
         ok = False
         if t[0] == "scalar":
             s = t[1]
@@ -411,7 +463,7 @@ def variant_member(name: str) -> str:
 
 def cxx_type(t) -> str:
     if t[0] == "scalar":
-        return SCALARS[t[1]]
+        return PROFILE.scalars[t[1]]
     if t[0] == "enum":
         return "std::uint16_t"
     if t[0] in ("struct", "union"):
@@ -453,6 +505,11 @@ def default_init(schema: Schema, fd) -> str:
     if t[0] == "optional":
         t = t[1]
     d = fd["default"]
+    if t[0] in ("list", "set"):
+        elems = [default_init(schema, {"default": e, "_t": t[1]})[len(" = "):] for e in d]
+        return "{" + ", ".join(elems) + "}"
+    if t[0] == "union":
+        return f"{{{t[1]}::k{d}}}"
     s = t[1]
     if t[0] == "enum":
         return f" = {schema.enums[s].index(d)}"
@@ -561,6 +618,7 @@ def gen_headers(schema: Schema, ns: str, kind_ids: dict[str, int], stems: list[s
             "using types::IpAddrOrMask;",
             "using types::Item;",
             "using types::UtcDateTime;",
+            *(["using types::BlobHash;", "using types::SocketAddr;"] if PROFILE.v1 else []),
             "",
         ]
         for name in sorted(n for n in schema.enums if schema.file_of[n] == stem):
@@ -644,7 +702,8 @@ def gen_descriptors(schema: Schema, ns: str, kind_ids: dict[str, int]) -> str:
         f'#include "{ns}/registry/schema.h"',
         "",
         f"namespace {ns}::registry::hooks {{",
-        *[f"void {h}(const void* record, std::set<IndexKey>& keys);" for h in hooks],
+        *[f"void {h}(const void* record, {'IndexKeySet' if PROFILE.v1 else 'std::set<IndexKey>'}& keys);"
+          for h in hooks],
         f"}}  // namespace {ns}::registry::hooks",
         "",
         f"namespace {ns}::registry::desc {{",
@@ -668,7 +727,7 @@ def gen_descriptors(schema: Schema, ns: str, kind_ids: dict[str, int]) -> str:
     for key in sorted(types):
         t = types[key]
         if t[0] == "scalar":
-            out.append(f"const TypeDesc t_{key}{{TypeCode::{SCALAR_CODE[t[1]]}}};")
+            out.append(f"const TypeDesc t_{key}{{TypeCode::{PROFILE.scalar_code[t[1]]}}};")
         elif t[0] == "enum":
             out.append(f"const TypeDesc t_{key}{{TypeCode::Enum, &e_{t[1]}}};")
         elif t[0] == "struct":
@@ -714,7 +773,7 @@ def gen_descriptors(schema: Schema, ns: str, kind_ids: dict[str, int]) -> str:
                           f"{opt('min_value')}, {opt('max_value')}, {ck.get('min_millis', 0)}}}")
                 out.append(
                     f"    {{{cxx_string(fd['name'])}, Property{{{schema.prop_names[fd['name']]}}}, "
-                    f"&t_{mangle(fd['_t'])}, {fd.get('since', 0)}, {fl}, {checks},\n"
+                    f"&t_{mangle(fd['_t'])}, " + ("" if PROFILE.v1 else f"{fd.get('since', 0)}, ") + f"{fl}, {checks},\n"
                     f"     [](void* r) -> void* {{ return &static_cast<{name}*>(r)->{cxx_name(fd['name'])}; }}"
                     + (f", r_{name}_{fd['name']}" if fd["_keys"] else "") + "},")
             out.append("};")
@@ -808,6 +867,14 @@ def gen_tables(ns: str, kinds: dict[int, dict], count: int, props: dict[int, str
         out.append(f"const std::uint16_t k_{label}_offset[] = {{{', '.join(map(str, offsets))}}};")
         out.append(f"const std::uint8_t k_{label}_length[] = {{{', '.join(str(len(n)) for n in names)}}};")
         out.append("")
+    if PROFILE.v1:
+        out.append(f"const std::uint16_t k_kind_flags[] = {{{', '.join(str(kinds[i]['flags'] if i in kinds else 0) for i in range(count))}}};")
+        out.append(f"const std::uint16_t kKindCount = {count};")
+        out.append(f"const std::uint16_t kPropertyCount = {pcount};")
+        out.append("")
+        out.append(f"}}  // namespace {ns}::registry::tables")
+        out.append("")
+        return "\n".join(out)
     out.append(f"const std::uint8_t k_kind_flags[] = {{{', '.join(str(kinds[i]['flags'] if i in kinds else 0) for i in range(count))}}};")
     out.append(f"const std::uint8_t k_kind_revision[] = {{{', '.join(str(kinds[i]['revision'] if i in kinds else 0) for i in range(count))}}};")
     order = sorted((len(n), n.encode(), i) for i, n in enumerate(knames) if n)
@@ -833,9 +900,14 @@ def write_if_changed(path: str, text: str) -> None:
     os.replace(tmp, path)
 
 
+PROFILES = ("v016", "v1")
+
+
 def generate(version: str, schema_dir: str, out_dir: str) -> None:
-    if not re.match(r"^v[0-9]+$", version):
+    global PROFILE
+    if version not in PROFILES:
         raise SchemaError(f"bad version '{version}'")
+    PROFILE = Profile(version)
     kinds, kind_names, count, props, prop_names, pcount = load_tables(schema_dir)
     schema = Schema(kind_names, prop_names, kinds)
     files = sorted(f for f in os.listdir(schema_dir)

@@ -136,5 +136,129 @@ class SchemaGenTest(unittest.TestCase):
         self.refuses("", "byte order")
 
 
+V1_KINDS = """
+reserved = [1]
+appended = [3]
+kinds = [
+  { id = 0, name = "Beta", flags = 0x0108 },
+  { id = 2, name = "Gamma", flags = 1 },
+  { id = 3, name = "Alpha", flags = 0 },
+]
+"""
+V1_PROPERTIES = """
+reserved = []
+properties = [
+  { id = 0, name = "@type" }, { id = 1, name = "name" }, { id = 2, name = "urls" },
+  { id = 3, name = "auth" }, { id = 4, name = "blobId" }, { id = 5, name = "bind" },
+]
+"""
+V1_GOOD = """
+[kind.Beta]
+[union.Auth]
+variants = [{ name = "None" }, { name = "Basic", body = "Basic" }]
+[struct.Basic]
+fields = [{ name = "name", type = "optional<string>", default = "tarnwick" }]
+[struct.Beta]
+fields = [
+  { name = "urls", type = "list<string>", default = ["https://a.example", "https://b.example"] },
+  { name = "auth", type = "Auth", default = "Basic" },
+  { name = "blobId", type = "blob" },
+  { name = "bind", type = "optional<socket>" },
+]
+"""
+
+
+class SchemaGenV1Test(unittest.TestCase):
+    """Version 1: 16-bit flag words, appended kind numbers, no revisions,
+    list and union defaults, blob and socket fields."""
+
+    def setUp(self):
+        self.dir = tempfile.mkdtemp()
+        self.out = os.path.join(self.dir, "out")
+        self.write("kinds.toml", V1_KINDS)
+        self.write("properties.toml", V1_PROPERTIES)
+
+    def tearDown(self):
+        shutil.rmtree(self.dir)
+
+    def write(self, name, text):
+        with open(os.path.join(self.dir, name), "w") as f:
+            f.write(text)
+
+    def generate(self):
+        schema_gen.generate("v1", self.dir, self.out)
+
+    def refuses(self, text, message):
+        self.write("k.toml", text)
+        with self.assertRaises(schema_gen.SchemaError) as ctx:
+            self.generate()
+        self.assertIn(message, str(ctx.exception))
+
+    def test_emits_defaults_and_the_new_types(self):
+        self.write("k.toml", V1_GOOD)
+        self.generate()
+        with open(os.path.join(self.out, "schema", "k.h")) as f:
+            header = f.read()
+        self.assertIn('std::vector<std::string> urls{"https://a.example", "https://b.example"};', header)
+        self.assertIn("Auth auth{Auth::kBasic};", header)
+        self.assertIn('std::optional<std::string> name = "tarnwick";', header)
+        self.assertIn("BlobHash blobId{};", header)
+        self.assertIn("std::optional<SocketAddr> bind{};", header)
+        self.assertIn('#include "v1/registry/types/values.h"', header)
+        with open(os.path.join(self.out, "descriptors.cc")) as f:
+            desc = f.read()
+        self.assertIn('#include "v1/registry/descriptor.h"', desc)
+        self.assertIn("TypeCode::Blob", desc)
+        self.assertIn("TypeCode::Socket", desc)
+        with open(os.path.join(self.out, "tables.cc")) as f:
+            tables = f.read()
+        self.assertIn("const std::uint16_t k_kind_flags[] = {264, 0, 1, 0};", tables)
+        self.assertIn('"BetaGammaAlpha"', tables)
+        self.assertNotIn("revision", tables)
+
+    def test_the_real_schema_generates(self):
+        schema_gen.generate("v1", os.path.join(SOURCE, "schema", "v1"), self.out)
+        with open(os.path.join(self.out, "tables.cc")) as f:
+            self.assertIn("const std::uint16_t kKindCount = 124;", f.read())
+
+    def test_refuses_what_version_1_does_not_have(self):
+        self.refuses('[struct.Beta]\nfields = [{ name = "name", type = "string", since = 1 }]\n',
+                     "unknown key 'since'")
+        self.refuses('[struct.Beta]\nfields = [{ name = "name", type = "string", secret = true }]\n',
+                     "unknown key 'secret'")
+        self.write("kinds.toml", V1_KINDS.replace("flags = 1 }", "flags = 1, revision = 2 }"))
+        self.refuses("", "unknown key 'revision'")
+
+    def test_refuses_bad_rich_defaults(self):
+        self.refuses('[struct.Beta]\nfields = [{ name = "urls", type = "list<string>", default = [1] }]\n',
+                     "does not fit")
+        self.refuses('[struct.Beta]\nfields = [{ name = "urls", type = "list<string>", default = "x" }]\n',
+                     "does not fit")
+        self.refuses('[union.Auth]\nvariants = [{ name = "None" }]\n'
+                     '[struct.Beta]\nfields = [{ name = "auth", type = "Auth", default = "Basic" }]\n',
+                     "no variant of Auth")
+
+    def test_refuses_broken_kind_tables(self):
+        self.write("kinds.toml", V1_KINDS.replace("appended = [3]", "appended = []"))
+        self.refuses("", "byte order")
+        self.write("kinds.toml", V1_KINDS.replace("appended = [3]", "appended = [2]"))
+        self.refuses("", "not the highest numbers")
+        self.write("kinds.toml", V1_KINDS.replace("appended = [3]", "appended = [9]"))
+        self.refuses("", "no kinds")
+        self.write("kinds.toml", V1_KINDS.replace("0x0108", "0x10000"))
+        self.refuses("", "flags of Beta out of range")
+        self.write("kinds.toml", V1_KINDS.replace(", flags = 0 }", " }"))
+        self.refuses("", "kind row without 'flags'")
+
+    def test_version_0_16_refuses_version_1_tables(self):
+        self.write("k.toml", "")
+        with self.assertRaises(schema_gen.SchemaError) as ctx:
+            schema_gen.generate("v016", self.dir, self.out)
+        self.assertIn("unknown key 'appended'", str(ctx.exception))
+        with self.assertRaises(schema_gen.SchemaError) as ctx:
+            schema_gen.generate("v2", self.dir, self.out)
+        self.assertIn("bad version", str(ctx.exception))
+
+
 if __name__ == "__main__":
     unittest.main()

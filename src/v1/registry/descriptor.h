@@ -1,0 +1,141 @@
+// Descriptors of the version 1 registry schema: what tools/schema_gen.py
+// emits from schema/v1/*.toml and what the engine (engine.h) walks to read
+// and write JSON, encode and decode the stored form and validate.
+//
+// A descriptor never owns data. Field storage is reached through small
+// accessor functions, so the records stay plain structs (the generated
+// v1/registry/schema.h). The enumeration table and the container ops are the
+// ones the version 0.16 descriptors use: both versions hold containers alike.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "v016/registry/descriptor.h"
+#include "v1/registry/index/index_entry.h"
+#include "v1/registry/object_type.h"
+#include "v1/registry/property.h"
+#include "v1/registry/types/values.h"
+
+namespace v1::registry::desc {
+
+using v016::registry::desc::Checks;
+using v016::registry::desc::EnumDesc;
+using v016::registry::desc::items_ops;
+using v016::registry::desc::map_ops;
+using v016::registry::desc::optional_ops;
+using v016::registry::desc::OptionalOps;
+using v016::registry::desc::SeqOps;
+using v016::registry::desc::vector_ops;
+
+enum class TypeCode : std::uint8_t {
+  Bool,      // bool
+  U64,       // std::uint64_t
+  I64,       // std::int64_t
+  F64,       // double
+  Duration,  // types::Duration
+  DateTime,  // types::UTCDateTime
+  String,    // std::string
+  Id,        // types::Id
+  IpAddr,    // types::IpAddr
+  IpMask,    // types::IpAddrOrMask
+  Event,     // std::uint16_t: the code of a v1::trc::EventType
+  Blob,      // types::BlobHash
+  Socket,    // types::SocketAddr
+  Enum,      // std::uint16_t position
+  Struct,    // generated struct
+  Union,     // generated struct with `variant` and one body per variant
+  Optional,  // std::optional<element>
+  List,      // std::vector<element>
+  Set,       // std::vector<element>, no repeats when read from JSON
+  Items,     // std::vector<types::Item<element>>
+  Map,       // std::vector<std::pair<key, element>>
+};
+
+struct StructDesc;
+struct UnionDesc;
+
+struct TypeDesc {
+  TypeCode code;
+  const EnumDesc* enumeration = nullptr;
+  const StructDesc* structure = nullptr;
+  const UnionDesc* union_ = nullptr;
+  const TypeDesc* element = nullptr;  // Optional, List, Set, Items; map value
+  const TypeDesc* key = nullptr;      // Map
+  const OptionalOps* optional = nullptr;
+  const SeqOps* seq = nullptr;
+};
+
+// Field flags.
+inline constexpr std::uint8_t kFieldDefaultNow = 4;  // date-time default: the time of reading
+
+// One index entry a field contributes (applied to the value, to a present
+// optional value, or to each element of a list or set).
+struct KeyRule {
+  enum class Kind : std::uint8_t {
+    Words,         // indexed(property, word) per word of a text
+    Unique,        // primary key (field, value)
+    UniqueGlobal,  // primary key (field, value), global
+    Index,         // indexed(field, value)
+    Reference,     // foreign key (target, id)
+    Tenant,        // the tenant entries of the object
+  };
+  Kind kind;
+  Property property;  // Words: the entry's property; otherwise the field's
+  ObjectType target;  // Reference
+};
+
+struct FieldDesc {
+  std::string_view name;
+  Property property;
+  const TypeDesc* type;
+  std::uint8_t flags;
+  Checks checks;
+  void* (*addr)(void* record);
+  std::span<const KeyRule> keys = {};
+};
+
+struct StructDesc {
+  std::string_view name;
+  std::span<const FieldDesc> fields;
+  void* (*create)();  // a default record
+  void (*destroy)(void*);
+};
+
+struct VariantDesc {
+  std::string_view name;
+  const StructDesc* body;       // nullptr for a variant without fields
+  void* (*addr)(void* record);  // the body inside the union record
+};
+
+struct UnionDesc {
+  std::string_view name;
+  std::span<const VariantDesc> variants;
+  bool tag_index;  // JSON may give the variant by its position
+  std::uint16_t* (*tag)(void* record);
+  void* (*create)();  // a default record
+  void (*destroy)(void*);
+};
+
+struct KindDesc {
+  ObjectType kind;
+  const TypeDesc* type;  // Struct or Union
+  void* (*create)();
+  void (*destroy)(void*);
+  void* (*clone)(const void*);
+  bool (*equal)(const void*, const void*);
+  // Entries the field rules cannot express, added after them (a named hook).
+  void (*index_keys)(const void* record, IndexKeySet& keys) = nullptr;
+};
+
+// The descriptor of a kind, or nullptr when the kind has no schema yet.
+const KindDesc* find_kind(ObjectType kind);
+// The descriptor of a named structure, union or enumeration of the schema.
+const TypeDesc* find_type(std::string_view name);
+// Every kind that has a schema, in kind order.
+std::span<const KindDesc* const> registered_kinds();
+
+}  // namespace v1::registry::desc
