@@ -5,33 +5,24 @@
 #include <cmath>
 #include <fmt/format.h>
 
+#include "platform/text/utf8.h"
+
 namespace v1::trc {
 
 namespace {
 
 // Decodes one UTF-8 sequence at `s[i]`; returns the code point and advances
-// `i`, or returns -1 (and advances by one byte) for a malformed sequence.
+// `i`, or returns -1 (and advances by one byte) when no well-formed
+// character starts there.
 int32_t next_code_point(std::string_view s, size_t& i) {
+  const size_t len = platform::text::utf8_char_length(s, i);
+  if (len == 0) {
+    ++i;
+    return -1;
+  }
   const auto b0 = static_cast<uint8_t>(s[i]);
-  int len = b0 < 0x80 ? 1 : (b0 >> 5) == 0x6 ? 2 : (b0 >> 4) == 0xE ? 3 : (b0 >> 3) == 0x1E ? 4 : 0;
-  if (len == 0 || i + len > s.size()) {
-    ++i;
-    return -1;
-  }
   int32_t cp = len == 1 ? b0 : b0 & (0x7F >> len);
-  for (int k = 1; k < len; ++k) {
-    const auto b = static_cast<uint8_t>(s[i + k]);
-    if ((b & 0xC0) != 0x80) {
-      ++i;
-      return -1;
-    }
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  static constexpr int32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-    ++i;
-    return -1;
-  }
+  for (size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<uint8_t>(s[i + k]) & 0x3F);
   i += len;
   return cp;
 }
