@@ -16,6 +16,8 @@ using v016::registry::types::format_datetime;
 // The address alone for a full mask, else the address, "/" and the mask bits.
 using v016::registry::types::format_ip_mask;
 using v016::registry::types::parse_ip_mask;
+using v016::registry::types::parse_ip_addr;
+using v016::registry::types::format_ip_addr;
 // Index bytes: the address bytes followed by the mask bytes.
 using v016::registry::types::ip_mask_index_bytes;
 

@@ -1,0 +1,63 @@
+// The version 1 registry engine: the operations of every kind, written once
+// over the generated descriptors (descriptor.h). Records are reached through
+// `void*`; the caller guarantees that each pointer holds the storage its
+// descriptor names (see the TypeCode comments).
+#pragma once
+
+#include <optional>
+
+#include "platform/json/json.h"
+#include "v016/registry/read_error.h"
+#include "v1/registry/descriptor.h"
+#include "v1/registry/pickle/reader.h"
+#include "v1/registry/pickle/writer.h"
+#include "v1/registry/types/values.h"
+#include "v1/registry/validation_error.h"
+
+namespace v1::registry {
+
+// The JSON readers' error: one message in the wording of the JSON facility's
+// generic errors ("invalid type: ..., expected ..."). Both versions word
+// them alike.
+using ReadError = v016::registry::ReadError;
+
+}  // namespace v1::registry
+
+namespace v1::registry::engine {
+
+// Appends the stored form of `value`: a structure body, or a union's variant
+// index and body, or a plain value.
+void encode(const desc::TypeDesc& type, const void* value, pickle::Writer& w);
+
+struct DecodeContext {
+  types::UTCDateTime now;  // the default of date-times that default to the current time
+};
+
+// Reads the stored form into `value`, which starts at its default. False
+// when the bytes are corrupt; `value` is then in an unspecified state and
+// must be dropped.
+bool decode(const desc::TypeDesc& type, void* value, pickle::Reader& r, const DecodeContext& ctx);
+
+struct ReadContext {
+  types::UTCDateTime now;  // the default of date-times that default to the time of reading
+  // When the value was parsed from a text: a member given twice fails.
+  const platform::json::DuplicateKeys* duplicates = nullptr;
+};
+
+// Reads the JSON form into `value`, which starts at its default. The first
+// error ends the read.
+std::optional<ReadError> read_json(const desc::TypeDesc& type, const platform::json::Json& json, void* value,
+                                   const ReadContext& ctx);
+
+// The JSON form of `value`: every field of a structure, absent optional
+// values as null, sets as objects of their members mapped to true.
+platform::json::Json write_json(const desc::TypeDesc& type, const void* value);
+
+// Appends the findings of `value`'s checks, in field order, never stopping
+// early.
+void validate(const desc::TypeDesc& type, const void* value, ValidationErrors& out);
+
+// The current time in whole seconds since the epoch (0 before the epoch).
+types::UTCDateTime now_seconds();
+
+}  // namespace v1::registry::engine

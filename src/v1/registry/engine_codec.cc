@@ -1,0 +1,219 @@
+// The stored form of registry values, walked over the descriptors.
+//
+//   struct   := length: varint (two-byte form up to 16383), fields: varint,
+//               bits: varint, flags: u8[ceil(bits / 8)], field*
+//   field    := bool        -- its flag bit holds the value; no bytes
+//             | optional    -- its flag bit says present; the value when set
+//             | value
+//   union    := variant: varint, struct when the variant has a body
+//   value    := u64 | id | enum | event: varint      i64: varint of zigzag
+//             | f64: u64-le of the bits              datetime: u64-le seconds
+//             | duration: varint milliseconds        string: varint length, UTF-8
+//             | ip | ipmask | socket | blob: as pickle/writer.h lays them out
+//             | list | set | items: count: varint, value*
+//             | map: count: varint, (key: value, value: value)*
+//   nested optional (not a field) := 0x01 | 0x03 value   -- varint 0 or 1
+//   nested bool (not a field)     := varint 0 or 1
+//
+// Flag bits are numbered in declaration order over the boolean and optional
+// fields. A reader takes field k only while k is below the stored field
+// count (later fields keep their defaults) and skips fields it does not know.
+#include <chrono>
+
+#include "v1/registry/engine.h"
+
+namespace v1::registry::engine {
+
+using desc::TypeCode;
+
+namespace {
+
+template <class T>
+const T& as(const void* p) {
+  return *static_cast<const T*>(p);
+}
+template <class T>
+T& as(void* p) {
+  return *static_cast<T*>(p);
+}
+void* mut(const void* p) { return const_cast<void*>(p); }
+
+bool takes_bit(const desc::TypeDesc& t) { return t.code == TypeCode::Bool || t.code == TypeCode::Optional; }
+
+void encode_struct(const desc::StructDesc& s, const void* v, pickle::Writer& w) {
+  std::uint64_t bits = 0;
+  for (const auto& f : s.fields) bits += takes_bit(*f.type);
+  const auto mark = pickle::open_body(w, s.fields.size(), bits);
+  std::uint64_t bit = 0;
+  for (const auto& f : s.fields) {
+    const void* fv = f.addr(mut(v));
+    const auto& t = *f.type;
+    if (t.code == TypeCode::Bool) {
+      if (as<bool>(fv)) pickle::set_flag(w, mark, bit);
+      ++bit;
+    } else if (t.code == TypeCode::Optional) {
+      if (t.optional->has(fv)) {
+        pickle::set_flag(w, mark, bit);
+        encode(*t.element, t.optional->get(mut(fv)), w);
+      }
+      ++bit;
+    } else {
+      encode(t, fv, w);
+    }
+  }
+  pickle::close_body(w, mark);
+}
+
+bool decode_struct(const desc::StructDesc& s, void* v, pickle::Reader& r, const DecodeContext& ctx) {
+  auto body = r.enter_body();
+  if (!body) return false;
+  std::uint64_t bit = 0;
+  for (std::size_t k = 0; k < s.fields.size(); ++k) {
+    const auto& f = s.fields[k];
+    void* fv = f.addr(v);
+    const auto& t = *f.type;
+    const bool stored = body->has_field(k);
+    if (!stored) {
+      if (f.flags & desc::kFieldDefaultNow) as<types::UTCDateTime>(fv) = ctx.now;
+      bit += takes_bit(t);
+      continue;
+    }
+    if (t.code == TypeCode::Bool) {
+      as<bool>(fv) = body->flag(bit++);
+    } else if (t.code == TypeCode::Optional) {
+      if (body->flag(bit++)) {
+        if (!decode(*t.element, t.optional->emplace(fv), r, ctx)) return false;
+      } else {
+        t.optional->reset(fv);
+      }
+    } else if (!decode(t, fv, r, ctx)) {
+      return false;
+    }
+  }
+  r.leave_body(*body);
+  return true;
+}
+
+template <class T>
+bool put(std::optional<T> got, void* v) {
+  if (!got) return false;
+  as<T>(v) = std::move(*got);
+  return true;
+}
+
+}  // namespace
+
+types::UTCDateTime now_seconds() {
+  const auto s = std::chrono::duration_cast<std::chrono::seconds>(
+                     std::chrono::system_clock::now().time_since_epoch())
+                     .count();
+  return s < 0 ? 0 : s;
+}
+
+void encode(const desc::TypeDesc& t, const void* v, pickle::Writer& w) {
+  switch (t.code) {
+    case TypeCode::Bool: pickle::write_varint(as<bool>(v) ? 1 : 0, w); return;
+    case TypeCode::U64:
+    case TypeCode::Id: pickle::write_varint(as<std::uint64_t>(v), w); return;
+    case TypeCode::I64: pickle::write_i64(as<std::int64_t>(v), w); return;
+    case TypeCode::F64: pickle::write_f64(as<double>(v), w); return;
+    case TypeCode::Duration: pickle::write_duration(as<types::Duration>(v), w); return;
+    case TypeCode::DateTime: pickle::write_datetime(as<types::UTCDateTime>(v), w); return;
+    case TypeCode::String: pickle::write_string(as<std::string>(v), w); return;
+    case TypeCode::IpAddr: pickle::write_ip_addr(as<types::IpAddr>(v), w); return;
+    case TypeCode::IpMask: pickle::write_ip_mask(as<types::IpAddrOrMask>(v), w); return;
+    case TypeCode::Socket: pickle::write_socket_addr(as<types::SocketAddr>(v), w); return;
+    case TypeCode::Blob: pickle::write_blob_hash(as<types::BlobHash>(v), w); return;
+    case TypeCode::Event:
+    case TypeCode::Enum: pickle::write_varint(as<std::uint16_t>(v), w); return;
+    case TypeCode::Struct: encode_struct(*t.structure, v, w); return;
+    case TypeCode::Union: {
+      const std::uint16_t tag = *t.union_->tag(mut(v));
+      pickle::write_varint(tag, w);
+      const auto& variant = t.union_->variants[tag];
+      if (variant.body) encode_struct(*variant.body, variant.addr(mut(v)), w);
+      return;
+    }
+    case TypeCode::Optional:
+      if (t.optional->has(v)) {
+        pickle::write_varint(1, w);
+        encode(*t.element, t.optional->get(mut(v)), w);
+      } else {
+        pickle::write_varint(0, w);
+      }
+      return;
+    case TypeCode::List:
+    case TypeCode::Set:
+    case TypeCode::Items:
+    case TypeCode::Map: {
+      const std::size_t n = t.seq->size(v);
+      pickle::write_varint(n, w);
+      for (std::size_t i = 0; i < n; ++i) {
+        if (t.code == TypeCode::Map) encode(*t.key, t.seq->key(mut(v), i), w);
+        encode(*t.element, t.seq->value(mut(v), i), w);
+      }
+      return;
+    }
+  }
+}
+
+bool decode(const desc::TypeDesc& t, void* v, pickle::Reader& r, const DecodeContext& ctx) {
+  switch (t.code) {
+    case TypeCode::Bool: {
+      auto b = r.read_varint();
+      if (!b || *b > 1) return false;
+      as<bool>(v) = *b == 1;
+      return true;
+    }
+    case TypeCode::U64:
+    case TypeCode::Id: return put(r.read_varint(), v);
+    case TypeCode::I64: return put(r.read_i64(), v);
+    case TypeCode::F64: return put(r.read_f64(), v);
+    case TypeCode::Duration: return put(r.read_duration(), v);
+    case TypeCode::DateTime: return put(r.read_datetime(), v);
+    case TypeCode::String: return put(r.read_string(), v);
+    case TypeCode::IpAddr: return put(r.read_ip_addr(), v);
+    case TypeCode::IpMask: return put(r.read_ip_mask(), v);
+    case TypeCode::Socket: return put(r.read_socket_addr(), v);
+    case TypeCode::Blob: return put(r.read_blob_hash(), v);
+    case TypeCode::Event: return put(r.read_index(0x10000), v);
+    case TypeCode::Enum: return put(r.read_index(t.enumeration->values.size()), v);
+    case TypeCode::Struct: return decode_struct(*t.structure, v, r, ctx);
+    case TypeCode::Union: {
+      auto tag = r.read_index(t.union_->variants.size());
+      if (!tag) return false;
+      *t.union_->tag(v) = *tag;
+      const auto& variant = t.union_->variants[*tag];
+      return !variant.body || decode_struct(*variant.body, variant.addr(v), r, ctx);
+    }
+    case TypeCode::Optional: {
+      auto present = r.read_varint();
+      if (!present || *present > 1) return false;
+      if (*present == 0) {
+        t.optional->reset(v);
+        return true;
+      }
+      return decode(*t.element, t.optional->emplace(v), r, ctx);
+    }
+    case TypeCode::List:
+    case TypeCode::Set:
+    case TypeCode::Items:
+    case TypeCode::Map: {
+      auto n = r.read_count();
+      if (!n) return false;
+      t.seq->clear(v);
+      t.seq->reserve(v, r.reserve_bound(*n));
+      for (std::uint64_t i = 0; i < *n; ++i) {
+        t.seq->append(v);
+        const std::size_t at = t.seq->size(v) - 1;
+        if (t.code == TypeCode::Map && !decode(*t.key, t.seq->key(v, at), r, ctx)) return false;
+        if (t.code == TypeCode::Items) as<std::uint32_t>(t.seq->key(v, at)) = static_cast<std::uint32_t>(i);
+        if (!decode(*t.element, t.seq->value(v, at), r, ctx)) return false;
+      }
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace v1::registry::engine

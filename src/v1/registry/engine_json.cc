@@ -1,0 +1,254 @@
+// Reading registry values from their JSON form, walked over the descriptors.
+// Objects are visited in key order (the parsed value keeps its members
+// sorted); keys a structure does not name are ignored; the first value that
+// fails ends the read with its error.
+#include <algorithm>
+#include <limits>
+
+#include "v016/registry/types/white_space.h"
+#include "v1/registry/engine.h"
+#include "v1/registry/types/text_forms.h"
+#include "v1/types/id.h"
+
+namespace v1::registry::engine {
+
+using desc::TypeCode;
+using platform::json::Json;
+
+namespace {
+
+using Result = std::optional<ReadError>;
+
+template <class T>
+T& as(void* p) {
+  return *static_cast<T*>(p);
+}
+
+Result read_struct(const desc::StructDesc& s, const Json& json, void* value, const ReadContext& ctx) {
+  if (json.is_array()) {
+    if (json.size() > s.fields.size()) return ReadError::invalid_length(json.size(), "fewer elements in array");
+    for (std::size_t i = 0; i < s.fields.size(); ++i) {
+      const auto& f = s.fields[i];
+      if (i < json.size()) {
+        if (auto e = read_json(*f.type, json[i], f.addr(value), ctx)) return e;
+      } else if (f.flags & desc::kFieldDefaultNow) {
+        as<types::UTCDateTime>(f.addr(value)) = ctx.now;
+      }
+    }
+    return std::nullopt;
+  }
+  if (!json.is_object()) return ReadError::invalid_type(json, "struct " + std::string(s.name));
+  std::vector<bool> given(s.fields.size());
+  for (auto it = json.begin(); it != json.end(); ++it) {
+    for (std::size_t i = 0; i < s.fields.size(); ++i) {
+      const auto& f = s.fields[i];
+      if (f.name != it.key()) continue;
+      if (ctx.duplicates && ctx.duplicates->contains(json, it.key())) return ReadError::duplicate_field(it.key());
+      if (auto e = read_json(*f.type, it.value(), f.addr(value), ctx)) return e;
+      given[i] = true;
+      break;
+    }
+  }
+  for (std::size_t i = 0; i < s.fields.size(); ++i) {
+    const auto& f = s.fields[i];
+    if ((f.flags & desc::kFieldDefaultNow) && !given[i]) as<types::UTCDateTime>(f.addr(value)) = ctx.now;
+  }
+  return std::nullopt;
+}
+
+// A union as an object naming its variant under "@type", the variant's
+// fields beside it; or an array of the variant name and the fields.
+Result read_union(const desc::UnionDesc& u, const Json& json, void* value, const ReadContext& ctx) {
+  const Json* tag = nullptr;
+  if (json.is_array()) {
+    if (json.empty()) return ReadError::invalid_length(0, "tuple variant");
+    tag = &json[0];
+  } else if (json.is_object()) {
+    auto it = json.find("@type");
+    if (it == json.end()) return ReadError::missing_field("@type");
+    if (ctx.duplicates && ctx.duplicates->contains(json, "@type")) return ReadError::duplicate_field("@type");
+    tag = &*it;
+  } else {
+    return ReadError::invalid_type(json, "internally tagged enum " + std::string(u.name));
+  }
+  if (!tag->is_string()) return ReadError::invalid_type(*tag, "a string");
+  const auto& name = tag->get_ref<const std::string&>();
+  for (std::size_t i = 0; i < u.variants.size(); ++i) {
+    if (u.variants[i].name != name) continue;
+    *u.tag(value) = static_cast<std::uint16_t>(i);
+    const auto& variant = u.variants[i];
+    if (!variant.body) return std::nullopt;
+    if (json.is_array()) {
+      const Json rest(json.begin() + 1, json.end());
+      return read_struct(*variant.body, rest, variant.addr(value), ctx);
+    }
+    return read_struct(*variant.body, json, variant.addr(value), ctx);
+  }
+  std::vector<std::string_view> names;
+  for (const auto& v : u.variants) names.push_back(v.name);
+  return ReadError::unknown_variant(name, names);
+}
+
+Result read_u64(const Json& json, std::uint64_t& out) {
+  if (json.is_number_unsigned()) {
+    out = json.get<std::uint64_t>();
+    return std::nullopt;
+  }
+  if (json.is_number_integer()) return ReadError::invalid_value(json, "u64");
+  return ReadError::invalid_type(json, "u64");
+}
+
+Result read_id(const Json& json, std::uint64_t& out) {
+  if (!json.is_string()) return ReadError::invalid_type(json, "a borrowed string");
+  auto id = v1::types::Id::from_base32(json.get_ref<const std::string&>());
+  if (!id) return ReadError::custom("invalid JMAP ID");
+  out = id->value();
+  return std::nullopt;
+}
+
+// A set is an object whose true keys are the members, trimmed of white
+// space and kept once; false and null keys are skipped.
+Result read_set(const desc::TypeDesc& t, const Json& json, void* value, const ReadContext& ctx) {
+  if (!json.is_object()) return ReadError::invalid_type(json, "a map of string keys to booleans or null");
+  t.seq->clear(value);
+  for (auto it = json.begin(); it != json.end(); ++it) {
+    if (it.value().is_null()) continue;
+    if (!it.value().is_boolean()) return ReadError::invalid_type(it.value(), "a boolean");
+    if (!it.value().get<bool>()) continue;
+    const std::string_view key = v016::registry::types::trim_white_space(it.key());
+    if (key.empty()) return ReadError::custom("invalid map key: " + it.key());
+    const Json member(std::string{key});
+    t.seq->append(value);
+    const std::size_t at = t.seq->size(value) - 1;
+    void* elem = t.seq->value(value, at);
+    if (auto e = read_json(*t.element, member, elem, ctx)) return e;
+    bool repeated = false;
+    for (std::size_t i = 0; i < at && !repeated; ++i)
+      repeated = write_json(*t.element, t.seq->value(value, i)) == write_json(*t.element, elem);
+    if (repeated) t.seq->erase(value, at);
+  }
+  return std::nullopt;
+}
+
+// A decimal 32-bit number, optionally after "+".
+std::optional<std::uint32_t> item_number(std::string_view key) {
+  if (!key.empty() && key[0] == '+') key.remove_prefix(1);
+  if (key.empty()) return std::nullopt;
+  std::uint64_t n = 0;
+  for (char c : key) {
+    if (c < '0' || c > '9') return std::nullopt;
+    n = n * 10 + static_cast<std::uint64_t>(c - '0');
+    if (n > 0xFFFFFFFFu) return std::nullopt;
+  }
+  return static_cast<std::uint32_t>(n);
+}
+
+// A numbered list: an object whose member names are the item numbers; a
+// number met again replaces the earlier item in its place.
+Result read_items(const desc::TypeDesc& t, const Json& json, void* value, const ReadContext& ctx) {
+  if (!json.is_object()) return ReadError::invalid_type(json, "a map");
+  std::vector<std::pair<std::uint32_t, const Json*>> entries;
+  for (auto it = json.begin(); it != json.end(); ++it) {
+    auto number = item_number(it.key());
+    if (!number) return ReadError::custom("invalid integer key: " + it.key());
+    auto same = std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.first == *number; });
+    if (same != entries.end()) same->second = &it.value();
+    else entries.emplace_back(*number, &it.value());
+  }
+  t.seq->clear(value);
+  t.seq->reserve(value, entries.size());
+  for (const auto& [number, item] : entries) {
+    t.seq->append(value);
+    const std::size_t at = t.seq->size(value) - 1;
+    as<std::uint32_t>(t.seq->key(value, at)) = number;
+    if (auto e = read_json(*t.element, *item, t.seq->value(value, at), ctx)) return e;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+Result read_json(const desc::TypeDesc& t, const Json& json, void* value, const ReadContext& ctx) {
+  switch (t.code) {
+    case TypeCode::Bool:
+      if (!json.is_boolean()) return ReadError::invalid_type(json, "a boolean");
+      as<bool>(value) = json.get<bool>();
+      return std::nullopt;
+    case TypeCode::U64: return read_u64(json, as<std::uint64_t>(value));
+    case TypeCode::I64:
+      if (json.is_number_integer() && (!json.is_number_unsigned() ||
+                                       json.get<std::uint64_t>() <= std::numeric_limits<std::int64_t>::max())) {
+        as<std::int64_t>(value) = json.get<std::int64_t>();
+        return std::nullopt;
+      }
+      if (json.is_number_unsigned()) return ReadError::invalid_value(json, "i64");
+      return ReadError::invalid_type(json, "i64");
+    case TypeCode::F64:
+      if (!json.is_number()) return ReadError::custom("invalid Float");
+      as<double>(value) = json.get<double>();
+      return std::nullopt;
+    case TypeCode::String:
+      if (!json.is_string()) return ReadError::invalid_type(json, "a string");
+      as<std::string>(value) = json.get<std::string>();
+      return std::nullopt;
+    case TypeCode::Id: return read_id(json, as<std::uint64_t>(value));
+    case TypeCode::DateTime: {
+      if (!json.is_string()) return ReadError::custom("invalid DateTime");
+      auto t2 = types::parse_datetime(json.get_ref<const std::string&>());
+      if (!t2) return ReadError::custom("invalid DateTime");
+      as<types::UTCDateTime>(value) = *t2;
+      return std::nullopt;
+    }
+    case TypeCode::Enum: {
+      if (!json.is_string()) return ReadError::invalid_type(json, "a string");
+      const auto& name = json.get_ref<const std::string&>();
+      const int i = t.enumeration->find(name);
+      if (i < 0) return ReadError::unknown_variant(name, {});
+      as<std::uint16_t>(value) = static_cast<std::uint16_t>(i);
+      return std::nullopt;
+    }
+    case TypeCode::Struct: return read_struct(*t.structure, json, value, ctx);
+    case TypeCode::Union: return read_union(*t.union_, json, value, ctx);
+    case TypeCode::Optional:
+      if (json.is_null()) {
+        t.optional->reset(value);
+        return std::nullopt;
+      }
+      return read_json(*t.element, json, t.optional->emplace(value), ctx);
+    case TypeCode::Set: return read_set(t, json, value, ctx);
+    case TypeCode::List: {
+      if (!json.is_array()) return ReadError::invalid_type(json, "a sequence");
+      t.seq->clear(value);
+      for (const auto& e : json) {
+        void* elem = t.seq->append(value);
+        if (auto err = read_json(*t.element, e, elem, ctx)) return err;
+      }
+      return std::nullopt;
+    }
+    case TypeCode::Duration:
+      if (!json.is_number_unsigned()) return ReadError::custom("invalid Duration");
+      as<types::Duration>(value) = types::Duration::from_millis(json.get<std::uint64_t>());
+      return std::nullopt;
+    case TypeCode::IpAddr: {
+      auto a = json.is_string() ? types::parse_ip_addr(json.get_ref<const std::string&>()) : std::nullopt;
+      if (!a) return ReadError::custom("invalid IpAddr");
+      as<types::IpAddr>(value) = *a;
+      return std::nullopt;
+    }
+    case TypeCode::IpMask: {
+      if (!json.is_string()) return ReadError::custom("invalid IpAddrOrMask");
+      auto m = types::parse_ip_mask(json.get_ref<const std::string&>());
+      if (!m) return ReadError::custom("invalid IpAddrOrMask");
+      as<types::IpAddrOrMask>(value) = *m;
+      return std::nullopt;
+    }
+    case TypeCode::Items: return read_items(t, json, value, ctx);
+    case TypeCode::Socket:
+    case TypeCode::Blob:
+    case TypeCode::Event:
+    case TypeCode::Map: break;
+  }
+  return ReadError::custom("JSON form of this field type not yet available");
+}
+
+}  // namespace v1::registry::engine

@@ -1,0 +1,88 @@
+// Writing registry values in their JSON form, walked over the descriptors:
+// every field of a structure (absent optional values as null), enumerations
+// by name, ids in their text form, sets as objects mapping each member to
+// true.
+#include <cmath>
+
+#include "v1/registry/engine.h"
+#include "v1/registry/types/text_forms.h"
+#include "v1/types/id.h"
+
+namespace v1::registry::engine {
+
+using desc::TypeCode;
+using platform::json::Json;
+
+namespace {
+
+template <class T>
+const T& as(const void* p) {
+  return *static_cast<const T*>(p);
+}
+void* mut(const void* p) { return const_cast<void*>(p); }
+
+Json write_struct(const desc::StructDesc& s, const void* v) {
+  Json out = Json::object();
+  for (const auto& f : s.fields) out[std::string(f.name)] = write_json(*f.type, f.addr(mut(v)));
+  return out;
+}
+
+}  // namespace
+
+Json write_json(const desc::TypeDesc& t, const void* v) {
+  switch (t.code) {
+    case TypeCode::Bool: return as<bool>(v);
+    case TypeCode::U64: return as<std::uint64_t>(v);
+    case TypeCode::I64: return as<std::int64_t>(v);
+    case TypeCode::F64: return std::isfinite(as<double>(v)) ? Json(as<double>(v)) : Json(nullptr);
+    case TypeCode::String: return as<std::string>(v);
+    case TypeCode::Id: return v1::types::Id::to_base32(as<std::uint64_t>(v));
+    case TypeCode::DateTime: return types::format_datetime(as<types::UTCDateTime>(v));
+    case TypeCode::Enum: return std::string(t.enumeration->values[as<std::uint16_t>(v)]);
+    case TypeCode::Struct: return write_struct(*t.structure, v);
+    case TypeCode::Union: {
+      const auto& variant = t.union_->variants[*t.union_->tag(mut(v))];
+      Json out = variant.body ? write_struct(*variant.body, variant.addr(mut(v))) : Json::object();
+      out["@type"] = std::string(variant.name);
+      return out;
+    }
+    case TypeCode::Optional:
+      return t.optional->has(v) ? write_json(*t.element, t.optional->get(mut(v))) : Json(nullptr);
+    case TypeCode::Set: {
+      Json out = Json::object();
+      for (std::size_t i = 0; i < t.seq->size(v); ++i) {
+        Json member = write_json(*t.element, t.seq->value(mut(v), i));
+        out[member.is_string() ? member.get<std::string>() : member.dump()] = true;
+      }
+      return out;
+    }
+    case TypeCode::List: {
+      Json out = Json::array();
+      for (std::size_t i = 0; i < t.seq->size(v); ++i) out.push_back(write_json(*t.element, t.seq->value(mut(v), i)));
+      return out;
+    }
+    case TypeCode::Duration: return as<types::Duration>(v).millis();
+    case TypeCode::IpAddr: return types::format_ip_addr(as<types::IpAddr>(v));
+    case TypeCode::IpMask: return types::format_ip_mask(as<types::IpAddrOrMask>(v));
+    case TypeCode::Items: {
+      Json out = Json::object();
+      for (std::size_t i = 0; i < t.seq->size(v); ++i)
+        out[std::to_string(as<std::uint32_t>(t.seq->key(mut(v), i)))] = write_json(*t.element, t.seq->value(mut(v), i));
+      return out;
+    }
+    case TypeCode::Map: {
+      Json out = Json::object();
+      for (std::size_t i = 0; i < t.seq->size(v); ++i) {
+        Json key = write_json(*t.key, t.seq->key(mut(v), i));
+        out[key.is_string() ? key.get<std::string>() : key.dump()] = write_json(*t.element, t.seq->value(mut(v), i));
+      }
+      return out;
+    }
+    case TypeCode::Event:
+    case TypeCode::Socket:
+    case TypeCode::Blob: break;
+  }
+  return nullptr;
+}
+
+}  // namespace v1::registry::engine

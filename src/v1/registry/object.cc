@@ -1,0 +1,84 @@
+#include "v1/registry/object.h"
+
+namespace v1::registry {
+
+std::optional<Object> Object::make(ObjectType kind) {
+  const desc::KindDesc* d = desc::find_kind(kind);
+  if (d == nullptr) return std::nullopt;
+  return Object(*d);
+}
+
+Object::Object(const Object& other)
+    : desc_(other.desc_), record_(other.desc_->clone(other.record_.get()), Deleter{other.desc_->destroy}) {}
+
+Object& Object::operator=(const Object& other) {
+  if (this != &other) *this = Object(other);
+  return *this;
+}
+
+bool operator==(const Object& a, const Object& b) {
+  return a.desc_ == b.desc_ && a.desc_->equal(a.record_.get(), b.record_.get());
+}
+
+platform::json::Json Object::serialize() const { return engine::write_json(*desc_->type, record_.get()); }
+
+std::vector<std::uint8_t> Object::encode() const {
+  auto w = pickle::Writer::for_value();
+  engine::encode(*desc_->type, record_.get(), w);
+  return pickle::compress(w.take());
+}
+
+bool Object::validate(ValidationErrors& out) const {
+  const std::size_t before = out.size();
+  engine::validate(*desc_->type, record_.get(), out);
+  return out.size() == before;
+}
+
+std::string kind_not_implemented(ObjectType kind) {
+  return "kind not implemented: " + std::string(kind.as_str());
+}
+
+namespace pickle {
+
+std::expected<Object, DecodeError> decode_object(ObjectType kind, Reader& reader) {
+  auto object = Object::make(kind);
+  if (!object) return std::unexpected(DecodeError::KindNotImplemented);
+  if (reader.format() != 0) return std::unexpected(DecodeError::Corrupt);
+  const engine::DecodeContext ctx{engine::now_seconds()};
+  if (!engine::decode(*object->descriptor().type, object->record(), reader, ctx))
+    return std::unexpected(DecodeError::Corrupt);
+  return std::move(*object);
+}
+
+std::expected<Object, DecodeError> decode_object(ObjectType kind, std::span<const std::uint8_t> stored) {
+  if (desc::find_kind(kind) == nullptr) return std::unexpected(DecodeError::KindNotImplemented);
+  auto reader = open(stored);
+  if (!reader) return std::unexpected(DecodeError::Corrupt);
+  return decode_object(kind, *reader);
+}
+
+std::vector<std::uint8_t> encode_object(const Object& object) { return object.encode(); }
+
+}  // namespace pickle
+
+namespace json {
+
+std::expected<Object, ReadError> deserialize_object(ObjectType kind, const platform::json::Json& value,
+                                                    const platform::json::DuplicateKeys* duplicates) {
+  auto object = Object::make(kind);
+  if (!object) return std::unexpected(ReadError::custom(kind_not_implemented(kind)));
+  const engine::ReadContext ctx{engine::now_seconds(), duplicates};
+  if (auto err = engine::read_json(*object->descriptor().type, value, object->record(), ctx))
+    return std::unexpected(std::move(*err));
+  return std::move(*object);
+}
+
+}  // namespace json
+
+namespace schema {
+
+bool validate_object(const Object& object, ValidationErrors& out) { return object.validate(out); }
+
+}  // namespace schema
+
+}  // namespace v1::registry

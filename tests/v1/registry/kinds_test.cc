@@ -1,0 +1,105 @@
+// Suites that run over every kind that has a schema: stored-form round
+// trips, truncation, the JSON form read back, and the answer for a kind
+// without a schema.
+#include <gtest/gtest.h>
+
+#include "sample.h"
+#include "v1/registry/object.h"
+
+namespace v1::registry {
+namespace {
+
+// The default object and a filled one (per variant of a union kind).
+std::vector<Object> samples(const desc::KindDesc& kind) {
+  std::vector<Object> out;
+  out.push_back(*Object::make(kind.kind));
+  const desc::UnionDesc* u = kind.type->union_;
+  const std::size_t variants = u ? u->variants.size() : 1;
+  for (std::size_t i = 0; i < variants; ++i) {
+    Object filled = *Object::make(kind.kind);
+    unsigned seed = static_cast<unsigned>(i);
+    if (u == nullptr) {
+      testing::fill_sample(*kind.type, filled.record(), seed);
+    } else {
+      *u->tag(filled.record()) = static_cast<std::uint16_t>(i);
+      const auto& variant = u->variants[i];
+      if (variant.body) {
+        const desc::TypeDesc body{desc::TypeCode::Struct, nullptr, variant.body};
+        testing::fill_sample(body, variant.addr(filled.record()), seed);
+      }
+    }
+    out.push_back(std::move(filled));
+  }
+  return out;
+}
+
+TEST(EveryKindTest, SomeKindsAreRegistered) { EXPECT_GE(desc::registered_kinds().size(), 2u); }
+
+TEST(EveryKindTest, DefaultObjectRoundTrips) {
+  for (const auto* kind : desc::registered_kinds()) {
+    const Object object = *Object::make(kind->kind);
+    auto back = pickle::decode_object(kind->kind, object.encode());
+    ASSERT_TRUE(back) << kind->kind.as_str();
+    EXPECT_EQ(*back, object) << kind->kind.as_str();
+    auto read = json::deserialize_object(kind->kind, object.serialize());
+    ASSERT_TRUE(read) << kind->kind.as_str() << ": " << read.error().text();
+    EXPECT_EQ(*read, object) << kind->kind.as_str();
+  }
+}
+
+TEST(EveryKindTest, EncodeDecodeEncodeGivesIdenticalBytes) {
+  for (const auto* kind : desc::registered_kinds()) {
+    for (const auto& object : samples(*kind)) {
+      const auto bytes = object.encode();
+      ASSERT_FALSE(bytes.empty());
+      EXPECT_EQ(bytes[0], 0) << kind->kind.as_str();
+      auto back = pickle::decode_object(kind->kind, bytes);
+      ASSERT_TRUE(back) << kind->kind.as_str();
+      EXPECT_EQ(*back, object) << kind->kind.as_str();
+      EXPECT_EQ(back->encode(), bytes) << kind->kind.as_str();
+    }
+  }
+}
+
+TEST(EveryKindTest, EveryTruncatedPrefixIsCorrupt) {
+  for (const auto* kind : desc::registered_kinds()) {
+    for (const auto& object : samples(*kind)) {
+      const auto bytes = object.encode();
+      for (std::size_t n = 0; n < bytes.size(); ++n) {
+        auto back = pickle::decode_object(kind->kind, std::span(bytes).first(n));
+        ASSERT_FALSE(back) << kind->kind.as_str() << " prefix " << n;
+        EXPECT_EQ(back.error(), DecodeError::Corrupt);
+      }
+    }
+  }
+}
+
+TEST(EveryKindTest, JsonFormReadsBackAsTheSameObject) {
+  for (const auto* kind : desc::registered_kinds()) {
+    for (const auto& object : samples(*kind)) {
+      const auto json = object.serialize();
+      ASSERT_TRUE(json.is_object());
+      EXPECT_FALSE(json.contains("id"));
+      auto back = json::deserialize_object(kind->kind, json);
+      ASSERT_TRUE(back) << kind->kind.as_str() << ": " << back.error().text();
+      EXPECT_EQ(*back, object) << kind->kind.as_str();
+      EXPECT_EQ(back->serialize(), json);
+    }
+  }
+}
+
+TEST(EveryKindTest, KindWithoutSchemaIsAClearError) {
+  const ObjectType kind = *ObjectType::parse("WebHook");
+  ASSERT_EQ(desc::find_kind(kind), nullptr);
+  EXPECT_FALSE(Object::make(kind));
+  const std::vector<std::uint8_t> bytes{0x00, 0x06, 0x00, 0x01, 0x01};
+  auto decoded = pickle::decode_object(kind, bytes);
+  ASSERT_FALSE(decoded);
+  EXPECT_EQ(decoded.error(), DecodeError::KindNotImplemented);
+  auto read = json::deserialize_object(kind, platform::json::Json::object());
+  ASSERT_FALSE(read);
+  EXPECT_EQ(read.error().text(), "kind not implemented: WebHook");
+}
+
+}  // namespace
+}  // namespace v1::registry
