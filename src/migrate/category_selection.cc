@@ -3,19 +3,9 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "platform/text/ascii.h"
+
 namespace migrate {
-namespace {
-
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 std::expected<CategorySet, std::string> answers_categories(const GlobalAnswers& globals) {
   const auto answer = globals.find("categories");
@@ -29,7 +19,7 @@ std::expected<CategorySet, std::string> answers_categories(const GlobalAnswers& 
     const auto& name = element.get_ref<const std::string&>();
     bool known = false;
     for (Category c : Category::all()) {
-      if (equal_ignoring_ascii_case(name, c.name())) {
+      if (platform::text::equal_ignoring_ascii_case(name, c.name())) {
         set = static_cast<CategorySet>(set | c.bit());
         known = true;
         break;

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "platform/text/ascii.h"
+
 namespace migrate {
 namespace {
 
@@ -52,15 +54,6 @@ std::string_view trim_white_space(std::string_view s) {
   return s.substr(begin, end - begin);
 }
 
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::string_view Category::name() const { return kNames[value_]; }
@@ -75,7 +68,7 @@ std::array<Category, Category::COUNT> Category::all() {
 std::expected<Category, std::string> Category::from_name(std::string_view name) {
   std::string_view trimmed = trim_white_space(name);
   for (std::size_t i = 0; i < COUNT; ++i) {
-    if (equal_ignoring_ascii_case(trimmed, kNames[i])) return Category(static_cast<Value>(i));
+    if (platform::text::equal_ignoring_ascii_case(trimmed, kNames[i])) return Category(static_cast<Value>(i));
   }
   std::string message = "unknown category ";
   message += name;

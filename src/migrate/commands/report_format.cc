@@ -6,6 +6,7 @@
 #include "migrate/commands/report.h"
 #include "migrate/commands/text_columns.h"
 #include "platform/json/json.h"
+#include "platform/text/ascii.h"
 
 namespace migrate::commands::report {
 namespace {
@@ -74,8 +75,6 @@ std::string json_form(const std::vector<state::ReportRow>& rows) {
   return compact_json(out) + "\n";
 }
 
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 }  // namespace
 
 void write_csv_field(std::string& out, std::string_view field) {
@@ -106,10 +105,8 @@ std::string format_rows(const std::vector<state::ReportRow>& rows, ReportFormat 
 std::optional<state::Severity> parse_severity(std::string_view text) {
   const auto& names = state::EnumNames<state::Severity>::names;
   for (std::size_t i = 0; i < names.size(); ++i) {
-    if (names[i].size() != text.size()) continue;
-    bool same = true;
-    for (std::size_t k = 0; k < text.size() && same; ++k) same = ascii_lower(text[k]) == names[i][k];
-    if (same) return static_cast<state::Severity>(i);
+    // The stored names are lower case.
+    if (platform::text::equal_ignoring_ascii_case(text, names[i])) return static_cast<state::Severity>(i);
   }
   return std::nullopt;
 }

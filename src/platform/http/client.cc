@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <mutex>
 
+#include "platform/text/ascii.h"
+
 namespace platform::http {
 
 struct ClientConfig {
@@ -240,11 +242,7 @@ std::expected<std::pair<Response, std::string>, HttpError> perform(
 
 std::optional<std::string_view> Response::header(std::string_view name) const {
   for (const auto& [n, v] : headers) {
-    if (n.size() == name.size() && std::equal(n.begin(), n.end(), name.begin(), [](char a, char b) {
-          return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-        })) {
-      return v;
-    }
+    if (platform::text::equal_ignoring_ascii_case(n, name)) return v;
   }
   return std::nullopt;
 }

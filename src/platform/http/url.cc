@@ -2,8 +2,9 @@
 
 #include <curl/curl.h>
 
-#include <algorithm>
 #include <memory>
+
+#include "platform/text/ascii.h"
 
 namespace platform::http {
 namespace {
@@ -20,11 +21,6 @@ std::string part(CURLU* u, CURLUPart which, unsigned flags) {
   return out;
 }
 
-std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
-
 }  // namespace
 
 std::optional<Url> Url::parse(std::string_view text) {
@@ -37,10 +33,10 @@ std::optional<Url> Url::parse(std::string_view text) {
   }
   Url url;
   url.text = part(u.get(), CURLUPART_URL, 0);
-  url.scheme = lower(part(u.get(), CURLUPART_SCHEME, 0));
+  url.scheme = platform::text::ascii_lowercase(part(u.get(), CURLUPART_SCHEME, 0));
   url.user = part(u.get(), CURLUPART_USER, CURLU_URLDECODE);
   url.password = part(u.get(), CURLUPART_PASSWORD, CURLU_URLDECODE);
-  url.host = lower(part(u.get(), CURLUPART_HOST, 0));
+  url.host = platform::text::ascii_lowercase(part(u.get(), CURLUPART_HOST, 0));
   if (url.host.size() >= 2 && url.host.front() == '[' && url.host.back() == ']') {
     url.host = url.host.substr(1, url.host.size() - 2);
     // A zone id ("%25eth0") is not part of the address.

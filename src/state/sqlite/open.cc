@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/text/ascii.h"
 #include "platform/text/utf8.h"
 #include "state/sqlite/schema.h"
 
@@ -23,15 +24,6 @@ Result<int64_t> query_int(Connection& conn, std::string_view sql) {
   TW_STATE_TRY(bool row, stmt.step());
   if (!row) return std::unexpected(StateError::sqlite(fmt::format("query returned no rows: {}", sql)));
   return stmt.column_int64(0);
-}
-
-bool ascii_iequals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
 }
 
 Result<Connection> open_read_only(const std::filesystem::path& db_path) {
@@ -84,7 +76,7 @@ Result<Connection> open_read_write(const std::filesystem::path& dir, const std::
       TW_STATE_TRY(std::string m, stmt.column_text(0));
       mode = std::move(m);
     }
-    if (!ascii_iequals(mode, "wal")) {
+    if (!platform::text::equal_ignoring_ascii_case(mode, "wal")) {
       return std::unexpected(StateError::sqlite(fmt::format("cannot enable WAL journal mode (got {})", mode)));
     }
   }

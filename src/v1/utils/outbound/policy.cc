@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/text/ascii.h"
+
 namespace v1::utils::outbound {
 namespace {
 
@@ -48,13 +50,6 @@ const psl_ctx_t* suffix_list() {
   // The newest of the built-in list and the system's list file.
   static const psl_ctx_t* psl = psl_latest(nullptr);
   return psl;
-}
-
-std::string ascii_lower(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
 }
 
 }  // namespace
@@ -130,7 +125,7 @@ bool is_public_address(const sockaddr* address) {
 }
 
 std::expected<void, OutboundError> check_public_host(std::string_view host) {
-  std::string name = ascii_lower(host);
+  std::string name = platform::text::ascii_lowercase(host);
   if (!name.empty() && name.back() == '.') name.pop_back();
   const psl_ctx_t* psl = suffix_list();
   if (name.empty() || psl == nullptr) return std::unexpected(OutboundError::NonPublicHost);
