@@ -32,9 +32,13 @@ std::expected<void, RunError> PassSteps::account_task(Context&, account::Account
   return {};
 }
 
+// Until verification exists its stand-in reports a failed verification, so
+// that no final run can be marked done without one.
 std::expected<verify::VerifySummary, RunError> PassSteps::verify(Context&, model::Source&, std::stop_token) {
-  TW_DEBUG("migrate::orchestrator::verify", "verification not yet available; skipped");
-  return verify::VerifySummary{};
+  TW_DEBUG("migrate::orchestrator::verify", "verification not yet available; counted as failed");
+  verify::VerifySummary summary;
+  summary.status = state::RunStatus::Failed;
+  return summary;
 }
 
 std::expected<uint64_t, RunError> PassSteps::verify_spam_model(Context&, model::Source&, std::stop_token) {

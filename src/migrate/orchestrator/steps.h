@@ -3,7 +3,8 @@
 // the account job, verification and the spam model check. The pass driver
 // and the run loop call them through this interface; the defaults stand in
 // for steps that are not yet available: they succeed without doing anything
-// and say so at debug level.
+// and say so at debug level, except verification, whose stand-in reports a
+// failed verification so that a final run is never marked done unverified.
 #pragma once
 
 #include <cstdint>

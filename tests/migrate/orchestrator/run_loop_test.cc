@@ -98,12 +98,22 @@ TEST(RunLoop, PreflightFailureIsRecordedWithTheErrorKey) {
   EXPECT_EQ(std::get<std::string>(*failed[0].field("error")), text);
 }
 
+// Steps whose verification finds the target as the source.
+class PassingVerification : public migrate::orchestrator::PassSteps {
+ public:
+  std::expected<migrate::orchestrator::verify::VerifySummary, migrate::RunError> verify(
+      migrate::orchestrator::Context&, model::Source&, std::stop_token) override {
+    return migrate::orchestrator::verify::VerifySummary{};
+  }
+};
+
 TEST(RunLoop, FinalRunFinalizesVerifiesAndMarksDone) {
   Harness h;
   h.source->account_list = {{3, 1}, {4, 2}};
   auto settings = test_settings();
   settings.mode = state::RunMode::Final;
-  auto out = run_loop(inputs(h, settings));
+  auto steps = std::make_shared<PassingVerification>();
+  auto out = run_loop(inputs(h, settings, steps));
   ASSERT_TRUE(out.has_value()) << out.error().to_string();
   EXPECT_EQ(out->status, state::RunStatus::Ok);
   ASSERT_TRUE(out->verification.has_value());
@@ -114,12 +124,28 @@ TEST(RunLoop, FinalRunFinalizesVerifiesAndMarksDone) {
   EXPECT_TRUE(done->has_value());
 
   // A later run refuses to write without --force-after-final.
-  auto again = run_loop(inputs(h, settings));
+  auto again = run_loop(inputs(h, settings, steps));
   ASSERT_TRUE(again.has_value());
   EXPECT_EQ(again->status, state::RunStatus::Failed);
   EXPECT_EQ(again->error->to_string(),
             "preflight check failed: the final run has already completed and v1 may be live; use "
             "--force-after-final to write anyway");
+}
+
+TEST(RunLoop, FinalRunWithoutAVerificationIsNotMarkedDone) {
+  // The default steps have no verification yet: the final run must not
+  // count as done.
+  Harness h;
+  h.source->account_list = {{3, 1}};
+  auto settings = test_settings();
+  settings.mode = state::RunMode::Final;
+  auto out = run_loop(inputs(h, settings));
+  ASSERT_TRUE(out.has_value()) << out.error().to_string();
+  ASSERT_TRUE(out->verification.has_value());
+  EXPECT_EQ(out->verification->status, state::RunStatus::Failed);
+  auto done = h.state->meta(state::MetaKey::FinalDone).await_reply();
+  ASSERT_TRUE(done.has_value());
+  EXPECT_FALSE(done->has_value());
 }
 
 TEST(RunLoop, FinalRunWithAFailedAccountDoesNotFinalize) {
