@@ -223,18 +223,20 @@ TYPED_TEST_P(StoreConformance, ChangeIdsAndChangeLogRows) {
 }
 
 TYPED_TEST_P(StoreConformance, IndexEntries) {
+  // Subspace 'i' keeps keys only: the entries are read with a keys-only scan.
+  const IterateParams all = this->range('i', {}, Bytes(16, 0xFF)).keys_only();
   WriteBatch b;
   b.with_account_id(1).with_collection(2).with_document_id(4);
   b.index(3, {'a', 'b'}, true);
   b.index(3, {'x'}, true);
   ASSERT_TRUE(this->store.commit(b));
-  EXPECT_EQ(this->raw('i', hex("00000001 02 03 6162 00000004")), Bytes{});
+  EXPECT_EQ(this->scan(all), (std::vector<Bytes>{hex("00000001 02 03 6162 00000004"), hex("00000001 02 03 78 00000004")}));
 
   WriteBatch del;
   del.with_account_id(1).with_collection(2).with_document_id(4);
   del.index(3, {'x'}, false);
   ASSERT_TRUE(this->store.commit(del));
-  EXPECT_EQ(this->scan(this->range('i', {}, Bytes(16, 0xFF))), (std::vector<Bytes>{hex("00000001 02 03 6162 00000004")}));
+  EXPECT_EQ(this->scan(all), (std::vector<Bytes>{hex("00000001 02 03 6162 00000004")}));
 }
 
 TYPED_TEST_P(StoreConformance, Assertions) {

@@ -97,6 +97,13 @@ TEST_F(EphemeralStoreTest, CountersOfTheWrongLengthAreCorrupt) {
   EXPECT_EQ(context_keys(r.error()), (std::vector<std::string>{"key", "value", "causedBy"}));
 }
 
+TEST_F(EphemeralStoreTest, IndexEntriesHaveEmptyValues) {
+  WriteBatch b;
+  b.with_account_id(1).with_collection(2).with_document_id(4).index(3, {'a', 'b'}, true);
+  ASSERT_TRUE(store.commit(b));
+  EXPECT_EQ(raw('i', hex("00 00 00 01 02 03 61 62 00 00 00 04")), Bytes{});
+}
+
 TEST_F(EphemeralStoreTest, BitmapSubspaceKeepsKeysOnly) {
   WriteBatch b;
   b.set(ValueClass::Any{'b', {1}}, {9, 9});
