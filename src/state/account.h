@@ -58,7 +58,7 @@ struct AccountChange {
   struct Failed {
     std::string message;
   };
-  // The account's target data was wiped: phase "wiped".
+  // The account's target data was wiped: phase "wiped", cursors deleted.
   struct Wiped {
     int64_t full_run = 0;
   };

@@ -90,6 +90,9 @@ Result<void> apply_change(Connection& c, const AccountChange& change) {
                                "updated_at = excluded.updated_at",
                                {account, stored_name(AccountPhase::Error), std::string_view(shape.message), now});
         } else if constexpr (std::is_same_v<T, AccountChange::Wiped>) {
+          // A wiped account starts over from nothing, so its collection
+          // cursors go too: a later full copy must not skip what they covered.
+          TW_STATE_CHECK(run_statement(c, "DELETE FROM cursor WHERE account_id = ?1", {account}));
           return run_statement(
               c,
               "INSERT INTO account (account_id, phase, attempts, updated_at, full_run) VALUES (?1, ?2, 0, ?3, ?4)\n"

@@ -103,7 +103,14 @@ TEST_F(Accounts, PhaseWipedAndRemoved) {
   EXPECT_EQ(row.checkpoint, 10);
   EXPECT_EQ(row.synced, 6);
 
+  ASSERT_TRUE(db().save_cursor(3, 1, CursorMode::Full, 40).await_reply());
+  ASSERT_TRUE(db().save_cursor(3, 2, CursorMode::Log, 7).await_reply());
+  ASSERT_TRUE(db().save_cursor(4, 1, CursorMode::Full, 5).await_reply());
   apply(db(), 3, Change::Wiped{8});
+  // A wiped account loses every cursor, so a later full copy starts over;
+  // other accounts keep theirs.
+  EXPECT_TRUE(db().cursors(3).await_reply()->empty());
+  EXPECT_EQ(db().cursors(4).await_reply()->size(), 1u);
   row = account_row(db(), 3);
   EXPECT_EQ(row.phase, AccountPhase::Wiped);
   EXPECT_EQ(row.checkpoint, std::nullopt);
