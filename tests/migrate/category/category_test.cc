@@ -39,7 +39,9 @@ TEST(Category, FromNameTrimsAndIgnoresAsciiCase) {
 }
 
 TEST(Category, FromNameRefusesUnknownNames) {
-  for (const char* text : {"", "bogus", "queues", "spam model"}) {
+  // E2 80 followed by a space is no white space: malformed bytes are never
+  // trimmed, and neither is the character after them.
+  for (const char* text : {"", "bogus", "queues", "spam model", "\xE2\x80 mail", "mail\xE2\x80\x20"}) {
     auto got = Category::from_name(text);
     ASSERT_FALSE(got) << text;
     EXPECT_EQ(got.error(), std::string("unknown category ") + text + " (known: " + kAll + ")");
