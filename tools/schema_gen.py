@@ -20,7 +20,9 @@ Schema file grammar (every table refuses keys it does not list):
                                omit_absent?, check? }, ... ]
   [union.NAME]   variants = [ { name, body? }, ... ]   default?, tag_index?
   [kind.NAME]    type? (the struct or union holding the kind; default NAME),
-                 index_keys? (a hook adding the keys field rules cannot express)
+                 index_keys? (a hook adding the keys field rules cannot express),
+                 derived_id? (version 1: a hook giving the id an object of the
+                 kind has by its content, when it has one)
 
 Field types: bool u64 i64 f64 duration datetime string id ip ipmask event
 (an event type, held as its 16-bit code), an
@@ -189,6 +191,7 @@ class Schema:
         self.unions: dict[str, dict] = {}
         self.kinds: dict[str, str] = {}  # kind name -> struct/union name
         self.kind_hooks: dict[str, str | None] = {}
+        self.id_hooks: dict[str, str | None] = {}
         self.origin: dict[str, str] = {}
         self.file_of: dict[str, str] = {}  # type name -> schema file stem
         self.kind_names = kind_names
@@ -277,10 +280,12 @@ class Schema:
             self.unions[name] = t
         for name, t in doc.get("kind", {}).items():
             w = f"{where}: kind {name}"
-            check_keys(w, t, {"type", "index_keys"})
-            if "index_keys" in t and not re.match(r"^[a-z][a-z0-9_]*$", t["index_keys"]):
-                fail(w, "index_keys names a hook function")
+            check_keys(w, t, {"type", "index_keys", "derived_id"} if PROFILE.v1 else {"type", "index_keys"})
+            for hook in ("index_keys", "derived_id"):
+                if hook in t and not re.match(r"^[a-z][a-z0-9_]*$", t[hook]):
+                    fail(w, f"{hook} names a hook function")
             self.kind_hooks[name] = t.get("index_keys")
+            self.id_hooks[name] = t.get("derived_id")
             if name not in self.kind_names:
                 fail(w, "not a kind of this version")
             if name in self.kinds:
@@ -704,6 +709,8 @@ def gen_descriptors(schema: Schema, ns: str, kind_ids: dict[str, int]) -> str:
         f"namespace {ns}::registry::hooks {{",
         *[f"void {h}(const void* record, {'IndexKeySet' if PROFILE.v1 else 'std::set<IndexKey>'}& keys);"
           for h in hooks],
+        *[f"std::optional<std::uint64_t> {h}(const void* record);"
+          for h in sorted({h for h in schema.id_hooks.values() if h})],
         f"}}  // namespace {ns}::registry::hooks",
         "",
         f"namespace {ns}::registry::desc {{",
@@ -804,8 +811,12 @@ def gen_descriptors(schema: Schema, ns: str, kind_ids: dict[str, int]) -> str:
         out.append(f"    [](void* p) {{ delete static_cast<{tname}*>(p); }},")
         out.append(f"    [](const void* p) -> void* {{ return new {tname}(*static_cast<const {tname}*>(p)); }},")
         hook = schema.kind_hooks.get(kname)
+        id_hook = schema.id_hooks.get(kname)
+        tail = (f", &hooks::{hook}" if hook else "")
+        if id_hook:
+            tail = (tail or ", nullptr") + f", &hooks::{id_hook}"
         out.append(f"    [](const void* a, const void* b) {{ return *static_cast<const {tname}*>(a) == "
-                   f"*static_cast<const {tname}*>(b); }}" + (f", &hooks::{hook}" if hook else "") + "};")
+                   f"*static_cast<const {tname}*>(b); }}" + tail + "};")
     out.append("")
     out.append("}  // namespace")
     out.append("")

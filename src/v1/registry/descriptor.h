@@ -129,6 +129,9 @@ struct KindDesc {
   bool (*equal)(const void*, const void*);
   // Entries the field rules cannot express, added after them (a named hook).
   void (*index_keys)(const void* record, IndexKeySet& keys) = nullptr;
+  // The id an object of the kind has by its content, when it has one (a
+  // named hook; a task's derived id).
+  std::optional<std::uint64_t> (*derived_id)(const void* record) = nullptr;
 };
 
 // The descriptor of a kind, or nullptr when the kind has no schema yet.

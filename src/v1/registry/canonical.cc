@@ -1,0 +1,68 @@
+#include "v1/registry/canonical.h"
+
+#include <string>
+
+namespace v1::registry::json {
+
+namespace {
+
+// The record's name, and "/" and its id when it has one.
+std::string designation(const model::RegistryObject& record) {
+  std::string out = record.kind;
+  if (record.id) out += "/" + std::to_string(*record.id);
+  return out;
+}
+
+model::Error invalid_v1_data(std::string text) {
+  return model::Error(model::ErrorClass::Account, "invalid v1 data: " + text);
+}
+
+// The `blobId` field of a structure, when it has one.
+const desc::FieldDesc* blob_field(const desc::StructDesc& s) {
+  for (const auto& f : s.fields)
+    if (f.name == "blobId" && f.type->code == desc::TypeCode::Blob) return &f;
+  return nullptr;
+}
+
+}  // namespace
+
+std::optional<ObjectType> resolve_kind(std::string_view name) {
+  return ObjectType::parse(strip_kind_prefix(name));
+}
+
+std::expected<model::RegistryObject, model::Error> canonicalize_object(model::RegistryObject record) {
+  auto kind = resolve_kind(record.kind);
+  if (!kind) return std::unexpected(model::Error::fatal("unknown v1 registry object " + record.kind));
+  auto object = deserialize_object(*kind, record.body);
+  if (!object)
+    return std::unexpected(invalid_v1_data(designation(record) + ": not a valid v1 object: " + object.error().text()));
+  model::RegistryObject out;
+  out.kind = "x:" + std::string(kind->as_str());
+  out.id = record.id;
+  if (const auto hook = object->descriptor().derived_id) {
+    if (auto derived = hook(object->record())) out.id = derived;
+  }
+  out.body = object->serialize();
+  return out;
+}
+
+std::optional<std::array<std::uint8_t, 32>> object_blob_hash(const model::RegistryObject& record) {
+  auto kind = resolve_kind(record.kind);
+  if (!kind || (kind->as_str() != "ArchivedItem" && kind->as_str() != "SpamTrainingSample")) return std::nullopt;
+  auto object = deserialize_object(*kind, record.body);
+  if (!object) return std::nullopt;
+  const desc::TypeDesc& t = *object->descriptor().type;
+  void* record_ptr = object->record();
+  const desc::StructDesc* body = t.structure;
+  if (t.code == desc::TypeCode::Union) {
+    const auto& variant = t.union_->variants[*t.union_->tag(record_ptr)];
+    body = variant.body;
+    record_ptr = variant.body ? variant.addr(record_ptr) : nullptr;
+  }
+  if (body == nullptr) return std::nullopt;
+  const desc::FieldDesc* field = blob_field(*body);
+  if (field == nullptr) return std::nullopt;
+  return *static_cast<const types::BlobHash*>(field->addr(record_ptr));
+}
+
+}  // namespace v1::registry::json
