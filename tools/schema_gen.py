@@ -416,7 +416,10 @@ class Schema:
                     fail(w, "words needs texts")
                 fd["_keys"].append(("Words", self.prop_names[prop], 0))
             elif kind in ("unique", "unique_global", "index") and not arg:
-                if leaf[0] != "scalar" or leaf[1] not in ("string", "id", "ipmask", "event"):
+                indexable = leaf[0] == "scalar" and leaf[1] in ("string", "id", "ipmask", "event")
+                if PROFILE.v1:
+                    indexable = indexable or leaf[0] == "enum" or leaf == ("scalar", "datetime")
+                if not indexable:
                     fail(w, f"{kind} needs texts, ids or networks")
                 code = {"unique": "Unique", "unique_global": "UniqueGlobal", "index": "Index"}[kind]
                 fd["_keys"].append((code, self.prop_names[fd["name"]], 0))

@@ -57,6 +57,14 @@ platform::json::Json write_json(const desc::TypeDesc& type, const void* value);
 // early.
 void validate(const desc::TypeDesc& type, const void* value, ValidationErrors& out);
 
+// Adds the index entries the field rules of `value` give.
+// REQUIRES: `value` outlives `keys` (texts are borrowed).
+void index_keys(const desc::TypeDesc& type, const void* value, IndexKeySet& keys);
+
+// The owning tenant: the present `memberTenantId` of the record (of its
+// union variant), else nothing.
+std::optional<std::uint64_t> member_tenant_id(const desc::TypeDesc& type, const void* value);
+
 // The current time in whole seconds since the epoch (0 before the epoch).
 types::UTCDateTime now_seconds();
 

@@ -20,6 +20,16 @@ bool operator==(const Object& a, const Object& b) {
   return a.desc_ == b.desc_ && a.desc_->equal(a.record_.get(), b.record_.get());
 }
 
+std::optional<std::uint64_t> Object::tenant_id() const {
+  if (!desc_->kind.has_flag(ObjectType::TENANT)) return std::nullopt;
+  return engine::member_tenant_id(*desc_->type, record_.get());
+}
+
+void Object::index_keys(IndexKeySet& keys) const {
+  engine::index_keys(*desc_->type, record_.get(), keys);
+  if (desc_->index_keys) desc_->index_keys(record_.get(), keys);
+}
+
 platform::json::Json Object::serialize() const { return engine::write_json(*desc_->type, record_.get()); }
 
 std::vector<std::uint8_t> Object::encode() const {

@@ -58,6 +58,15 @@ class Object {
   void* record() { return record_.get(); }
   const void* record() const { return record_.get(); }
 
+  // The owning tenant (memberTenantId) of a kind with the tenant flag.
+  std::optional<std::uint64_t> tenant_id() const;
+
+  // Adds the object's index entries: those of its field rules, then those
+  // of its kind's hook.
+  // REQUIRES: the object outlives `keys` and is not changed meanwhile
+  // (texts are borrowed).
+  void index_keys(IndexKeySet& keys) const;
+
   // The JSON form: an object with every field of the kind (and "@type" for
   // a union kind).
   platform::json::Json serialize() const;

@@ -187,3 +187,30 @@ TEST(AcmeProviderTest, EnumerationIndexOutOfRangeIsCorrupt) {
 
 }  // namespace
 }  // namespace v1::registry
+
+namespace v1::registry {
+namespace {
+
+TEST(AcmeProviderKeysTest, WordsOfContactsDirectoryAndDescriptionAndTheTenant) {
+  schema::AcmeProvider p;
+  p.contact = {"Admin@Example.org"};
+  p.directory = "https://ca.test/dir";
+  p.description = "Main CA";
+  p.memberTenantId = 5;
+  const Object object = Object::from(p);
+  IndexKeySet keys;
+  object.index_keys(keys);
+  IndexKeySet expected;
+  const Property text = Property::parse("text").value();
+  for (const char* w : {"admin", "example", "org", "https", "ca", "test", "dir", "main"})
+    expected.insert(IndexEntry::indexed(text, IndexValue::text(w)));
+  expected.insert(IndexEntry::foreign_key(ObjectType::parse("Tenant").value(), 5));
+  expected.insert(IndexEntry::indexed(Property::parse("memberTenantId").value(), IndexValue::u64(5)));
+  EXPECT_EQ(keys, expected);
+  EXPECT_EQ(object.tenant_id(), 5u);
+  p.memberTenantId.reset();
+  EXPECT_FALSE(Object::from(p).tenant_id());
+}
+
+}  // namespace
+}  // namespace v1::registry
