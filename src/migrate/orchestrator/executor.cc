@@ -2,14 +2,18 @@
 
 namespace migrate::orchestrator::executor {
 
-bool Outcome::apply(std::expected<TaskResult, rt::JoinError> result) {
-  if (!result) {
-    if (result.error().is_cancelled()) return false;
-    if (error_) return false;
-    error_.emplace(RunError::worker(result.error().text()));
-    return true;
+std::optional<TaskResult> worker_result(std::optional<std::expected<TaskResult, rt::JoinError>> joined) {
+  if (!joined) return std::nullopt;
+  if (!*joined) {
+    if (joined->error().is_cancelled()) return std::nullopt;
+    return TaskResult(std::unexpected(RunError::worker(joined->error().text())));
   }
-  if (result->has_value()) return false;
+  return std::move(**joined);
+}
+
+bool Outcome::apply(std::expected<TaskResult, rt::JoinError> joined) {
+  auto result = worker_result(std::move(joined));
+  if (!result || result->has_value()) return false;
   if (result->error().is_interrupted()) {
     stop_ = true;
     return false;

@@ -54,6 +54,11 @@ class TaskWaker {
   std::stop_source source_;
 };
 
+// The result of waiting for the next finished task: none when no task was
+// left or the task was cancelled; the task's own result when it finished;
+// RunError::Worker with the join failure's text when it ended abnormally.
+std::optional<TaskResult> worker_result(std::optional<std::expected<TaskResult, rt::JoinError>> joined);
+
 // The recorded outcome of an executor's tasks.
 class Outcome {
  public:

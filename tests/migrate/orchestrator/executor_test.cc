@@ -101,3 +101,27 @@ TEST(Executor, InterruptedTaskStopsStartsAndEndsInterrupted) {
 }
 
 }  // namespace
+
+namespace {
+
+using migrate::RunError;
+using migrate::orchestrator::executor::TaskResult;
+using migrate::orchestrator::executor::worker_result;
+
+TEST(WorkerResult, MapsEachWayATaskCanEnd) {
+  EXPECT_FALSE(worker_result(std::nullopt).has_value());
+  EXPECT_FALSE(worker_result(std::expected<TaskResult, rt::JoinError>(std::unexpected(rt::JoinError::cancelled(7))))
+                   .has_value());
+  auto ok = worker_result(TaskResult{});
+  ASSERT_TRUE(ok.has_value());
+  EXPECT_TRUE(ok->has_value());
+  auto own = worker_result(TaskResult(std::unexpected(RunError::preflight("x"))));
+  ASSERT_TRUE(own.has_value());
+  EXPECT_EQ(own->error().to_string(), "preflight check failed: x");
+  auto panicked =
+      worker_result(std::expected<TaskResult, rt::JoinError>(std::unexpected(rt::JoinError::panicked(7, "boom"))));
+  ASSERT_TRUE(panicked.has_value());
+  EXPECT_EQ(panicked->error().to_string(), "worker task failed: task 7 panicked with message \"boom\"");
+}
+
+}  // namespace
