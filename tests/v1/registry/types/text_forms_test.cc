@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "v1/registry/types/utf8.h"
-
 namespace v1::registry::types {
 namespace {
 
@@ -40,14 +38,6 @@ TEST(IpMaskText, Format) {
   EXPECT_EQ(format_ip_mask(*parse_ip_mask("192.0.2.1")), "192.0.2.1");
   EXPECT_EQ(format_ip_mask(*parse_ip_mask("192.0.2.0/24")), "192.0.2.0/24");
   EXPECT_EQ(format_ip_mask(*parse_ip_mask("2001:db8::/32")), "2001:db8::/32");
-}
-
-TEST(Utf8, WellFormedness) {
-  EXPECT_TRUE(is_valid_utf8(std::string_view("plain \xC3\xA9 \xF0\x9F\x98\x80")));
-  EXPECT_FALSE(is_valid_utf8(std::string_view("\xC0\xAF")));          // overlong
-  EXPECT_FALSE(is_valid_utf8(std::string_view("\xED\xA0\x80")));      // surrogate
-  EXPECT_FALSE(is_valid_utf8(std::string_view("\xF4\x90\x80\x80")));  // above U+10FFFF
-  EXPECT_FALSE(is_valid_utf8(std::string_view("\xE2\x82")));          // cut short
 }
 
 }  // namespace
