@@ -85,13 +85,11 @@ std::vector<std::string_view> variant_names(const desc::UnionDesc& u) {
 
 // The back end a "@type" value names.
 std::expected<std::uint16_t, ReadError> read_tag(json_text::Scanner& s) {
-  const auto& u = data_store_union();
   auto name = s.string_value("variant identifier");
   if (!name) return std::unexpected(name.error());
-  for (std::size_t i = 0; i < u.variants.size(); ++i)
-    if (u.variants[i].name == *name) return static_cast<std::uint16_t>(i);
-  const auto names = variant_names(u);
-  return std::unexpected(s.error(ReadError::unknown_variant(*name, names)));
+  auto variant = from_name(*name);
+  if (!variant) return std::unexpected(s.error(std::move(variant.error())));
+  return *variant;
 }
 
 struct Scanned {
@@ -173,6 +171,19 @@ std::expected<Scanned, ReadError> scan(json_text::Scanner& s) {
 }
 
 }  // namespace
+
+std::expected<std::uint16_t, ReadError> from_name(std::string_view name) {
+  const auto& u = data_store_union();
+  for (std::size_t i = 0; i < u.variants.size(); ++i)
+    if (u.variants[i].name == name) return static_cast<std::uint16_t>(i);
+  const auto names = variant_names(u);
+  return std::unexpected(ReadError::unknown_variant(name, names));
+}
+
+std::expected<std::uint16_t, ReadError> from_value(const Json& value) {
+  if (!value.is_string()) return std::unexpected(ReadError::invalid_type(value, "variant identifier"));
+  return from_name(value.get_ref<const std::string&>());
+}
 
 std::expected<schema::DataStore, ReadError> deserialize_value(std::string_view text) {
   json_text::Scanner s(text);

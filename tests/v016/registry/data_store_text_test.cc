@@ -128,6 +128,16 @@ TEST(DataStoreTextTest, ReaderErrors) {
   EXPECT_EQ(text_error(ok_depth), "(read)");
 }
 
+TEST(DataStoreTextTest, VariantNames) {
+  EXPECT_EQ(data_store::from_name("RocksDb"), DataStore::kRocksDb);
+  EXPECT_EQ(data_store::from_name("MySql"), DataStore::kMySql);
+  EXPECT_EQ(data_store::from_value(platform::json::Json("PostgreSql")), DataStore::kPostgreSql);
+  EXPECT_EQ(data_store::from_name("mysql").error().text(),
+            "unknown variant `mysql`, expected one of `RocksDb`, `Sqlite`, `FoundationDb`, `PostgreSql`, `MySql`");
+  EXPECT_EQ(data_store::from_value(platform::json::Json(3)).error().text(),
+            "invalid type: integer `3`, expected variant identifier");
+}
+
 TEST(DataStoreTextTest, WriterTextForm) {
   DataStore rocks;
   rocks.rocksDb.path = "/srv/db";
