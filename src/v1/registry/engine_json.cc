@@ -3,6 +3,7 @@
 // sorted); keys a structure does not name are ignored; the first value that
 // fails ends the read with its error.
 #include <algorithm>
+#include <expected>
 #include <limits>
 
 #include "v016/registry/types/white_space.h"
@@ -24,19 +25,27 @@ T& as(void* p) {
   return *static_cast<T*>(p);
 }
 
-Result read_struct(const desc::StructDesc& s, const Json& json, void* value, const ReadContext& ctx) {
-  if (json.is_array()) {
-    if (json.size() > s.fields.size()) return ReadError::invalid_length(json.size(), "fewer elements in array");
-    for (std::size_t i = 0; i < s.fields.size(); ++i) {
-      const auto& f = s.fields[i];
-      if (i < json.size()) {
-        if (auto e = read_json(*f.type, json[i], f.addr(value), ctx)) return e;
-      } else if (f.flags & desc::kFieldDefaultNow) {
-        as<types::UTCDateTime>(f.addr(value)) = ctx.now;
-      }
+// A structure read from an array: its fields in declaration order, missing
+// trailing ones at their defaults; too many elements fail after the known
+// ones are read. The body of a union variant names its field count.
+Result read_struct_array(const desc::StructDesc& s, const Json& arr, void* value, const ReadContext& ctx,
+                         bool union_body) {
+  for (std::size_t i = 0; i < s.fields.size(); ++i) {
+    const auto& f = s.fields[i];
+    if (i < arr.size()) {
+      if (auto e = read_json(*f.type, arr[i], f.addr(value), ctx)) return e;
+    } else if (f.flags & desc::kFieldDefaultNow) {
+      as<types::UTCDateTime>(f.addr(value)) = ctx.now;
     }
-    return std::nullopt;
   }
+  if (arr.size() <= s.fields.size()) return std::nullopt;
+  if (!union_body) return ReadError::invalid_length(arr.size(), "fewer elements in array");
+  const std::size_t n = s.fields.size();
+  return ReadError::invalid_length(arr.size(), n == 1 ? "1 element in sequence" : std::to_string(n) + " elements in sequence");
+}
+
+Result read_struct(const desc::StructDesc& s, const Json& json, void* value, const ReadContext& ctx) {
+  if (json.is_array()) return read_struct_array(s, json, value, ctx, false);
   if (!json.is_object()) return ReadError::invalid_type(json, "struct " + std::string(s.name));
   std::vector<bool> given(s.fields.size());
   for (auto it = json.begin(); it != json.end(); ++it) {
@@ -56,12 +65,33 @@ Result read_struct(const desc::StructDesc& s, const Json& json, void* value, con
   return std::nullopt;
 }
 
-// A union as an object naming its variant under "@type", the variant's
-// fields beside it; or an array of the variant name and the fields.
+// The variant a union's tag names: its name, or (where the union allows
+// it) its position.
+std::expected<std::uint16_t, ReadError> variant_of(const desc::UnionDesc& u, const Json& tag) {
+  const std::size_t n = u.variants.size();
+  if (tag.is_string()) {
+    const auto& name = tag.get_ref<const std::string&>();
+    for (std::size_t i = 0; i < n; ++i)
+      if (u.variants[i].name == name) return static_cast<std::uint16_t>(i);
+    std::vector<std::string_view> names;
+    for (const auto& v : u.variants) names.push_back(v.name);
+    return std::unexpected(ReadError::unknown_variant(name, names));
+  }
+  if (u.tag_index && tag.is_number_unsigned()) {
+    const auto i = tag.get<std::uint64_t>();
+    if (i >= n) return std::unexpected(ReadError::invalid_value(tag, "variant index 0 <= i < " + std::to_string(n)));
+    return static_cast<std::uint16_t>(i);
+  }
+  return std::unexpected(ReadError::invalid_type(tag, u.tag_index ? "variant identifier" : "a string"));
+}
+
+// A union as an object naming its variant under "@type" (anywhere among
+// the members), the variant's fields beside it; or as an array of the
+// variant and the fields in declaration order.
 Result read_union(const desc::UnionDesc& u, const Json& json, void* value, const ReadContext& ctx) {
   const Json* tag = nullptr;
   if (json.is_array()) {
-    if (json.empty()) return ReadError::invalid_length(0, "tuple variant");
+    if (json.empty()) return ReadError::missing_field("@type");
     tag = &json[0];
   } else if (json.is_object()) {
     auto it = json.find("@type");
@@ -71,22 +101,20 @@ Result read_union(const desc::UnionDesc& u, const Json& json, void* value, const
   } else {
     return ReadError::invalid_type(json, "internally tagged enum " + std::string(u.name));
   }
-  if (!tag->is_string()) return ReadError::invalid_type(*tag, "a string");
-  const auto& name = tag->get_ref<const std::string&>();
-  for (std::size_t i = 0; i < u.variants.size(); ++i) {
-    if (u.variants[i].name != name) continue;
-    *u.tag(value) = static_cast<std::uint16_t>(i);
-    const auto& variant = u.variants[i];
-    if (!variant.body) return std::nullopt;
-    if (json.is_array()) {
-      const Json rest(json.begin() + 1, json.end());
-      return read_struct(*variant.body, rest, variant.addr(value), ctx);
+  auto index = variant_of(u, *tag);
+  if (!index) return std::move(index.error());
+  *u.tag(value) = *index;
+  const auto& variant = u.variants[*index];
+  if (json.is_array()) {
+    const Json rest(json.begin() + 1, json.end());
+    if (!variant.body) {
+      if (rest.empty()) return std::nullopt;
+      return ReadError::invalid_length(rest.size(), "0 elements in sequence");
     }
-    return read_struct(*variant.body, json, variant.addr(value), ctx);
+    return read_struct_array(*variant.body, rest, variant.addr(value), ctx, true);
   }
-  std::vector<std::string_view> names;
-  for (const auto& v : u.variants) names.push_back(v.name);
-  return ReadError::unknown_variant(name, names);
+  if (!variant.body) return std::nullopt;
+  return read_struct(*variant.body, json, variant.addr(value), ctx);
 }
 
 Result read_u64(const Json& json, std::uint64_t& out) {
@@ -109,19 +137,22 @@ Result read_id(const Json& json, std::uint64_t& out) {
 // A set is an object whose true keys are the members, trimmed of white
 // space and kept once; false and null keys are skipped.
 Result read_set(const desc::TypeDesc& t, const Json& json, void* value, const ReadContext& ctx) {
-  if (!json.is_object()) return ReadError::invalid_type(json, "a map of string keys to booleans or null");
+  if (!json.is_object()) return ReadError::invalid_type(json, "a map of string keys to booleans or nulls");
   t.seq->clear(value);
   for (auto it = json.begin(); it != json.end(); ++it) {
     if (it.value().is_null()) continue;
     if (!it.value().is_boolean()) return ReadError::invalid_type(it.value(), "a boolean");
     if (!it.value().get<bool>()) continue;
-    const std::string_view key = v016::registry::types::trim_white_space(it.key());
+    // Texts are trimmed; ids, networks and enumeration names are read as
+    // they stand.
+    const bool text = t.element->code == TypeCode::String;
+    const std::string_view key = text ? v016::registry::types::trim_white_space(it.key()) : it.key();
     if (key.empty()) return ReadError::custom("invalid map key: " + it.key());
     const Json member(std::string{key});
     t.seq->append(value);
     const std::size_t at = t.seq->size(value) - 1;
     void* elem = t.seq->value(value, at);
-    if (auto e = read_json(*t.element, member, elem, ctx)) return e;
+    if (read_json(*t.element, member, elem, ctx)) return ReadError::custom("invalid map key: " + it.key());
     bool repeated = false;
     for (std::size_t i = 0; i < at && !repeated; ++i)
       repeated = write_json(*t.element, t.seq->value(value, i)) == write_json(*t.element, elem);
@@ -146,7 +177,7 @@ std::optional<std::uint32_t> item_number(std::string_view key) {
 // A numbered list: an object whose member names are the item numbers; a
 // number met again replaces the earlier item in its place.
 Result read_items(const desc::TypeDesc& t, const Json& json, void* value, const ReadContext& ctx) {
-  if (!json.is_object()) return ReadError::invalid_type(json, "a map");
+  if (!json.is_object()) return ReadError::invalid_type(json, "a map of string keys to values");
   std::vector<std::pair<std::uint32_t, const Json*>> entries;
   for (auto it = json.begin(); it != json.end(); ++it) {
     auto number = item_number(it.key());
@@ -162,6 +193,22 @@ Result read_items(const desc::TypeDesc& t, const Json& json, void* value, const 
     const std::size_t at = t.seq->size(value) - 1;
     as<std::uint32_t>(t.seq->key(value, at)) = number;
     if (auto e = read_json(*t.element, *item, t.seq->value(value, at), ctx)) return e;
+  }
+  // Kept in ascending order of the item numbers: the stored form keeps
+  // only the order, and the reader numbers items by position.
+  t.seq->normalize(value);
+  return std::nullopt;
+}
+
+// A map: an object whose members are the entries, in the order met.
+Result read_map(const desc::TypeDesc& t, const Json& json, void* value, const ReadContext& ctx) {
+  if (!json.is_object()) return ReadError::invalid_type(json, "a valid map");
+  t.seq->clear(value);
+  for (auto it = json.begin(); it != json.end(); ++it) {
+    t.seq->append(value);
+    const std::size_t at = t.seq->size(value) - 1;
+    if (auto e = read_json(*t.key, Json(it.key()), t.seq->key(value, at), ctx)) return e;
+    if (auto e = read_json(*t.element, it.value(), t.seq->value(value, at), ctx)) return e;
   }
   return std::nullopt;
 }
@@ -243,10 +290,10 @@ Result read_json(const desc::TypeDesc& t, const Json& json, void* value, const R
       return std::nullopt;
     }
     case TypeCode::Items: return read_items(t, json, value, ctx);
+    case TypeCode::Map: return read_map(t, json, value, ctx);
     case TypeCode::Socket:
     case TypeCode::Blob:
-    case TypeCode::Event:
-    case TypeCode::Map: break;
+    case TypeCode::Event: break;
   }
   return ReadError::custom("JSON form of this field type not yet available");
 }

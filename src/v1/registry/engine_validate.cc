@@ -32,13 +32,31 @@ std::optional<__int128> bounded(const desc::TypeDesc& t, const void* v) {
   switch (t.code) {
     case TypeCode::U64: return as<std::uint64_t>(v);
     case TypeCode::I64: return as<std::int64_t>(v);
-    case TypeCode::Duration: return as<types::Duration>(v).millis();
     default: return std::nullopt;
   }
 }
 
+// Whether a duration lies above `max` milliseconds, to the nanosecond.
+bool above_millis(const types::Duration& d, std::int64_t max) {
+  const auto ms = static_cast<__int128>(d.millis());
+  return ms > max || (ms == max && d.nanos % 1000000 != 0);
+}
+
 void check_scalar(const desc::FieldDesc& f, const desc::TypeDesc& t, const void* v, ValidationErrors& out) {
   if (f.checks.required && missing(t, v)) out.push_back(ValidationError::required(f.property));
+  if (t.code == TypeCode::Duration) {
+    // Durations with a lower bound: Invalid with the milliseconds, then the
+    // upper bound, then MinValue.
+    const auto& d = as<types::Duration>(v);
+    const bool short_of_min = f.checks.min_millis > 0 && d.millis() < f.checks.min_millis;
+    if (short_of_min) out.push_back(ValidationError::invalid(f.property, std::to_string(d.millis())));
+    if (f.checks.max_value && above_millis(d, *f.checks.max_value))
+      out.push_back(ValidationError::max_value(f.property, *f.checks.max_value));
+    if (short_of_min) out.push_back(ValidationError::min_value(f.property, f.checks.min_millis));
+    else if (f.checks.min_value && static_cast<__int128>(d.millis()) < *f.checks.min_value)
+      out.push_back(ValidationError::min_value(f.property, *f.checks.min_value));
+    return;
+  }
   if (auto n = bounded(t, v)) {
     if (f.checks.min_value && *n < *f.checks.min_value)
       out.push_back(ValidationError::min_value(f.property, *f.checks.min_value));

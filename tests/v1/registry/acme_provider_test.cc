@@ -125,13 +125,14 @@ TEST(AcmeProviderTest, ReaderErrors) {
   } cases[] = {
       {R"({"challengeType": "tls-alpn-01"})", "unknown variant `tls-alpn-01`, there are no variants"},
       {R"({"challengeType": 1})", "invalid type: integer `1`, expected a string"},
-      {R"({"contact": null})", "invalid type: null, expected a map of string keys to booleans or null"},
+      {R"({"contact": null})", "invalid type: null, expected a map of string keys to booleans or nulls"},
       {R"({"memberTenantId": ""})", "invalid JMAP ID"},
       {R"({"memberTenantId": "qaaaaaaaaaaaa"})", "invalid JMAP ID"},
       {R"({"memberTenantId": "B"})", "invalid JMAP ID"},
       {R"({"memberTenantId": 5})", "invalid type: integer `5`, expected a borrowed string"},
       {R"({"reuseKey": "yes"})", "invalid type: string \"yes\", expected a boolean"},
-      {R"([0,1,2,3,4,5,6,7,8,9,10,11,12,13])", "invalid length 14, expected fewer elements in array"},
+      {R"(["Http01", {}, "d", "k", "u", null, {}, {}, "R23", null, null, true, "x", 1])",
+       "invalid length 14, expected fewer elements in array"},
       {R"(7)", "invalid type: integer `7`, expected struct AcmeProvider"},
   };
   for (const auto& c : cases) {
