@@ -4,6 +4,7 @@
 
 #include "type_test_util.h"
 #include "v016/registry/schema/delivery.h"
+#include "v016/registry/schema/trace_value.h"
 
 namespace v016::registry {
 namespace {
@@ -48,6 +49,24 @@ TEST(DeliveryErrorTest, NameLookups) {
   EXPECT_EQ(lookup("ClusterTaskGroupType", "EnableSome"), 2);
   EXPECT_EQ(lookup("ClusterListenerGroupType", "DisableSome"), 3);
   EXPECT_EQ(lookup("ClusterTaskGroupType", "enableSome"), -1);
+}
+
+}  // namespace
+}  // namespace v016::registry
+
+namespace v016::registry {
+namespace {
+
+TEST(TraceValueIntegerTest, JsonForm) {
+  testing::SchemaType<schema::TraceValueInteger> t("TraceValueInteger");
+  EXPECT_EQ(t.read(R"({"value": -5, "other": "x"})").value, -5);
+  EXPECT_EQ(t.read("{}").value, 0);
+  EXPECT_EQ(t.read("[7]").value, 7);
+  EXPECT_EQ(t.read_error(R"({"value": 9223372036854775808})"),
+            "invalid value: integer `9223372036854775808`, expected i64");
+  EXPECT_EQ(t.read_error(R"({"value": 1.5})"), "invalid type: floating point `1.5`, expected i64");
+  EXPECT_EQ(t.read_error(R"({"value": "1"})"), "invalid type: string \"1\", expected i64");
+  EXPECT_EQ(t.read_error("true"), "invalid type: boolean `true`, expected struct TraceValueInteger");
 }
 
 }  // namespace
