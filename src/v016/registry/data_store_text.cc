@@ -1,6 +1,7 @@
 #include "v016/registry/data_store_text.h"
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,7 +15,15 @@ using platform::json::Json;
 
 namespace {
 
-using Members = std::vector<std::pair<std::string, Json>>;
+// A member or element of the settings. An object or array value is parsed
+// once more by the platform reader, which notes the keys its objects give
+// twice, so that nested settings refuse a repeated field as well.
+struct Part {
+  std::string key;
+  Json value;
+  std::shared_ptr<platform::json::DuplicateKeys> duplicates;
+};
+using Members = std::vector<Part>;
 
 engine::ReadContext read_context() {
   const auto now = std::chrono::duration_cast<std::chrono::seconds>(
@@ -36,12 +45,14 @@ void default_times(const desc::StructDesc& s, const std::vector<bool>& given, vo
 std::optional<ReadError> read_members(const desc::StructDesc& s, const Members& members, void* record,
                                       const engine::ReadContext& ctx) {
   std::vector<bool> given(s.fields.size());
-  for (const auto& [key, value] : members) {
+  for (const auto& m : members) {
     for (std::size_t i = 0; i < s.fields.size(); ++i) {
       const auto& f = s.fields[i];
-      if (f.name != key) continue;
-      if (given[i]) return ReadError::duplicate_field(key);
-      if (auto e = engine::read_json(*f.type, value, f.addr(record), ctx)) return e;
+      if (f.name != m.key) continue;
+      if (given[i]) return ReadError::duplicate_field(m.key);
+      engine::ReadContext inner = ctx;
+      inner.duplicates = m.duplicates.get();
+      if (auto e = engine::read_json(*f.type, m.value, f.addr(record), inner)) return e;
       given[i] = true;
       break;
     }
@@ -53,13 +64,15 @@ std::optional<ReadError> read_members(const desc::StructDesc& s, const Members& 
 // The settings from the elements after the name: the fields in declaration
 // order, missing ones at their defaults; surplus elements are refused once
 // the fields have been read.
-std::optional<ReadError> read_elements(const desc::StructDesc& s, const std::vector<Json>& elements, void* record,
+std::optional<ReadError> read_elements(const desc::StructDesc& s, const Members& elements, void* record,
                                        const engine::ReadContext& ctx) {
   const std::size_t n = std::min(elements.size(), s.fields.size());
   std::vector<bool> given(s.fields.size());
   for (std::size_t i = 0; i < n; ++i) {
     const auto& f = s.fields[i];
-    if (auto e = engine::read_json(*f.type, elements[i], f.addr(record), ctx)) return e;
+    engine::ReadContext inner = ctx;
+    inner.duplicates = elements[i].duplicates.get();
+    if (auto e = engine::read_json(*f.type, elements[i].value, f.addr(record), inner)) return e;
     given[i] = true;
   }
   if (elements.size() > s.fields.size()) {
@@ -94,10 +107,28 @@ std::expected<std::uint16_t, ReadError> read_tag(json_text::Scanner& s) {
 
 struct Scanned {
   std::uint16_t variant = 0;
-  Members members;             // object form
-  std::vector<Json> elements;  // array form
+  Members members;   // object form
+  Members elements;  // array form
   bool array = false;
 };
+
+// The next value, as a part of the settings.
+std::expected<Part, ReadError> scan_part(json_text::Scanner& s, std::string key) {
+  s.peek();
+  const std::size_t start = s.position();
+  auto value = s.value();
+  if (!value) return std::unexpected(value.error());
+  Part part{std::move(key), std::move(*value), nullptr};
+  if (part.value.is_object() || part.value.is_array()) {
+    auto duplicates = std::make_shared<platform::json::DuplicateKeys>();
+    auto again = platform::json::parse(s.text().substr(start, s.position() - start), *duplicates);
+    if (again && !duplicates->empty()) {
+      part.value = std::move(*again);
+      part.duplicates = std::move(duplicates);
+    }
+  }
+  return part;
+}
 
 std::expected<Scanned, ReadError> scan_object(json_text::Scanner& s) {
   if (auto err = s.enter()) return std::unexpected(*err);
@@ -123,9 +154,9 @@ std::expected<Scanned, ReadError> scan_object(json_text::Scanner& s) {
       continue;
     }
     if (auto err = s.colon()) return std::unexpected(*err);
-    auto value = s.value();
-    if (!value) return std::unexpected(value.error());
-    out.members.emplace_back(std::move(*key), std::move(*value));
+    auto part = scan_part(s, std::move(*key));
+    if (!part) return std::unexpected(part.error());
+    out.members.push_back(std::move(*part));
   }
   s.eat();
   s.leave();
@@ -152,9 +183,9 @@ std::expected<Scanned, ReadError> scan_array(json_text::Scanner& s) {
     more = s.next_element(first);
     if (!more) return std::unexpected(more.error());
     if (!*more) break;
-    auto value = s.value();
-    if (!value) return std::unexpected(value.error());
-    out.elements.push_back(std::move(*value));
+    auto part = scan_part(s, {});
+    if (!part) return std::unexpected(part.error());
+    out.elements.push_back(std::move(*part));
   }
   if (auto err = s.end_array()) return std::unexpected(*err);
   return out;

@@ -31,6 +31,9 @@ class Scanner {
   // the next byte without taking it; nothing at the end of the text.
   std::optional<char> peek();
   void eat() { ++index_; }
+  // Bytes taken so far.
+  std::size_t position() const { return index_; }
+  std::string_view text() const { return text_; }
 
   // The error positioned after the bytes taken so far.
   ReadError error(ReadError e) const;

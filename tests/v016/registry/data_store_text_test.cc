@@ -114,6 +114,9 @@ TEST(DataStoreTextTest, ReaderErrors) {
       // Errors of the settings carry no position, and come before trailing text.
       {R"({"@type":"RocksDb","blobSize":"x"} x)", "invalid type: string \"x\", expected u64"},
       {R"({"@type":"Sqlite","path":"a","path":"b"})", "duplicate field `path`"},
+      {R"({"@type":"MySql","readReplicas":{"0":{"host":"a","host":"b"}}})", "duplicate field `host`"},
+      {R"(["MySql",null,false,false,null,10,5,{},"h",3306,"d",null,{"@type":"None","@type":"None"}])",
+       "duplicate field `@type`"},
       {R"({"@type":"Sqlite","poolWorkers":-1})", "invalid value: integer `-1`, expected u64"},
       {R"({"@type":"PostgreSql","timeout":"15s"})", "invalid Duration"},
       {R"({"@type":"MySql","useTls":1})", "invalid type: integer `1`, expected a boolean"},
