@@ -3,17 +3,17 @@
 #include <fmt/format.h>
 
 #include <filesystem>
-#include <vector>
+#include <chrono>
 
+#include "platform/log/log.h"
+#include "platform/text/utf8.h"
 #include "v016/store/sqlite/errors.h"
 #include "v016/store/sqlite/sqlite_store.h"
 #include "v016/store/sqlite/tables.h"
-#include "v1/store/utf8.h"
 
 namespace v016::store::sqlite {
 namespace {
 
-using platform::sql::PooledConnection;
 using platform::sql::SqliteConnection;
 using platform::sql::SqliteError;
 using platform::sql::SqlitePool;
@@ -49,37 +49,38 @@ std::expected<void, SqliteError> SqliteStore::customize_connection(SqliteConnect
 
 SqliteStore::SqliteStore(SqlitePool pool, uint32_t workers) : pool_(std::move(pool)), workers_(workers) {}
 
+SqlitePool::Options pool_options(const SqliteSettings& settings, SqlitePool::Opener open) {
+  SqlitePool::Options options;
+  options.max_size = std::max<uint32_t>(settings.pool_max_connections, 1);
+  // Every connection is opened when the pool is built and kept open; the
+  // building waits for them as long as a checkout would.
+  options.min_idle = options.max_size;
+  options.wait_at_build = true;
+  options.timeout = settings.connection_timeout;
+  options.test_on_checkout = true;
+  options.idle_timeout = std::chrono::seconds(600);
+  options.max_lifetime = std::chrono::seconds(1800);
+  options.maintenance_interval = std::chrono::seconds(30);
+  options.open = std::move(open);
+  // A failed opening is retried later; the log says why it failed.
+  options.on_open_error = [](const std::string& text) {
+    platform::log::error("v016::store::sqlite", "cannot open a pooled SQLite connection", {{"error", text}});
+  };
+  return options;
+}
+
 std::expected<std::shared_ptr<SqliteStore>, std::string> SqliteStore::build(const SqliteSettings& settings,
                                                                             std::string name, int flags,
                                                                             bool read_only) {
-  SqlitePool::Options options;
-  options.max_size = std::max<uint32_t>(settings.pool_max_connections, 1);
-  options.timeout = settings.connection_timeout;
-  options.test_on_checkout = true;
-  options.open = [name = std::move(name), flags,
-                  read_only]() -> std::expected<std::unique_ptr<SqliteConnection>, SqliteError> {
-    auto c = SqliteConnection::open(name, flags, kStatementCache);
-    if (!c) return std::unexpected(std::move(c.error()));
-    if (auto r = customize_connection(**c, read_only); !r) return std::unexpected(std::move(r.error()));
-    return c;
-  };
-  const auto failed = [](std::string_view text) {
-    return std::unexpected(fmt::format("Failed to build connection pool: {}", text));
-  };
-  auto pool = SqlitePool::build(std::move(options));
-  // The shared pool reports a connection it cannot open at once; the text
-  // is the one a checkout gives after waiting in vain.
-  if (!pool) return failed("timed out waiting for connection: " + pool.error());
-  {
-    // Open every connection now, so that a built store has them all set up.
-    std::vector<PooledConnection> all;
-    all.reserve(pool->max_size());
-    for (std::size_t i = 0; i < pool->max_size(); ++i) {
-      auto c = pool->get();
-      if (!c) return failed(c.error());
-      all.push_back(std::move(*c));
-    }
-  }
+  auto pool = SqlitePool::build(pool_options(
+      settings,
+      [name = std::move(name), flags, read_only]() -> std::expected<std::unique_ptr<SqliteConnection>, SqliteError> {
+        auto c = SqliteConnection::open(name, flags, kStatementCache);
+        if (!c) return std::unexpected(std::move(c.error()));
+        if (auto r = customize_connection(**c, read_only); !r) return std::unexpected(std::move(r.error()));
+        return c;
+      }));
+  if (!pool) return std::unexpected(fmt::format("Failed to build connection pool: {}", pool.error()));
   return std::make_shared<SqliteStore>(std::move(*pool), sqlite::worker_threads(settings));
 }
 
@@ -99,7 +100,7 @@ std::expected<SqliteStore::ReadOnly, std::string> SqliteStore::open_read_only(co
   const fs::file_status status = fs::status(canonical, ec);
   if (ec || !fs::is_regular_file(status)) return std::unexpected(not_found);
   const std::string path = canonical.string();
-  if (!v1::store::valid_utf8(ByteView(reinterpret_cast<const uint8_t*>(path.data()), path.size()))) {
+  if (!platform::text::is_valid_utf8(path)) {
     return std::unexpected(fmt::format("SQLite database {} resolves to a non UTF-8 path", settings.path));
   }
   std::error_code wal_ec;

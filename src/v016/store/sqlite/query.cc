@@ -4,9 +4,9 @@
 #include <fmt/format.h>
 
 #include "platform/sql/sqlite_statement.h"
+#include "platform/text/utf8.h"
 #include "v016/store/sqlite/errors.h"
 #include "v016/store/sqlite/sqlite_store.h"
-#include "v016/store/sqlite/utf8_lossy.h"
 
 namespace v016::store::sqlite {
 namespace {
@@ -37,7 +37,7 @@ LookupValue column(const SqliteStatement& stmt, int index) {
     case SqliteStatement::Type::Float:
       return stmt.column_double(index);
     case SqliteStatement::Type::Text:
-      return utf8_lossy(stmt.column_text(index));
+      return platform::text::lossy_utf8(stmt.column_text(index));
     case SqliteStatement::Type::Blob: {
       const ByteView b = stmt.column_bytes(index);
       return Bytes(b.begin(), b.end());

@@ -38,6 +38,13 @@ namespace v016::store::sqlite {
 // percent-encoded as "%" and two upper-case hex digits, then "?immutable=1".
 std::string immutable_uri(std::string_view path);
 
+// The connection pool of a store: `pool_max_connections` connections, all
+// opened when the pool is built (which waits up to the connection time-out
+// for them), checked at checkout; idle ones are closed after 600 s and any
+// after 1800 s by a maintenance every 30 s that reopens up to the size.
+// Failed openings are logged at error level.
+platform::sql::SqlitePool::Options pool_options(const SqliteSettings& settings, platform::sql::SqlitePool::Opener open);
+
 class SqliteStore final : public Backend {
  public:
   // The prepared statements each connection keeps.

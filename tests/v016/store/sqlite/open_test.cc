@@ -63,12 +63,46 @@ TEST(SqliteOpen, ReadWriteOpeningSetsUpEveryConnectionInWalMode) {
   EXPECT_EQ(*rows, (LookupRows{{int64_t{30000}}}));
 }
 
-TEST(SqliteOpen, ReadWriteOpeningOfAMissingDirectoryFails) {
+TEST(SqliteOpen, ReadWriteOpeningOfAMissingDirectoryFailsAfterTheTimeout) {
   tw::testing::TempDir dir;
-  auto store = SqliteStore::open(settings_for(dir / "missing" / "s.db"));
+  SqliteSettings s = settings_for(dir / "missing" / "s.db");
+  s.connection_timeout = std::chrono::milliseconds(200);
+  const auto start = std::chrono::steady_clock::now();
+  auto store = SqliteStore::open(s);
+  const auto took = std::chrono::steady_clock::now() - start;
   ASSERT_FALSE(store);
-  EXPECT_TRUE(store.error().starts_with("Failed to build connection pool: timed out waiting for connection: "))
-      << store.error();
+  EXPECT_EQ(store.error(),
+            "Failed to build connection pool: timed out waiting for connection: unable to open database file");
+  EXPECT_GE(took, std::chrono::milliseconds(200));  // retried until the time-out, not failed at once
+}
+
+TEST(SqliteOpen, AFailingSetUpBatchFailsTheOpeningWithSqlitesMessage) {
+  tw::testing::TempDir dir;
+  // Another connection holds the file locked, so switching to WAL fails at
+  // once (the set-up sets the busy time-out only after it).
+  auto locker = platform::sql::SqliteConnection::open(
+      (dir / "s.db").string(), platform::sql::SqliteConnection::kReadWrite | platform::sql::SqliteConnection::kCreate);
+  ASSERT_TRUE(locker);
+  ASSERT_TRUE((*locker)->exec("CREATE TABLE x (k BLOB); BEGIN EXCLUSIVE; INSERT INTO x VALUES (1);"));
+  SqliteSettings s = settings_for(dir / "s.db");
+  s.connection_timeout = std::chrono::milliseconds(100);
+  auto store = SqliteStore::open(s);
+  ASSERT_FALSE(store);
+  EXPECT_EQ(store.error(), "Failed to build connection pool: timed out waiting for connection: database is locked");
+}
+
+TEST(SqliteOpen, ThePoolKeepsEveryConnectionOpenAndRenewsThem) {
+  SqliteSettings s;
+  s.pool_max_connections = 7;
+  const auto o = pool_options(s, nullptr);
+  EXPECT_EQ(o.max_size, 7u);
+  EXPECT_EQ(o.min_idle, 7u);
+  EXPECT_TRUE(o.wait_at_build);
+  EXPECT_TRUE(o.test_on_checkout);
+  EXPECT_EQ(o.timeout, std::chrono::seconds(30));
+  EXPECT_EQ(o.idle_timeout, std::chrono::milliseconds(std::chrono::seconds(600)));
+  EXPECT_EQ(o.max_lifetime, std::chrono::milliseconds(std::chrono::seconds(1800)));
+  EXPECT_EQ(o.maintenance_interval, std::chrono::milliseconds(std::chrono::seconds(30)));
 }
 
 TEST(SqliteOpen, ReadOnlyOpeningRefusesMissingFilesAndDirectories) {
