@@ -21,6 +21,7 @@
 #include <chrono>
 
 #include "v1/registry/engine.h"
+#include "v1/trc/event_type.h"
 
 namespace v1::registry::engine {
 
@@ -176,7 +177,12 @@ bool decode(const desc::TypeDesc& t, void* v, pickle::Reader& r, const DecodeCon
     case TypeCode::IpMask: return put(r.read_ip_mask(), v);
     case TypeCode::Socket: return put(r.read_socket_addr(), v);
     case TypeCode::Blob: return put(r.read_blob_hash(), v);
-    case TypeCode::Event: return put(r.read_index(0x10000), v);
+    case TypeCode::Event: {
+      auto code = r.read_index(0x10000);
+      if (!code || !v1::trc::EventType::from_code(*code)) return false;
+      as<std::uint16_t>(v) = *code;
+      return true;
+    }
     case TypeCode::Enum: return put(r.read_index(t.enumeration->values.size()), v);
     case TypeCode::Struct: return decode_struct(*t.structure, v, r, ctx);
     case TypeCode::Union: {

@@ -9,6 +9,7 @@
 #include "v016/registry/types/white_space.h"
 #include "v1/registry/engine.h"
 #include "v1/registry/types/text_forms.h"
+#include "v1/trc/event_type.h"
 #include "v1/types/id.h"
 
 namespace v1::registry::engine {
@@ -291,9 +292,15 @@ Result read_json(const desc::TypeDesc& t, const Json& json, void* value, const R
     }
     case TypeCode::Items: return read_items(t, json, value, ctx);
     case TypeCode::Map: return read_map(t, json, value, ctx);
+    case TypeCode::Event: {
+      if (!json.is_string()) return ReadError::invalid_type(json, "variant identifier");
+      auto event = v1::trc::EventType::try_parse(json.get_ref<const std::string&>());
+      if (!event) return ReadError::unknown_variant(json.get_ref<const std::string&>(), {});
+      as<std::uint16_t>(value) = event->code();
+      return std::nullopt;
+    }
     case TypeCode::Socket:
-    case TypeCode::Blob:
-    case TypeCode::Event: break;
+    case TypeCode::Blob: break;
   }
   return ReadError::custom("JSON form of this field type not yet available");
 }

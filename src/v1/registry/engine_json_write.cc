@@ -6,6 +6,7 @@
 
 #include "v1/registry/engine.h"
 #include "v1/registry/types/text_forms.h"
+#include "v1/trc/event_type.h"
 #include "v1/types/id.h"
 
 namespace v1::registry::engine {
@@ -78,7 +79,11 @@ Json write_json(const desc::TypeDesc& t, const void* v) {
       }
       return out;
     }
-    case TypeCode::Event:
+    case TypeCode::Event: {
+      // The dotted name of the event type.
+      auto event = v1::trc::EventType::from_code(as<std::uint16_t>(v));
+      return event ? Json(std::string(event->name())) : Json(nullptr);
+    }
     case TypeCode::Socket:
     case TypeCode::Blob: break;
   }

@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 
 #include "v1/registry/descriptor.h"
+#include "v1/trc/event_type.h"
 
 namespace v1::registry::testing {
 
@@ -52,7 +53,11 @@ inline void fill_sample(const desc::TypeDesc& t, void* v, unsigned& seed) {
       for (std::size_t i = 0; i < b.size(); ++i) b[i] = static_cast<std::uint8_t>(n + i);
       return;
     }
-    case TypeCode::Event: *static_cast<std::uint16_t*>(v) = static_cast<std::uint16_t>(n); return;
+    case TypeCode::Event: {
+      const auto all = v1::trc::EventType::all();
+      *static_cast<std::uint16_t*>(v) = all[n % all.size()].code();
+      return;
+    }
     case TypeCode::Enum: {
       // Near the end of the list, and different for neighbouring elements.
       const auto& vals = t.enumeration->values;

@@ -6,6 +6,7 @@
 #include "../../v016/registry/hex.h"
 #include "v1/registry/engine.h"
 #include "v1/registry/schema.h"
+#include "v1/trc/event_type.h"
 
 namespace v1::registry {
 namespace {
@@ -281,6 +282,30 @@ TEST(SharedStructuresTest, ValidationFindings) {
   my.host = "db";
   my.maxAllowedPacket = 1023;
   EXPECT_EQ(validate("MySqlStore", my), ValidationErrors{ValidationError::min_value(prop("maxAllowedPacket"), 1024)});
+}
+
+}  // namespace
+}  // namespace v1::registry
+
+namespace v1::registry {
+namespace {
+
+TEST(SharedStructuresTest, EventFieldsCarryTheDottedName) {
+  const desc::TypeDesc event{desc::TypeCode::Event};
+  const auto first = v1::trc::EventType::all()[0];
+  std::uint16_t code = first.code();
+  const auto json = engine::write_json(event, &code);
+  EXPECT_EQ(json, platform::json::Json(std::string(first.name())));
+  std::uint16_t back = 0xFFFF;
+  EXPECT_FALSE(engine::read_json(event, json, &back, {}));
+  EXPECT_EQ(back, code);
+  EXPECT_EQ(engine::read_json(event, platform::json::Json("no.such-event"), &back, {})->text(),
+            "unknown variant `no.such-event`, there are no variants");
+  pickle::Writer w;
+  engine::encode(event, &code, w);
+  pickle::Reader r(w.bytes(), 0);
+  EXPECT_TRUE(engine::decode(event, &back, r, {}));
+  EXPECT_EQ(back, code);
 }
 
 }  // namespace
