@@ -41,12 +41,18 @@ Result read_struct(const desc::StructDesc& s, const Json& json, void* value, con
 
 Result read_struct_array(const desc::StructDesc& s, const Json& arr, std::size_t first, void* value,
                          const ReadContext& ctx, bool union_body) {
+  // A structure's array is refused as a whole when it is too long; a union
+  // body's elements are read first, so a bad element is reported before the
+  // surplus.
   const std::size_t n = arr.size() - first;
-  if (n > s.fields.size()) {
+  const std::size_t k = s.fields.size();
+  auto too_long = [&] {
     return ReadError::invalid_length(
-        n, union_body ? std::to_string(s.fields.size()) + " elements in sequence" : "fewer elements in array");
-  }
-  for (std::size_t i = 0; i < s.fields.size(); ++i) {
+        n, union_body ? std::to_string(k) + (k == 1 ? " element in sequence" : " elements in sequence")
+                      : "fewer elements in array");
+  };
+  if (!union_body && n > k) return too_long();
+  for (std::size_t i = 0; i < k; ++i) {
     const auto& f = s.fields[i];
     if (i < n) {
       if (auto e = read_json(*f.type, arr[first + i], f.addr(value), ctx)) return e;
@@ -54,6 +60,7 @@ Result read_struct_array(const desc::StructDesc& s, const Json& arr, std::size_t
       as<types::UtcDateTime>(f.addr(value)) = ctx.now;
     }
   }
+  if (n > k) return too_long();
   return std::nullopt;
 }
 

@@ -111,7 +111,7 @@ TEST(SecretsTest, ReadErrors) {
       {"SecretKey", R"({"@type": 3})", "invalid value: integer `3`, expected variant index 0 <= i < 3"},
       {"SecretKey", R"({"@type": -1})", "invalid type: integer `-1`, expected variant identifier"},
       {"SecretKey", R"({"@type": null})", "invalid type: null, expected variant identifier"},
-      {"SecretKey", R"(["File", "a", "b"])", "invalid length 2, expected 1 elements in sequence"},
+      {"SecretKey", R"(["File", "a", "b"])", "invalid length 2, expected 1 element in sequence"},
       {"SecretKey", "[]", "missing field `@type`"},
       {"SecretKeyOptional", R"(["None", 1])", "invalid length 1, expected 0 elements in sequence"},
       {"SecretKey", R"("x")", "invalid type: string \"x\", expected internally tagged enum SecretKey"},
