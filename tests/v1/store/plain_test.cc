@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "v1/store/plain.h"
-#include "v1/store/utf8.h"
+#include "platform/text/utf8.h"
+#include "v1/store/bytes.h"
 
 namespace v1::store::plain {
 namespace {
@@ -54,11 +55,11 @@ TEST(Plain, Texts) {
 }
 
 TEST(Utf8, Validation) {
-  EXPECT_TRUE(valid_utf8(Bytes{'a', 0xC3, 0xA9, 0xE2, 0x82, 0xAC, 0xF0, 0x9F, 0x98, 0x80}));
-  EXPECT_FALSE(valid_utf8(Bytes{0xC0, 0x80}));        // overlong
-  EXPECT_FALSE(valid_utf8(Bytes{0xED, 0xA0, 0x80}));  // surrogate
-  EXPECT_FALSE(valid_utf8(Bytes{0xF4, 0x90, 0x80, 0x80}));
-  EXPECT_FALSE(valid_utf8(Bytes{0xE2, 0x82}));
+  EXPECT_TRUE(platform::text::is_valid_utf8(Bytes{'a', 0xC3, 0xA9, 0xE2, 0x82, 0xAC, 0xF0, 0x9F, 0x98, 0x80}));
+  EXPECT_FALSE(platform::text::is_valid_utf8(Bytes{0xC0, 0x80}));        // overlong
+  EXPECT_FALSE(platform::text::is_valid_utf8(Bytes{0xED, 0xA0, 0x80}));  // surrogate
+  EXPECT_FALSE(platform::text::is_valid_utf8(Bytes{0xF4, 0x90, 0x80, 0x80}));
+  EXPECT_FALSE(platform::text::is_valid_utf8(Bytes{0xE2, 0x82}));
 }
 
 }  // namespace
