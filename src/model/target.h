@@ -75,6 +75,16 @@ class Target {
 
   virtual Result<std::vector<ReportItem>> finalize_account(uint32_t account_id, const AccountCounters& counters) = 0;
   virtual Result<void> reopen_account(uint32_t account_id, const LogPositions& positions) = 0;
+  // Raises every counter of the account (change counter, document id
+  // counters, mailbox UID counters) to at least the value in `counters`;
+  // never lowers one, and writes nothing when none needs raising. Provided:
+  // raises nothing, for targets that keep no counters of their own; the
+  // store-backed targets override it.
+  virtual Result<void> raise_counters(uint32_t account_id, const AccountCounters& counters) {
+    (void)account_id;
+    (void)counters;
+    return {};
+  }
   // Tenant quota totals (v1) and cached application bundles.
   virtual Result<std::vector<ReportItem>> finalize(migrate::CategorySet categories) = 0;
 };

@@ -51,6 +51,9 @@ struct ConvertedBatch {
   std::vector<std::any> objects;
   // The batch's size in bytes, which sizes the write's time limit.
   uint64_t bytes = 0;
+  // 0: objects the target does not hold yet; 1: objects it holds, written
+  // over them; 2: objects it may hold.
+  uint8_t write_mode = 0;
 };
 
 // The saved change-log positions of an account, per log kind.

@@ -1,0 +1,109 @@
+// Fakes for the account job tests: a source that pages through its
+// documents and reads change logs, and a target that records the objects
+// written and can refuse batches.
+#pragma once
+
+#include <any>
+#include <functional>
+#include <map>
+
+#include "../fakes.h"
+#include "migrate/orchestrator/job/account_job.h"
+
+namespace tw::testing {
+
+class JobSource : public FakeSource {
+ public:
+  // Per account: the change counter every collection and log reports.
+  std::map<uint32_t, uint64_t> counters;
+
+  model::Result<model::ChangeCounters> change_counters(uint32_t account, uint64_t counter) override {
+    model::ChangeCounters out{};
+    auto it = counters.find(account);
+    out.fill(it == counters.end() ? counter : it->second);
+    return out;
+  }
+  model::Result<model::ScanPage> scan_records(uint32_t account, model::Collection c,
+                                              std::optional<std::vector<uint8_t>> after, uint32_t limit) override {
+    uint32_t from = 0;
+    if (after) from = (uint32_t((*after)[0]) << 24) | (uint32_t((*after)[1]) << 16) | (uint32_t((*after)[2]) << 8) | (*after)[3];
+    model::ScanPage page;
+    page.batch.collection = c;
+    std::lock_guard lock(mutex);
+    const auto& held = documents[{account, c}];
+    for (auto it = after ? held.upper_bound(from) : held.begin(); it != held.end() && page.batch.objects.size() < limit;
+         ++it)
+      page.batch.objects.push_back(model::SourceObject{*it, true, {}});
+    if (!page.batch.objects.empty()) page.next = std::vector<uint8_t>{1};
+    return page;
+  }
+};
+
+class JobTarget : public FakeTarget {
+ public:
+  // Per write: the ids and the write mode.
+  std::vector<std::pair<std::vector<uint32_t>, uint8_t>> writes;
+  // Answers an error for a batch of these ids, or nothing.
+  std::function<std::optional<model::Error>(const std::vector<uint32_t>&)> refuse;
+  std::function<void(const std::vector<uint32_t>&)> after_write;
+  int raise_calls = 0;
+
+  model::Result<std::vector<model::ReportItem>> write_objects(const model::ConvertedBatch& batch) override {
+    std::vector<uint32_t> ids;
+    for (const auto& o : batch.objects) ids.push_back(std::any_cast<const model::SourceObject&>(o).document_id);
+    if (refuse)
+      if (auto e = refuse(ids)) return std::unexpected(*e);
+    {
+      std::lock_guard lock(mutex);
+      writes.emplace_back(ids, batch.write_mode);
+      for (uint32_t id : ids) present[{batch.account_id, batch.collection}].insert(id);
+    }
+    if (after_write) after_write(ids);
+    return std::vector<model::ReportItem>{};
+  }
+  model::Result<void> raise_counters(uint32_t, const model::AccountCounters&) override {
+    ++raise_calls;
+    return {};
+  }
+  std::vector<uint32_t> written_ids() {
+    std::lock_guard lock(mutex);
+    std::vector<uint32_t> out;
+    for (const auto& w : writes) out.insert(out.end(), w.first.begin(), w.first.end());
+    return out;
+  }
+};
+
+struct JobHarness : Harness {
+  std::shared_ptr<JobSource> src = std::make_shared<JobSource>();
+  std::shared_ptr<JobTarget> tgt = std::make_shared<JobTarget>();
+  JobHarness() {
+    source = src;
+    target = tgt;
+  }
+};
+
+inline migrate::orchestrator::job::AccountJob make_job(migrate::orchestrator::Context& ctx, uint32_t account,
+                                                       uint64_t counter) {
+  migrate::orchestrator::job::AccountJob job;
+  job.context = &ctx;
+  job.account_id = account;
+  job.checkpoint = counter;
+  job.collection_bounds.fill(counter);
+  job.log_bounds.fill(counter);
+  return job;
+}
+
+inline std::vector<state::CursorRow> saved_cursors(state::sqlite::StateDb& db, uint32_t account) {
+  auto r = db.cursors(account).await_reply();
+  if (!r) throw std::runtime_error(r.error().to_string());
+  return *r;
+}
+
+inline std::optional<int64_t> saved_cursor(state::sqlite::StateDb& db, uint32_t account, model::Collection c,
+                                           state::CursorMode mode) {
+  for (const auto& row : saved_cursors(db, account))
+    if (row.collection == static_cast<uint8_t>(c) && row.mode == mode) return row.last_id;
+  return std::nullopt;
+}
+
+}  // namespace tw::testing
