@@ -18,7 +18,10 @@ Schema file grammar (every table refuses keys it does not list):
   [enum.NAME]    values = ["a", "b", ...]
   [struct.NAME]  fields = [ { name, type, default?, since?, secret?,
                                omit_absent?, check? }, ... ]
-  [union.NAME]   variants = [ { name, body? }, ... ]   default?, tag_index?
+  [union.NAME]   variants = [ { name, body?, reads_as? }, ... ]   default?, tag_index?
+                 (reads_as, version 1: a variant only older values hold; its
+                 body is read and checked, and the value becomes the named
+                 variant; JSON and the writers never use it)
   [kind.NAME]    type? (the struct or union holding the kind; default NAME),
                  index_keys? (a hook adding the keys field rules cannot express),
                  derived_id? (version 1: a hook giving the id an object of the
@@ -231,7 +234,7 @@ class Schema:
             fallback = t.get("unassigned_reads_as")
             if fallback is not None and fallback not in named:
                 fail(w, f"unassigned_reads_as '{fallback}' is no value")
-            if fallback is None and len(named) != len(vals):
+            if fallback is None and len(named) != len(vals) and not PROFILE.v1:
                 fail(w, "unassigned (empty) values need unassigned_reads_as")
             self.enums[name] = vals
             self.enum_fallback[name] = vals.index(fallback) if fallback is not None else -1
@@ -271,12 +274,20 @@ class Schema:
                 fail(w, "variants must be a non-empty list")
             seen = set()
             for v in vs:
-                check_keys(w, v, VARIANT_KEYS)
+                check_keys(w, v, VARIANT_KEYS | ({"reads_as"} if PROFILE.v1 else set()))
                 if v.get("name") in seen or not IDENT.match(v.get("name", "")):
                     fail(w, f"bad or duplicate variant '{v.get('name')}'")
                 seen.add(v["name"])
             if "default" in t and t["default"] not in seen:
                 fail(w, f"default '{t['default']}' is no variant")
+            for v in vs:
+                if "reads_as" not in v:
+                    continue
+                target = [x for x in vs if x["name"] == v["reads_as"]]
+                if not target or "reads_as" in target[0]:
+                    fail(w, f"variant '{v['name']}' reads as '{v['reads_as']}', which is no variant of its own")
+                if t.get("default") == v["name"]:
+                    fail(w, f"default '{v['name']}' is a variant that is only read")
             self.unions[name] = t
         for name, t in doc.get("kind", {}).items():
             w = f"{where}: kind {name}"
@@ -662,7 +673,7 @@ def gen_headers(schema: Schema, ns: str, kind_ids: dict[str, int], stems: list[s
                     lines.append(f"  static constexpr std::uint16_t k{v['name']} = {i};")
                 lines.append(f"  std::uint16_t variant = {dflt};")
                 for v in u["variants"]:
-                    if "body" in v:
+                    if "body" in v and "reads_as" not in v:
                         lines.append(f"  {v['body']} {variant_member(v['name'])}{{}};")
             lines.append(f"  friend bool operator==(const {name}&, const {name}&) = default;")
             lines.append("};")
@@ -794,8 +805,12 @@ def gen_descriptors(schema: Schema, ns: str, kind_ids: dict[str, int]) -> str:
     for name in sorted(schema.unions):
         u = schema.unions[name]
         out.append(f"const VariantDesc u_{name}_variants[] = {{")
+        names = [v["name"] for v in u["variants"]]
         for v in u["variants"]:
-            if "body" in v:
+            if "reads_as" in v:
+                out.append(f"    {{{cxx_string(v['name'])}, &s_{v['body']}, nullptr, {names.index(v['reads_as'])}}},"
+                           if "body" in v else f"    {{{cxx_string(v['name'])}, nullptr, nullptr, {names.index(v['reads_as'])}}},")
+            elif "body" in v:
                 out.append(f"    {{{cxx_string(v['name'])}, &s_{v['body']},\n"
                            f"     [](void* r) -> void* {{ return &static_cast<{name}*>(r)->{variant_member(v['name'])}; }}}},")
             else:

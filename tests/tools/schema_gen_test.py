@@ -250,6 +250,23 @@ class SchemaGenV1Test(unittest.TestCase):
         self.write("kinds.toml", V1_KINDS.replace(", flags = 0 }", " }"))
         self.refuses("", "kind row without 'flags'")
 
+    def test_variants_only_older_values_hold(self):
+        text = ('[struct.Basic]\nfields = [{ name = "name", type = "string" }]\n'
+                '[union.Auth]\nvariants = [{ name = "None" }, '
+                '{ name = "Old", body = "Basic", reads_as = "None" }, { name = "New", body = "Basic" }]\n'
+                '[enum.Colour]\nvalues = ["red", "", "blue"]\n')
+        self.write("k.toml", text)
+        self.generate()
+        with open(os.path.join(self.out, "schema", "k.h")) as f:
+            header = f.read()
+        self.assertNotIn("Basic old{}", header)
+        self.assertIn("Basic new_{}", header)
+        with open(os.path.join(self.out, "descriptors.cc")) as f:
+            self.assertIn('{"Old", &s_Basic, nullptr, 0},', f.read())
+        self.refuses('[union.Auth]\nvariants = [{ name = "A", reads_as = "B" }, { name = "B", reads_as = "A" }]\n',
+                     "which is no variant of its own")
+        self.refuses('[union.Auth]\nvariants = [{ name = "A", reads_as = "C" }]\n', "which is no variant of its own")
+
     def test_version_0_16_refuses_version_1_tables(self):
         self.write("k.toml", "")
         with self.assertRaises(schema_gen.SchemaError) as ctx:

@@ -57,7 +57,8 @@ std::optional<std::array<std::uint8_t, 32>> object_blob_hash(const model::Regist
   if (t.code == desc::TypeCode::Union) {
     const auto& variant = t.union_->variants[*t.union_->tag(record_ptr)];
     body = variant.body;
-    record_ptr = variant.body ? variant.addr(record_ptr) : nullptr;
+    record_ptr = variant.addr ? variant.addr(record_ptr) : nullptr;
+    if (record_ptr == nullptr) body = nullptr;
   }
   if (body == nullptr) return std::nullopt;
   const desc::FieldDesc* field = blob_field(*body);

@@ -108,7 +108,11 @@ struct StructDesc {
 struct VariantDesc {
   std::string_view name;
   const StructDesc* body;       // nullptr for a variant without fields
-  void* (*addr)(void* record);  // the body inside the union record
+  void* (*addr)(void* record);  // the body inside the union record; nullptr when only read
+  // A variant that only older stored values hold: its body is read and
+  // checked, then the value becomes the variant of this number. The JSON
+  // form and the writers never use it. -1 for every other variant.
+  int reads_as = -1;
 };
 
 struct UnionDesc {

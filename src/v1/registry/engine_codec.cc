@@ -19,6 +19,7 @@
 // fields. A reader takes field k only while k is below the stored field
 // count (later fields keep their defaults) and skips fields it does not know.
 #include <chrono>
+#include <memory>
 
 #include "v1/registry/engine.h"
 #include "v1/trc/event_type.h"
@@ -129,7 +130,8 @@ void encode(const desc::TypeDesc& t, const void* v, pickle::Writer& w) {
     case TypeCode::Enum: pickle::write_varint(as<std::uint16_t>(v), w); return;
     case TypeCode::Struct: encode_struct(*t.structure, v, w); return;
     case TypeCode::Union: {
-      const std::uint16_t tag = *t.union_->tag(mut(v));
+      std::uint16_t tag = *t.union_->tag(mut(v));
+      if (t.union_->variants[tag].reads_as >= 0) tag = static_cast<std::uint16_t>(t.union_->variants[tag].reads_as);
       pickle::write_varint(tag, w);
       const auto& variant = t.union_->variants[tag];
       if (variant.body) encode_struct(*variant.body, variant.addr(mut(v)), w);
@@ -183,13 +185,32 @@ bool decode(const desc::TypeDesc& t, void* v, pickle::Reader& r, const DecodeCon
       as<std::uint16_t>(v) = *code;
       return true;
     }
-    case TypeCode::Enum: return put(r.read_index(t.enumeration->values.size()), v);
+    case TypeCode::Enum: {
+      // A number without a name is corrupt, unless it reads as a value.
+      auto i = r.read_index(t.enumeration->values.size());
+      if (!i) return false;
+      if (t.enumeration->values[*i].empty()) {
+        if (t.enumeration->unassigned_reads_as < 0) return false;
+        *i = static_cast<std::uint16_t>(t.enumeration->unassigned_reads_as);
+      }
+      as<std::uint16_t>(v) = *i;
+      return true;
+    }
     case TypeCode::Struct: return decode_struct(*t.structure, v, r, ctx);
     case TypeCode::Union: {
       auto tag = r.read_index(t.union_->variants.size());
       if (!tag) return false;
-      *t.union_->tag(v) = *tag;
       const auto& variant = t.union_->variants[*tag];
+      if (variant.reads_as >= 0) {
+        // Read and check the body, then keep the variant it reads as.
+        if (variant.body) {
+          std::unique_ptr<void, void (*)(void*)> scratch(variant.body->create(), variant.body->destroy);
+          if (!decode_struct(*variant.body, scratch.get(), r, ctx)) return false;
+        }
+        *t.union_->tag(v) = static_cast<std::uint16_t>(variant.reads_as);
+        return true;
+      }
+      *t.union_->tag(v) = *tag;
       return !variant.body || decode_struct(*variant.body, variant.addr(v), r, ctx);
     }
     case TypeCode::Optional: {

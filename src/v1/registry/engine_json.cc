@@ -73,17 +73,19 @@ std::expected<std::uint16_t, ReadError> variant_of(const desc::UnionDesc& u, con
   if (tag.is_string()) {
     const auto& name = tag.get_ref<const std::string&>();
     for (std::size_t i = 0; i < n; ++i)
-      if (u.variants[i].name == name) return static_cast<std::uint16_t>(i);
+      if (u.variants[i].reads_as < 0 && u.variants[i].name == name) return static_cast<std::uint16_t>(i);
     std::vector<std::string_view> names;
-    for (const auto& v : u.variants) names.push_back(v.name);
+    for (const auto& v : u.variants)
+      if (v.reads_as < 0) names.push_back(v.name);
     return std::unexpected(ReadError::unknown_variant(name, names));
   }
   if (u.tag_index && tag.is_number_unsigned()) {
     const auto i = tag.get<std::uint64_t>();
-    if (i >= n) return std::unexpected(ReadError::invalid_value(tag, "variant index 0 <= i < " + std::to_string(n)));
+    if (i >= n || u.variants[i].reads_as >= 0)
+      return std::unexpected(ReadError::invalid_value(tag, "variant index 0 <= i < " + std::to_string(n)));
     return static_cast<std::uint16_t>(i);
   }
-  return std::unexpected(ReadError::invalid_type(tag, u.tag_index ? "variant identifier" : "a string"));
+  return std::unexpected(ReadError::invalid_type(tag, "variant identifier"));
 }
 
 // A union as an object naming its variant under "@type" (anywhere among

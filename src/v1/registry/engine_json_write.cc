@@ -42,7 +42,9 @@ Json write_json(const desc::TypeDesc& t, const void* v) {
     case TypeCode::Enum: return std::string(t.enumeration->values[as<std::uint16_t>(v)]);
     case TypeCode::Struct: return write_struct(*t.structure, v);
     case TypeCode::Union: {
-      const auto& variant = t.union_->variants[*t.union_->tag(mut(v))];
+      const auto* variant_ptr = &t.union_->variants[*t.union_->tag(mut(v))];
+      if (variant_ptr->reads_as >= 0) variant_ptr = &t.union_->variants[variant_ptr->reads_as];
+      const auto& variant = *variant_ptr;
       Json out = variant.body ? write_struct(*variant.body, variant.addr(mut(v))) : Json::object();
       out["@type"] = std::string(variant.name);
       return out;

@@ -1,6 +1,7 @@
 // Index entries over the descriptors: each field's key rules, applied to
 // the value, a present optional value or each element of a list or set,
-// then the rules of nested structures and of the chosen union variant.
+// then the rules of nested structures (held directly or in lists) and of the
+// chosen union variant.
 // Entries the rules cannot express come from the kind's hook (hooks.cc).
 #include "v1/registry/engine.h"
 #include "v1/registry/index/text_words.h"
@@ -56,6 +57,9 @@ void field_keys(const desc::FieldDesc& f, void* v, IndexKeySet& keys) {
   }
   if (t.code == TypeCode::Optional && t.optional->has(v)) {
     index_keys(*t.element, t.optional->get(v), keys);
+  } else if (t.code == TypeCode::List || t.code == TypeCode::Set || t.code == TypeCode::Items) {
+    // The rules of structures held in lists apply to every element.
+    for (std::size_t i = 0; i < t.seq->size(v); ++i) index_keys(*t.element, t.seq->value(v, i), keys);
   } else {
     index_keys(t, v, keys);
   }
@@ -66,7 +70,8 @@ void field_keys(const desc::FieldDesc& f, void* v, IndexKeySet& keys) {
 std::pair<const desc::StructDesc*, void*> fields_of(const desc::TypeDesc& t, void* v) {
   if (t.code == TypeCode::Union) {
     const auto& variant = t.union_->variants[*t.union_->tag(v)];
-    return {variant.body, variant.body ? variant.addr(v) : nullptr};
+    if (variant.addr == nullptr) return {nullptr, nullptr};
+    return {variant.body, variant.addr(v)};
   }
   return {t.structure, v};
 }

@@ -3,7 +3,11 @@
 // value or of each element, then bounds), then the checks of nested
 // structures, unions and list elements. Every finding is appended; nothing
 // stops early.
+#include <limits>
+
 #include "v1/registry/engine.h"
+#include "v1/registry/types/text_forms.h"
+#include "v1/types/id.h"
 
 namespace v1::registry::engine {
 
@@ -63,6 +67,21 @@ void check_scalar(const desc::FieldDesc& f, const desc::TypeDesc& t, const void*
     if (f.checks.max_value && *n > *f.checks.max_value)
       out.push_back(ValidationError::max_value(f.property, *f.checks.max_value));
   }
+  if (f.checks.not_max) {
+    // The all-ones id and the largest date-time are invalid, shown in their
+    // text forms.
+    if (t.code == TypeCode::Id && as<std::uint64_t>(v) == types::kUnsetId)
+      out.push_back(ValidationError::invalid(f.property, v1::types::Id::to_base32(types::kUnsetId)));
+    if (t.code == TypeCode::DateTime && as<types::UTCDateTime>(v) == std::numeric_limits<std::int64_t>::max())
+      out.push_back(ValidationError::invalid(f.property, types::format_datetime(as<types::UTCDateTime>(v))));
+  }
+  if (f.checks.not_any_ipv4 && t.code == TypeCode::IpMask) {
+    // An IPv4 network whose address is 0.0.0.0, whatever its prefix.
+    const auto& net = as<types::IpAddrOrMask>(v);
+    if (!net.addr.v6 && net.addr.bytes[0] == 0 && net.addr.bytes[1] == 0 && net.addr.bytes[2] == 0 &&
+        net.addr.bytes[3] == 0)
+      out.push_back(ValidationError::invalid(f.property, types::format_ip_mask(net)));
+  }
 }
 
 void check_field(const desc::FieldDesc& f, const void* v, ValidationErrors& out) {
@@ -107,7 +126,7 @@ void validate(const desc::TypeDesc& t, const void* v, ValidationErrors& out) {
     case TypeCode::Struct: validate_struct(*t.structure, v, out); return;
     case TypeCode::Union: {
       const auto& variant = t.union_->variants[*t.union_->tag(mut(v))];
-      if (variant.body) validate_struct(*variant.body, variant.addr(mut(v)), out);
+      if (variant.body && variant.addr) validate_struct(*variant.body, variant.addr(mut(v)), out);
       return;
     }
     default: return;

@@ -3,7 +3,45 @@
 // object has by its content). The generated descriptors declare each hook a
 // schema file names (`index_keys = "..."`, `derived_id = "..."` under
 // `[kind.Name]`) in namespace v1::registry::hooks; its definition goes here.
-// No registered kind needs one yet.
 #include "v1/registry/descriptor.h"
+#include "v1/registry/schema/account.h"
 
-namespace v1::registry::hooks {}  // namespace v1::registry::hooks
+namespace v1::registry::hooks {
+
+namespace {
+
+constexpr Property kType{0};
+constexpr Property kEmail{282};
+
+// The e-mail address of a name in a domain as a global primary key: the
+// name and the low 32 bits of the domain id.
+IndexEntry email_key(const std::string& name, std::uint64_t domain_id) {
+  return IndexEntry::primary_key(kEmail, IndexValue::text(name),
+                                 IndexValue::u32(static_cast<std::uint32_t>(domain_id)), true);
+}
+
+template <class A>
+void account_common(const A& a, std::uint16_t type, IndexKeySet& keys) {
+  keys.insert(IndexEntry::indexed(kType, IndexValue::u16(type)));
+  keys.insert(email_key(a.name, a.domainId));
+  for (const auto& alias : a.aliases) keys.insert(email_key(alias.value.name, alias.value.domainId));
+}
+
+}  // namespace
+
+// Account: its @type (User 0, Group 1), its own and its aliases' addresses,
+// and for a user each group it is a member of, as a reference that must name
+// a group account.
+void account_index_keys(const void* record, IndexKeySet& keys) {
+  const auto& account = *static_cast<const schema::Account*>(record);
+  if (account.variant == schema::Account::kUser) {
+    const auto& user = account.user;
+    account_common(user, 0, keys);
+    const ObjectType account_kind(schema::Account::kKind);
+    for (const auto id : user.memberGroupIds) keys.insert(IndexEntry::foreign_key(account_kind, id, IndexValue::u16(1)));
+  } else {
+    account_common(account.group, 1, keys);
+  }
+}
+
+}  // namespace v1::registry::hooks
