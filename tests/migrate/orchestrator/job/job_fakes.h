@@ -23,6 +23,34 @@ class JobSource : public FakeSource {
     out.fill(it == counters.end() ? counter : it->second);
     return out;
   }
+  // Per (account, log kind): the change-log rows, ascending by change id.
+  std::map<std::pair<uint32_t, model::LogKind>, std::vector<model::LogRow>> logs;
+  // The id counts of every read_objects call.
+  std::vector<std::size_t> read_sizes;
+  model::AccountCounters account_counter_values;
+  // Answers rows past the asked bound too (a misbehaving source).
+  bool ignore_bound = false;
+
+  model::Result<std::vector<model::LogRow>> read_log(uint32_t account, model::LogKind kind, uint64_t after,
+                                                     uint64_t bound, uint32_t limit) override {
+    std::lock_guard lock(mutex);
+    std::vector<model::LogRow> out;
+    for (const auto& row : logs[{account, kind}])
+      if (row.change_id > after && (ignore_bound || row.change_id <= bound) && out.size() < limit) out.push_back(row);
+    return out;
+  }
+  model::Result<model::ReadObjects> read_objects(uint32_t account, model::Collection c,
+                                                 const std::vector<uint32_t>& ids) override {
+    {
+      std::lock_guard lock(mutex);
+      read_sizes.push_back(ids.size());
+    }
+    return FakeSource::read_objects(account, c, ids);
+  }
+  model::Result<model::AccountCounters> account_counters(uint32_t account) override {
+    if (auto r = FakeSource::account_counters(account); !r) return r;
+    return account_counter_values;
+  }
   model::Result<model::ScanPage> scan_records(uint32_t account, model::Collection c,
                                               std::optional<std::vector<uint8_t>> after, uint32_t limit) override {
     uint32_t from = 0;
@@ -61,8 +89,23 @@ class JobTarget : public FakeTarget {
     if (after_write) after_write(ids);
     return std::vector<model::ReportItem>{};
   }
-  model::Result<void> raise_counters(uint32_t, const model::AccountCounters&) override {
+  std::vector<model::AccountCounters> raised;
+  // Per log kind: the change ids applied; a row id listed in `refuse_rows`
+  // makes any chunk holding it too large.
+  std::map<model::LogKind, std::vector<uint64_t>> applied;
+  std::set<uint64_t> refuse_rows;
+
+  model::Result<void> raise_counters(uint32_t, const model::AccountCounters& counters) override {
+    std::lock_guard lock(mutex);
     ++raise_calls;
+    raised.push_back(counters);
+    return {};
+  }
+  model::Result<void> apply_log_entries(uint32_t, model::LogKind kind, const std::vector<model::LogRow>& rows) override {
+    std::lock_guard lock(mutex);
+    for (const auto& r : rows)
+      if (refuse_rows.contains(r.change_id)) return std::unexpected(model::Error(model::ErrorClass::BatchTooLarge, "row too big"));
+    for (const auto& r : rows) applied[kind].push_back(r.change_id);
     return {};
   }
   std::vector<uint32_t> written_ids() {
