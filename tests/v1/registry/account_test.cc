@@ -192,6 +192,7 @@ TEST(AccountTest, JsonReaderErrors) {
       {R"({"@type": 0})", "invalid type: integer `0`, expected variant identifier"},
       {R"({"@type": "User", "domainId": "A"})", "invalid JMAP ID"},
       {R"({"@type": "User", "createdAt": "2024-01-02t03:04:05Z"})", "invalid DateTime"},
+      {R"({"@type": "User", "createdAt": 5})", "invalid type: integer `5`, expected a string"},
       {R"({"@type": "User", "locale": "en-us"})", "unknown variant `en-us`, there are no variants"},
       {R"({"@type": "User", "memberGroupIds": {"A": true}})", "invalid map key: A"},
       {R"({"@type": "User", "quotas": {"maxThings": 1}})", "unknown variant `maxThings`, there are no variants"},
