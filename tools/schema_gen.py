@@ -859,6 +859,13 @@ def gen_descriptors(schema: Schema, ns: str, kind_ids: dict[str, int]) -> str:
     out.append("  return nullptr;")
     out.append("}")
     out.append("")
+    if PROFILE.v1:
+        out.append("std::span<const EnumDesc* const> all_enums() {")
+        enums = ", ".join(f"&e_{n}" for n in sorted(schema.enums))
+        out.append(f"  static const EnumDesc* const enums[] = {{{enums}{', ' if enums else ''}nullptr}};")
+        out.append(f"  return std::span<const EnumDesc* const>(enums, {len(schema.enums)});")
+        out.append("}")
+        out.append("")
     out.append("std::span<const KindDesc* const> registered_kinds() {")
     regs = ", ".join(f"&k_{k}" for k in sorted(schema.kinds, key=lambda k: kind_ids[k]))
     out.append(f"  static const KindDesc* const kinds[] = {{{regs}{', ' if regs else ''}nullptr}};")

@@ -144,5 +144,10 @@ const KindDesc* find_kind(ObjectType kind);
 const TypeDesc* find_type(std::string_view name);
 // Every kind that has a schema, in kind order.
 std::span<const KindDesc* const> registered_kinds();
+// Every enumeration of the schema.
+std::span<const EnumDesc* const> all_enums();
+
+// The number of the value named `name` (exact bytes), or -1; constant time.
+int find_enum_value(const EnumDesc& e, std::string_view name);
 
 }  // namespace v1::registry::desc

@@ -252,7 +252,7 @@ Result read_json(const desc::TypeDesc& t, const Json& json, void* value, const R
     case TypeCode::Enum: {
       if (!json.is_string()) return ReadError::invalid_type(json, "a string");
       const auto& name = json.get_ref<const std::string&>();
-      const int i = t.enumeration->find(name);
+      const int i = desc::find_enum_value(*t.enumeration, name);
       if (i < 0) return ReadError::unknown_variant(name, {});
       as<std::uint16_t>(value) = static_cast<std::uint16_t>(i);
       return std::nullopt;

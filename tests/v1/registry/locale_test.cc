@@ -28,7 +28,13 @@ TEST(LocaleTest, ListsAndTheirEnds) {
 
 TEST(LocaleTest, EveryNameParsesToItsOwnIndex) {
   for (const auto* e : {&locale(), &time_zone()})
-    for (std::size_t i = 0; i < e->values.size(); ++i) EXPECT_EQ(e->find(e->values[i]), static_cast<int>(i));
+    for (std::size_t i = 0; i < e->values.size(); ++i) {
+      EXPECT_EQ(e->find(e->values[i]), static_cast<int>(i));
+      EXPECT_EQ(desc::find_enum_value(*e, e->values[i]), static_cast<int>(i));
+    }
+  for (const char* name : {"en-us", "", " en-US"}) EXPECT_EQ(desc::find_enum_value(locale(), name), -1);
+  EXPECT_EQ(desc::find_enum_value(*desc::find_type("Permission")->enumeration, ""), -1);  // reserved numbers
+  EXPECT_EQ(desc::find_enum_value(*desc::find_type("Permission")->enumeration, "taskBlobRecode"), 661);
 }
 
 TEST(LocaleTest, NamesMatchExactly) {
