@@ -103,3 +103,31 @@ TEST(EveryKindTest, KindWithoutSchemaIsAClearError) {
 
 }  // namespace
 }  // namespace v1::registry
+
+namespace v1::registry {
+namespace {
+
+TEST(ReadByKindTest, TheRequestedKindOnlyAndTheReadersOwnError) {
+  const auto value = platform::json::Json::parse(R"({"maxContacts": 3, "description": "x"})");
+  auto book = json::deserialize_object(ObjectType(5), value);
+  auto acme = json::deserialize_object(ObjectType(3), value);
+  ASSERT_TRUE(book);
+  ASSERT_TRUE(acme);
+  EXPECT_EQ(book->object_type(), ObjectType(5));
+  EXPECT_EQ(acme->object_type(), ObjectType(3));
+  // The same value read twice gives equal, independent objects.
+  auto again = json::deserialize_object(ObjectType(5), value);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(*again, *book);
+  EXPECT_NE(again->record(), book->record());
+  // A number where the kind's form is an object: the kind reader's error.
+  auto wrong = json::deserialize_object(ObjectType(3), platform::json::Json(5));
+  ASSERT_FALSE(wrong);
+  EXPECT_EQ(wrong.error().text(), "invalid type: integer `5`, expected struct AcmeProvider");
+  auto union_kind = json::deserialize_object(ObjectType(0), platform::json::Json(5));
+  ASSERT_FALSE(union_kind);
+  EXPECT_EQ(union_kind.error().text(), "invalid type: integer `5`, expected internally tagged enum Account");
+}
+
+}  // namespace
+}  // namespace v1::registry
