@@ -18,6 +18,7 @@
 #include "model/blob.h"
 #include "model/collection.h"
 #include "model/log_kind.h"
+#include "model/object_facts.h"
 #include "model/result.h"
 #include "model/source_types.h"
 
@@ -66,6 +67,14 @@ class Source {
   virtual Result<std::vector<bool>> blobs_exist(const std::vector<BlobHash>& hashes);
 
   virtual Result<AccountCounters> account_counters(uint32_t account_id) = 0;
+
+  // The size estimate and blob reference of one object this source decoded.
+  // Provided: nothing beyond the base estimate, no blob.
+  virtual ObjectFacts object_facts(Collection collection, const SourceObject& object) const {
+    (void)collection;
+    (void)object;
+    return {};
+  }
 };
 
 }  // namespace model

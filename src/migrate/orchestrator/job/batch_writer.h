@@ -27,20 +27,28 @@ enum class WriteMode : uint8_t {
   MaybePresent = 2,
 };
 
-// The size estimate of one object: 8 bytes (decoded objects carry no size).
-uint64_t estimated_bytes(const model::SourceObject& object);
-uint64_t estimated_bytes(const std::vector<model::SourceObject>& objects);
+// The size estimate of objects: 256 bytes each plus what the source says
+// the object adds (model::Source::object_facts); the sum saturates.
+uint64_t estimated_bytes(const Context& ctx, model::Collection c, const std::vector<model::SourceObject>& objects);
 
 // How many leading objects form one batch: at most max(ops, 1), the first
 // always, each further one while the estimated total stays within `bytes`.
-std::size_t count_fitting(const std::vector<model::SourceObject>& objects, uint64_t ops, uint64_t bytes);
+std::size_t count_fitting(const Context& ctx, model::Collection c, const std::vector<model::SourceObject>& objects,
+                          uint64_t ops, uint64_t bytes);
+
+// Copies the blobs the batch refers to; takes out of the batch the objects
+// whose blob the source lacks, reports those the source still holds
+// (error, skipped) and counts them all in objects_skipped.
+std::expected<void, RunError> copy_batch_blobs(Context& ctx, uint32_t account_id, model::Collection c,
+                                               std::vector<model::SourceObject>& batch, std::stop_token st);
 
 // Takes out of `objects` those the target already holds and answers them.
 std::expected<std::vector<model::SourceObject>, RunError> take_existing_objects(
     Context& ctx, uint32_t account_id, model::Collection c, std::vector<model::SourceObject>& objects,
     std::stop_token st);
 
-// Writes one batch (see the header comment). Counts objects_written,
+// Writes one batch (see the header comment): blobs first, then the
+// objects. Counts objects_written,
 // emails_written and bytes_written for every accepted piece; a single
 // object still refused as too large is reported (error, failed) and left out.
 std::expected<void, RunError> write_batch(Context& ctx, uint32_t account_id, model::Collection c,

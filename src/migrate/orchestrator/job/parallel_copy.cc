@@ -123,7 +123,7 @@ std::expected<void, RunError> run_parallel_copy(AccountJob& job, model::Collecti
       }
       while (!objects.empty()) {
         if (ctx.shutdown_requested()) return std::unexpected(RunError::interrupted());
-        const std::size_t n = count_fitting(objects, ops, bytes);
+        const std::size_t n = count_fitting(ctx, c, objects, ops, bytes);
         std::vector<model::SourceObject> rest(std::make_move_iterator(objects.begin() + static_cast<std::ptrdiff_t>(n)),
                                               std::make_move_iterator(objects.end()));
         objects.resize(n);

@@ -28,6 +28,17 @@ class JobSource : public FakeSource {
   // The id counts of every read_objects call.
   std::vector<std::size_t> read_sizes;
   model::AccountCounters account_counter_values;
+  // Per document id: the blob the object refers to.
+  std::map<uint32_t, model::BlobHash> blob_of;
+
+  model::ObjectFacts object_facts(model::Collection, const model::SourceObject& o) const override {
+    model::ObjectFacts facts;
+    if (auto it = blob_of.find(o.document_id); it != blob_of.end()) {
+      facts.blob = it->second;
+      facts.blob_size = 3;
+    }
+    return facts;
+  }
   // Answers rows past the asked bound too (a misbehaving source).
   bool ignore_bound = false;
 

@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include "job_fakes.h"
+#include "migrate/orchestrator/job/batch_writer.h"
+#include "migrate/orchestrator/job/parallel_copy.h"
+
+namespace job = migrate::orchestrator::job;
+using migrate::orchestrator::stats::Counter;
+using model::Collection;
+using state::CursorMode;
+using tw::testing::JobHarness;
+using tw::testing::make_job;
+using tw::testing::saved_cursor;
+
+namespace {
+
+TEST(BlobPhase, ObjectsSharingAMissingBlobLeaveTheBatchAndOnlyThoseStillInTheSourceAreReported) {
+  JobHarness h;
+  auto ctx = h.context();
+  h.src->blobs[tw::testing::hash_of(1)] = {1, 2, 3};
+  for (uint32_t id : {1u, 2u, 3u}) h.src->documents[{5, Collection::Email}].insert(id);
+  h.src->blob_of = {{1, tw::testing::hash_of(1)}, {2, tw::testing::hash_of(9)}, {3, tw::testing::hash_of(9)},
+                    {4, tw::testing::hash_of(9)}};
+  // Object 4 was deleted from the source meanwhile.
+  std::vector<model::SourceObject> batch{{1, true, {}}, {2, true, {}}, {3, true, {}}, {4, true, {}}};
+  ASSERT_TRUE(job::write_batch(*ctx, 5, Collection::Email, batch, job::WriteMode::New, {}));
+  EXPECT_EQ(h.tgt->written_ids(), (std::vector<uint32_t>{1}));
+  EXPECT_EQ(h.tgt->blobs.count(tw::testing::hash_of(1)), 1u);
+  EXPECT_EQ(ctx->stats.get(Counter::ObjectsSkipped), 3u);
+  EXPECT_EQ(ctx->stats.get(Counter::EmailsWritten), 1u);
+  auto rows = h.state->report_rows({}).await_reply();
+  ASSERT_TRUE(rows);
+  ASSERT_EQ(rows->size(), 2u);
+  for (const auto& row : *rows) {
+    EXPECT_EQ(row.message, "a blob referenced by this object is missing in the source; the object was not copied");
+    EXPECT_EQ(row.category, "skipped");
+  }
+}
+
+TEST(BatchWriter, AFailedNewBatchSplitsOffWhatTheTargetAlreadyHolds) {
+  JobHarness h;
+  auto ctx = h.context();
+  int calls = 0;
+  // The first attempt stores object 1 and then fails transiently.
+  h.tgt->refuse = [&](const std::vector<uint32_t>& ids) -> std::optional<model::Error> {
+    if (++calls == 1) {
+      std::lock_guard lock(h.tgt->mutex);
+      h.tgt->present[{5, Collection::Mailbox}].insert(ids.front());
+      return model::Error(model::ErrorClass::Transient, "lost connection");
+    }
+    return std::nullopt;
+  };
+  std::vector<model::SourceObject> batch{{1, false, {}}, {2, false, {}}};
+  ASSERT_TRUE(job::write_batch(*ctx, 5, Collection::Mailbox, batch, job::WriteMode::New, {}));
+  ASSERT_EQ(h.tgt->writes.size(), 2u);
+  EXPECT_EQ(h.tgt->writes[0], (std::pair<std::vector<uint32_t>, uint8_t>{{2}, 0}));
+  EXPECT_EQ(h.tgt->writes[1], (std::pair<std::vector<uint32_t>, uint8_t>{{1}, 1}));
+}
+
+TEST(ParallelCopy, AShutdownLetsTheBatchesInFlightFinishAndRecordsThem) {
+  JobHarness h;
+  auto settings = tw::testing::test_settings();
+  settings.batch_ops = 1;
+  settings.account_split = 2;
+  settings.write_slots = 4;
+  auto ctx = h.context(settings);
+  for (uint32_t id = 1; id <= 8; ++id) h.src->documents[{5, Collection::Email}].insert(id);
+  h.tgt->after_write = [&](const std::vector<uint32_t>& ids) {
+    if (ids.front() == 3) h.shutdown.request();
+  };
+  auto j = make_job(*ctx, 5, 10);
+  auto r = job::run_parallel_copy(j, Collection::Email, false, false, {});
+  ASSERT_FALSE(r);
+  EXPECT_TRUE(r.error().is_interrupted());
+  auto written = h.tgt->written_ids();
+  std::sort(written.begin(), written.end());
+  // Every dispatched batch was written and the cursor covers them all.
+  ASSERT_FALSE(written.empty());
+  EXPECT_EQ(saved_cursor(*h.state, 5, Collection::Email, CursorMode::Full), written.back());
+  for (std::size_t i = 0; i < written.size(); ++i) EXPECT_EQ(written[i], i + 1);
+}
+
+TEST(AccountTask, AnInterruptedFullCopyResumesTowardItsTargetWithoutLosingOrRepeatingObjects) {
+  JobHarness h;
+  auto settings = tw::testing::test_settings();
+  settings.batch_ops = 2;
+  auto ctx = h.context(settings);
+  for (uint32_t id = 1; id <= 3; ++id) h.src->documents[{6, Collection::Mailbox}].insert(id);
+  for (uint32_t id = 1; id <= 5; ++id) h.src->documents[{6, Collection::Email}].insert(id);
+  h.tgt->after_write = [&](const std::vector<uint32_t>& ids) {
+    if (ids.back() == 2 && h.tgt->writes.size() == 3) h.shutdown.request();
+  };
+  auto first = job::run_account(*ctx, 6, std::nullopt, 30, {}, {});
+  ASSERT_FALSE(first);
+  EXPECT_TRUE(first.error().is_interrupted());
+  auto rows = h.state->accounts().await_reply();
+  ASSERT_TRUE(rows);
+  ASSERT_EQ(rows->size(), 1u);
+  EXPECT_EQ((*rows)[0].phase, state::AccountPhase::Full);
+  EXPECT_EQ((*rows)[0].full_target, 30);
+
+  h.tgt->after_write = nullptr;
+  h.shutdown = migrate::shutdown::ShutdownFlag();
+  auto ctx2 = h.context(settings);
+  // The source moved on meanwhile; the resumed copy keeps its target.
+  ASSERT_TRUE(job::run_account(*ctx2, 6, (*rows)[0], 35, {}, {}));
+  std::vector<uint32_t> mailboxes, emails;
+  for (const auto& [ids, mode] : h.tgt->writes) {
+    (void)mode;
+    for (uint32_t id : ids) (id <= 3 && mailboxes.size() < 3 ? mailboxes : emails).push_back(id);
+  }
+  EXPECT_EQ(mailboxes, (std::vector<uint32_t>{1, 2, 3}));
+  EXPECT_EQ(emails, (std::vector<uint32_t>{1, 2, 3, 4, 5}));
+  auto done = h.state->accounts().await_reply();
+  ASSERT_TRUE(done);
+  EXPECT_EQ((*done)[0].phase, state::AccountPhase::Done);
+}
+
+}  // namespace
