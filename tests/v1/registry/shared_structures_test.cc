@@ -310,3 +310,36 @@ TEST(SharedStructuresTest, EventFieldsCarryTheDottedName) {
 
 }  // namespace
 }  // namespace v1::registry
+
+namespace v1::registry {
+namespace {
+
+TEST(SharedStructuresTest, StringMapsAndIdSets) {
+  const desc::TypeDesc text{desc::TypeCode::String};
+  const desc::TypeDesc map{desc::TypeCode::Map, nullptr, nullptr, nullptr, &text, &text, nullptr,
+                           &desc::map_ops<std::string, std::string>};
+  std::vector<std::pair<std::string, std::string>> pairs;
+  EXPECT_FALSE(engine::read_json(map, platform::json::Json::parse(R"({"": "e", "b": "1", "a": "2"})"), &pairs, {}));
+  EXPECT_EQ(pairs, (std::vector<std::pair<std::string, std::string>>{{"", "e"}, {"a", "2"}, {"b", "1"}}));
+  EXPECT_EQ(engine::read_json(map, platform::json::Json::parse("[]"), &pairs, {})->text(),
+            "invalid type: sequence, expected a valid map");
+  EXPECT_EQ(engine::read_json(map, platform::json::Json::parse(R"({"a": 1})"), &pairs, {})->text(),
+            "invalid type: integer `1`, expected a string");
+  pairs = {{"k", "1"}, {"k", "2"}};
+  EXPECT_EQ(engine::write_json(map, &pairs), platform::json::Json::parse(R"({"k": "2"})"));
+
+  const desc::TypeDesc id{desc::TypeCode::Id};
+  const desc::TypeDesc ids{desc::TypeCode::Set, nullptr, nullptr, nullptr, &id, nullptr, nullptr,
+                           &desc::vector_ops<std::uint64_t>};
+  std::vector<std::uint64_t> set;
+  EXPECT_FALSE(engine::read_json(ids, platform::json::Json::parse(R"({"aa": true, "b": true, "a": true, "c": null})"),
+                                 &set, {}));
+  EXPECT_EQ(set, (std::vector<std::uint64_t>{0, 1}));
+  EXPECT_EQ(engine::read_json(ids, platform::json::Json::parse(R"({" b": true})"), &set, {})->text(),
+            "invalid map key:  b");
+  EXPECT_EQ(engine::read_json(ids, platform::json::Json::parse(R"({"b": 1})"), &set, {})->text(),
+            "invalid type: integer `1`, expected a boolean");
+}
+
+}  // namespace
+}  // namespace v1::registry
