@@ -22,8 +22,7 @@ std::expected<void, RunError> write_folders(AccountJob& job, std::stop_token st)
     if (cursor) after = scan_position(*cursor);
     auto page = ctx.retry([&] { return source->scan_records(job.account_id, c, after, limit); }, st);
     if (!page) return std::unexpected(RunError::store(std::move(page.error())));
-    SourcePage checked{page->batch.collection, std::move(page->batch.objects), std::nullopt};
-    if (!checked.records.empty()) checked.advanced_to = checked.records.back().document_id;
+    SourcePage checked = to_source_page(std::move(*page));
     auto next = check_source_page(checked, c, cursor);
     if (!next) return std::unexpected(RunError::store(std::move(next.error())));
     if (!*next) break;
@@ -31,8 +30,9 @@ std::expected<void, RunError> write_folders(AccountJob& job, std::stop_token st)
     for (auto& o : checked.records)
       if (!o.has_content) folders.push_back(std::move(o));
   }
-  // Parents before their children: the folders are written in id order
-  // within one batch ordered by depth.
+  order_file_nodes(
+      folders, [](const model::SourceObject& o) { return o.document_id; },
+      [&](const model::SourceObject& o) { return source->object_facts(c, o).parent_id; });
   return write_page(job, Page{c, std::move(folders)}, WriteMode::MaybePresent, st);
 }
 

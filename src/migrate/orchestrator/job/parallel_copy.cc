@@ -26,6 +26,21 @@ std::vector<uint8_t> scan_position(uint32_t id) {
           static_cast<uint8_t>(id)};
 }
 
+std::optional<uint32_t> scan_position_id(const std::vector<uint8_t>& p) {
+  if (p.size() != 4) return std::nullopt;
+  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
+
+SourcePage to_source_page(model::ScanPage page) {
+  SourcePage out{page.batch.collection, std::move(page.batch.objects), std::nullopt};
+  if (!out.records.empty()) out.advanced_to = out.records.back().document_id;
+  if (page.next) {
+    if (auto next = scan_position_id(*page.next); next && (!out.advanced_to || *next > *out.advanced_to))
+      out.advanced_to = next;
+  }
+  return out;
+}
+
 void read_collection(Context& ctx, uint32_t account_id, model::Collection c, std::optional<uint32_t> start,
                      rt::Sender<ReaderMessage> out, std::stop_token st) {
   const uint32_t limit = static_cast<uint32_t>(std::clamp<uint64_t>(ctx.settings.batch_ops, 1, UINT32_MAX));
@@ -44,8 +59,7 @@ void read_collection(Context& ctx, uint32_t account_id, model::Collection c, std
       (void)out.send(RunError::store(std::move(page.error())), st);
       return;
     }
-    SourcePage checked{page->batch.collection, std::move(page->batch.objects), std::nullopt};
-    if (!checked.records.empty()) checked.advanced_to = checked.records.back().document_id;
+    SourcePage checked = to_source_page(std::move(*page));
     auto next = check_source_page(checked, c, cursor);
     if (!next) {
       (void)out.send(RunError::store(std::move(next.error())), st);

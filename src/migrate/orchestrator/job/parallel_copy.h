@@ -17,6 +17,7 @@
 #include <variant>
 #include <vector>
 
+#include "migrate/orchestrator/account_job_shaping.h"
 #include "migrate/orchestrator/job/account_job.h"
 #include "migrate/orchestrator/job/batch_writer.h"
 #include "rt/channel.h"
@@ -31,8 +32,15 @@ struct ReadPage {
 };
 using ReaderMessage = std::variant<ReadPage, RunError>;
 
-// The scan position after document id `id`.
+// The scan position after document id `id`, and back; none for a position
+// of another length.
 std::vector<uint8_t> scan_position(uint32_t id);
+std::optional<uint32_t> scan_position_id(const std::vector<uint8_t>& position);
+
+// The checked form of a scan page: records, and the id the scan advanced to
+// (the later of the last record and the source's next position; none when
+// the source ended the scan with an empty page).
+SourcePage to_source_page(model::ScanPage page);
 
 // The reader task's body: pages after `start` until the scan ends, a
 // shutdown is requested (sends Interrupted) or an error (sends it).

@@ -30,9 +30,13 @@ class JobSource : public FakeSource {
   model::AccountCounters account_counter_values;
   // Per document id: the blob the object refers to.
   std::map<uint32_t, model::BlobHash> blob_of;
+  // File nodes: the folders (no content) and each node's parent.
+  std::set<uint32_t> folders;
+  std::map<uint32_t, uint32_t> parent_of;
 
   model::ObjectFacts object_facts(model::Collection, const model::SourceObject& o) const override {
     model::ObjectFacts facts;
+    if (auto it = parent_of.find(o.document_id); it != parent_of.end()) facts.parent_id = it->second;
     if (auto it = blob_of.find(o.document_id); it != blob_of.end()) {
       facts.blob = it->second;
       facts.blob_size = 3;
@@ -72,7 +76,7 @@ class JobSource : public FakeSource {
     const auto& held = documents[{account, c}];
     for (auto it = after ? held.upper_bound(from) : held.begin(); it != held.end() && page.batch.objects.size() < limit;
          ++it)
-      page.batch.objects.push_back(model::SourceObject{*it, true, {}});
+      page.batch.objects.push_back(model::SourceObject{*it, !folders.contains(*it), {}});
     if (!page.batch.objects.empty()) page.next = std::vector<uint8_t>{1};
     return page;
   }

@@ -117,3 +117,26 @@ TEST(AccountTask, AnInterruptedFullCopyResumesTowardItsTargetWithoutLosingOrRepe
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FileNodes, FoldersAreWrittenParentFirstBeforeThePipelineCopiesTheFiles) {
+  JobHarness h;
+  auto ctx = h.context();
+  for (uint32_t id = 1; id <= 5; ++id) h.src->documents[{5, Collection::FileNode}].insert(id);
+  // Folder 1 lies in folder 4, folder 4 in folder 2; 3 and 5 are files.
+  h.src->folders = {1, 2, 4};
+  h.src->parent_of = {{1, 4}, {4, 2}, {3, 1}, {5, 2}};
+  auto j = make_job(*ctx, 5, 10);
+  ASSERT_TRUE(job::copy_collection_full(10, j, Collection::FileNode, false, {}));
+  EXPECT_EQ(h.tgt->written_ids(), (std::vector<uint32_t>{2, 4, 1, 3, 5}));
+  EXPECT_EQ(saved_cursor(*h.state, 5, Collection::FileNode, CursorMode::Checkpoint), 10);
+}
+
+TEST(ScanPositions, RoundTripAsFourBytesBigEndian) {
+  EXPECT_EQ(job::scan_position(0x01020304), (std::vector<uint8_t>{1, 2, 3, 4}));
+  EXPECT_EQ(job::scan_position_id({1, 2, 3, 4}), 0x01020304u);
+  EXPECT_EQ(job::scan_position_id({1, 2, 3}), std::nullopt);
+}
+
+}  // namespace
