@@ -17,6 +17,7 @@
 
 #include "model/blob.h"
 #include "model/collection.h"
+#include "model/collection_changes.h"
 #include "model/log_kind.h"
 #include "model/object_facts.h"
 #include "model/result.h"
@@ -67,6 +68,17 @@ class Source {
   virtual Result<std::vector<bool>> blobs_exist(const std::vector<BlobHash>& hashes);
 
   virtual Result<AccountCounters> account_counters(uint32_t account_id) = 0;
+
+  // The documents of a collection the change log touched after change id
+  // `after`; none when the change log no longer reaches back to `after`.
+  // Provided: a fatal "not yet available" error.
+  virtual Result<std::optional<CollectionChanges>> changes_since(uint32_t account_id, Collection collection,
+                                                                 uint64_t after) {
+    (void)account_id;
+    (void)collection;
+    (void)after;
+    return std::unexpected(Error::fatal("reading the changes of a collection is not yet available for this source"));
+  }
 
   // The size estimate and blob reference of one object this source decoded.
   // Provided: nothing beyond the base estimate, no blob.

@@ -60,6 +60,16 @@ class Target {
   virtual Result<std::vector<uint32_t>> present_ids(uint32_t account_id, Collection collection,
                                                     const std::vector<uint32_t>& ids) = 0;
 
+  // Removes the stored objects with these document ids from the account's
+  // collection; ids without a stored object are skipped. Provided: a fatal
+  // "not yet available" error.
+  virtual Result<void> delete_objects(uint32_t account_id, Collection collection, const std::vector<uint32_t>& ids) {
+    (void)account_id;
+    (void)collection;
+    (void)ids;
+    return std::unexpected(Error::fatal("deleting objects is not yet available for this target"));
+  }
+
   // Deletes every datum of the account the target holds; repeating it after
   // a partial run completes the deletion.
   virtual Result<void> wipe_account(uint32_t account_id) = 0;

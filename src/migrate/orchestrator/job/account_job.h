@@ -131,7 +131,7 @@ std::expected<void, RunError> copy_collection_full(uint64_t position, AccountJob
 
 // Lists the account's file nodes and writes its folders (the nodes without
 // file content) into the target, parents before their children.
-std::expected<void, RunError> write_folders(AccountJob& job, std::stop_token st = {});
+std::expected<void, RunError> copy_folders(AccountJob& job, std::stop_token st = {});
 
 // Brings one collection up from `from` along the source's change log. False
 // when the change log no longer reaches back to `from`.

@@ -66,6 +66,11 @@ struct Page {
 // it with Interrupted.
 std::expected<void, RunError> write_page(AccountJob& job, Page page, WriteMode mode, std::stop_token st);
 
+// Writes file-node folders as one page, each after its parent when both
+// are in the list (by depth, then id).
+std::expected<void, RunError> write_folders(AccountJob& job, std::vector<model::SourceObject> folders, WriteMode mode,
+                                            std::stop_token st);
+
 // Reads the listed documents (paced, retried), records the report items of
 // undecodable ones, and refuses objects of another collection. Documents the
 // source no longer holds are absent.

@@ -1,80 +1,191 @@
 #include <algorithm>
-#include <set>
+#include <memory>
 
 #include "migrate/orchestrator/context.h"
 #include "migrate/orchestrator/job/account_job.h"
 #include "migrate/orchestrator/job/batch_writer.h"
+#include "migrate/orchestrator/job/parallel_copy.h"
+#include "rt/task.h"
 
 namespace migrate::orchestrator::job {
 namespace {
 
-struct LogOf {
-  model::LogKind kind;
-  // The collection's ids are the log's container ids.
-  bool containers;
-};
+using Ids = std::vector<uint32_t>;
 
-LogOf log_of(model::Collection c) {
-  using C = model::Collection;
-  using K = model::LogKind;
-  switch (c) {
-    case C::Mailbox: return {K::Email, true};
-    case C::Calendar: return {K::Calendar, true};
-    case C::AddressBook: return {K::AddressBook, true};
-    case C::CalendarEvent: return {K::Calendar, false};
-    case C::ContactCard: return {K::AddressBook, false};
-    case C::FileNode: return {K::FileNode, false};
-    case C::Identity: return {K::Identity, false};
-    case C::EmailSubmission: return {K::EmailSubmission, false};
-    case C::SieveScript: return {K::SieveScript, false};
-    case C::CalendarEventNotification: return {K::CalendarEventNotification, false};
-    default: return {K::Email, false};
+Ids minus(const Ids& a, const Ids& b) {
+  Ids out;
+  std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(out));
+  return out;
+}
+
+Ids sorted_unique(Ids ids) {
+  std::sort(ids.begin(), ids.end());
+  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+  return ids;
+}
+
+std::size_t chunk_size(const Context& ctx) {
+  return static_cast<std::size_t>(std::max<uint64_t>(ctx.settings.batch_ops, 1));
+}
+
+Ids slice(const Ids& ids, std::size_t from, std::size_t len) {
+  return Ids(ids.begin() + static_cast<std::ptrdiff_t>(from),
+             ids.begin() + static_cast<std::ptrdiff_t>(std::min(ids.size(), from + len)));
+}
+
+std::expected<void, RunError> delete_removed(AccountJob& job, model::Collection c, const Ids& deleted,
+                                             std::stop_token st) {
+  Context& ctx = *job.context;
+  const std::size_t n = chunk_size(ctx);
+  for (std::size_t i = 0; i < deleted.size(); i += n) {
+    if (ctx.shutdown_requested()) return std::unexpected(RunError::interrupted());
+    auto chunk = std::make_shared<Ids>(slice(deleted, i, n));
+    auto target = ctx.target;
+    const uint32_t account = job.account_id;
+    auto r = ctx.retry(
+        [&] {
+          return ctx.write_with_timeout<void>(
+              0, [target, account, c, chunk] { return target->delete_objects(account, c, *chunk); }, st);
+        },
+        st);
+    if (!r) return std::unexpected(RunError::store(std::move(r.error())));
+    ctx.add(stats::Counter::ObjectsDeleted, chunk->size());
   }
+  return {};
+}
+
+std::expected<void, RunError> sequential_pass(AccountJob& job, model::Collection c, const Ids& ids, WriteMode mode,
+                                              std::stop_token st) {
+  const std::size_t n = chunk_size(*job.context);
+  for (std::size_t i = 0; i < ids.size(); i += n) {
+    auto page = read_page(job, c, slice(ids, i, n), st);
+    if (!page) return std::unexpected(std::move(page.error()));
+    if (auto r = write_page(job, std::move(*page), mode, st); !r) return r;
+  }
+  return {};
+}
+
+// Changed file nodes are held until all are read, so that every folder is
+// written before the nodes it holds.
+std::expected<void, RunError> file_path(AccountJob& job, const model::CollectionChanges& changes,
+                                        std::stop_token st) {
+  const auto c = model::Collection::FileNode;
+  Ids ids = changes.inserted;
+  ids.insert(ids.end(), changes.updated.begin(), changes.updated.end());
+  ids = sorted_unique(std::move(ids));
+  std::vector<model::SourceObject> folders;
+  std::vector<model::SourceObject> files;
+  const std::size_t n = chunk_size(*job.context);
+  for (std::size_t i = 0; i < ids.size(); i += n) {
+    auto page = read_page(job, c, slice(ids, i, n), st);
+    if (!page) return std::unexpected(std::move(page.error()));
+    for (auto& o : page->objects) (o.has_content ? files : folders).push_back(std::move(o));
+  }
+  if (auto r = write_folders(job, std::move(folders), WriteMode::Present, st); !r) return r;
+  return write_page(job, Page{c, std::move(files)}, WriteMode::Present, st);
+}
+
+using ChunkResult = std::expected<void, RunError>;
+
+// The e-mails of both passes through up to --account-split writer tasks,
+// each reading its own chunk of ids before writing it.
+std::expected<void, RunError> email_path(AccountJob& job, const Ids& inserted, const Ids& updated,
+                                         std::stop_token st) {
+  Context& ctx = *job.context;
+  const auto c = model::Collection::Email;
+  const std::size_t limit = static_cast<std::size_t>(ctx.settings.account_split);
+  const std::size_t n = chunk_size(ctx);
+  rt::TaskSet<ChunkResult> writers;
+  Context* cp = &ctx;
+  const uint32_t account = job.account_id;
+
+  auto collect = [](rt::TaskSet<ChunkResult>::Result r) -> ChunkResult {
+    if (!r) return std::unexpected(r.error().is_cancelled() ? RunError::interrupted() : RunError::worker(r.error().text()));
+    return std::move(*r);
+  };
+
+  ChunkResult outcome;
+  bool stopped = false;
+  for (const auto& [ids, mode] : {std::pair{&inserted, WriteMode::Present}, std::pair{&updated, WriteMode::MaybePresent}}) {
+    for (std::size_t i = 0; i < ids->size() && outcome && !stopped; i += n) {
+      if (ctx.shutdown_requested()) {
+        stopped = true;
+        break;
+      }
+      std::optional<rt::Permit> permit;
+      while (outcome) {
+        while (auto done = writers.try_join_next())
+          if (auto r = collect(std::move(*done)); !r && outcome) outcome = std::move(r);
+        if (!outcome) break;
+        permit = try_writer_slot(*ctx.write_slots, writers.size(), limit);
+        if (permit) break;
+        if (auto done = writers.join_next(st))
+          if (auto r = collect(std::move(*done)); !r) outcome = std::move(r);
+      }
+      if (!outcome) break;
+      writers.spawn([cp, account, c, mode, chunk = slice(*ids, i, n),
+                     slot = std::move(*permit)](std::stop_token wst) mutable -> ChunkResult {
+        AccountJob own;
+        own.context = cp;
+        own.account_id = account;
+        auto page = read_page(own, c, std::move(chunk), wst);
+        ChunkResult r;
+        if (!page) {
+          r = std::unexpected(std::move(page.error()));
+        } else {
+          r = write_page(own, std::move(*page), mode, wst);
+        }
+        slot.release();
+        return r;
+      });
+    }
+  }
+  // Wait for the writers: the first error other than an interruption wins
+  // at once; after an interruption every writer is awaited.
+  while (outcome || outcome.error().is_interrupted()) {
+    auto done = writers.join_next(st);
+    if (!done) break;
+    auto r = collect(std::move(*done));
+    if (r) continue;
+    if (!outcome) {
+      if (!r.error().is_interrupted()) outcome = std::move(r);
+      continue;
+    }
+    outcome = std::move(r);
+    if (!outcome.error().is_interrupted()) break;
+  }
+  writers.shutdown();
+  if (!outcome) return outcome;
+  if (ctx.shutdown_requested()) return std::unexpected(RunError::interrupted());
+  return {};
 }
 
 }  // namespace
 
-// Reads the ids the collection's change log inserted or updated after
-// `from` and copies those objects again; the replay that closes the job
-// applies the deletions. The source's change-log read gives no sign of a
-// truncated log, so the copy always answers that the log covered `from`.
 std::expected<bool, RunError> copy_collection(uint64_t from, AccountJob& job, model::Collection c,
                                               std::stop_token st) {
   Context& ctx = *job.context;
-  const LogOf log = log_of(c);
-  const auto slot = log_slot(static_cast<uint8_t>(log.kind));
-  const uint64_t to = std::max(job.log_bounds[*slot], job.collection_bounds[static_cast<uint8_t>(c)]);
-  const uint32_t limit = static_cast<uint32_t>(std::clamp<uint64_t>(ctx.settings.batch_ops, 1, UINT32_MAX));
-  std::set<uint32_t> changed;
   auto source = ctx.source;
-  uint64_t position = from;
-  while (position < to) {
-    if (ctx.shutdown_requested()) return std::unexpected(RunError::interrupted());
-    ctx.rate_limiter->acquire(limit, st);
-    auto rows = ctx.retry([&] { return source->read_log(job.account_id, log.kind, position, to, limit); }, st);
-    if (!rows) return std::unexpected(RunError::store(std::move(rows.error())));
-    if (rows->empty()) break;
-    for (const auto& row : *rows) {
-      const auto& a = log.containers ? row.changes.containers_inserted : row.changes.inserted;
-      const auto& b = log.containers ? row.changes.containers_updated : row.changes.updated;
-      for (uint64_t id : a)
-        if (id <= UINT32_MAX) changed.insert(static_cast<uint32_t>(id));
-      for (uint64_t id : b)
-        if (id <= UINT32_MAX) changed.insert(static_cast<uint32_t>(id));
-    }
-    const uint64_t last = rows->back().change_id;
-    if (last <= position) break;
-    position = last;
+  const uint32_t account = job.account_id;
+  auto changes = ctx.retry([&] { return source->changes_since(account, c, from); }, st);
+  if (!changes) return std::unexpected(RunError::store(std::move(changes.error())));
+  if (!*changes) return false;
+  model::CollectionChanges& set = **changes;
+  set.inserted = sorted_unique(std::move(set.inserted));
+  set.updated = sorted_unique(std::move(set.updated));
+  set.deleted = sorted_unique(std::move(set.deleted));
+  if (auto r = delete_removed(job, c, set.deleted, st); !r) return std::unexpected(std::move(r.error()));
+  const Ids updated_only = minus(set.updated, set.inserted);
+  std::expected<void, RunError> copied;
+  if (c == model::Collection::FileNode) {
+    copied = file_path(job, set, st);
+  } else if (c == model::Collection::Email && ctx.settings.account_split > 1) {
+    copied = email_path(job, set.inserted, updated_only, st);
+  } else {
+    copied = sequential_pass(job, c, set.inserted, WriteMode::Present, st);
+    if (copied) copied = sequential_pass(job, c, updated_only, WriteMode::MaybePresent, st);
   }
-  const std::size_t chunk = static_cast<std::size_t>(std::max<uint64_t>(ctx.settings.batch_ops, 1));
-  std::vector<uint32_t> ids(changed.begin(), changed.end());
-  for (std::size_t i = 0; i < ids.size(); i += chunk) {
-    std::vector<uint32_t> part(ids.begin() + static_cast<std::ptrdiff_t>(i),
-                               ids.begin() + static_cast<std::ptrdiff_t>(std::min(ids.size(), i + chunk)));
-    auto page = read_page(job, c, std::move(part), st);
-    if (!page) return std::unexpected(std::move(page.error()));
-    if (auto r = write_page(job, std::move(*page), WriteMode::MaybePresent, st); !r) return std::unexpected(r.error());
-  }
+  if (!copied) return std::unexpected(std::move(copied.error()));
   return true;
 }
 

@@ -19,7 +19,7 @@ std::expected<void, RunError> copy_collection_full(uint64_t position, AccountJob
   // File nodes: folders are written before the pipeline copies the files.
   const bool folders_first = c == model::Collection::FileNode;
   if (folders_first) {
-    if (auto r = write_folders(job, st); !r) return r;
+    if (auto r = copy_folders(job, st); !r) return r;
   }
   if (auto r = run_parallel_copy(job, c, folders_first, rewrite_all, st); !r) return r;
   return save_collection_checkpoint(job, code, state::CursorMode::Checkpoint, bound, st);

@@ -8,7 +8,17 @@
 
 namespace migrate::orchestrator::job {
 
-std::expected<void, RunError> write_folders(AccountJob& job, std::stop_token st) {
+std::expected<void, RunError> write_folders(AccountJob& job, std::vector<model::SourceObject> folders, WriteMode mode,
+                                            std::stop_token st) {
+  auto source = job.context->source;
+  const auto c = model::Collection::FileNode;
+  order_file_nodes(
+      folders, [](const model::SourceObject& o) { return o.document_id; },
+      [&](const model::SourceObject& o) { return source->object_facts(c, o).parent_id; });
+  return write_page(job, Page{c, std::move(folders)}, mode, st);
+}
+
+std::expected<void, RunError> copy_folders(AccountJob& job, std::stop_token st) {
   Context& ctx = *job.context;
   const auto c = model::Collection::FileNode;
   const uint32_t limit = static_cast<uint32_t>(std::clamp<uint64_t>(ctx.settings.batch_ops, 1, UINT32_MAX));
@@ -30,10 +40,7 @@ std::expected<void, RunError> write_folders(AccountJob& job, std::stop_token st)
     for (auto& o : checked.records)
       if (!o.has_content) folders.push_back(std::move(o));
   }
-  order_file_nodes(
-      folders, [](const model::SourceObject& o) { return o.document_id; },
-      [&](const model::SourceObject& o) { return source->object_facts(c, o).parent_id; });
-  return write_page(job, Page{c, std::move(folders)}, WriteMode::MaybePresent, st);
+  return write_folders(job, std::move(folders), WriteMode::MaybePresent, st);
 }
 
 }  // namespace migrate::orchestrator::job

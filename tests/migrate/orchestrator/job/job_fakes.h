@@ -28,6 +28,17 @@ class JobSource : public FakeSource {
   // The id counts of every read_objects call.
   std::vector<std::size_t> read_sizes;
   model::AccountCounters account_counter_values;
+  // Per (account, collection): the changes answered by changes_since; a
+  // collection not listed answers no change, an entry of none a truncated log.
+  std::map<std::pair<uint32_t, model::Collection>, std::optional<model::CollectionChanges>> changes;
+
+  model::Result<std::optional<model::CollectionChanges>> changes_since(uint32_t account, model::Collection c,
+                                                                       uint64_t) override {
+    std::lock_guard lock(mutex);
+    auto it = changes.find({account, c});
+    if (it == changes.end()) return std::optional<model::CollectionChanges>(model::CollectionChanges{});
+    return it->second;
+  }
   // Per document id: the blob the object refers to.
   std::map<uint32_t, model::BlobHash> blob_of;
   // File nodes: the folders (no content) and each node's parent.
@@ -90,6 +101,14 @@ class JobTarget : public FakeTarget {
   std::function<std::optional<model::Error>(const std::vector<uint32_t>&)> refuse;
   std::function<void(const std::vector<uint32_t>&)> after_write;
   int raise_calls = 0;
+  std::vector<std::vector<uint32_t>> deletes;
+
+  model::Result<void> delete_objects(uint32_t account, model::Collection c, const std::vector<uint32_t>& ids) override {
+    std::lock_guard lock(mutex);
+    deletes.push_back(ids);
+    for (uint32_t id : ids) present[{account, c}].erase(id);
+    return {};
+  }
 
   model::Result<std::vector<model::ReportItem>> write_objects(const model::ConvertedBatch& batch) override {
     std::vector<uint32_t> ids;

@@ -78,18 +78,61 @@ TEST(FixCounters, HandsTheSourceCountersToTheTarget) {
   EXPECT_EQ(h.tgt->raised.size(), 1u);
 }
 
-TEST(CatchUp, CopiesTheObjectsTheChangeLogTouchedAfterTheCheckpoint) {
+TEST(CatchUp, DeletesRemovedObjectsThenWritesInsertedAndUpdatedOnes) {
   JobHarness h;
-  auto ctx = h.context();
+  auto settings = tw::testing::test_settings();
+  settings.batch_ops = 1;
+  auto ctx = h.context(settings);
   for (uint32_t id = 1; id <= 4; ++id) h.src->documents[{9, Collection::Identity}].insert(id);
-  h.src->logs[{9, LogKind::Identity}] = {row(4, LogKind::Identity, {1}), row(7, LogKind::Identity, {3, 4})};
+  h.src->changes[{9, Collection::Identity}] = model::CollectionChanges{{3}, {4, 3}, {1, 2}};
   auto j = make_job(*ctx, 9, 10);
   auto r = job::copy_collection(5, j, Collection::Identity);
   ASSERT_TRUE(r);
   EXPECT_TRUE(*r);
-  EXPECT_EQ(h.tgt->written_ids(), (std::vector<uint32_t>{3, 4}));
-  ASSERT_EQ(h.tgt->writes.size(), 1u);
-  EXPECT_EQ(h.tgt->writes[0].second, 2);  // objects the target may hold
+  EXPECT_EQ(h.tgt->deletes, (std::vector<std::vector<uint32_t>>{{1}, {2}}));
+  EXPECT_EQ(ctx->stats.get(migrate::orchestrator::stats::Counter::ObjectsDeleted), 2u);
+  ASSERT_EQ(h.tgt->writes.size(), 2u);
+  EXPECT_EQ(h.tgt->writes[0], (std::pair<std::vector<uint32_t>, uint8_t>{{3}, 1}));
+  EXPECT_EQ(h.tgt->writes[1], (std::pair<std::vector<uint32_t>, uint8_t>{{4}, 2}));
+}
+
+TEST(CatchUp, EmailsGoThroughWriterTasksOfTheAccount) {
+  JobHarness h;
+  auto settings = tw::testing::test_settings();
+  settings.batch_ops = 2;
+  settings.account_split = 3;
+  auto ctx = h.context(settings);
+  for (uint32_t id = 1; id <= 9; ++id) h.src->documents[{9, Collection::Email}].insert(id);
+  h.src->changes[{9, Collection::Email}] = model::CollectionChanges{{1, 2, 3, 4, 5}, {6, 7, 8, 9}, {}};
+  auto j = make_job(*ctx, 9, 10);
+  auto r = job::copy_collection(5, j, Collection::Email);
+  ASSERT_TRUE(r);
+  auto ids = h.tgt->written_ids();
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(ids, (std::vector<uint32_t>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+  EXPECT_EQ(ctx->stats.get(migrate::orchestrator::stats::Counter::EmailsWritten), 9u);
+  // Every write slot is back.
+  EXPECT_EQ(ctx->write_slots->available_permits(), 4u);
+}
+
+TEST(CatchUp, AChangeLogNoLongerReachingTheCheckpointCopiesTheAccountAgain) {
+  JobHarness h;
+  auto ctx = h.context();
+  tw::testing::LogCapture logs;
+  h.src->documents[{9, Collection::Mailbox}] = {1, 2};
+  ASSERT_TRUE(h.state->set_account_phase({9, state::AccountChange::Synced{0x1FE, 5}}).await_reply());
+  ASSERT_TRUE(h.state->save_cursor(9, 1, CursorMode::Checkpoint, 5).await_reply());
+  h.src->changes[{9, Collection::Mailbox}] = std::nullopt;
+  auto j = make_job(*ctx, 9, 10);
+  auto r = job::run_account_job({}, j, {});
+  ASSERT_TRUE(r);
+  EXPECT_FALSE(*r);
+  EXPECT_EQ(logs.with_message("changelog truncated past the checkpoint; copying the account again").size(), 1u);
+  EXPECT_EQ(h.tgt->wiped, (std::vector<uint32_t>{9}));
+  EXPECT_EQ(h.tgt->written_ids(), (std::vector<uint32_t>{1, 2}));
+  auto rows = h.state->report_rows({}).await_reply();
+  ASSERT_TRUE(rows);
+  EXPECT_TRUE(rows->empty());
 }
 
 TEST(FailedObjects, AreReadAgainInChunksOfTheBatchLimitPerCollectionRun) {
