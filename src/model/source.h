@@ -15,6 +15,7 @@
 #include <optional>
 #include <vector>
 
+#include "model/account_pointers.h"
 #include "model/blob.h"
 #include "model/collection.h"
 #include "model/collection_changes.h"
@@ -78,6 +79,13 @@ class Source {
     (void)collection;
     (void)after;
     return std::unexpected(Error::fatal("reading the changes of a collection is not yet available for this source"));
+  }
+
+  // The account's pointers, every field carried. Provided: nothing carried,
+  // for a source that keeps no account pointers.
+  virtual Result<AccountPointers> account_pointers(uint32_t account_id) {
+    (void)account_id;
+    return AccountPointers{};
   }
 
   // The size estimate and blob reference of one object this source decoded.

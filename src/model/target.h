@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "model/account_pointers.h"
 #include "model/blob.h"
 #include "model/collection.h"
 #include "model/log_kind.h"
@@ -59,6 +60,15 @@ class Target {
   // ascending. Writes nothing.
   virtual Result<std::vector<uint32_t>> present_ids(uint32_t account_id, Collection collection,
                                                     const std::vector<uint32_t>& ids) = 0;
+
+  // Writes every carried field of the account's pointers in one write (a
+  // value is stored, none removes it); answers report items for data the
+  // target cannot hold unchanged. Provided: a fatal "not yet available" error.
+  virtual Result<std::vector<ReportItem>> write_pointers(uint32_t account_id, const AccountPointers& pointers) {
+    (void)account_id;
+    (void)pointers;
+    return std::unexpected(Error::fatal("writing account pointers is not yet available for this target"));
+  }
 
   // Removes the stored objects with these document ids from the account's
   // collection; ids without a stored object are skipped. Provided: a fatal

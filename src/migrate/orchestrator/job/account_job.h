@@ -21,6 +21,7 @@
 
 #include "migrate/category/category.h"
 #include "migrate/run_error.h"
+#include "model/account_pointers.h"
 #include "model/collection.h"
 #include "model/log_kind.h"
 #include "state/account.h"
@@ -138,9 +139,16 @@ std::expected<void, RunError> copy_folders(AccountJob& job, std::stop_token st =
 std::expected<bool, RunError> copy_collection(uint64_t from, AccountJob& job, model::Collection c,
                                               std::stop_token st = {});
 
-// The account pointers: scope false = all but the Sieve pointer, true = the
-// Sieve pointer only.
-std::expected<void, RunError> run_pointer_step(AccountJob& job, bool sieve_only, std::stop_token st = {});
+// Which account pointers a caller copies.
+enum class PointerScope : uint8_t { AllButSieve = 0, SieveOnly = 1, All = 2 };
+
+// Makes every field the scope does not keep not carried.
+void restrict_pointers(PointerScope scope, model::AccountPointers& pointers);
+
+// Reads the account's pointers, keeps those the run's categories and the
+// scope select and, when any is left, writes them in one write and records
+// the target's report items.
+std::expected<void, RunError> copy_pointers(AccountJob& job, PointerScope scope, std::stop_token st = {});
 
 // Replays the account's change log up to the job's log bounds, fixes its
 // counters and records it as done at the job's checkpoint.

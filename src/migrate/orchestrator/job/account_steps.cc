@@ -4,14 +4,36 @@
 
 namespace migrate::orchestrator::job {
 
-// The source and target interfaces do not carry account pointers or share
-// notifications yet; these steps stand in and say so at debug level.
-std::expected<void, RunError> run_pointer_step(AccountJob& job, bool sieve_only, std::stop_token) {
-  TW_DEBUG("migrate::orchestrator::job", "account pointer copy not yet available; skipped",
-           {"account_id", job.account_id}, {"sieve_only", sieve_only});
-  return {};
+void restrict_pointers(PointerScope scope, model::AccountPointers& p) {
+  switch (scope) {
+    case PointerScope::AllButSieve:
+      p.active_script.reset();
+      break;
+    case PointerScope::SieveOnly:
+      p = model::AccountPointers{std::move(p.active_script), {}, {}, {}, {}, {}};
+      break;
+    case PointerScope::All:
+      break;
+  }
 }
 
+std::expected<void, RunError> copy_pointers(AccountJob& job, PointerScope scope, std::stop_token st) {
+  Context& ctx = *job.context;
+  auto source = ctx.source;
+  const uint32_t account = job.account_id;
+  auto pointers = ctx.retry([&] { return source->account_pointers(account); }, st);
+  if (!pointers) return std::unexpected(RunError::store(std::move(pointers.error())));
+  pointers->retain_categories(ctx.settings.categories);
+  restrict_pointers(scope, *pointers);
+  if (!pointers->carries_any()) return {};
+  auto target = ctx.target;
+  auto items = ctx.retry([&] { return target->write_pointers(account, *pointers); }, st);
+  if (!items) return std::unexpected(RunError::store(std::move(items.error())));
+  return ctx.record_reports(std::move(*items), account, st);
+}
+
+// The source and target interfaces do not carry share notifications yet;
+// this step stands in and says so at debug level.
 std::expected<void, RunError> run_share_step(AccountJob& job, std::stop_token) {
   TW_DEBUG("migrate::orchestrator::job", "share notification copy not yet available; skipped",
            {"account_id", job.account_id});

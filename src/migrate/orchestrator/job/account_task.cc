@@ -13,8 +13,7 @@ constexpr CategorySet kAccountCategories = 0x1FE;
 // does not track is brought up to date.
 std::expected<void, RunError> refresh_unchanged(AccountJob& job, std::stop_token st) {
   if (auto r = load_cursors(job, st); !r) return r;
-  if (auto r = run_pointer_step(job, false, st); !r) return r;
-  if (auto r = run_pointer_step(job, true, st); !r) return r;
+  if (auto r = copy_pointers(job, PointerScope::All, st); !r) return r;
   if (auto r = run_share_step(job, st); !r) return r;
   if (auto r = fix_counters(job, st); !r) return r;
   job.context->add(stats::Counter::AccountsUnchanged, 1);

@@ -54,7 +54,7 @@ std::expected<void, RunError> copy_collections(AccountJob& job, uint64_t target,
     }
     if (auto r = copy_collection_full(target, job, c, false, st); !r) return r;
     if (c == model::Collection::AddressBook || c == model::Collection::SieveScript) {
-      if (auto r = run_pointer_step(job, c == model::Collection::SieveScript, st); !r) return r;
+      if (auto r = copy_pointers(job, c == model::Collection::SieveScript ? PointerScope::SieveOnly : PointerScope::AllButSieve, st); !r) return r;
     }
   }
   return {};

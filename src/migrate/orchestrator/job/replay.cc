@@ -120,8 +120,6 @@ std::expected<void, RunError> replay_changelog(AccountJob& job, std::stop_token 
     if (auto r = replay_log(job, log, st); !r) return r;
   }
   if (auto r = run_share_step(job, st); !r) return r;
-  if (auto r = run_pointer_step(job, false, st); !r) return r;
-  if (auto r = run_pointer_step(job, true, st); !r) return r;
   if (auto r = fix_counters(job, st); !r) return r;
   CategorySet synced = ctx.settings.categories & 0x1FE;
   if (job.prior && job.prior->checkpoint == job.checkpoint) synced |= job.prior->synced;

@@ -99,7 +99,7 @@ std::expected<bool, RunError> run_account_job(std::vector<state::FailedObject> f
       }
     }
     if (c == model::Collection::AddressBook || c == model::Collection::SieveScript) {
-      if (auto r = run_pointer_step(job, c == model::Collection::SieveScript, st); !r)
+      if (auto r = copy_pointers(job, c == model::Collection::SieveScript ? PointerScope::SieveOnly : PointerScope::AllButSieve, st); !r)
         return std::unexpected(std::move(r.error()));
     }
   }

@@ -39,6 +39,12 @@ class JobSource : public FakeSource {
     if (it == changes.end()) return std::optional<model::CollectionChanges>(model::CollectionChanges{});
     return it->second;
   }
+  std::optional<model::AccountPointers> pointers;
+
+  model::Result<model::AccountPointers> account_pointers(uint32_t account) override {
+    if (pointers) return *pointers;
+    return FakeSource::account_pointers(account);
+  }
   // Per document id: the blob the object refers to.
   std::map<uint32_t, model::BlobHash> blob_of;
   // File nodes: the folders (no content) and each node's parent.
@@ -102,6 +108,13 @@ class JobTarget : public FakeTarget {
   std::function<void(const std::vector<uint32_t>&)> after_write;
   int raise_calls = 0;
   std::vector<std::vector<uint32_t>> deletes;
+  std::vector<model::AccountPointers> pointer_writes;
+
+  model::Result<std::vector<model::ReportItem>> write_pointers(uint32_t, const model::AccountPointers& p) override {
+    std::lock_guard lock(mutex);
+    pointer_writes.push_back(p);
+    return std::vector<model::ReportItem>{};
+  }
 
   model::Result<void> delete_objects(uint32_t account, model::Collection c, const std::vector<uint32_t>& ids) override {
     std::lock_guard lock(mutex);
