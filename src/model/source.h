@@ -22,6 +22,7 @@
 #include "model/log_kind.h"
 #include "model/object_facts.h"
 #include "model/result.h"
+#include "model/share_notification.h"
 #include "model/source_types.h"
 
 namespace model {
@@ -86,6 +87,18 @@ class Source {
   virtual Result<AccountPointers> account_pointers(uint32_t account_id) {
     (void)account_id;
     return AccountPointers{};
+  }
+
+  // Up to max(limit, 1) share-notification rows of the account with change
+  // ids above `after` (from the first without it), ascending. Provided: no
+  // rows, for a source that keeps none.
+  virtual Result<std::vector<ShareNotificationRow>> share_notifications(uint32_t account_id,
+                                                                       std::optional<uint64_t> after,
+                                                                       uint32_t limit) {
+    (void)account_id;
+    (void)after;
+    (void)limit;
+    return std::vector<ShareNotificationRow>{};
   }
 
   // The size estimate and blob reference of one object this source decoded.

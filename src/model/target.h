@@ -18,6 +18,7 @@
 #include "model/log_kind.h"
 #include "model/report_item.h"
 #include "model/result.h"
+#include "model/share_notification.h"
 #include "model/source_types.h"
 #include "model/target_types.h"
 #include "migrate/category/category.h"
@@ -68,6 +69,22 @@ class Target {
     (void)account_id;
     (void)pointers;
     return std::unexpected(Error::fatal("writing account pointers is not yet available for this target"));
+  }
+
+  // Writes the rows, values unchanged, under their share-notification keys.
+  // Provided: a fatal "not yet available" error.
+  virtual Result<void> write_share_notifications(uint32_t account_id, const std::vector<ShareNotificationRow>& rows) {
+    (void)account_id;
+    (void)rows;
+    return std::unexpected(Error::fatal("writing share notifications is not yet available for this target"));
+  }
+  // Deletes the account's share-notification rows whose change id is not in
+  // `keep` (ascending). Provided: keeps every row, for a target that holds
+  // none.
+  virtual Result<void> retain_share_notifications(uint32_t account_id, const std::vector<uint64_t>& keep) {
+    (void)account_id;
+    (void)keep;
+    return {};
   }
 
   // Removes the stored objects with these document ids from the account's

@@ -154,8 +154,11 @@ std::expected<void, RunError> copy_pointers(AccountJob& job, PointerScope scope,
 // counters and records it as done at the job's checkpoint.
 std::expected<void, RunError> replay_changelog(AccountJob& job, std::stop_token st = {});
 
-// The account's share notifications.
-std::expected<void, RunError> run_share_step(AccountJob& job, std::stop_token st = {});
+// Copies the account's share notifications after its saved `share` cursor,
+// page by page, saving the cursor after each; outside incremental runs then
+// deletes from the target the rows the source no longer holds.
+std::expected<void, RunError> apply_share_notifications(AccountJob& job, std::stop_token st = {});
+std::expected<void, RunError> prune_share_notifications(AccountJob& job, std::stop_token st = {});
 
 // Raises the target's counters of the account to at least the source's.
 std::expected<void, RunError> fix_counters(AccountJob& job, std::stop_token st = {});

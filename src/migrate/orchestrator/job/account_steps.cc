@@ -32,14 +32,6 @@ std::expected<void, RunError> copy_pointers(AccountJob& job, PointerScope scope,
   return ctx.record_reports(std::move(*items), account, st);
 }
 
-// The source and target interfaces do not carry share notifications yet;
-// this step stands in and says so at debug level.
-std::expected<void, RunError> run_share_step(AccountJob& job, std::stop_token) {
-  TW_DEBUG("migrate::orchestrator::job", "share notification copy not yet available; skipped",
-           {"account_id", job.account_id});
-  return {};
-}
-
 std::expected<void, RunError> fix_counters(AccountJob& job, std::stop_token st) {
   Context& ctx = *job.context;
   auto source = ctx.source;

@@ -14,7 +14,7 @@ constexpr CategorySet kAccountCategories = 0x1FE;
 std::expected<void, RunError> refresh_unchanged(AccountJob& job, std::stop_token st) {
   if (auto r = load_cursors(job, st); !r) return r;
   if (auto r = copy_pointers(job, PointerScope::All, st); !r) return r;
-  if (auto r = run_share_step(job, st); !r) return r;
+  if (auto r = apply_share_notifications(job, st); !r) return r;
   if (auto r = fix_counters(job, st); !r) return r;
   job.context->add(stats::Counter::AccountsUnchanged, 1);
   return {};

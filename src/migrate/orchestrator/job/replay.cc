@@ -119,7 +119,7 @@ std::expected<void, RunError> replay_changelog(AccountJob& job, std::stop_token 
     if (!ctx.settings.selected(log.category)) continue;
     if (auto r = replay_log(job, log, st); !r) return r;
   }
-  if (auto r = run_share_step(job, st); !r) return r;
+  if (auto r = apply_share_notifications(job, st); !r) return r;
   if (auto r = fix_counters(job, st); !r) return r;
   CategorySet synced = ctx.settings.categories & 0x1FE;
   if (job.prior && job.prior->checkpoint == job.checkpoint) synced |= job.prior->synced;

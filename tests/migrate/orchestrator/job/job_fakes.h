@@ -40,6 +40,16 @@ class JobSource : public FakeSource {
     return it->second;
   }
   std::optional<model::AccountPointers> pointers;
+  std::vector<model::ShareNotificationRow> shares;
+
+  model::Result<std::vector<model::ShareNotificationRow>> share_notifications(uint32_t, std::optional<uint64_t> after,
+                                                                             uint32_t limit) override {
+    std::lock_guard lock(mutex);
+    std::vector<model::ShareNotificationRow> out;
+    for (const auto& r : shares)
+      if ((!after || r.change_id > *after) && out.size() < std::max<uint32_t>(limit, 1)) out.push_back(r);
+    return out;
+  }
 
   model::Result<model::AccountPointers> account_pointers(uint32_t account) override {
     if (pointers) return *pointers;
@@ -109,6 +119,20 @@ class JobTarget : public FakeTarget {
   int raise_calls = 0;
   std::vector<std::vector<uint32_t>> deletes;
   std::vector<model::AccountPointers> pointer_writes;
+  std::map<uint64_t, std::vector<uint8_t>> share_rows;
+  int share_writes = 0;
+
+  model::Result<void> write_share_notifications(uint32_t, const std::vector<model::ShareNotificationRow>& rows) override {
+    std::lock_guard lock(mutex);
+    ++share_writes;
+    for (const auto& r : rows) share_rows[r.change_id] = r.value;
+    return {};
+  }
+  model::Result<void> retain_share_notifications(uint32_t, const std::vector<uint64_t>& keep) override {
+    std::lock_guard lock(mutex);
+    std::erase_if(share_rows, [&](const auto& kv) { return !std::binary_search(keep.begin(), keep.end(), kv.first); });
+    return {};
+  }
 
   model::Result<std::vector<model::ReportItem>> write_pointers(uint32_t, const model::AccountPointers& p) override {
     std::lock_guard lock(mutex);
