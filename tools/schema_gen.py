@@ -31,6 +31,10 @@ Field types: bool u64 i64 f64 duration datetime string id ip ipmask event
 (an event type, held as its 16-bit code), an
 enum, struct or union name, optional<T>, list<T>, set<T>, items<T> (a list
 whose elements carry a 32-bit item number) and map<K,V>.
+Defaults: a scalar or enumeration value; "now" (datetime: the time of
+reading); "max" (id: all ones); a list of element defaults (list<T>, set<T>);
+a variant name (a union field), or, version 0.16, a table
+{ variant = NAME, body = { field = value, ... } } giving the body's values.
 Key rules (keys = [...]): words[:property], unique, unique_global, index,
 ref:Kind, tenant.
 Checks: required (bool), min_len (int), not_max (bool), not_any_ipv4 (bool),
@@ -45,8 +49,8 @@ revision, `appended = [ids]` in kinds.toml lists kind numbers added after the
 others, outside the byte order of the names; fields have no `since` and no
 `secret` or `omit_absent` (the stored form carries a field count, the JSON
 writer writes every field); there are two more field types, blob (a 32-byte
-blob hash) and socket (an address and a port); and a default may also be a
-list of element defaults (list<T>, set<T>) or a variant name (a union field).
+blob hash) and socket (an address and a port); and union defaults name a
+variant only.
 """
 
 from __future__ import annotations
@@ -106,8 +110,14 @@ class Profile:
         self.kinds_keys = {"reserved", "appended", "kinds"} if self.v1 else {"reserved", "kinds"}
         self.kind_row_keys = {"id", "name", "flags"} if self.v1 else {"id", "name", "flags", "revision"}
         self.flag_limit = 0x10000 if self.v1 else 0x100
-        # Defaults of lists and of union fields.
-        self.rich_defaults = self.v1
+        # Defaults of lists and sets, and of union fields (a variant name).
+        self.rich_defaults = True
+        # Version 0.16 only: a union field's default may also give the
+        # variant's body values ({ variant = NAME, body = { field = value } }).
+        self.body_defaults = not self.v1
+        # Version 0.16 only: union descriptors carry a reset that restores the
+        # default value in place (a value read replaces a preset default whole).
+        self.union_resets = not self.v1
 
 
 PROFILE = Profile("v016")
@@ -389,7 +399,27 @@ class Schema:
                 self.check_default(w, {"default": e, "_t": t[1], "type": fd["type"]})
             return
         if PROFILE.rich_defaults and t[0] == "union":
-            if d not in [v["name"] for v in self.unions[t[1]]["variants"]]:
+            variants = self.unions[t[1]]["variants"]
+            if PROFILE.body_defaults and isinstance(d, dict):
+                check_keys(w, d, {"variant", "body"})
+                chosen = [v for v in variants if v["name"] == d.get("variant")]
+                if not chosen:
+                    fail(w, f"default {d.get('variant')!r} is no variant of {t[1]}")
+                body = d.get("body", {})
+                if not isinstance(body, dict):
+                    fail(w, "a union default's body is a table of field defaults")
+                if body and "body" not in chosen[0]:
+                    fail(w, f"variant {chosen[0]['name']} has no body to give values")
+                fields = {fd["name"]: fd for fd in self.structs.get(chosen[0].get("body", ""), [])}
+                for name, value in body.items():
+                    if name not in fields:
+                        fail(w, f"'{name}' is no field of {chosen[0]['body']}")
+                    ft = self.parse_type(w, fields[name]["type"])
+                    if value == "now" or ft[0] in ("struct", "union"):
+                        fail(w, f"body value '{name}' must be a plain value")
+                    self.check_default(w, {"default": value, "_t": ft, "type": fields[name]["type"]})
+                return
+            if d not in [v["name"] for v in variants]:
                 fail(w, f"default {d!r} is no variant of {t[1]}")
             return
         ok = False
@@ -527,6 +557,21 @@ def default_init(schema: Schema, fd) -> str:
     if t[0] in ("list", "set"):
         elems = [default_init(schema, {"default": e, "_t": t[1]})[len(" = "):] for e in d]
         return "{" + ", ".join(elems) + "}"
+    if t[0] == "union" and isinstance(d, dict):
+        # Designated initializers: the variant, then the chosen body's values.
+        u = schema.unions[t[1]]
+        variant = next(v for v in u["variants"] if v["name"] == d["variant"])
+        init = f".variant = {t[1]}::k{d['variant']}"
+        values = d.get("body", {})
+        if values:
+            body = []
+            for bf in schema.structs[variant["body"]]:
+                if bf["name"] in values:
+                    bt = schema.parse_type(schema.origin[variant["body"]], bf["type"])
+                    e = default_init(schema, {"default": values[bf["name"]], "_t": bt})
+                    body.append(f".{cxx_name(bf['name'])} = {e[len(' = '):] if e.startswith(' = ') else e}")
+            init += f", .{variant_member(variant['name'])} = {{{', '.join(body)}}}"
+        return "{" + init + "}"
     if t[0] == "union":
         return f"{{{t[1]}::k{d}}}"
     s = t[1]
@@ -675,7 +720,21 @@ def gen_headers(schema: Schema, ns: str, kind_ids: dict[str, int], stems: list[s
                 for v in u["variants"]:
                     if "body" in v and "reads_as" not in v:
                         lines.append(f"  {v['body']} {variant_member(v['name'])}{{}};")
-            lines.append(f"  friend bool operator==(const {name}&, const {name}&) = default;")
+            if name in schema.unions and PROFILE.union_resets:
+                # Equal unions hold the same variant with equal bodies; the
+                # bodies of the other variants are not part of the value.
+                lines.append(f"  friend bool operator==(const {name}& a, const {name}& b) {{")
+                lines.append("    if (a.variant != b.variant) return false;")
+                lines.append("    switch (a.variant) {")
+                for v in schema.unions[name]["variants"]:
+                    if "body" in v:
+                        m = variant_member(v["name"])
+                        lines.append(f"      case k{v['name']}: return a.{m} == b.{m};")
+                lines.append("      default: return true;")
+                lines.append("    }")
+                lines.append("  }")
+            else:
+                lines.append(f"  friend bool operator==(const {name}&, const {name}&) = default;")
             lines.append("};")
             lines.append("")
         lines.append(f"}}  // namespace {ns}::registry::schema")
@@ -687,9 +746,12 @@ def gen_headers(schema: Schema, ns: str, kind_ids: dict[str, int], stems: list[s
     return out
 
 
-def lifecycle(name: str) -> str:
-    return (f"[]() -> void* {{ return new {name}(); }}, "
-            f"[](void* p) {{ delete static_cast<{name}*>(p); }}")
+def lifecycle(name: str, reset: bool = False) -> str:
+    out = (f"[]() -> void* {{ return new {name}(); }}, "
+           f"[](void* p) {{ delete static_cast<{name}*>(p); }}")
+    if reset and PROFILE.union_resets:
+        out += f", [](void* p) {{ *static_cast<{name}*>(p) = {name}(); }}"
+    return out
 
 
 def gen_descriptors(schema: Schema, ns: str, kind_ids: dict[str, int]) -> str:
@@ -819,7 +881,7 @@ def gen_descriptors(schema: Schema, ns: str, kind_ids: dict[str, int]) -> str:
         out.append(f"const UnionDesc u_{name}{{{cxx_string(name)}, u_{name}_variants, "
                    f"{'true' if u.get('tag_index') else 'false'},\n"
                    f"    [](void* r) -> std::uint16_t* {{ return &static_cast<{name}*>(r)->variant; }},\n"
-                   f"    {lifecycle(name)}}};")
+                   f"    {lifecycle(name, reset=True)}}};")
     out.append("")
     for kname in sorted(schema.kinds, key=lambda k: kind_ids[k]):
         tname = schema.kinds[kname]

@@ -117,6 +117,34 @@ class SchemaGenTest(unittest.TestCase):
         self.refuses('[struct.Alpha]\nfields = [{ name = "count", type = "u64", check = { required = true } }]\n',
                      "required needs a text or an id")
 
+    def test_set_and_union_defaults_with_body_values(self):
+        self.write("k.toml", '[union.Sched]\nvariants = [{ name = "Off" }, { name = "At", body = "At" }]\n'
+                   '[struct.At]\nfields = [{ name = "count", type = "u64" }, { name = "if", type = "u64" }]\n'
+                   '[kind.Alpha]\n[struct.Alpha]\nfields = [\n'
+                   '  { name = "name", type = "set<string>", default = ["b", "a"] },\n'
+                   '  { name = "if", type = "Sched", default = { variant = "At", body = { if = 4 } } },\n'
+                   '  { name = "count", type = "Sched", default = { variant = "Off" } },\n]\n')
+        self.generate()
+        with open(os.path.join(self.out, "schema", "k.h")) as f:
+            header = f.read()
+        self.assertIn('std::vector<std::string> name{"b", "a"};', header)
+        self.assertIn("Sched if_{.variant = Sched::kAt, .at = {.if_ = 4ULL}};", header)
+        self.assertIn("Sched count{.variant = Sched::kOff};", header)
+        self.assertIn("      case kAt: return a.at == b.at;\n      default: return true;", header)
+        with open(os.path.join(self.out, "descriptors.cc")) as f:
+            self.assertIn("[](void* p) { *static_cast<Sched*>(p) = Sched(); }", f.read())
+        union = '[union.Sched]\nvariants = [{ name = "Off" }, { name = "At", body = "At" }]\n' \
+                '[struct.At]\nfields = [{ name = "count", type = "u64" }]\n[struct.Alpha]\nfields = [\n'
+        self.refuses(union + '{ name = "if", type = "Sched", default = { variant = "On" } }]\n', "no variant of Sched")
+        self.refuses(union + '{ name = "if", type = "Sched", default = { variant = "Off", body = { count = 1 } } }]\n',
+                     "has no body")
+        self.refuses(union + '{ name = "if", type = "Sched", default = { variant = "At", body = { name = 1 } } }]\n',
+                     "'name' is no field of At")
+        self.refuses(union + '{ name = "if", type = "Sched", default = { variant = "At", body = { count = -1 } } }]\n',
+                     "does not fit")
+        self.refuses(union + '{ name = "if", type = "Sched", default = { variant = "At", colour = 1 } }]\n',
+                     "unknown key 'colour'")
+
     def test_headers_follow_schema_files(self):
         self.write("a.toml", '[struct.Inner]\nfields = [{ name = "name", type = "string" }]\n')
         self.write("k.toml", '[kind.Alpha]\n[struct.Alpha]\nfields = [{ name = "if", type = "Inner" }]\n')
@@ -236,6 +264,9 @@ class SchemaGenV1Test(unittest.TestCase):
                      "does not fit")
         self.refuses('[union.Auth]\nvariants = [{ name = "None" }]\n'
                      '[struct.Beta]\nfields = [{ name = "auth", type = "Auth", default = "Basic" }]\n',
+                     "no variant of Auth")
+        self.refuses('[union.Auth]\nvariants = [{ name = "None" }]\n'
+                     '[struct.Beta]\nfields = [{ name = "auth", type = "Auth", default = { variant = "None" } }]\n',
                      "no variant of Auth")
 
     def test_refuses_broken_kind_tables(self):

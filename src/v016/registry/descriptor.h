@@ -160,6 +160,7 @@ struct UnionDesc {
   std::uint16_t* (*tag)(void* record);
   void* (*create)();  // a default record
   void (*destroy)(void*);
+  void (*reset)(void*);  // gives a record its default value again
 };
 
 struct KindDesc {

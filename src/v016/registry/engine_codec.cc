@@ -169,6 +169,8 @@ bool decode(const desc::TypeDesc& t, void* v, pickle::Reader& r) {
     case TypeCode::Union: {
       auto p = r.read_position();
       if (!p || *p >= t.union_->variants.size()) return false;
+      // The value read replaces a preset default whole.
+      t.union_->reset(v);
       *t.union_->tag(v) = *p;
       const auto& variant = t.union_->variants[*p];
       return variant.body == nullptr || decode_struct(*variant.body, variant.addr(v), r);

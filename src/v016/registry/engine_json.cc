@@ -120,6 +120,9 @@ Result read_union(const desc::UnionDesc& u, const Json& json, void* value, const
     if (ctx.duplicates && ctx.duplicates->contains(json, "@type")) return ReadError::duplicate_field("@type");
     auto tag = read_tag(u, *it, err);
     if (!tag) return err;
+    // A field's default may preset a body; what the JSON leaves out is the
+    // body's own default, not the preset value.
+    u.reset(value);
     *u.tag(value) = *tag;
     const auto& variant = u.variants[*tag];
     if (variant.body == nullptr) return std::nullopt;
@@ -129,6 +132,7 @@ Result read_union(const desc::UnionDesc& u, const Json& json, void* value, const
     if (json.empty()) return ReadError::missing_field("@type");
     auto tag = read_tag(u, json[0], err);
     if (!tag) return err;
+    u.reset(value);
     *u.tag(value) = *tag;
     const auto& variant = u.variants[*tag];
     if (variant.body == nullptr) {

@@ -1,5 +1,5 @@
-// The generic suites over the structures and unions whose kinds are not
-// registered yet (or that are no kinds): for every variant, a filled value
+// The generic suites over named structures and unions, outside any kind's
+// record (kinds_test.cc runs them over whole objects): for every variant, a filled value
 // encodes, decodes and encodes to the same bytes, every truncated prefix is
 // corrupt, and its generic value read back as JSON gives the same value.
 #include <gtest/gtest.h>
