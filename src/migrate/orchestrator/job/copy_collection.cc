@@ -140,23 +140,26 @@ std::expected<void, RunError> email_path(AccountJob& job, const Ids& inserted, c
       });
     }
   }
-  // Wait for the writers: the first error other than an interruption wins
-  // at once; after an interruption every writer is awaited.
-  while (outcome || outcome.error().is_interrupted()) {
+  // Wait for the writers. An error met before any interruption ends the
+  // path at once (the writers still running are aborted); after an
+  // interruption every writer is awaited and the first real error kept.
+  bool interrupted = stopped || (!outcome && outcome.error().is_interrupted());
+  std::optional<RunError> first_error;
+  if (!outcome && !outcome.error().is_interrupted()) first_error = std::move(outcome.error());
+  while (!first_error || interrupted) {
     auto done = writers.join_next(st);
     if (!done) break;
     auto r = collect(std::move(*done));
     if (r) continue;
-    if (!outcome) {
-      if (!r.error().is_interrupted()) outcome = std::move(r);
-      continue;
+    if (r.error().is_interrupted()) {
+      interrupted = true;
+    } else if (!first_error) {
+      first_error = std::move(r.error());
     }
-    outcome = std::move(r);
-    if (!outcome.error().is_interrupted()) break;
   }
   writers.shutdown();
-  if (!outcome) return outcome;
-  if (ctx.shutdown_requested()) return std::unexpected(RunError::interrupted());
+  if (first_error) return std::unexpected(std::move(*first_error));
+  if (interrupted || ctx.shutdown_requested()) return std::unexpected(RunError::interrupted());
   return {};
 }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "job_fakes.h"
 #include "migrate/orchestrator/job/batch_writer.h"
 #include "migrate/orchestrator/job/parallel_copy.h"
@@ -137,6 +140,68 @@ TEST(ScanPositions, RoundTripAsFourBytesBigEndian) {
   EXPECT_EQ(job::scan_position(0x01020304), (std::vector<uint8_t>{1, 2, 3, 4}));
   EXPECT_EQ(job::scan_position_id({1, 2, 3, 4}), 0x01020304u);
   EXPECT_EQ(job::scan_position_id({1, 2, 3}), std::nullopt);
+}
+
+}  // namespace
+
+namespace {
+
+// Runs a parallel e-mail copy of 8 single-object batches and answers the
+// largest number of writes that ran at once.
+int max_concurrent_writes(uint64_t account_split, bool hold_every_slot) {
+  JobHarness h;
+  auto settings = tw::testing::test_settings();
+  settings.batch_ops = 1;
+  settings.account_split = account_split;
+  settings.write_slots = 4;
+  auto ctx = h.context(settings);
+  for (uint32_t id = 1; id <= 8; ++id) h.src->documents[{5, Collection::Email}].insert(id);
+  std::optional<rt::Permit> held;
+  if (hold_every_slot) held = std::move(*ctx->write_slots->try_acquire(4));
+  std::atomic<int> running{0};
+  std::atomic<int> most{0};
+  h.tgt->refuse = [&](const std::vector<uint32_t>&) -> std::optional<model::Error> {
+    const int now = ++running;
+    int seen = most.load();
+    while (now > seen && !most.compare_exchange_weak(seen, now)) {
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    --running;
+    return std::nullopt;
+  };
+  auto j = make_job(*ctx, 5, 10);
+  EXPECT_TRUE(job::run_parallel_copy(j, Collection::Email, false, false, {}));
+  EXPECT_EQ(h.tgt->written_ids().size(), 8u);
+  EXPECT_EQ(saved_cursor(*h.state, 5, Collection::Email, CursorMode::Full), 8);
+  return most.load();
+}
+
+TEST(AccountSplit, OneAccountRunsAtMostTheSplitNumberOfWriters) {
+  EXPECT_LE(max_concurrent_writes(2, false), 2);
+  EXPECT_GE(max_concurrent_writes(3, false), 2);
+}
+
+TEST(AccountSplit, WithEveryWriteSlotHeldTheCopyGoesOnWithItsOwnWriterAlone) {
+  EXPECT_EQ(max_concurrent_writes(4, true), 1);
+}
+
+TEST(CatchUp, AWriterErrorEndsTheEmailPathWithThatError) {
+  JobHarness h;
+  auto settings = tw::testing::test_settings();
+  settings.batch_ops = 1;
+  settings.account_split = 2;
+  auto ctx = h.context(settings);
+  for (uint32_t id = 1; id <= 6; ++id) h.src->documents[{5, Collection::Email}].insert(id);
+  h.src->changes[{5, Collection::Email}] = model::CollectionChanges{{1, 2, 3, 4, 5, 6}, {}, {}};
+  h.tgt->refuse = [](const std::vector<uint32_t>& ids) -> std::optional<model::Error> {
+    if (ids.front() == 2) return model::Error(model::ErrorClass::Fatal, "disk full");
+    return std::nullopt;
+  };
+  auto j = make_job(*ctx, 5, 10);
+  auto r = job::copy_collection(1, j, Collection::Email);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().to_string(), "fatal error: disk full");
+  EXPECT_EQ(ctx->write_slots->available_permits(), 4u);
 }
 
 }  // namespace
