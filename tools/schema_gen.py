@@ -19,6 +19,9 @@ Schema file grammar (every table refuses keys it does not list):
   [struct.NAME]  fields = [ { name, type, default?, since?, secret?,
                                omit_absent?, check? }, ... ]
   [union.NAME]   variants = [ { name, body?, reads_as? }, ... ]   default?, tag_index?
+                 (tag_index, version 0.16: JSON may give the variant by its
+                 index wherever the union is read; without it only inside
+                 another union's body)
                  (reads_as, version 1: a variant only older values hold; its
                  body is read and checked, and the value becomes the named
                  variant; JSON and the writers never use it)
@@ -42,7 +45,9 @@ min_value and max_value (int; numbers and durations in milliseconds),
 min_millis (int; a shorter duration gives Invalid with its milliseconds, then
 MinValue).
 Enumerations may leave numbers unassigned ("" in values) when they name the
-value that such a number reads as (unassigned_reads_as).
+value that such a number reads as (unassigned_reads_as). Version 0.16:
+read_as_text = true reads an enumeration from JSON as a parsed text, so a
+value of another JSON type expects "a string", not a variant identifier.
 
 Version 1 differs (PROFILES below): kinds carry 16-bit flag words and no
 revision, `appended = [ids]` in kinds.toml lists kind numbers added after the
@@ -200,6 +205,7 @@ class Schema:
         self.scalars = PROFILE.scalars
         self.enums: dict[str, list[str]] = {}
         self.enum_fallback: dict[str, int] = {}
+        self.enum_text: dict[str, bool] = {}
         self.structs: dict[str, list[dict]] = {}
         self.unions: dict[str, dict] = {}
         self.kinds: dict[str, str] = {}  # kind name -> struct/union name
@@ -234,7 +240,9 @@ class Schema:
         for name, t in doc.get("enum", {}).items():
             w = f"{where}: enum {name}"
             self.define(w, name)
-            check_keys(w, t, {"values", "unassigned_reads_as"})
+            check_keys(w, t, {"values", "unassigned_reads_as"} | ({"read_as_text"} if PROFILE.body_defaults else set()))
+            if not isinstance(t.get("read_as_text", False), bool):
+                fail(w, "read_as_text is true or false")
             vals = t.get("values")
             if not isinstance(vals, list) or not any(vals) or not all(isinstance(v, str) for v in vals):
                 fail(w, "values must be a list of texts")
@@ -248,6 +256,7 @@ class Schema:
                 fail(w, "unassigned (empty) values need unassigned_reads_as")
             self.enums[name] = vals
             self.enum_fallback[name] = vals.index(fallback) if fallback is not None else -1
+            self.enum_text[name] = t.get("read_as_text", False)
         for name, t in doc.get("struct", {}).items():
             w = f"{where}: struct {name}"
             self.define(w, name)
@@ -805,7 +814,8 @@ def gen_descriptors(schema: Schema, ns: str, kind_ids: dict[str, int]) -> str:
     for name in sorted(schema.enums):
         vals = ", ".join(cxx_string(v) for v in schema.enums[name])
         out.append(f"constexpr std::string_view e_{name}_values[] = {{{vals}}};")
-        out.append(f"const EnumDesc e_{name}{{{cxx_string(name)}, e_{name}_values, {schema.enum_fallback[name]}}};")
+        text = ", true" if schema.enum_text[name] else ""
+        out.append(f"const EnumDesc e_{name}{{{cxx_string(name)}, e_{name}_values, {schema.enum_fallback[name]}{text}}};")
     out.append("")
     for key in sorted(types):
         t = types[key]

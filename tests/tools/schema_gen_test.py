@@ -145,6 +145,15 @@ class SchemaGenTest(unittest.TestCase):
         self.refuses(union + '{ name = "if", type = "Sched", default = { variant = "At", colour = 1 } }]\n',
                      "unknown key 'colour'")
 
+    def test_enumerations_read_as_texts(self):
+        self.write("k.toml", '[enum.Colour]\nread_as_text = true\nvalues = ["red"]\n[enum.Shade]\nvalues = ["dark"]\n')
+        self.generate()
+        with open(os.path.join(self.out, "descriptors.cc")) as f:
+            desc = f.read()
+        self.assertIn('const EnumDesc e_Colour{"Colour", e_Colour_values, -1, true};', desc)
+        self.assertIn('const EnumDesc e_Shade{"Shade", e_Shade_values, -1};', desc)
+        self.refuses('[enum.Colour]\nread_as_text = 1\nvalues = ["red"]\n', "read_as_text is true or false")
+
     def test_headers_follow_schema_files(self):
         self.write("a.toml", '[struct.Inner]\nfields = [{ name = "name", type = "string" }]\n')
         self.write("k.toml", '[kind.Alpha]\n[struct.Alpha]\nfields = [{ name = "if", type = "Inner" }]\n')
@@ -250,6 +259,7 @@ class SchemaGenV1Test(unittest.TestCase):
             self.assertIn("const std::uint16_t kKindCount = 124;", f.read())
 
     def test_refuses_what_version_1_does_not_have(self):
+        self.refuses('[enum.Colour]\nread_as_text = true\nvalues = ["red"]\n', "unknown key 'read_as_text'")
         self.refuses('[struct.Beta]\nfields = [{ name = "name", type = "string", since = 1 }]\n',
                      "unknown key 'since'")
         self.refuses('[struct.Beta]\nfields = [{ name = "name", type = "string", secret = true }]\n',

@@ -51,6 +51,9 @@ struct EnumDesc {
   std::string_view name;
   std::span<const std::string_view> values;
   int unassigned_reads_as = -1;
+  // Read from JSON as a text parsed into a value: a value of another JSON
+  // type expects "a string" rather than a variant identifier.
+  bool read_as_text = false;
 
   // The number of `name`, or -1.
   int find(std::string_view name) const {
@@ -156,7 +159,7 @@ struct VariantDesc {
 struct UnionDesc {
   std::string_view name;
   std::span<const VariantDesc> variants;
-  bool tag_index;  // JSON may give the variant by its position
+  bool tag_index;  // JSON may give the variant by its position anywhere, not only inside a union's body
   std::uint16_t* (*tag)(void* record);
   void* (*create)();  // a default record
   void (*destroy)(void*);

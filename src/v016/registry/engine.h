@@ -31,6 +31,10 @@ struct ReadContext {
   // among them is refused as a duplicate field. Null when the value did not
   // come from a text.
   const platform::json::DuplicateKeys* duplicates = nullptr;
+  // Inside a union's body: the value is read from the copy that the union
+  // reader made of its members, where a union's tag may also be given as
+  // its variant index.
+  bool buffered = false;
 };
 
 // Reads the JSON form into `value`, which starts at its default.

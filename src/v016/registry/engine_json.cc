@@ -20,6 +20,10 @@ namespace {
 
 using Result = std::optional<ReadError>;
 
+// What a non-string gives for the values parsed from a text (ids, date-times
+// and addresses).
+constexpr std::string_view kBorrowedString = "a borrowed string";
+
 template <class T>
 T& as(void* p) {
   return *static_cast<T*>(p);
@@ -93,7 +97,8 @@ std::vector<std::string_view> variant_names(const desc::UnionDesc& u) {
 }
 
 // The variant that a "@type" value names.
-std::optional<std::uint16_t> read_tag(const desc::UnionDesc& u, const Json& tag, Result& err) {
+std::optional<std::uint16_t> read_tag(const desc::UnionDesc& u, const Json& tag, const ReadContext& ctx,
+                                      Result& err) {
   if (tag.is_string()) {
     const auto& name = tag.get_ref<const std::string&>();
     for (std::size_t i = 0; i < u.variants.size(); ++i)
@@ -102,7 +107,7 @@ std::optional<std::uint16_t> read_tag(const desc::UnionDesc& u, const Json& tag,
     err = ReadError::unknown_variant(name, names);
     return std::nullopt;
   }
-  if (u.tag_index && tag.is_number_unsigned()) {
+  if ((u.tag_index || ctx.buffered) && tag.is_number_unsigned()) {
     const auto i = tag.get<std::uint64_t>();
     if (i < u.variants.size()) return static_cast<std::uint16_t>(i);
     err = ReadError::invalid_value(tag, "variant index 0 <= i < " + std::to_string(u.variants.size()));
@@ -114,11 +119,13 @@ std::optional<std::uint16_t> read_tag(const desc::UnionDesc& u, const Json& tag,
 
 Result read_union(const desc::UnionDesc& u, const Json& json, void* value, const ReadContext& ctx) {
   Result err;
+  ReadContext body_ctx = ctx;
+  body_ctx.buffered = true;
   if (json.is_object()) {
     auto it = json.find("@type");
     if (it == json.end()) return ReadError::missing_field("@type");
     if (ctx.duplicates && ctx.duplicates->contains(json, "@type")) return ReadError::duplicate_field("@type");
-    auto tag = read_tag(u, *it, err);
+    auto tag = read_tag(u, *it, ctx, err);
     if (!tag) return err;
     // A field's default may preset a body; what the JSON leaves out is the
     // body's own default, not the preset value.
@@ -126,11 +133,11 @@ Result read_union(const desc::UnionDesc& u, const Json& json, void* value, const
     *u.tag(value) = *tag;
     const auto& variant = u.variants[*tag];
     if (variant.body == nullptr) return std::nullopt;
-    return read_struct(*variant.body, json, variant.addr(value), ctx, true);
+    return read_struct(*variant.body, json, variant.addr(value), body_ctx, true);
   }
   if (json.is_array()) {
     if (json.empty()) return ReadError::missing_field("@type");
-    auto tag = read_tag(u, json[0], err);
+    auto tag = read_tag(u, json[0], ctx, err);
     if (!tag) return err;
     u.reset(value);
     *u.tag(value) = *tag;
@@ -139,7 +146,7 @@ Result read_union(const desc::UnionDesc& u, const Json& json, void* value, const
       if (json.size() > 1) return ReadError::invalid_length(json.size() - 1, "0 elements in sequence");
       return std::nullopt;
     }
-    return read_struct_array(*variant.body, json, 1, variant.addr(value), ctx, true);
+    return read_struct_array(*variant.body, json, 1, variant.addr(value), body_ctx, true);
   }
   return ReadError::invalid_type(json, "internally tagged enum " + std::string(u.name));
 }
@@ -301,7 +308,7 @@ std::optional<ReadError> read_json(const desc::TypeDesc& t, const Json& json, vo
       }
       return ReadError::custom("invalid Duration");
     case TypeCode::DateTime: {
-      if (!json.is_string()) return ReadError::invalid_type(json, "a string");
+      if (!json.is_string()) return ReadError::invalid_type(json, kBorrowedString);
       auto t2 = types::parse_datetime(json.get_ref<const std::string&>());
       if (!t2) return ReadError::custom("invalid DateTime");
       as<types::UtcDateTime>(v) = *t2;
@@ -312,14 +319,14 @@ std::optional<ReadError> read_json(const desc::TypeDesc& t, const Json& json, vo
       as<std::string>(v) = json.get<std::string>();
       return std::nullopt;
     case TypeCode::Id: {
-      if (!json.is_string()) return ReadError::invalid_type(json, "a string");
+      if (!json.is_string()) return ReadError::invalid_type(json, kBorrowedString);
       auto id = read_element_to_string(json.get_ref<const std::string&>());
       if (!id) return ReadError::custom("invalid JMAP ID");
       as<std::uint64_t>(v) = *id;
       return std::nullopt;
     }
     case TypeCode::IpAddr: {
-      if (!json.is_string()) return ReadError::invalid_type(json, "a string");
+      if (!json.is_string()) return ReadError::invalid_type(json, kBorrowedString);
       auto a = types::parse_ip_addr(json.get_ref<const std::string&>());
       if (!a) return ReadError::custom("invalid IpAddr");
       as<types::IpAddr>(v) = *a;
@@ -333,7 +340,8 @@ std::optional<ReadError> read_json(const desc::TypeDesc& t, const Json& json, vo
       return std::nullopt;
     }
     case TypeCode::Enum: {
-      if (!json.is_string()) return ReadError::invalid_type(json, "variant identifier");
+      if (!json.is_string())
+        return ReadError::invalid_type(json, t.enumeration->read_as_text ? "a string" : "variant identifier");
       const auto& name = json.get_ref<const std::string&>();
       const int i = t.enumeration->find(name);
       if (i < 0) return ReadError::unknown_variant(name, {});

@@ -32,6 +32,8 @@ TEST(DeliveryErrorTest, JsonForm) {
   EXPECT_EQ(t.read_error(R"({"errorType": "encryptionError"})"),
             "unknown variant `encryptionError`, there are no variants");
   EXPECT_EQ(t.read_error(R"({"errorMessage": 5})"), "invalid type: integer `5`, expected a string");
+  EXPECT_EQ(t.read_error(R"({"errorType": null})"), "invalid type: null, expected a string");
+  EXPECT_EQ(t.read_error(R"([5])"), "invalid type: integer `5`, expected a string");
   EXPECT_EQ(t.read(R"({"errorMessage": ""})").errorMessage, "");
   EXPECT_EQ(t.read(R"(["tlsError", "no"])"), (DeliveryError{3, "no", {}, {}, {}, {}, {}}));
   EXPECT_EQ(t.read_error(R"("x")"), "invalid type: string \"x\", expected struct DeliveryError");

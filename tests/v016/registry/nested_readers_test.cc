@@ -42,6 +42,12 @@ TEST(NestedReadersTest, CredentialList) {
       {R"({"0": {"@type": "password"}})", "unknown variant `password`, expected one of `Password`, `AppPassword`, `ApiKey`"},
       {R"({"0": {"@type": true}})", "invalid type: boolean `true`, expected variant identifier"},
       {R"({"0": {"@type": -1}})", "invalid type: integer `-1`, expected variant identifier"},
+      {R"({"0": {"@type": 3}})", "invalid value: integer `3`, expected variant index 0 <= i < 3"},
+      {R"({"0": [1]})", ""},
+      {R"({"0": {"@type": "Password", "credentialId": null}})", "invalid type: null, expected a borrowed string"},
+      {R"({"0": {"@type": "Password", "expiresAt": 0}})", "invalid type: integer `0`, expected a borrowed string"},
+      {R"({"0": {"@type": 2, "permissions": {"@type": 4}}})",
+       "invalid value: integer `4`, expected variant index 0 <= i < 3"},
       {R"({"0": ["Password", "b", "s", null, null, {}, 1]})", "invalid length 6, expected 5 elements in sequence"},
       {R"({"0": {"@type": "Password", "credentialId": "A"}})", "invalid JMAP ID"},
       {R"({"0": {"@type": "Password", "secret": null}})", "invalid type: null, expected a string"},
@@ -60,6 +66,13 @@ TEST(NestedReadersTest, CredentialList) {
   auto listed = read("Account", user(R"({"1": {"@type": "ApiKey", "description": "k", "secret": "s"},
                                          "0": {"@type": "Password"}, "10": ["Password"], "9": ["Password"],
                                          "01": {"@type": "AppPassword"}})"));
+  // Inside the account's body the tags may be variant indexes: 2 is an API
+  // key, and its permissions' 1 is Disable.
+  auto numbered = read("Account", user(R"({"0": {"@type": 2, "permissions": {"@type": 1}}})"));
+  const auto& key = numbered.get<schema::Account>()->user.credentials.at(0).value;
+  EXPECT_EQ(key.variant, schema::Credential::kApiKey);
+  EXPECT_EQ(key.apiKey.permissions.variant, schema::CredentialPermissions::kDisable);
+
   const auto& creds = listed.get<schema::Account>()->user.credentials;
   ASSERT_EQ(creds.size(), 4u);
   EXPECT_EQ(creds[0].number, 0u);

@@ -71,7 +71,7 @@ TEST(ScalarReadTest, IdsAndAddresses) {
   for (auto [json, want] : ids) EXPECT_EQ(read_as<std::uint64_t>(TypeCode::Id, json), want) << json;
   EXPECT_EQ(read_as<std::uint64_t>(TypeCode::Id, R"("Aa")").error(), "invalid JMAP ID");
   EXPECT_EQ(read_as<std::uint64_t>(TypeCode::Id, R"("-1")").error(), "invalid JMAP ID");
-  EXPECT_EQ(read_as<std::uint64_t>(TypeCode::Id, "5").error(), "invalid type: integer `5`, expected a string");
+  EXPECT_EQ(read_as<std::uint64_t>(TypeCode::Id, "5").error(), "invalid type: integer `5`, expected a borrowed string");
   EXPECT_EQ(read_as<types::IpAddr>(TypeCode::IpAddr, R"("10.0.0.256")").error(), "invalid IpAddr");
   EXPECT_EQ(stored(TypeCode::IpAddr, *types::parse_ip_addr("::1")), hex("06 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 01"));
   EXPECT_EQ(read_as<types::IpAddrOrMask>(TypeCode::IpMask, R"("10.0.0.0/7")").error(), "invalid IpAddrOrMask");
