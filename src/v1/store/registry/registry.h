@@ -34,6 +34,10 @@ namespace registry {
 // that kind, which ends the listing with "registry.deserialization-error".
 using RecordSink = std::function<bool(uint64_t id, v1::registry::ObjectType kind, uint64_t hash, ByteView value)>;
 
+struct RegistryQuery;
+template <class Set>
+struct QueryResult;
+
 // An object that refers to another through a Link key.
 struct LinkedObject {
   uint64_t id = 0;
@@ -92,6 +96,11 @@ class Registry {
 
   // Inserts, updates or deletes one object (write.cc, delete.cc).
   Result<registry::WriteResult> write(const registry::WriteOp& op) const;
+
+  // The ids of the objects matching `query` (query.h; Set is IdList or
+  // IdBitmap).
+  template <class Set>
+  Result<registry::QueryResult<Set>> query(registry::RegistryQuery query) const;
 
   // A new time-based id: milliseconds since the id epoch (bits 63..21),
   // the low 12 bits of the sequence (20..9), node number 1 (8..0).

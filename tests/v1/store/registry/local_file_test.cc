@@ -18,7 +18,11 @@ using namespace v1::store::testing;
 
 const ObjectType kDataStore(28);
 
-Registry at(const std::filesystem::path& path) { return Registry(Store(), Registry::Settings{.local_path = path.string()}); }
+Registry at(const std::filesystem::path& path) {
+  Registry::Settings settings;
+  settings.local_path = path.string();
+  return Registry(Store(), std::move(settings));
+}
 
 void write_text(const std::filesystem::path& path, const std::string& text) { std::ofstream(path) << text; }
 

@@ -51,7 +51,13 @@ Object user(std::string name, uint64_t domain, std::vector<uint64_t> groups = {}
 template <class Factory>
 class RegistryTest : public ::testing::Test {
  protected:
-  RegistryTest() : store_(factory_.make()), registry_(store_, Registry::Settings{.local_path = (dir_ / "local.json").string()}) {}
+  RegistryTest() : store_(factory_.make()), registry_(store_, settings_at(dir_ / "local.json")) {}
+
+  static Registry::Settings settings_at(const std::filesystem::path& path) {
+    Registry::Settings settings;
+    settings.local_path = path.string();
+    return settings;
+  }
 
   // Makes domain `id` exist for reference checks.
   void add_domain(uint64_t id) {
