@@ -145,6 +145,26 @@ TYPED_TEST(RegistryTest, ReferencesMustExist) {
   EXPECT_EQ(m.object, (ObjectId{ObjectType(kAccount), 2}));
 }
 
+TYPED_TEST(RegistryTest, IndexedTextWithNulIsOneFindingAndAccountIdsRunOut) {
+  this->add_domain(5);
+  const Object nul = user(std::string("jd\0oe", 5), 5);
+  auto r = this->write(InsertOp{std::nullopt, &nul});
+  ASSERT_EQ(r.kind, WriteResult::Kind::ValidationError);
+  EXPECT_EQ(std::count_if(r.errors.begin(), r.errors.end(),
+                          [](const auto& e) { return e.text == "Indexed text cannot contain U+0000"; }),
+            1);
+
+  WriteBatch counter;
+  counter.push_value(id_counter_class(kAccount), OpAdd{0x3FFFFFFF}, 8);
+  ASSERT_TRUE(this->store_.commit(counter));
+  const Object jdoe = user("jdoe", 5);
+  auto exhausted = this->registry_.write(InsertOp{std::nullopt, &jdoe});
+  ASSERT_FALSE(exhausted);
+  EXPECT_EQ(event_name(exhausted.error()), "store.unexpected-error");
+  EXPECT_EQ(text_of(exhausted.error(), trc::Key::Details), "Account id space exhausted");
+  EXPECT_EQ(uint_of(exhausted.error(), trc::Key::Id), 0x40000000u);
+}
+
 TYPED_TEST(RegistryTest, UpdateWithAStaleHashFailsAtCommitAndWritesNothing) {
   this->add_domain(5);
   const Object jdoe = user("jdoe", 5);
