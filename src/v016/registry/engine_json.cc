@@ -45,9 +45,8 @@ Result read_struct(const desc::StructDesc& s, const Json& json, void* value, con
 
 Result read_struct_array(const desc::StructDesc& s, const Json& arr, std::size_t first, void* value,
                          const ReadContext& ctx, bool union_body) {
-  // A structure's array is refused as a whole when it is too long; a union
-  // body's elements are read first, so a bad element is reported before the
-  // surplus.
+  // The fields' elements are read before a surplus is refused, so a bad
+  // element among them is reported instead.
   const std::size_t n = arr.size() - first;
   const std::size_t k = s.fields.size();
   auto too_long = [&] {
@@ -55,7 +54,6 @@ Result read_struct_array(const desc::StructDesc& s, const Json& arr, std::size_t
         n, union_body ? std::to_string(k) + (k == 1 ? " element in sequence" : " elements in sequence")
                       : "fewer elements in array");
   };
-  if (!union_body && n > k) return too_long();
   for (std::size_t i = 0; i < k; ++i) {
     const auto& f = s.fields[i];
     if (i < n) {

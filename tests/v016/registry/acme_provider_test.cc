@@ -39,7 +39,9 @@ TEST(AcmeProviderTest, ReadErrors) {
        "invalid value: integer `18446744073709551615`, expected i64"},
       {R"({"memberTenantId": "!"})", "invalid JMAP ID"},
       {R"({"reuseKey": null})", "invalid type: null, expected a boolean"},
-      {"[1,2,3,4,5,6,7,8,9,10,11]", "invalid length 11, expected fewer elements in array"},
+      {R"(["Dns01", {}, "d", "k", "u", "R12", 1, null, null, false, 11])",
+       "invalid length 11, expected fewer elements in array"},
+      {"[1,2,3,4,5,6,7,8,9,10,11]", "invalid type: integer `1`, expected variant identifier"},
       {"null", "invalid type: null, expected struct AcmeProvider"},
   };
   for (auto [json, error] : cases) EXPECT_EQ(read_error(kAcme, json), error) << json;

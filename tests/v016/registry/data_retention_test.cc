@@ -71,7 +71,11 @@ TEST(DataRetentionTest, JsonForm) {
   EXPECT_EQ(t.read_error(R"({"maxChangesHistory": 10.0})"), "invalid type: floating point `10.0`, expected u64");
   EXPECT_FALSE(t.read(R"({"maxChangesHistory": null})").maxChangesHistory);
   EXPECT_EQ(t.read_error(R"({"expungeSchedule": null})"), "invalid type: null, expected internally tagged enum Cron");
-  EXPECT_EQ(t.read_error("[1,2,3,4,5,6,7,8,9,10,11,12,13,14,15]"), "invalid length 15, expected fewer elements in array");
+  // The fourteen fields are read before the surplus is refused.
+  EXPECT_EQ(t.read_error(R"([1, 2, 3, 4, ["Daily"], ["Daily"], ["Daily"], 8, 9, 10, 11, 12, 13, ["Hourly"], 15])"),
+            "invalid length 15, expected fewer elements in array");
+  EXPECT_EQ(t.read_error("[1,2,3,4,5,6,7,8,9,10,11,12,13,14,15]"),
+            "invalid type: integer `5`, expected internally tagged enum Cron");
   auto three = t.read("[1, 2, 3]");
   EXPECT_EQ(three.expungeTrashAfter, types::Duration::from_millis(1));
   EXPECT_EQ(three.expungeShareNotifyAfter, types::Duration::from_millis(3));
