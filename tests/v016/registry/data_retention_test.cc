@@ -27,8 +27,8 @@ Cron daily(std::uint64_t hour, std::uint64_t minute = 0) {
   return c;
 }
 
-// The default object (the three schedules the record cannot default yet
-// are set here).
+// The default object, written out: Daily 00:00 expunging, data cleanup
+// Daily 02:00, blob cleanup Daily 04:00 and metrics Hourly at minute 0.
 DataRetention defaults() {
   DataRetention d;
   d.dataCleanupSchedule = daily(2);
@@ -44,6 +44,7 @@ const char* kDefaultHex =
 TEST(DataRetentionTest, DefaultRecordInBothDirections) {
   const auto bytes = hex(kDefaultHex);
   ASSERT_EQ(bytes.size(), 58u);
+  EXPECT_EQ(DataRetention{}, defaults());
   EXPECT_EQ(retention().record(defaults()), bytes);
   EXPECT_EQ(*retention().decode(bytes), defaults());
   auto longer = bytes;
