@@ -10,6 +10,7 @@
 
 #include "platform/json/json.h"
 #include "platform/text/utf8.h"
+#include "v1/store/registry/build.h"
 #include "v1/store/registry/registry.h"
 
 namespace v1::store {
@@ -57,7 +58,10 @@ bool write_all(int fd, const std::string& text) {
 }  // namespace
 
 std::expected<std::optional<v1::registry::Object>, std::string> Registry::get_local() const {
-  const std::string& path = local_path();
+  return read_local_data_store(local_path());
+}
+
+std::expected<std::optional<v1::registry::Object>, std::string> read_local_data_store(const std::string& path) {
   auto text = read_file(path);
   if (!text) {
     if (text.error() == ENOENT || text.error() == ENOTDIR) return std::optional<v1::registry::Object>();

@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -67,6 +68,11 @@ class Registry {
   static constexpr int64_t kIdEpochSeconds = 1632280000;
 
   Registry(Store store, Settings settings);
+
+  // Brings up the handle from the local registry file at `local_path`
+  // (build.h: build_registry over the process environment).
+  static std::expected<Registry, std::string> build(const std::string& local_path,
+                                                    const std::optional<std::function<std::string(std::string_view)>>& path_map);
 
   const Store& store() const { return state_->store; }
   const Settings& settings() const { return state_->settings; }

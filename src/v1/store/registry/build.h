@@ -1,0 +1,60 @@
+// Bringing up the registry handle of a version 1 server: node settings from
+// the environment, the local registry file, and the data store it names, or
+// bootstrap mode on an empty in-memory store with a temporary administrator
+// when the file does not exist.
+#pragma once
+
+#include <expected>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "v1/registry/object.h"
+#include "v1/store/registry/registry.h"
+
+namespace v1::store {
+
+// A callback that rewrites a path-valued setting.
+using PathMap = std::function<std::string(std::string_view)>;
+
+// Reads an environment variable; nothing when unset or not valid UTF-8.
+using EnvReader = std::function<std::optional<std::string>(std::string_view name)>;
+
+// The process environment.
+std::optional<std::string> process_env(std::string_view name);
+
+// The node settings the environment gives (TARNWICK_HOSTNAME,
+// TARNWICK_RECOVERY_MODE, TARNWICK_UPDATE_ROLE_PERMISSIONS,
+// TARNWICK_RECOVERY_ADMIN, TARNWICK_ROLE, TARNWICK_PUSH_SHARD,
+// TARNWICK_PUBLIC_URL, TARNWICK_HTTPS_PORT, read in this order), with
+// `system_hostname` used when TARNWICK_HOSTNAME is unset or empty.
+Registry::Settings settings_from_env(const EnvReader& env, std::string_view system_hostname);
+
+// A flag value: "1" or "true" in any ASCII case.
+bool env_flag(std::optional<std::string_view> value);
+
+// Decimal digits with an optional leading "+", at most `max`; nothing else.
+std::optional<uint64_t> parse_unsigned(std::string_view text, uint64_t max);
+
+// 16 characters drawn uniformly from A-Z, a-z, 0-9 by a secure generator.
+std::string temporary_password();
+
+// The local registry file at `path` (see Registry::get_local).
+std::expected<std::optional<v1::registry::Object>, std::string> read_local_data_store(const std::string& path);
+
+// Opens the data store a DataStore settings object describes.
+// Not yet available: the back-end builders come with the store back ends.
+std::expected<Store, std::string> build_data_store(const v1::registry::Object& settings);
+
+// The registry handle over the store the local registry file at
+// `local_path` names; in bootstrap mode (no file) an in-memory store, with
+// recovery mode on and, unless TARNWICK_RECOVERY_ADMIN gives one, a
+// temporary "admin" credential announced by a banner on standard error.
+// `path_map` is not applied yet: path rewriting of settings objects is not
+// yet available and a given map fails the found-file branch clearly.
+std::expected<Registry, std::string> build_registry(const std::string& local_path,
+                                                    const std::optional<PathMap>& path_map,
+                                                    const EnvReader& env = process_env);
+
+}  // namespace v1::store
