@@ -215,6 +215,19 @@ TEST(DirectoryTest, JsonErrorsAndBootstrap) {
   EXPECT_EQ(e->text(), "unknown variant `x`, expected one of `Internal`, `Ldap`, `Sql`, `Oidc`");
 }
 
+TEST(DirectoryTest, SqlBodyJsonRules) {
+  auto absent = read(R"({"@type":"Sql","columnClass":null})");
+  ASSERT_TRUE(absent);
+  EXPECT_FALSE(absent->sql.columnClass);
+  EXPECT_EQ(absent->sql.store.variant, schema::SqlAuthStore::kDefault);
+  auto null_email = read(R"({"@type":"Sql","columnEmail":null})");
+  EXPECT_EQ(null_email ? std::string("(read)") : null_email.error(), "invalid type: null, expected a string");
+  auto twelve = read(R"(["Sql","d",{"@type":"Default"},"a","b",null,null,"q","r",null,null,null,"x"])");
+  EXPECT_EQ(twelve ? std::string("(read)") : twelve.error(), "invalid length 12, expected 11 elements in sequence");
+  EXPECT_EQ(desc::find_enum_value(*desc::find_type("DirectoryType")->enumeration, "Oidc"), 2);
+  EXPECT_EQ(desc::find_enum_value(*desc::find_type("DirectoryBootstrapType")->enumeration, "Oidc"), 3);
+}
+
 TEST(DirectoryTest, JsonWriteReadsBack) {
   const Directory d = variant(Directory::kLdap);
   const auto json = Object::from(d).serialize();
