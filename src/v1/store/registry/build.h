@@ -16,7 +16,7 @@
 namespace v1::store {
 
 // A callback that rewrites a path-valued setting.
-using PathMap = std::function<std::string(std::string_view)>;
+using PathMap = Registry::PathMap;
 
 // Reads an environment variable; nothing when unset or not valid UTF-8.
 using EnvReader = std::function<std::optional<std::string>(std::string_view name)>;

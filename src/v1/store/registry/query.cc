@@ -183,7 +183,8 @@ template <class Set>
 Result<std::optional<QueryCollector<Set>>> text_match(const Store& store, const RegistryQuery& q,
                                                        const RegistryFilter& f) {
   if (f.value.tag != FilterValue::Tag::Text) {
-    return std::unexpected(Error(trc::RegistryEvent::NotSupported).details("TextMatch operator only supports string values"));
+    return std::unexpected(
+        Error(trc::RegistryEvent::NotSupported).details("TextMatch operator only supports string values"));
   }
   v1::registry::IndexKeySet words;
   v1::registry::index_text_words(words, f.property, f.value.bytes);

@@ -25,7 +25,14 @@
 
 namespace v1::store::registry {
 
-enum class FilterOp : uint8_t { Equal = 0, GreaterThan = 1, GreaterEqual = 2, LessThan = 3, LessEqual = 4, TextMatch = 5 };
+enum class FilterOp : uint8_t {
+  Equal = 0,
+  GreaterThan = 1,
+  GreaterEqual = 2,
+  LessThan = 3,
+  LessEqual = 4,
+  TextMatch = 5,
+};
 enum class QuerySort : uint8_t { None = 0, Ascending = 1, Descending = 2 };
 
 struct FilterValue {

@@ -71,8 +71,9 @@ class Registry {
 
   // Brings up the handle from the local registry file at `local_path`
   // (build.h: build_registry over the process environment).
+  using PathMap = std::function<std::string(std::string_view)>;
   static std::expected<Registry, std::string> build(const std::string& local_path,
-                                                    const std::optional<std::function<std::string(std::string_view)>>& path_map);
+                                                    const std::optional<PathMap>& path_map);
 
   const Store& store() const { return state_->store; }
   const Settings& settings() const { return state_->settings; }

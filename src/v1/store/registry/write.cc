@@ -116,7 +116,8 @@ Result<WriteResult> Registry::insert_or_update(const registry::InsertOp* insert,
 
   // 5. Scopes.
   const std::optional<uint64_t> tenant = object.tenant_id();
-  const std::optional<uint64_t> account = k == kAccount ? std::optional<uint64_t>(id) : registry::object_account_id(object);
+  const std::optional<uint64_t> account =
+      k == kAccount ? std::optional<uint64_t>(id) : registry::object_account_id(object);
 
   // 6. Checks against the store.
   for (const IndexEntry& e : added) {

@@ -19,7 +19,9 @@ EnvReader env_of(std::map<std::string, std::string> vars) {
   };
 }
 
-Registry::Settings from(std::map<std::string, std::string> vars) { return settings_from_env(env_of(std::move(vars)), "node1"); }
+Registry::Settings from(std::map<std::string, std::string> vars) {
+  return settings_from_env(env_of(std::move(vars)), "node1");
+}
 
 TEST(RegistryBuildTest, HostNameAndFlags) {
   EXPECT_EQ(from({}).hostname, "node1");
@@ -45,7 +47,8 @@ TEST(RegistryBuildTest, RecoveryAdmin) {
 
 TEST(RegistryBuildTest, PushShardAndPublicUrl) {
   for (const auto& [value, expected] : std::vector<std::pair<std::string, uint32_t>>{
-           {"1", 0}, {"0", 0}, {"3", 2}, {"+3", 2}, {"4294967296", 0}, {"-3", 0}, {"+", 0}, {"4294967295", 4294967294u}}) {
+           {"1", 0}, {"0", 0}, {"3", 2}, {"+3", 2}, {"4294967296", 0}, {"-3", 0}, {"+", 0},
+           {"4294967295", 4294967294u}}) {
     EXPECT_EQ(from({{"TARNWICK_PUSH_SHARD", value}}).push_shard, expected) << value;
   }
   EXPECT_EQ(from({{"TARNWICK_PUBLIC_URL", "  https://mail.example//  "}}).public_url, "https://mail.example");

@@ -49,8 +49,9 @@ class QueryTest : public ::testing::Test {
     for (const auto& [id, port] : ports) {
       b.set(RegistryClass{RegistryIndex{kKind, kPort.id(), {uint8_t(port >> 8), uint8_t(port)}, id}}, {});
     }
-    for (uint64_t id : {20, 30, 50}) b.set(RegistryClass{RegistryIndex{kKind, kText.id(), {'m', 'a', 'i', 'l', 0}, id}}, {});
-    for (uint64_t id : {30, 50}) b.set(RegistryClass{RegistryIndex{kKind, kText.id(), {'r', 'e', 'l', 'a', 'y', 0}, id}}, {});
+    const Bytes mail{'m', 'a', 'i', 'l', 0}, relay{'r', 'e', 'l', 'a', 'y', 0};
+    for (uint64_t id : {20, 30, 50}) b.set(RegistryClass{RegistryIndex{kKind, kText.id(), mail, id}}, {});
+    for (uint64_t id : {30, 50}) b.set(RegistryClass{RegistryIndex{kKind, kText.id(), relay, id}}, {});
     // Another kind and the next property must never leak in.
     b.set(presence_class(kKind + 1, 15), {});
     b.set(RegistryClass{RegistryIndex{kKind, static_cast<uint16_t>(kPort.id() + 1), {0xFF, 0xFF}, 99}}, {});

@@ -120,7 +120,8 @@ TYPED_TEST(RegistryTest, UniqueValueHeldByAnotherObjectIsAConflict) {
   EXPECT_EQ(r.kind, WriteResult::Kind::PrimaryKeyConflict);
   EXPECT_EQ(r.object, (ObjectId{ObjectType(kAccount), 1}));
   EXPECT_EQ(r.property.as_str(), "email");
-  EXPECT_TRUE(r.to_string().starts_with("Primary key conflict on property email with existing object Account with id "));
+  EXPECT_TRUE(
+      r.to_string().starts_with("Primary key conflict on property email with existing object Account with id "));
   EXPECT_FALSE(this->registry_.get(ObjectType(kAccount), 3).value());
   // Inserting again under its own id passes the check but the commit's
   // assertion on the unique key refuses it.
@@ -211,7 +212,7 @@ TYPED_TEST(RegistryTest, DeleteIsRefusedWhileReferencedAndGuardedByTheHash) {
   g.group.createdAt = 1700000000;
   Object group = Object::from(g);
   v1::registry::ValidationErrors findings;
-  if (!group.validate(findings)) GTEST_SKIP() << "group example invalid: " << v1::registry::validation_failure_text(findings);
+  ASSERT_TRUE(group.validate(findings)) << v1::registry::validation_failure_text(findings);
   ASSERT_TRUE(this->write(InsertOp{std::nullopt, &group}).is_success());
   const Object member = user("member", 5, {1});
   ASSERT_TRUE(this->write(InsertOp{std::nullopt, &member}).is_success());
