@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "migrate/category/category.h"
+#include "migrate/orchestrator/account_work.h"
 #include "migrate/run_error.h"
 #include "model/account_pointers.h"
 #include "model/collection.h"
@@ -163,10 +164,17 @@ std::expected<void, RunError> prune_share_notifications(AccountJob& job, std::st
 // Raises the target's counters of the account to at least the source's.
 std::expected<void, RunError> fix_counters(AccountJob& job, std::stop_token st = {});
 
-// The account task's body: builds the job from the planned work, takes
-// the full copy, recopy or catch-up path, and counts the outcome.
-std::expected<void, RunError> run_account(Context& ctx, uint32_t account_id, std::optional<state::AccountRow> row,
-                                          uint64_t change_counter, std::vector<state::FailedObject> failed,
-                                          std::stop_token st = {});
+// Brings the planned account of `work` up to date: builds its job and
+// takes the full copy, the recopy (checkpoint above the source's counter),
+// the catch-up or the unchanged refresh.
+std::expected<void, RunError> copy_account(Context& ctx, account::AccountWork work, std::stop_token st = {});
+
+// The account task's body: copy_account, whose failure that concerns this
+// account only is recorded (phase error, report row) and turned into success.
+std::expected<void, RunError> run_account(Context& ctx, account::AccountWork work, std::stop_token st = {});
+
+// An account whose change log holds nothing new: its pointers, share
+// notifications and counters only. Counts accounts_unchanged.
+std::expected<void, RunError> refresh_unchanged(AccountJob& job, std::stop_token st = {});
 
 }  // namespace migrate::orchestrator::job

@@ -1,5 +1,6 @@
 #include <fmt/format.h>
 
+#include "migrate/orchestrator/account.h"
 #include "migrate/orchestrator/context.h"
 #include "migrate/orchestrator/job/account_job.h"
 
@@ -9,8 +10,8 @@ namespace {
 // The categories of account data (principals to push subscriptions).
 constexpr CategorySet kAccountCategories = 0x1FE;
 
-// An account whose change log holds nothing new: only what the change log
-// does not track is brought up to date.
+}  // namespace
+
 std::expected<void, RunError> refresh_unchanged(AccountJob& job, std::stop_token st) {
   if (auto r = load_cursors(job, st); !r) return r;
   if (auto r = copy_pointers(job, PointerScope::All, st); !r) return r;
@@ -20,11 +21,11 @@ std::expected<void, RunError> refresh_unchanged(AccountJob& job, std::stop_token
   return {};
 }
 
-}  // namespace
-
-std::expected<void, RunError> run_account(Context& ctx, uint32_t account_id, std::optional<state::AccountRow> row,
-                                          uint64_t change_counter, std::vector<state::FailedObject> failed,
-                                          std::stop_token st) {
+std::expected<void, RunError> copy_account(Context& ctx, account::AccountWork work, std::stop_token st) {
+  const uint32_t account_id = work.account_id;
+  const uint64_t change_counter = work.change_counter;
+  std::optional<state::AccountRow>& row = work.row;
+  std::vector<state::FailedObject>& failed = work.failed;
   if (ctx.shutdown_requested()) return std::unexpected(RunError::interrupted());
   auto source = ctx.source;
   if (auto opened = ctx.retry([&] { return source->blob_store(); }, st); !opened)
@@ -62,6 +63,12 @@ std::expected<void, RunError> run_account(Context& ctx, uint32_t account_id, std
   if (!caught_up) return std::unexpected(std::move(caught_up.error()));
   if (*caught_up) ctx.add(stats::Counter::AccountsDelta, 1);
   return {};
+}
+
+std::expected<void, RunError> run_account(Context& ctx, account::AccountWork work, std::stop_token st) {
+  const uint32_t account_id = work.account_id;
+  auto outcome = copy_account(ctx, std::move(work), st);
+  return account::record_account_failure(ctx, account_id, std::move(outcome), st);
 }
 
 }  // namespace migrate::orchestrator::job

@@ -172,7 +172,7 @@ TEST(AccountTask, AccountWithoutRowIsCopiedInFullAndRecordedDone) {
   auto ctx = h.context();
   add_docs(h, 4, Collection::Mailbox, 1, 3);
   add_docs(h, 4, Collection::Email, 10, 12);
-  ASSERT_TRUE(job::run_account(*ctx, 4, std::nullopt, 50, {}, {}));
+  ASSERT_TRUE(job::copy_account(*ctx, {4, std::nullopt, 50, {}}, {}));
   auto ids = h.tgt->written_ids();
   std::sort(ids.begin(), ids.end());
   EXPECT_EQ(ids, (std::vector<uint32_t>{1, 2, 3, 10, 11, 12}));
@@ -189,12 +189,12 @@ TEST(AccountTask, CheckpointCoveredByTheSourceIsCaughtUpNotCopiedAgain) {
   JobHarness h;
   auto ctx = h.context();
   add_docs(h, 4, Collection::Mailbox, 1, 3);
-  ASSERT_TRUE(job::run_account(*ctx, 4, std::nullopt, 50, {}, {}));
+  ASSERT_TRUE(job::copy_account(*ctx, {4, std::nullopt, 50, {}}, {}));
   const auto written_first = h.tgt->written_ids().size();
   auto row = h.state->accounts().await_reply();
   ASSERT_TRUE(row);
   auto ctx2 = h.context();
-  ASSERT_TRUE(job::run_account(*ctx2, 4, (*row)[0], 60, {}, {}));
+  ASSERT_TRUE(job::copy_account(*ctx2, {4, (*row)[0], 60, {}}, {}));
   EXPECT_EQ(ctx2->stats.get(migrate::orchestrator::stats::Counter::AccountsDelta), 1u);
   EXPECT_EQ(ctx2->stats.get(migrate::orchestrator::stats::Counter::AccountsFull), 0u);
   EXPECT_TRUE(h.tgt->wiped.empty());
@@ -206,11 +206,11 @@ TEST(AccountTask, CheckpointAboveTheSourceCounterGivesAWarningAWipeAndAFullCopy)
   JobHarness h;
   auto ctx = h.context();
   add_docs(h, 4, Collection::Mailbox, 1, 2);
-  ASSERT_TRUE(job::run_account(*ctx, 4, std::nullopt, 50, {}, {}));
+  ASSERT_TRUE(job::copy_account(*ctx, {4, std::nullopt, 50, {}}, {}));
   auto row = h.state->accounts().await_reply();
   ASSERT_TRUE(row);
   auto ctx2 = h.context();
-  ASSERT_TRUE(job::run_account(*ctx2, 4, (*row)[0], 40, {}, {}));
+  ASSERT_TRUE(job::copy_account(*ctx2, {4, (*row)[0], 40, {}}, {}));
   EXPECT_EQ(h.tgt->wiped, (std::vector<uint32_t>{4}));
   EXPECT_EQ(ctx2->stats.get(migrate::orchestrator::stats::Counter::AccountsWiped), 1u);
   EXPECT_EQ(ctx2->stats.get(migrate::orchestrator::stats::Counter::AccountsFull), 1u);

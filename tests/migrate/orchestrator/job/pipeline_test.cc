@@ -93,7 +93,7 @@ TEST(AccountTask, AnInterruptedFullCopyResumesTowardItsTargetWithoutLosingOrRepe
   h.tgt->after_write = [&](const std::vector<uint32_t>& ids) {
     if (ids.back() == 2 && h.tgt->writes.size() == 3) h.shutdown.request();
   };
-  auto first = job::run_account(*ctx, 6, std::nullopt, 30, {}, {});
+  auto first = job::copy_account(*ctx, {6, std::nullopt, 30, {}}, {});
   ASSERT_FALSE(first);
   EXPECT_TRUE(first.error().is_interrupted());
   auto rows = h.state->accounts().await_reply();
@@ -106,7 +106,7 @@ TEST(AccountTask, AnInterruptedFullCopyResumesTowardItsTargetWithoutLosingOrRepe
   h.shutdown = migrate::shutdown::ShutdownFlag();
   auto ctx2 = h.context(settings);
   // The source moved on meanwhile; the resumed copy keeps its target.
-  ASSERT_TRUE(job::run_account(*ctx2, 6, (*rows)[0], 35, {}, {}));
+  ASSERT_TRUE(job::copy_account(*ctx2, {6, (*rows)[0], 35, {}}, {}));
   std::vector<uint32_t> mailboxes, emails;
   for (const auto& [ids, mode] : h.tgt->writes) {
     (void)mode;

@@ -69,7 +69,7 @@ TEST(CopyPointers, AFullCopyWritesThePointersAfterTheContainersAndAfterTheScript
   auto ctx = h.context();
   h.src->pointers = every_pointer();
   h.src->documents[{3, model::Collection::Mailbox}] = {1};
-  ASSERT_TRUE(job::run_account(*ctx, 3, std::nullopt, 10, {}, {}));
+  ASSERT_TRUE(job::copy_account(*ctx, {3, std::nullopt, 10, {}}, {}));
   // After addressBook, then after sieveScript.
   ASSERT_EQ(h.tgt->pointer_writes.size(), 2u);
   EXPECT_EQ(carried(h.tgt->pointer_writes[0]), "-CAIPU");
