@@ -53,6 +53,9 @@ namespace pickle {
 std::expected<Object, DecodeError> decode_object(ObjectType kind, Reader& reader) {
   auto object = Object::make(kind);
   if (!object) return std::unexpected(DecodeError::KindNotImplemented);
+  // A kind that is never kept as a registry record (DataStore) has no stored
+  // form: a record claiming to be one is not trusted.
+  if (kind.has_flag(ObjectType::NOT_STORED)) return std::unexpected(DecodeError::Corrupt);
   if (reader.format() != 0) return std::unexpected(DecodeError::Corrupt);
   const engine::DecodeContext ctx{engine::now_seconds()};
   if (!engine::decode(*object->descriptor().type, object->record(), reader, ctx))

@@ -39,8 +39,14 @@ TEST(EveryKindTest, DefaultObjectRoundTrips) {
   for (const auto* kind : desc::registered_kinds()) {
     const Object object = *Object::make(kind->kind);
     auto back = pickle::decode_object(kind->kind, object.encode());
-    ASSERT_TRUE(back) << kind->kind.as_str();
-    EXPECT_EQ(*back, object) << kind->kind.as_str();
+    if (kind->kind.has_flag(ObjectType::NOT_STORED)) {
+      // Kept only in the local registry file: no stored record is accepted.
+      ASSERT_FALSE(back) << kind->kind.as_str();
+      EXPECT_EQ(back.error(), DecodeError::Corrupt);
+    } else {
+      ASSERT_TRUE(back) << kind->kind.as_str();
+      EXPECT_EQ(*back, object) << kind->kind.as_str();
+    }
     auto read = json::deserialize_object(kind->kind, object.serialize());
     ASSERT_TRUE(read) << kind->kind.as_str() << ": " << read.error().text();
     EXPECT_EQ(*read, object) << kind->kind.as_str();
@@ -49,6 +55,7 @@ TEST(EveryKindTest, DefaultObjectRoundTrips) {
 
 TEST(EveryKindTest, EncodeDecodeEncodeGivesIdenticalBytes) {
   for (const auto* kind : desc::registered_kinds()) {
+    if (kind->kind.has_flag(ObjectType::NOT_STORED)) continue;  // no stored form
     for (const auto& object : samples(*kind)) {
       const auto bytes = object.encode();
       ASSERT_FALSE(bytes.empty());
