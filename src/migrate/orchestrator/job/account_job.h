@@ -4,6 +4,7 @@
 // account and lends it to one step at a time.
 //
 // Entry points:
+//   copy_account       the account task's choice of path for one account
 //   copy_account_full  copies the account from nothing, or resumes such a
 //                      copy toward its recorded target
 //   run_account_job    catches the account up from its saved cursors
@@ -126,8 +127,10 @@ std::expected<bool, RunError> run_account_job(std::vector<state::FailedObject> f
 std::expected<void, RunError> copy_account_full(std::optional<uint64_t> full_target, AccountJob& job,
                                                 std::stop_token st = {});
 
-// Copies one collection from the source's id listing up to `position`,
-// then saves its checkpoint at `position`.
+// Copies one selected collection without a checkpoint from the source's id
+// listing (resuming after its `full` cursor) and saves its checkpoint at the
+// bound: its `started` cursor, else the smaller of `position` and the
+// collection's counter (saved first as `started` when it is the smaller).
 std::expected<void, RunError> copy_collection_full(uint64_t position, AccountJob& job, model::Collection c,
                                                    bool rewrite_all, std::stop_token st = {});
 
@@ -135,8 +138,9 @@ std::expected<void, RunError> copy_collection_full(uint64_t position, AccountJob
 // file content) into the target, parents before their children.
 std::expected<void, RunError> copy_folders(AccountJob& job, std::stop_token st = {});
 
-// Brings one collection up from `from` along the source's change log. False
-// when the change log no longer reaches back to `from`.
+// Brings one collection up from change id `from`: deletes what the source
+// deleted since, then writes what it inserted and updated. False, with
+// nothing touched, when the change log no longer reaches back to `from`.
 std::expected<bool, RunError> copy_collection(uint64_t from, AccountJob& job, model::Collection c,
                                               std::stop_token st = {});
 

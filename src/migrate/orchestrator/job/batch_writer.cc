@@ -135,7 +135,7 @@ std::expected<Objects, RunError> take_existing_objects(Context& ctx, uint32_t ac
   auto present = ctx.retry(
       [&] {
         return ctx.write_with_timeout<std::vector<uint32_t>>(
-            8 * ids->size(), [target, account_id, c, ids] { return target->present_ids(account_id, c, *ids); }, st);
+            0, [target, account_id, c, ids] { return target->present_ids(account_id, c, *ids); }, st);
       },
       st);
   if (!present) return std::unexpected(RunError::store(std::move(present.error())));
