@@ -263,3 +263,35 @@ TEST(Cursors, PendingNeverMovesBackAndLabelsCoverUnknownCollections) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Cursors, OnlyCheckpointStartedAndLogCursorsAboveTheirCounterFailTheCheck) {
+  struct Case {
+    job::JobCursor cursor;
+    std::optional<std::string> message;
+  };
+  const Case cases[] = {
+      {{10, 3, CursorMode::Started}, std::nullopt},
+      {{11, 3, CursorMode::Started},
+       "a saved started cursor (11) is above the source change counter 10; copying the account again"},
+      {{11, 14, CursorMode::Checkpoint}, std::nullopt},
+      {{1, 9, CursorMode::Log}, "a saved log cursor (1) is above the source change counter 0; copying the account again"},
+      {{8, 252, CursorMode::Log}, "a saved log cursor (8) is above the source change counter 7; copying the account again"},
+      {{99, 10, CursorMode::Log}, std::nullopt},
+      {{99, 9, CursorMode::Share}, std::nullopt},
+      {{99, 0, CursorMode::Full}, std::nullopt},
+      {{99, 0, CursorMode::Pending}, std::nullopt},
+      {{99, 0, CursorMode::Finalized}, std::nullopt},
+  };
+  JobHarness h;
+  auto ctx = h.context();
+  for (const auto& c : cases) {
+    auto j = make_job(*ctx, 1, 10);
+    j.log_bounds[10] = 7;  // VanishedCalendar
+    j.cursors = {c.cursor};
+    EXPECT_EQ(job::find_cursor_above_counter(j), c.message) << c.cursor.last_id << " " << int(c.cursor.collection);
+  }
+}
+
+}  // namespace
