@@ -1,5 +1,7 @@
 #include "migrate/orchestrator/steps.h"
 
+#include "migrate/orchestrator/job/account_job.h"
+
 #include "platform/log/log.h"
 
 namespace migrate::orchestrator {
@@ -25,11 +27,12 @@ std::expected<void, RunError> PassSteps::copy_global_data(Context&, bool final, 
   return {};
 }
 
-std::expected<void, RunError> PassSteps::account_task(Context&, account::AccountWork work, rt::Permit,
-                                                      std::stop_token) {
-  TW_DEBUG("migrate::orchestrator::account", "account job not yet available; skipped",
-           {"account_id", work.account_id});
-  return {};
+// The account job holds its write slot until it ends.
+std::expected<void, RunError> PassSteps::account_task(Context& ctx, account::AccountWork work, rt::Permit permit,
+                                                      std::stop_token st) {
+  auto result = job::run_account(ctx, std::move(work), st);
+  permit.release();
+  return result;
 }
 
 // Until verification exists its stand-in reports a failed verification, so

@@ -1,10 +1,11 @@
 // The steps of a run that other parts of the orchestrator provide: the
 // settings copy and the check of its blob references, the global data copy,
 // the account job, verification and the spam model check. The pass driver
-// and the run loop call them through this interface; the defaults stand in
-// for steps that are not yet available: they succeed without doing anything
-// and say so at debug level, except verification, whose stand-in reports a
-// failed verification so that a final run is never marked done unverified.
+// and the run loop call them through this interface. The account task is
+// the account job; the defaults of the other steps stand in for steps that
+// are not yet available: they succeed without doing anything and say so at
+// debug level, except verification, whose stand-in reports a failed
+// verification so that a final run is never marked done unverified.
 #pragma once
 
 #include <cstdint>

@@ -152,6 +152,11 @@ TEST(RunLoop, FinalRunWithAFailedAccountDoesNotFinalize) {
   Harness h;
   ASSERT_TRUE(h.state->set_account_phase(state::AccountChange{1, state::AccountChange::Failed{"bad"}}).await_reply());
   h.source->account_list = {{3, 1}};
+  // The account keeps failing in the final run.
+  h.source->fail = [](std::string_view op) -> std::optional<model::Error> {
+    if (op == "account_counters") return model::Error(model::ErrorClass::Account, "unreadable account");
+    return std::nullopt;
+  };
   auto settings = test_settings();
   settings.mode = state::RunMode::Final;
   LogCapture logs;
