@@ -36,8 +36,10 @@ enum, struct or union name, optional<T>, list<T>, set<T>, items<T> (a list
 whose elements carry a 32-bit item number) and map<K,V>.
 Defaults: a scalar or enumeration value; "now" (datetime: the time of
 reading); "max" (id: all ones); a list of element defaults (list<T>, set<T>);
-a variant name (a union field), or, version 0.16, a table
-{ variant = NAME, body = { field = value, ... } } giving the body's values.
+a variant name (a union field), or a table
+{ variant = NAME, body = { field = value, ... } } giving the body's values;
+version 1, a structure field: a table { field = value, ... } of some of the
+structure's plain field values. A value read replaces such a preset whole.
 Key rules (keys = [...]): words[:property], unique, unique_global, index,
 ref:Kind, tenant.
 Checks: required (bool), min_len (int), not_max (bool), not_any_ipv4 (bool),
@@ -54,8 +56,8 @@ revision, `appended = [ids]` in kinds.toml lists kind numbers added after the
 others, outside the byte order of the names; fields have no `since` and no
 `secret` or `omit_absent` (the stored form carries a field count, the JSON
 writer writes every field); there are two more field types, blob (a 32-byte
-blob hash) and socket (an address and a port); and union defaults name a
-variant only.
+blob hash) and socket (an address and a port); and a structure field's
+default may preset the structure's values.
 """
 
 from __future__ import annotations
@@ -117,12 +119,17 @@ class Profile:
         self.flag_limit = 0x10000 if self.v1 else 0x100
         # Defaults of lists and sets, and of union fields (a variant name).
         self.rich_defaults = True
-        # Version 0.16 only: a union field's default may also give the
-        # variant's body values ({ variant = NAME, body = { field = value } }).
-        self.body_defaults = not self.v1
-        # Version 0.16 only: union descriptors carry a reset that restores the
-        # default value in place (a value read replaces a preset default whole).
-        self.union_resets = not self.v1
+        # A union field's default may also give the variant's body values
+        # ({ variant = NAME, body = { field = value } }).
+        self.body_defaults = True
+        # Union descriptors carry a reset that restores the default value in
+        # place (a value read replaces a preset default whole).
+        self.union_resets = True
+        # Version 1 only: a structure field's default may give some of the
+        # structure's plain field values ({ field = value, ... }).
+        self.struct_defaults = self.v1
+        # Version 0.16 only: enumerations may be read from JSON as texts.
+        self.read_as_text = not self.v1
 
 
 PROFILE = Profile("v016")
@@ -240,7 +247,7 @@ class Schema:
         for name, t in doc.get("enum", {}).items():
             w = f"{where}: enum {name}"
             self.define(w, name)
-            check_keys(w, t, {"values", "unassigned_reads_as"} | ({"read_as_text"} if PROFILE.body_defaults else set()))
+            check_keys(w, t, {"values", "unassigned_reads_as"} | ({"read_as_text"} if PROFILE.read_as_text else set()))
             if not isinstance(t.get("read_as_text", False), bool):
                 fail(w, "read_as_text is true or false")
             vals = t.get("values")
@@ -407,6 +414,11 @@ class Schema:
                     fail(w, "a list default cannot hold the time of reading")
                 self.check_default(w, {"default": e, "_t": t[1], "type": fd["type"]})
             return
+        if PROFILE.struct_defaults and t[0] == "struct":
+            if not isinstance(d, dict):
+                fail(w, f"default {d!r} does not fit type {fd['type']}")
+            self.check_plain_values(w, t[1], d)
+            return
         if PROFILE.rich_defaults and t[0] == "union":
             variants = self.unions[t[1]]["variants"]
             if PROFILE.body_defaults and isinstance(d, dict):
@@ -419,14 +431,8 @@ class Schema:
                     fail(w, "a union default's body is a table of field defaults")
                 if body and "body" not in chosen[0]:
                     fail(w, f"variant {chosen[0]['name']} has no body to give values")
-                fields = {fd["name"]: fd for fd in self.structs.get(chosen[0].get("body", ""), [])}
-                for name, value in body.items():
-                    if name not in fields:
-                        fail(w, f"'{name}' is no field of {chosen[0]['body']}")
-                    ft = self.parse_type(w, fields[name]["type"])
-                    if value == "now" or ft[0] in ("struct", "union"):
-                        fail(w, f"body value '{name}' must be a plain value")
-                    self.check_default(w, {"default": value, "_t": ft, "type": fields[name]["type"]})
+                if body:
+                    self.check_plain_values(w, chosen[0]["body"], body)
                 return
             if d not in [v["name"] for v in variants]:
                 fail(w, f"default {d!r} is no variant of {t[1]}")
@@ -448,6 +454,17 @@ class Schema:
             ok = d in self.enums[t[1]]
         if not ok:
             fail(w, f"default {d!r} does not fit type {fd['type']}")
+
+    def check_plain_values(self, w, struct, values):
+        """Checks a table of plain field values of a structure (a default's)."""
+        fields = {fd["name"]: fd for fd in self.structs.get(struct, [])}
+        for name, value in values.items():
+            if name not in fields:
+                fail(w, f"'{name}' is no field of {struct}")
+            ft = self.parse_type(w, fields[name]["type"])
+            if value == "now" or ft[0] in ("struct", "union"):
+                fail(w, f"body value '{name}' must be a plain value")
+            self.check_default(w, {"default": value, "_t": ft, "type": fields[name]["type"]})
 
     def check_key_rules(self, w, fd):
         rules = fd.get("keys", [])
@@ -556,6 +573,17 @@ def cxx_string(s: str) -> str:
     return '"' + "".join(out) + '"'
 
 
+def plain_values_init(schema: Schema, struct: str, values: dict) -> str:
+    """Designated initializers of a structure's given field values, in declaration order."""
+    body = []
+    for bf in schema.structs[struct]:
+        if bf["name"] in values:
+            bt = schema.parse_type(schema.origin[struct], bf["type"])
+            e = default_init(schema, {"default": values[bf["name"]], "_t": bt})
+            body.append(f".{cxx_name(bf['name'])} = {e[len(' = '):] if e.startswith(' = ') else e}")
+    return "{" + ", ".join(body) + "}"
+
+
 def default_init(schema: Schema, fd) -> str:
     t = fd["_t"]
     if "default" not in fd:
@@ -573,14 +601,10 @@ def default_init(schema: Schema, fd) -> str:
         init = f".variant = {t[1]}::k{d['variant']}"
         values = d.get("body", {})
         if values:
-            body = []
-            for bf in schema.structs[variant["body"]]:
-                if bf["name"] in values:
-                    bt = schema.parse_type(schema.origin[variant["body"]], bf["type"])
-                    e = default_init(schema, {"default": values[bf["name"]], "_t": bt})
-                    body.append(f".{cxx_name(bf['name'])} = {e[len(' = '):] if e.startswith(' = ') else e}")
-            init += f", .{variant_member(variant['name'])} = {{{', '.join(body)}}}"
+            init += f", .{variant_member(variant['name'])} = {plain_values_init(schema, variant['body'], values)}"
         return "{" + init + "}"
+    if t[0] == "struct":
+        return plain_values_init(schema, t[1], d)
     if t[0] == "union":
         return f"{{{t[1]}::k{d}}}"
     s = t[1]
@@ -736,7 +760,7 @@ def gen_headers(schema: Schema, ns: str, kind_ids: dict[str, int], stems: list[s
                 lines.append("    if (a.variant != b.variant) return false;")
                 lines.append("    switch (a.variant) {")
                 for v in schema.unions[name]["variants"]:
-                    if "body" in v:
+                    if "body" in v and "reads_as" not in v:
                         m = variant_member(v["name"])
                         lines.append(f"      case k{v['name']}: return a.{m} == b.{m};")
                 lines.append("      default: return true;")
@@ -758,7 +782,8 @@ def gen_headers(schema: Schema, ns: str, kind_ids: dict[str, int], stems: list[s
 def lifecycle(name: str, reset: bool = False) -> str:
     out = (f"[]() -> void* {{ return new {name}(); }}, "
            f"[](void* p) {{ delete static_cast<{name}*>(p); }}")
-    if reset and PROFILE.union_resets:
+    # Structures carry a reset where a field's default may preset one.
+    if reset and PROFILE.union_resets or PROFILE.struct_defaults:
         out += f", [](void* p) {{ *static_cast<{name}*>(p) = {name}(); }}"
     return out
 

@@ -276,8 +276,35 @@ class SchemaGenV1Test(unittest.TestCase):
                      '[struct.Beta]\nfields = [{ name = "auth", type = "Auth", default = "Basic" }]\n',
                      "no variant of Auth")
         self.refuses('[union.Auth]\nvariants = [{ name = "None" }]\n'
-                     '[struct.Beta]\nfields = [{ name = "auth", type = "Auth", default = { variant = "None" } }]\n',
+                     '[struct.Beta]\nfields = [{ name = "auth", type = "Auth", default = { variant = "Basic" } }]\n',
                      "no variant of Auth")
+        at = '[struct.At]\nfields = [{ name = "name", type = "u64" }, { name = "urls", type = "string" }]\n'
+        self.refuses(at + '[struct.Beta]\nfields = [{ name = "bind", type = "At", default = { blobId = 2 } }]\n',
+                     "'blobId' is no field of At")
+        self.refuses(at + '[struct.Beta]\nfields = [{ name = "bind", type = "At", default = "x" }]\n',
+                     "does not fit")
+        self.refuses(at + '[struct.Wrap]\nfields = [{ name = "auth", type = "At" }]\n'
+                     '[struct.Beta]\nfields = [{ name = "bind", type = "Wrap", default = { auth = 1 } }]\n',
+                     "must be a plain value")
+
+    def test_union_body_and_structure_defaults(self):
+        self.write("k.toml",
+                   '[struct.At]\nfields = [{ name = "name", type = "u64" }, { name = "urls", type = "string" }]\n'
+                   '[union.When]\nvariants = [{ name = "Never" }, { name = "Daily", body = "At" }]\n'
+                   '[struct.Beta]\nfields = [\n'
+                   '  { name = "auth", type = "When", default = { variant = "Daily", body = { name = 2 } } },\n'
+                   '  { name = "bind", type = "At", default = { urls = "x", name = 4 } },\n]\n')
+        self.generate()
+        with open(os.path.join(self.out, "schema", "k.h")) as f:
+            header = f.read()
+        self.assertIn("When auth{.variant = When::kDaily, .daily = {.name = 2ULL}};", header)
+        self.assertIn('At bind{.name = 4ULL, .urls = "x"};', header)
+        # Equal unions hold the same variant with equal bodies.
+        self.assertIn("case kDaily: return a.daily == b.daily;", header)
+        with open(os.path.join(self.out, "descriptors.cc")) as f:
+            desc = f.read()
+        self.assertIn("[](void* p) { *static_cast<When*>(p) = When(); }", desc)
+        self.assertIn("[](void* p) { *static_cast<At*>(p) = At(); }", desc)
 
     def test_refuses_broken_kind_tables(self):
         self.write("kinds.toml", V1_KINDS.replace("appended = [3]", "appended = []"))

@@ -103,6 +103,10 @@ struct StructDesc {
   std::span<const FieldDesc> fields;
   void* (*create)();  // a default record
   void (*destroy)(void*);
+  // Gives a record its default value again: a value read replaces whatever
+  // the holding field's default preset, so absent members take the
+  // structure's own defaults.
+  void (*reset)(void*);
 };
 
 struct VariantDesc {
@@ -122,6 +126,7 @@ struct UnionDesc {
   std::uint16_t* (*tag)(void* record);
   void* (*create)();  // a default record
   void (*destroy)(void*);
+  void (*reset)(void*);  // gives a record its default value again
 };
 
 struct KindDesc {

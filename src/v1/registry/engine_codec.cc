@@ -196,11 +196,15 @@ bool decode(const desc::TypeDesc& t, void* v, pickle::Reader& r, const DecodeCon
       as<std::uint16_t>(v) = *i;
       return true;
     }
-    case TypeCode::Struct: return decode_struct(*t.structure, v, r, ctx);
+    case TypeCode::Struct:
+      t.structure->reset(v);
+      return decode_struct(*t.structure, v, r, ctx);
     case TypeCode::Union: {
       auto tag = r.read_index(t.union_->variants.size());
       if (!tag) return false;
       const auto& variant = t.union_->variants[*tag];
+      // The value read replaces a preset default whole.
+      t.union_->reset(v);
       if (variant.reads_as >= 0) {
         // Read and check the body, then keep the variant it reads as.
         if (variant.body) {

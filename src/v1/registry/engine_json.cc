@@ -106,6 +106,9 @@ Result read_union(const desc::UnionDesc& u, const Json& json, void* value, const
   }
   auto index = variant_of(u, *tag);
   if (!index) return std::move(index.error());
+  // A field's default may preset a body; what the JSON leaves out is the
+  // body's own default, not the preset value.
+  u.reset(value);
   *u.tag(value) = *index;
   const auto& variant = u.variants[*index];
   if (json.is_array()) {
@@ -257,7 +260,9 @@ Result read_json(const desc::TypeDesc& t, const Json& json, void* value, const R
       as<std::uint16_t>(value) = static_cast<std::uint16_t>(i);
       return std::nullopt;
     }
-    case TypeCode::Struct: return read_struct(*t.structure, json, value, ctx);
+    case TypeCode::Struct:
+      t.structure->reset(value);
+      return read_struct(*t.structure, json, value, ctx);
     case TypeCode::Union: return read_union(*t.union_, json, value, ctx);
     case TypeCode::Optional:
       if (json.is_null()) {
