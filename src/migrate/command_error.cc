@@ -2,6 +2,25 @@
 
 namespace migrate {
 
+CommandError CommandError::with_context(std::string_view context, std::string message) {
+  std::string text(context);
+  text += ": ";
+  text += message;
+  return failed(std::move(text));
+}
+
+CommandError CommandError::with_context(std::string_view context, v1::trc::Error error) {
+  return with_context(context, error.to_string());
+}
+
+CommandError CommandError::with_context(std::string_view context, v016::trc::Error error) {
+  return with_context(context, error.to_string());
+}
+
+CommandError CommandError::with_context(std::string_view context, model::Error error) {
+  return with_context(context, error.to_string());
+}
+
 std::string CommandError::to_string() const {
   switch (kind_) {
     case Kind::State:

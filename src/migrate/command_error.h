@@ -6,16 +6,23 @@
 //   Usage    the message as is: the invocation or an input file must change   exit 2
 //   Failed   the message as is: a step failed for an outside reason           exit 1
 //   Mapping  the message as is: building the mapping engine failed            exit 1
+//
+// with_context builds a Failed error "{context}: {cause}" from the error of
+// another component, one overload per error type the command drivers wrap.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <variant>
 #include <vector>
 
 #include "migrate/run_error.h"
+#include "model/error.h"
 #include "state/state_error.h"
+#include "v016/trc/error.h"
+#include "v1/trc/error.h"
 
 namespace migrate {
 
@@ -30,6 +37,11 @@ class CommandError {
   static CommandError usage(std::string message) { return CommandError(Kind::Usage, std::move(message)); }
   static CommandError failed(std::string message) { return CommandError(Kind::Failed, std::move(message)); }
   static CommandError mapping(std::string message) { return CommandError(Kind::Mapping, std::move(message)); }
+  // Failed with "{context}: {the error's display text}".
+  static CommandError with_context(std::string_view context, std::string message);
+  static CommandError with_context(std::string_view context, v1::trc::Error error);
+  static CommandError with_context(std::string_view context, v016::trc::Error error);
+  static CommandError with_context(std::string_view context, model::Error error);
   // An I/O error from the current errno value.
   static CommandError from_errno(int err) { return CommandError(std::error_code(err, std::system_category())); }
 
