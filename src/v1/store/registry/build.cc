@@ -11,6 +11,7 @@
 #include "platform/text/utf8.h"
 #include "platform/text/white_space.h"
 #include "v1/store/ephemeral_store.h"
+#include "v1/store/open/open_data_store.h"
 
 namespace v1::store {
 
@@ -129,8 +130,10 @@ std::string temporary_password() {
   return out;
 }
 
-std::expected<Store, std::string> build_data_store(const v1::registry::Object&) {
-  return std::unexpected(std::string("opening a data store from its settings is not yet available"));
+std::expected<Store, std::string> build_data_store(const v1::registry::Object& settings) {
+  const auto* data_store = settings.get<v1::registry::schema::DataStore>();
+  if (!data_store) return std::unexpected(std::string("the local registry file holds no data store settings"));
+  return open_data_store(*data_store);
 }
 
 std::expected<Registry, std::string> build_registry(const std::string& local_path,

@@ -43,8 +43,8 @@ std::string temporary_password();
 // The local registry file at `path` (see Registry::get_local).
 std::expected<std::optional<v1::registry::Object>, std::string> read_local_data_store(const std::string& path);
 
-// Opens the data store a DataStore settings object describes.
-// Not yet available: the back-end builders come with the store back ends.
+// Opens the data store a DataStore settings object describes, for reading
+// and writing (open_data_store).
 std::expected<Store, std::string> build_data_store(const v1::registry::Object& settings);
 
 // The registry handle over the store the local registry file at
