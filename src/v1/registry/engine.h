@@ -42,6 +42,10 @@ struct ReadContext {
   types::UTCDateTime now;  // the default of date-times that default to the time of reading
   // When the value was parsed from a text: a member given twice fails.
   const platform::json::DuplicateKeys* duplicates = nullptr;
+  // Inside a union's body: the value was collected by the union's reader
+  // before it was handed on, and a union's tag may also be given as its
+  // variant index.
+  bool buffered = false;
 };
 
 // Reads the JSON form into `value`, which starts at its default. The first

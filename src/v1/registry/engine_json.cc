@@ -67,8 +67,8 @@ Result read_struct(const desc::StructDesc& s, const Json& json, void* value, con
 }
 
 // The variant a union's tag names: its name, or (where the union allows
-// it) its position.
-std::expected<std::uint16_t, ReadError> variant_of(const desc::UnionDesc& u, const Json& tag) {
+// it, or inside another union's body) its position.
+std::expected<std::uint16_t, ReadError> variant_of(const desc::UnionDesc& u, const Json& tag, const ReadContext& ctx) {
   const std::size_t n = u.variants.size();
   if (tag.is_string()) {
     const auto& name = tag.get_ref<const std::string&>();
@@ -79,7 +79,7 @@ std::expected<std::uint16_t, ReadError> variant_of(const desc::UnionDesc& u, con
       if (v.reads_as < 0) names.push_back(v.name);
     return std::unexpected(ReadError::unknown_variant(name, names));
   }
-  if (u.tag_index && tag.is_number_unsigned()) {
+  if ((u.tag_index || ctx.buffered) && tag.is_number_unsigned()) {
     const auto i = tag.get<std::uint64_t>();
     if (i >= n || u.variants[i].reads_as >= 0)
       return std::unexpected(ReadError::invalid_value(tag, "variant index 0 <= i < " + std::to_string(n)));
@@ -104,23 +104,25 @@ Result read_union(const desc::UnionDesc& u, const Json& json, void* value, const
   } else {
     return ReadError::invalid_type(json, "internally tagged enum " + std::string(u.name));
   }
-  auto index = variant_of(u, *tag);
+  auto index = variant_of(u, *tag, ctx);
   if (!index) return std::move(index.error());
   // A field's default may preset a body; what the JSON leaves out is the
   // body's own default, not the preset value.
   u.reset(value);
   *u.tag(value) = *index;
   const auto& variant = u.variants[*index];
+  ReadContext body_ctx = ctx;
+  body_ctx.buffered = true;
   if (json.is_array()) {
     const Json rest(json.begin() + 1, json.end());
     if (!variant.body) {
       if (rest.empty()) return std::nullopt;
       return ReadError::invalid_length(rest.size(), "0 elements in sequence");
     }
-    return read_struct_array(*variant.body, rest, variant.addr(value), ctx, true);
+    return read_struct_array(*variant.body, rest, variant.addr(value), body_ctx, true);
   }
   if (!variant.body) return std::nullopt;
-  return read_struct(*variant.body, json, variant.addr(value), ctx);
+  return read_struct(*variant.body, json, variant.addr(value), body_ctx);
 }
 
 Result read_u64(const Json& json, std::uint64_t& out) {

@@ -100,6 +100,9 @@ TEST(CredentialTest, ListErrors) {
       {R"({"0":5})", "invalid type: integer `5`, expected internally tagged enum Credential"},
       {R"({"0":{"@type":"password"}})", "unknown variant `password`, expected one of `Password`, `AppPassword`, `ApiKey`"},
       {R"({"0":{"@type":true}})", "invalid type: boolean `true`, expected variant identifier"},
+      {R"({"0":{"@type":3}})", "invalid value: integer `3`, expected variant index 0 <= i < 3"},
+      {R"({"0":{"@type":1,"permissions":{"@type":3}}})",
+       "invalid value: integer `3`, expected variant index 0 <= i < 3"},
       {R"({"0":["Password","b","s",null,null,{},1,2]})", "invalid length 7, expected 5 elements in sequence"},
       {R"({"0":{"@type":"Password","credentialId":"aaaaaaaaaaaaaa"}})", "invalid JMAP ID"},
       {R"({"0":{"@type":"Password","credentialId":"!"}})", "invalid JMAP ID"},
@@ -144,6 +147,22 @@ TEST(CredentialTest, PasswordBodyForms) {
   auto back = read_as<schema::Credential>("Credential", written.dump());
   ASSERT_TRUE(back) << back.error();
   EXPECT_EQ(*back, full->credentials[0].value);
+}
+
+// Inside the account's body a tag may also be the variant's index: the
+// credential's and that of the permissions inside a secondary credential.
+TEST(CredentialTest, TagsAsIndexesInsideTheAccount) {
+  auto user = read_user(R"({"0":{"@type":1,"description":"d","permissions":{"@type":2}},"1":[2,"k"]})");
+  ASSERT_TRUE(user) << user.error();
+  const auto& app = user->credentials[0].value;
+  EXPECT_EQ(app.variant, schema::Credential::kAppPassword);
+  EXPECT_EQ(app.appPassword.description, "d");
+  EXPECT_EQ(app.appPassword.permissions.variant, schema::CredentialPermissions::kReplace);
+  EXPECT_EQ(user->credentials[1].value.variant, schema::Credential::kApiKey);
+  // Read on their own, the same unions take names only.
+  auto alone = read_as<schema::CredentialPermissions>("CredentialPermissions", R"({"@type":2})");
+  ASSERT_FALSE(alone);
+  EXPECT_EQ(alone.error(), "invalid type: integer `2`, expected variant identifier");
 }
 
 TEST(CredentialPermissionsTest, Forms) {
