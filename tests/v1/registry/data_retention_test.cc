@@ -103,6 +103,25 @@ TEST(DataRetentionTest, JsonDefaultsAndNulls) {
   EXPECT_EQ(nulls->expungeTrashAfter, Duration::from_millis(0));
   EXPECT_TRUE(Object::from(*nulls).serialize()["holdMtaReportsFor"].is_null());
 
+  auto positional = read("[604800000]");
+  ASSERT_TRUE(positional) << positional.error();
+  DataRetention week{};
+  week.expungeTrashAfter = Duration::from_millis(604800000);
+  EXPECT_EQ(*positional, week);
+
+  auto changes = read(R"({"maxChangesHistory": null, "archiveDeletedItemsFor": 86400000})");
+  ASSERT_TRUE(changes) << changes.error();
+  EXPECT_FALSE(changes->maxChangesHistory);
+  EXPECT_EQ(changes->archiveDeletedItemsFor, Duration::from_millis(86400000));
+  auto zero = read(R"({"maxChangesHistory": 0})");
+  ASSERT_TRUE(zero);
+  EXPECT_EQ(zero->maxChangesHistory, 0u);
+
+  // Whole milliseconds are written: 1 s and 500 ns is 1000.
+  DataRetention fine{};
+  fine.holdTracesFor = Duration{1, 500};
+  EXPECT_EQ(Object::from(fine).serialize()["holdTracesFor"], 1000);
+
   // A schedule given replaces the preset one whole: absent fields are 0.
   auto minute = read(R"({"blobCleanupSchedule": {"@type": "Daily", "minute": 30}})");
   ASSERT_TRUE(minute) << minute.error();
@@ -119,6 +138,8 @@ TEST(DataRetentionTest, JsonErrors) {
       {R"({"expungeTrashAfter": 1.5})", "invalid Duration"},
       {R"({"expungeTrashAfter": "30d"})", "invalid Duration"},
       {R"({"maxChangesHistory": -1})", "invalid value: integer `-1`, expected u64"},
+      {R"({"maxChangesHistory": 1.5})", "invalid type: floating point `1.5`, expected u64"},
+      {R"({"maxChangesHistory": "1"})", "invalid type: string \"1\", expected u64"},
       {R"({"expungeSchedule": null})", "invalid type: null, expected internally tagged enum Cron"},
       {R"({"expungeSchedule": 5})", "invalid type: integer `5`, expected internally tagged enum Cron"},
       {R"([null,null,null,null,{"@type":"Hourly"},{"@type":"Hourly"},{"@type":"Hourly"},

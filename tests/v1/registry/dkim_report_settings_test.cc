@@ -113,6 +113,13 @@ TEST(DkimReportSettingsTest, JsonForm) {
   ASSERT_TRUE(no_else);
   EXPECT_EQ(no_else->subject, Expression{});
 
+  auto none = read("[]");
+  ASSERT_TRUE(none);
+  EXPECT_EQ(*none, DkimReportSettings{});
+  auto null = read(R"({"fromName": null})");
+  ASSERT_FALSE(null);
+  EXPECT_EQ(null.error(), "invalid type: null, expected struct Expression");
+
   auto six = read("[{},{},{},{},{},{}]");
   ASSERT_FALSE(six);
   EXPECT_EQ(six.error(), "invalid length 6, expected fewer elements in array");
