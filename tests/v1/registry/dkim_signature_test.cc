@@ -7,6 +7,7 @@
 
 #include "../../v016/registry/hex.h"
 #include "v1/registry/engine.h"
+#include "v1/registry/object.h"
 #include "v1/registry/schema/dkim_signature.h"
 
 namespace v1::registry {
@@ -174,6 +175,25 @@ TEST(DkimSignatureTest, JsonDefaultsAndRoundTrip) {
   auto empty = read(R"({"@type":"Dkim1Ed25519Sha256","headers":{}})");
   ASSERT_TRUE(empty);
   EXPECT_TRUE(empty->dkim1Ed25519Sha256.headers.empty());
+}
+
+// As a registered kind: the stored example by kind number, and a default
+// header list that comes back from the JSON form in byte order.
+TEST(DkimSignatureTest, RegisteredKind) {
+  const ObjectType kind(DkimSignature::kKind);
+  ASSERT_EQ(kind, ObjectType(31));
+  auto stored = pickle::decode_object(kind, hex(kExample));
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(*stored->get<DkimSignature>(), example());
+  EXPECT_EQ(Object::from(example()).encode(), hex(kExample));
+
+  auto first = json::deserialize_object(kind, Json::parse(R"({"@type":"Dkim1RsaSha256"})"));
+  ASSERT_TRUE(first) << first.error().text();
+  auto again = json::deserialize_object(kind, first->serialize());
+  ASSERT_TRUE(again) << again.error().text();
+  EXPECT_EQ(again->get<DkimSignature>()->dkim1RsaSha256.headers,
+            (std::vector<std::string>{"Date", "From", "Message-ID", "Subject", "To"}));
+  EXPECT_EQ(again->serialize(), first->serialize());
 }
 
 TEST(DkimSignatureTest, JsonErrors) {
