@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -332,6 +333,107 @@ std::optional<ReadError> Scanner::end_array() {
 std::optional<ReadError> Scanner::end() {
   if (peek()) return peek_error("trailing characters");
   return std::nullopt;
+}
+
+namespace {
+
+std::expected<std::uint16_t, ReadError> read_tag(Scanner& s, VariantOf variant_of) {
+  auto name = s.string_value("variant identifier");
+  if (!name) return std::unexpected(name.error());
+  auto variant = variant_of(*name);
+  if (!variant) return std::unexpected(s.error(std::move(variant.error())));
+  return *variant;
+}
+
+// The next value, as a part of the body.
+std::expected<TaggedPart, ReadError> scan_part(Scanner& s, std::string key) {
+  s.peek();
+  const std::size_t start = s.position();
+  auto value = s.value();
+  if (!value) return std::unexpected(value.error());
+  TaggedPart part{std::move(key), std::move(*value), nullptr};
+  if (part.value.is_object() || part.value.is_array()) {
+    auto duplicates = std::make_shared<platform::json::DuplicateKeys>();
+    auto again = platform::json::parse(s.text().substr(start, s.position() - start), *duplicates);
+    if (again && !duplicates->empty()) {
+      part.value = std::move(*again);
+      part.duplicates = std::move(duplicates);
+    }
+  }
+  return part;
+}
+
+std::expected<Tagged, ReadError> scan_tagged_object(Scanner& s, VariantOf variant_of) {
+  if (auto err = s.enter()) return std::unexpected(*err);
+  Tagged out;
+  std::optional<std::uint16_t> tag;
+  bool first = true;
+  for (;;) {
+    auto more = s.next_member(first);
+    if (!more) return std::unexpected(more.error());
+    if (!*more) break;
+    s.eat();
+    auto key = s.string_rest();
+    if (!key) return std::unexpected(key.error());
+    if (*key == "@type") {
+      if (tag) {
+        s.peek();
+        return std::unexpected(s.error(ReadError::duplicate_field("@type")));
+      }
+      if (auto err = s.colon()) return std::unexpected(*err);
+      auto t = read_tag(s, variant_of);
+      if (!t) return std::unexpected(t.error());
+      tag = *t;
+      continue;
+    }
+    if (auto err = s.colon()) return std::unexpected(*err);
+    auto part = scan_part(s, std::move(*key));
+    if (!part) return std::unexpected(part.error());
+    out.parts.push_back(std::move(*part));
+  }
+  s.eat();
+  s.leave();
+  if (!tag) return std::unexpected(s.error(ReadError::missing_field("@type")));
+  out.variant = *tag;
+  return out;
+}
+
+std::expected<Tagged, ReadError> scan_tagged_array(Scanner& s, VariantOf variant_of) {
+  if (auto err = s.enter()) return std::unexpected(*err);
+  Tagged out;
+  out.array = true;
+  bool first = true;
+  auto more = s.next_element(first);
+  if (!more) return std::unexpected(more.error());
+  if (!*more) {
+    if (auto err = s.end_array()) return std::unexpected(*err);
+    return std::unexpected(s.error(ReadError::missing_field("@type")));
+  }
+  auto tag = read_tag(s, variant_of);
+  if (!tag) return std::unexpected(tag.error());
+  out.variant = *tag;
+  for (;;) {
+    more = s.next_element(first);
+    if (!more) return std::unexpected(more.error());
+    if (!*more) break;
+    auto part = scan_part(s, {});
+    if (!part) return std::unexpected(part.error());
+    out.parts.push_back(std::move(*part));
+  }
+  if (auto err = s.end_array()) return std::unexpected(*err);
+  return out;
+}
+
+}  // namespace
+
+std::expected<Tagged, ReadError> scan_tagged(Scanner& s, VariantOf variant_of, std::string_view expected) {
+  auto c = s.peek();
+  if (!c) return std::unexpected(s.peek_error("EOF while parsing a value"));
+  if (*c == '{') return scan_tagged_object(s, variant_of);
+  if (*c == '[') return scan_tagged_array(s, variant_of);
+  auto value = s.value();
+  if (!value) return std::unexpected(value.error());
+  return std::unexpected(s.error(ReadError::invalid_type(*value, expected)));
 }
 
 }  // namespace v016::registry::json_text

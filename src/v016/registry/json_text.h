@@ -13,10 +13,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <expected>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/json/json.h"
 #include "v016/registry/read_error.h"
@@ -80,5 +83,40 @@ class Scanner {
   std::size_t index_ = 0;
   std::size_t depth_ = 0;
 };
+
+// A member or element of a tagged value's body. An object or array value is
+// parsed once more by the platform reader, which notes the keys its objects
+// give twice (`duplicates`, null when there are none), so that nested
+// settings refuse a repeated field as well.
+struct TaggedPart {
+  std::string key;  // empty for an element of the array form
+  platform::json::Json value;
+  std::shared_ptr<platform::json::DuplicateKeys> duplicates;
+};
+
+// A tagged value split into its variant and its body, in document order:
+// the members other than "@type" (object form) or the elements after the
+// name (array form).
+struct Tagged {
+  std::uint16_t variant = 0;
+  std::vector<TaggedPart> parts;
+  bool array = false;
+};
+
+// The variant a "@type" name selects, or the error naming the variants.
+using VariantOf = std::expected<std::uint16_t, ReadError> (*)(std::string_view name);
+
+// Scans one internally tagged value at the current position:
+//
+//   tagged := '{' member* '}'     -- "@type": name once, anywhere
+//           | '[' name value* ']'
+//
+// The name is read as a string ("variant identifier") and looked up by
+// `variant_of`, whose error is positioned after the name. "@type" missing or
+// given twice is refused at the scanner's position; any other value is the
+// invalid-type error expecting `expected`. Leaves the scanner after the
+// closing bracket; trailing text is the caller's to check.
+// REQUIRES: variant_of is not null.
+std::expected<Tagged, ReadError> scan_tagged(Scanner& s, VariantOf variant_of, std::string_view expected);
 
 }  // namespace v016::registry::json_text

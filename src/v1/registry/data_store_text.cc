@@ -15,21 +15,8 @@ namespace json_text = v016::registry::json_text;
 
 namespace {
 
-// A member or element of the settings. An object or array value is parsed
-// once more by the platform reader, which notes the keys its objects give
-// twice, so that nested settings refuse a repeated field as well.
-struct Part {
-  std::string key;
-  Json value;
-  std::shared_ptr<platform::json::DuplicateKeys> duplicates;
-};
+using Part = json_text::TaggedPart;
 using Parts = std::vector<Part>;
-
-struct Scanned {
-  std::uint16_t variant = 0;
-  Parts parts;  // members (object form) or elements after the name (array form)
-  bool array = false;
-};
 
 const desc::UnionDesc& data_store_union() {
   static const desc::UnionDesc* u = desc::find_type("DataStore")->union_;
@@ -45,102 +32,6 @@ std::expected<std::uint16_t, ReadError> variant_of(std::string_view name) {
     names.push_back(u.variants[i].name);
   }
   return std::unexpected(ReadError::unknown_variant(name, names));
-}
-
-std::expected<std::uint16_t, ReadError> read_tag(json_text::Scanner& s) {
-  auto name = s.string_value("variant identifier");
-  if (!name) return std::unexpected(name.error());
-  auto variant = variant_of(*name);
-  if (!variant) return std::unexpected(s.error(std::move(variant.error())));
-  return *variant;
-}
-
-std::expected<Part, ReadError> scan_part(json_text::Scanner& s, std::string key) {
-  s.peek();
-  const std::size_t start = s.position();
-  auto value = s.value();
-  if (!value) return std::unexpected(value.error());
-  Part part{std::move(key), std::move(*value), nullptr};
-  if (part.value.is_object() || part.value.is_array()) {
-    auto duplicates = std::make_shared<platform::json::DuplicateKeys>();
-    auto again = platform::json::parse(s.text().substr(start, s.position() - start), *duplicates);
-    if (again && !duplicates->empty()) {
-      part.value = std::move(*again);
-      part.duplicates = std::move(duplicates);
-    }
-  }
-  return part;
-}
-
-std::expected<Scanned, ReadError> scan_object(json_text::Scanner& s) {
-  if (auto err = s.enter()) return std::unexpected(*err);
-  Scanned out;
-  std::optional<std::uint16_t> tag;
-  bool first = true;
-  for (;;) {
-    auto more = s.next_member(first);
-    if (!more) return std::unexpected(more.error());
-    if (!*more) break;
-    s.eat();
-    auto key = s.string_rest();
-    if (!key) return std::unexpected(key.error());
-    if (*key == "@type") {
-      if (tag) {
-        s.peek();
-        return std::unexpected(s.error(ReadError::duplicate_field("@type")));
-      }
-      if (auto err = s.colon()) return std::unexpected(*err);
-      auto t = read_tag(s);
-      if (!t) return std::unexpected(t.error());
-      tag = *t;
-      continue;
-    }
-    if (auto err = s.colon()) return std::unexpected(*err);
-    auto part = scan_part(s, std::move(*key));
-    if (!part) return std::unexpected(part.error());
-    out.parts.push_back(std::move(*part));
-  }
-  s.eat();
-  s.leave();
-  if (!tag) return std::unexpected(s.error(ReadError::missing_field("@type")));
-  out.variant = *tag;
-  return out;
-}
-
-std::expected<Scanned, ReadError> scan_array(json_text::Scanner& s) {
-  if (auto err = s.enter()) return std::unexpected(*err);
-  Scanned out;
-  out.array = true;
-  bool first = true;
-  auto more = s.next_element(first);
-  if (!more) return std::unexpected(more.error());
-  if (!*more) {
-    if (auto err = s.end_array()) return std::unexpected(*err);
-    return std::unexpected(s.error(ReadError::missing_field("@type")));
-  }
-  auto tag = read_tag(s);
-  if (!tag) return std::unexpected(tag.error());
-  out.variant = *tag;
-  for (;;) {
-    more = s.next_element(first);
-    if (!more) return std::unexpected(more.error());
-    if (!*more) break;
-    auto part = scan_part(s, {});
-    if (!part) return std::unexpected(part.error());
-    out.parts.push_back(std::move(*part));
-  }
-  if (auto err = s.end_array()) return std::unexpected(*err);
-  return out;
-}
-
-std::expected<Scanned, ReadError> scan(json_text::Scanner& s) {
-  auto c = s.peek();
-  if (!c) return std::unexpected(s.peek_error("EOF while parsing a value"));
-  if (*c == '{') return scan_object(s);
-  if (*c == '[') return scan_array(s);
-  auto value = s.value();
-  if (!value) return std::unexpected(value.error());
-  return std::unexpected(s.error(ReadError::invalid_type(*value, "internally tagged enum DataStore")));
 }
 
 void default_times(const desc::StructDesc& s, const std::vector<bool>& given, void* record,
@@ -199,7 +90,7 @@ std::optional<ReadError> read_elements(const desc::StructDesc& s, const Parts& e
 
 std::expected<schema::DataStore, ReadError> deserialize_text(std::string_view text) {
   json_text::Scanner s(text);
-  auto scanned = scan(s);
+  auto scanned = json_text::scan_tagged(s, variant_of, "internally tagged enum DataStore");
   if (!scanned) return std::unexpected(scanned.error());
   schema::DataStore out;
   out.variant = scanned->variant;
