@@ -50,6 +50,10 @@ Enumerations may leave numbers unassigned ("" in values) when they name the
 value that such a number reads as (unassigned_reads_as). Version 0.16:
 read_as_text = true reads an enumeration from JSON as a parsed text, so a
 value of another JSON type expects "a string", not a variant identifier.
+Version 1: unknown_lists_names = true makes the JSON reader's error for a
+name the enumeration does not have list the value names ("unknown variant
+`x`, expected one of `a`, `b`, ..."); without it the error lists none
+("unknown variant `x`, there are no variants").
 
 Version 1 differs (PROFILES below): kinds carry 16-bit flag words and no
 revision, `appended = [ids]` in kinds.toml lists kind numbers added after the
@@ -130,6 +134,8 @@ class Profile:
         self.struct_defaults = self.v1
         # Version 0.16 only: enumerations may be read from JSON as texts.
         self.read_as_text = not self.v1
+        # Version 1 only: an enumeration's unknown-name error may list its names.
+        self.unknown_lists_names = self.v1
 
 
 PROFILE = Profile("v016")
@@ -213,6 +219,7 @@ class Schema:
         self.enums: dict[str, list[str]] = {}
         self.enum_fallback: dict[str, int] = {}
         self.enum_text: dict[str, bool] = {}
+        self.enum_lists_names: dict[str, bool] = {}
         self.structs: dict[str, list[dict]] = {}
         self.unions: dict[str, dict] = {}
         self.kinds: dict[str, str] = {}  # kind name -> struct/union name
@@ -247,9 +254,13 @@ class Schema:
         for name, t in doc.get("enum", {}).items():
             w = f"{where}: enum {name}"
             self.define(w, name)
-            check_keys(w, t, {"values", "unassigned_reads_as"} | ({"read_as_text"} if PROFILE.read_as_text else set()))
+            check_keys(w, t, {"values", "unassigned_reads_as"}
+                       | ({"read_as_text"} if PROFILE.read_as_text else set())
+                       | ({"unknown_lists_names"} if PROFILE.unknown_lists_names else set()))
             if not isinstance(t.get("read_as_text", False), bool):
                 fail(w, "read_as_text is true or false")
+            if not isinstance(t.get("unknown_lists_names", False), bool):
+                fail(w, "unknown_lists_names is true or false")
             vals = t.get("values")
             if not isinstance(vals, list) or not any(vals) or not all(isinstance(v, str) for v in vals):
                 fail(w, "values must be a list of texts")
@@ -264,6 +275,7 @@ class Schema:
             self.enums[name] = vals
             self.enum_fallback[name] = vals.index(fallback) if fallback is not None else -1
             self.enum_text[name] = t.get("read_as_text", False)
+            self.enum_lists_names[name] = t.get("unknown_lists_names", False)
         for name, t in doc.get("struct", {}).items():
             w = f"{where}: struct {name}"
             self.define(w, name)
@@ -961,6 +973,13 @@ def gen_descriptors(schema: Schema, ns: str, kind_ids: dict[str, int]) -> str:
         enums = ", ".join(f"&e_{n}" for n in sorted(schema.enums))
         out.append(f"  static const EnumDesc* const enums[] = {{{enums}{', ' if enums else ''}nullptr}};")
         out.append(f"  return std::span<const EnumDesc* const>(enums, {len(schema.enums)});")
+        out.append("}")
+        out.append("")
+        out.append("bool unknown_lists_names(const EnumDesc& e) {")
+        listing = sorted(n for n in schema.enums if schema.enum_lists_names[n])
+        for n in listing:
+            out.append(f"  if (&e == &e_{n}) return true;")
+        out.append("  return false;")
         out.append("}")
         out.append("")
     out.append("std::span<const KindDesc* const> registered_kinds() {")

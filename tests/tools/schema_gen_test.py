@@ -153,6 +153,8 @@ class SchemaGenTest(unittest.TestCase):
         self.assertIn('const EnumDesc e_Colour{"Colour", e_Colour_values, -1, true};', desc)
         self.assertIn('const EnumDesc e_Shade{"Shade", e_Shade_values, -1};', desc)
         self.refuses('[enum.Colour]\nread_as_text = 1\nvalues = ["red"]\n', "read_as_text is true or false")
+        self.refuses('[enum.Colour]\nunknown_lists_names = true\nvalues = ["red"]\n',
+                     "unknown key 'unknown_lists_names'")
 
     def test_headers_follow_schema_files(self):
         self.write("a.toml", '[struct.Inner]\nfields = [{ name = "name", type = "string" }]\n')
@@ -266,6 +268,17 @@ class SchemaGenV1Test(unittest.TestCase):
                      "unknown key 'secret'")
         self.write("kinds.toml", V1_KINDS.replace("flags = 1 }", "flags = 1, revision = 2 }"))
         self.refuses("", "unknown key 'revision'")
+
+    def test_enumerations_whose_unknown_name_lists_the_names(self):
+        self.write("k.toml", '[enum.Colour]\nunknown_lists_names = true\nvalues = ["red"]\n'
+                   '[enum.Shade]\nvalues = ["dark"]\n[enum.Tone]\nunknown_lists_names = false\nvalues = ["x"]\n')
+        self.generate()
+        with open(os.path.join(self.out, "descriptors.cc")) as f:
+            desc = f.read()
+        self.assertIn("bool unknown_lists_names(const EnumDesc& e) {\n"
+                      "  if (&e == &e_Colour) return true;\n  return false;\n}", desc)
+        self.refuses('[enum.Colour]\nunknown_lists_names = "yes"\nvalues = ["red"]\n',
+                     "unknown_lists_names is true or false")
 
     def test_refuses_bad_rich_defaults(self):
         self.refuses('[struct.Beta]\nfields = [{ name = "urls", type = "list<string>", default = [1] }]\n',

@@ -151,6 +151,9 @@ const TypeDesc* find_type(std::string_view name);
 std::span<const KindDesc* const> registered_kinds();
 // Every enumeration of the schema.
 std::span<const EnumDesc* const> all_enums();
+// Whether the JSON reader's error for a name `e` does not have lists the
+// value names ("expected one of ...") rather than none.
+bool unknown_lists_names(const EnumDesc& e);
 
 // The number of the value named `name` (exact bytes), or -1; constant time.
 int find_enum_value(const EnumDesc& e, std::string_view name);

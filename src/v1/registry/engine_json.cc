@@ -66,6 +66,16 @@ Result read_struct(const desc::StructDesc& s, const Json& json, void* value, con
   return std::nullopt;
 }
 
+// The error for a name the enumeration does not have: with the value names
+// listed where the enumeration asks for it, else with none.
+ReadError unknown_enum_name(const desc::EnumDesc& e, std::string_view name) {
+  if (!desc::unknown_lists_names(e)) return ReadError::unknown_variant(name, {});
+  std::vector<std::string_view> names;
+  for (const auto& v : e.values)
+    if (!v.empty()) names.push_back(v);
+  return ReadError::unknown_variant(name, names);
+}
+
 // The variant a union's tag names: its name, or (where the union allows
 // it, or inside another union's body) its position.
 std::expected<std::uint16_t, ReadError> variant_of(const desc::UnionDesc& u, const Json& tag, const ReadContext& ctx) {
@@ -258,7 +268,7 @@ Result read_json(const desc::TypeDesc& t, const Json& json, void* value, const R
       if (!json.is_string()) return ReadError::invalid_type(json, "a string");
       const auto& name = json.get_ref<const std::string&>();
       const int i = desc::find_enum_value(*t.enumeration, name);
-      if (i < 0) return ReadError::unknown_variant(name, {});
+      if (i < 0) return unknown_enum_name(*t.enumeration, name);
       as<std::uint16_t>(value) = static_cast<std::uint16_t>(i);
       return std::nullopt;
     }

@@ -79,7 +79,9 @@ TEST(DeliveryErrorTest, ReadErrors) {
   for (const char* name : {"DnsError", "dns_error", ""}) {
     auto r = read<DeliveryError>(error_type(), Json{{"errorType", name}}.dump());
     ASSERT_FALSE(r) << name;
-    EXPECT_TRUE(r.error().starts_with("unknown variant `" + std::string(name) + "`, ")) << r.error();
+    EXPECT_EQ(r.error(), "unknown variant `" + std::string(name) +
+                             "`, expected one of `dnsError`, `unexpectedResponse`, `connectionError`, `tlsError`, "
+                             "`daneError`, `mtaStsError`, `rateLimited`, `concurrencyLimited`, `io`, `encryptionError`");
   }
 }
 
@@ -156,7 +158,8 @@ TEST(DmarcDkimResultTest, ListErrors) {
   for (const char* name : {"PASS", "Pass", "temperror", ""}) {
     auto r = read<ResultList>(kResultList, Json{{"0", {{"result", name}}}}.dump());
     ASSERT_FALSE(r) << name;
-    EXPECT_TRUE(r.error().starts_with("unknown variant `" + std::string(name) + "`, ")) << r.error();
+    EXPECT_EQ(r.error(), "unknown variant `" + std::string(name) +
+                             "`, expected one of `none`, `pass`, `fail`, `policy`, `neutral`, `tempError`, `permError`");
   }
 }
 
