@@ -224,7 +224,7 @@ TEST(DkimSignatureTest, JsonErrors) {
   }
   auto upper = read(R"({"@type":"Dkim1RsaSha256","thirdPartyHash":"SHA256"})");
   ASSERT_FALSE(upper);
-  EXPECT_TRUE(upper.error().starts_with("unknown variant `SHA256`, ")) << upper.error();
+  EXPECT_EQ(upper.error(), "unknown variant `SHA256`, expected `sha256` or `sha1`");
 }
 
 TEST(DkimSignatureTest, ValidationInFieldOrder) {
