@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "migrate/orchestrator/preflight.h"
+#include "platform/codec/hex.h"
 #include "platform/hash/xxh3.h"
 
 namespace migrate::orchestrator::preflight {
@@ -28,15 +29,7 @@ std::optional<model::ClaimGeneration> parse_generation(std::string_view text) {
   return g;
 }
 
-std::string format_generation(const model::ClaimGeneration& g) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string out;
-  for (uint8_t b : g) {
-    out.push_back(kDigits[b >> 4]);
-    out.push_back(kDigits[b & 0x0f]);
-  }
-  return out;
-}
+std::string format_generation(const model::ClaimGeneration& g) { return platform::codec::hex_lower(g); }
 
 model::ClaimGeneration new_generation() {
   static const uint64_t key = [] {
