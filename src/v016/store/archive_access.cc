@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "platform/codec/fixed.h"
-#include "platform/text/utf8.h"
+#include "v016/store/archive_validator.h"
 #include "v1/trc/location.h"
 
 // Root layouts (offsets from the root's first byte; "opaque" bytes hold
@@ -79,122 +79,7 @@ Layout layout_of(ArchivedType type) {
   return {0, 1};
 }
 
-// Validates an untrusted payload. Every check keeps a window [w0, w1) in
-// which the next out-of-line region must lie; any violation clears `ok`
-// and later checks do nothing.
-class Validator {
- public:
-  explicit Validator(ByteView p) : p_(p), w1_(p.size()) {}
-
-  bool ok() const { return ok_; }
-
-  bool root(std::size_t size, std::size_t align, std::size_t& r) {
-    if (p_.size() < size) return fail();
-    r = p_.size() - size;
-    if (r % align != 0) return fail();
-    w0_ = 0;
-    w1_ = r;
-    return true;
-  }
-
-  void tag(std::size_t pos, uint8_t max) {
-    if (ok_ && u8(pos) > max) fail();
-  }
-  void boolean(std::size_t pos) { tag(pos, 1); }
-  // An optional's tag; true when the value is present.
-  bool optional(std::size_t pos) {
-    tag(pos, 1);
-    return ok_ && u8(pos) == 1;
-  }
-
-  void string(std::size_t pos) {
-    if (!ok_) return;
-    const uint8_t first = u8(pos);
-    if (first >= 0x80 && first <= 0xBF) {
-      const std::size_t len = (first & 0x3F) | (static_cast<std::size_t>(u8(pos + 1)) << 6) |
-                              (static_cast<std::size_t>(u8(pos + 2)) << 14) |
-                              (static_cast<std::size_t>(u8(pos + 3)) << 22);
-      if (len <= 8) {
-        fail();
-        return;
-      }
-      text_region(target(pos, pos + 4), len, true);
-      return;
-    }
-    std::size_t len = 0;
-    while (len < 8 && u8(pos + len) != 0xFF) ++len;
-    if (!platform::text::is_valid_utf8(p_.subspan(pos, len))) fail();
-  }
-
-  void boxed_text(std::size_t pos) { boxed(pos, true); }
-  void byte_list(std::size_t pos) { boxed(pos, false); }
-
-  // A list of `count` items of `size` bytes at alignment `align`; `item`
-  // checks one item at its position with the window ending at the items.
-  template <class Item>
-  void list(std::size_t pos, std::size_t size, std::size_t align, Item&& item) {
-    if (!ok_) return;
-    const int64_t a = target(pos, pos);
-    const uint64_t count = decode_fixed_le<uint32_t>(p_.data() + pos + 4);
-    if (a < 0) {
-      fail();
-      return;
-    }
-    const uint64_t start = static_cast<uint64_t>(a);
-    const uint64_t end = start + count * size;
-    if (start % align != 0 || start < w0_ || end > w1_) {
-      fail();
-      return;
-    }
-    const std::size_t saved_w1 = w1_;
-    w1_ = start;
-    for (uint64_t i = 0; i < count && ok_; ++i) item(static_cast<std::size_t>(start + i * size));
-    w1_ = saved_w1;
-    w0_ = end;
-  }
-  void plain_list(std::size_t pos, std::size_t size, std::size_t align) {
-    list(pos, size, align, [](std::size_t) {});
-  }
-
- private:
-  bool fail() {
-    ok_ = false;
-    return false;
-  }
-  uint8_t u8(std::size_t pos) const { return pos < p_.size() ? p_[pos] : 0; }
-  // The position a relative pointer at `field` leads to, counted from `base`.
-  int64_t target(std::size_t base, std::size_t field) const {
-    return static_cast<int64_t>(base) + static_cast<int32_t>(decode_fixed_le<uint32_t>(p_.data() + field));
-  }
-
-  void boxed(std::size_t pos, bool utf8) {
-    if (!ok_) return;
-    text_region(target(pos, pos), decode_fixed_le<uint32_t>(p_.data() + pos + 4), utf8);
-  }
-
-  void text_region(int64_t a, std::size_t len, bool utf8) {
-    if (a < 0) {
-      fail();
-      return;
-    }
-    const uint64_t start = static_cast<uint64_t>(a);
-    const uint64_t end = start + len;
-    if (start < w0_ || end > w1_) {
-      fail();
-      return;
-    }
-    if (utf8 && !platform::text::is_valid_utf8(p_.subspan(start, len))) {
-      fail();
-      return;
-    }
-    w0_ = end;
-  }
-
-  ByteView p_;
-  std::size_t w0_ = 0;
-  std::size_t w1_;
-  bool ok_ = true;
-};
+using Validator = ArchiveValidator;
 
 void acl_list(Validator& v, std::size_t pos) { v.plain_list(pos, 16, 8); }
 
