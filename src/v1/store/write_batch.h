@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,7 @@
 
 #include "v1/store/change_set.h"
 #include "v1/store/operation.h"
+#include "v1/store/scheduled_task.h"
 #include "v1/store/store_error.h"
 
 namespace v1::store {
@@ -153,6 +155,14 @@ class WriteBatch {
 
   // The current document selector; "store.unexpected-error" when none.
   Result<DocumentRef> current_document() const;
+
+  // --- tasks ---------------------------------------------------------------------------
+  // Queues `task` under `id` (resolved against the key's account and
+  // document): its record, then its due-time entry; a dated task sets bit
+  // (kind % 32) of `task_kinds`. `document` says whether the record gets a
+  // document id now, at commit from an id slot, or is stored as it is.
+  // A non-document task with WithDocument is a programming error (abort).
+  WriteBatch& schedule_task(TaskId id, std::unique_ptr<SchedulableTask> task, TaskDocument document);
 
   // --- chunks ------------------------------------------------------------------------
   bool is_large() const { return bytes_ > kLargeBytes || op_count_ > kLargeOps; }

@@ -27,4 +27,18 @@ struct ClientError {
   std::optional<ServerReport> server_report;
 };
 
+// A failure of the S3 client: its display text ("S3 request failed: ...",
+// "S3 returned status 503", ...) and the two kinds whose status the
+// conversion into a telemetry error keeps as `code`.
+struct S3ClientError {
+  enum class Kind : uint8_t {
+    Other,
+    Status,           // "S3 returned status {}": `status` holds the HTTP status
+    WriteNotVisible,  // "PUT acknowledged with 2xx but object not visible to read path; ..."
+  };
+  std::string text;
+  Kind kind = Kind::Other;
+  uint16_t status = 0;
+};
+
 }  // namespace v1::trc

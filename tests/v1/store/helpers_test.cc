@@ -6,6 +6,7 @@
 #include "v1/store/ephemeral_store.h"
 #include "v1/store/fs_error.h"
 #include "v1/store/intersect.h"
+#include "v1/store/s3_error.h"
 #include "v1/store/write/retry_delay.h"
 #include "v1/store/scan_callbacks.h"
 #include "v1/store/store.h"
@@ -46,6 +47,31 @@ TEST(FsError, ReasonOnly) {
   Error e = fs_error_into_trc(std::make_error_code(std::errc::no_such_file_or_directory));
   EXPECT_EQ(testing::event_name(e), "store.filesystem-error");
   EXPECT_EQ(testing::context_keys(e), (std::vector<std::string>{"reason"}));
+}
+
+TEST(S3Error, CodeOnlyForStatusAndWritesNotSeen) {
+  using Kind = trc::S3ClientError::Kind;
+  struct Case {
+    trc::S3ClientError in;
+    std::vector<std::string> keys;
+    uint64_t code;
+  };
+  const std::string lost =
+      "PUT acknowledged with 2xx but object not visible to read path; backend may be silently losing writes";
+  const Case cases[] = {
+      {{"S3 request failed: connection refused", Kind::Other, 0}, {"reason"}, ~0ull},
+      {{"S3 returned status 503", Kind::Status, 503}, {"reason", "code"}, 503},
+      {{lost, Kind::WriteNotVisible, 0}, {"reason", "code"}, 404},
+      {{"Invalid S3 object key k", Kind::Other, 0}, {"reason"}, ~0ull},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.in.text);
+    Error e = s3_error_into_trc(c.in);
+    EXPECT_EQ(testing::event_name(e), "store.s3-error");
+    EXPECT_EQ(testing::context_keys(e), c.keys);
+    EXPECT_EQ(testing::text_of(e, trc::Key::Reason), c.in.text);
+    EXPECT_EQ(testing::uint_of(e, trc::Key::Code), c.code);
+  }
 }
 
 class ScanCallbacks : public ::testing::Test {
