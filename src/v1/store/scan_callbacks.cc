@@ -29,6 +29,59 @@ ScanFn collect_range_values_closure(std::map<std::pair<uint8_t, Bytes>, Bytes>& 
   };
 }
 
+namespace {
+
+// Stores the hash (when there is one) and counts the row.
+Result<bool> record_hash(BlobHashPage& page, uint32_t id, Result<std::optional<BlobHash>> hash) {
+  if (!hash) return std::unexpected(std::move(hash.error()));
+  if (*hash) page.hashes.emplace_back(id, **hash);
+  ++page.seen;
+  return !page.limit || page.seen < *page.limit;
+}
+
+}  // namespace
+
+ScanFn archived_values_closure(BlobHashPage& page, uint8_t collection, const ArchivedBlobReaders& readers) {
+  const ArchivedBlobHash& read = collection == 12 ? readers.file_node : readers.sieve_script;
+  return [&page, &read](ByteView key, ByteView value) -> Result<bool> {
+    auto id = document_id_of(key);
+    if (!id) return std::unexpected(std::move(id.error()));
+    page.last_id = *id;
+    auto archive = Archive::unpack(value);
+    if (!archive) return std::unexpected(std::move(archive.error()));
+    return record_hash(page, *id, read(*archive));
+  };
+}
+
+ScanFn message_metadata_closure(BlobHashPage& page, const ArchivedBlobReaders& readers) {
+  return [&page, &read = readers.message_metadata](ByteView key, ByteView value) -> Result<bool> {
+    auto id = document_id_of(key);
+    if (!id) return std::unexpected(std::move(id.error()));
+    page.last_id = *id;
+    const std::size_t n = value.size();
+    const uint32_t length = n >= 5 ? platform::codec::decode_fixed_le<uint32_t>(value.data() + n - 5) : 0;
+    if (n < 5 || (value[n - 1] != 0x80 && value[n - 1] != 0x81) || length > n - 5) {
+      return std::unexpected(
+          Error(trc::StoreEvent::DataCorruption).details("Invalid message metadata row").caused_by(TW_TRC_LOCATION));
+    }
+    auto archive = Archive::unpack(value.first(length));
+    if (!archive) return std::unexpected(std::move(archive.error()));
+    return record_hash(page, *id, read(*archive));
+  };
+}
+
+ScanFn tally_message_sizes_closure(uint64_t& total, uint64_t& count, const MessageSizeReader& size_of) {
+  return [&total, &count, &size_of](ByteView key, ByteView value) -> Result<bool> {
+    auto id = document_id_of(key);
+    if (!id) return std::unexpected(std::move(id.error()));
+    auto size = size_of(value);
+    if (!size) return std::unexpected(std::move(size.error()));
+    total += *size;
+    ++count;
+    return true;
+  };
+}
+
 namespace build {
 
 ScanFn node_lease_closure(std::vector<NodeLease>& out, uint64_t reference_time) {

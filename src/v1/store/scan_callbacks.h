@@ -8,15 +8,19 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
 
 #include "platform/codec/fixed.h"
+#include "v1/store/archive.h"
 #include "v1/store/backend.h"
 #include "v1/store/key_reader.h"
+#include "v1/store/value_class.h"
 
 namespace v1::store {
 
@@ -67,6 +71,50 @@ ScanFn collect_keyed_values_closure(std::vector<std::tuple<Bytes, uint64_t, Byte
 // Every entry into `out` under (range prefix, key); a later equal key
 // replaces the earlier value.
 ScanFn collect_range_values_closure(std::map<std::pair<uint8_t, Bytes>, Bytes>& out, uint8_t prefix);
+
+// --- blob hashes of an account's stored objects -----------------------------------------
+// The account-destruction task pages through an account's e-mails, file
+// nodes and Sieve scripts and collects the blob hash of each. Per page it
+// hands the scan one BlobHashPage; every row handled counts towards the
+// limit, and the last document id seen lets the next page start after it.
+struct BlobHashPage {
+  uint32_t last_id = 0;
+  std::vector<std::pair<uint32_t, BlobHash>> hashes;
+  uint64_t seen = 0;
+  std::optional<uint64_t> limit;
+};
+
+// Validates an unpacked archived object and gives its 32-byte blob hash, or
+// nothing when the object holds none (a file node without content). The
+// readers belong to the code that owns each archived type; a value that
+// does not validate fails with that code's "store.data-corruption".
+using ArchivedBlobHash = std::function<Result<std::optional<BlobHash>>(const Archive& archive)>;
+
+struct ArchivedBlobReaders {
+  ArchivedBlobHash file_node;         // collection 12
+  ArchivedBlobHash sieve_script;      // every other collection
+  ArchivedBlobHash message_metadata;  // e-mails
+};
+
+// File nodes (collection 12) or Sieve scripts (any other collection): the
+// value is unpacked and read by the type's reader; (id, hash) is pushed when
+// there is a hash. Continues while no limit is set or `seen` is below it.
+ScanFn archived_values_closure(BlobHashPage& page, uint8_t collection, const ArchivedBlobReaders& readers);
+
+// E-mail metadata rows: `archive length:4le marker` with marker 0x80 or
+// 0x81 and length <= value length - 5; a row without that trailer fails with
+// "store.data-corruption" ("Invalid message metadata row"). The first
+// `length` bytes are unpacked and read as message metadata.
+ScanFn message_metadata_closure(BlobHashPage& page, const ArchivedBlobReaders& readers);
+
+// --- message sizes -------------------------------------------------------------------------
+// The 32-bit message size held by stored message data (its plain LEB128
+// form); owned by the mail code, which fails with "store.data-corruption".
+using MessageSizeReader = std::function<Result<uint32_t>(ByteView value)>;
+
+// Adds each message's size to `total` and one to `count`; the key must hold
+// a document id. Always continues.
+ScanFn tally_message_sizes_closure(uint64_t& total, uint64_t& count, const MessageSizeReader& size_of);
 
 namespace build {
 
