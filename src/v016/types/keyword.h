@@ -1,0 +1,48 @@
+// Keyword: a message keyword of version 0.16, one of the 29 known keywords
+// (tags 1 to 29) or another keyword holding its text (tag 0).
+//
+//   archived item (12 bytes, little-endian) :=
+//     tag:u8 pad:u8[3] offset:i32 length:u32
+//   for tag 0 the text is `length` bytes at (position of byte 4) + offset;
+//   for tags 1 to 29 bytes 4 to 11 are not read.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace v016::types {
+
+class Keyword {
+ public:
+  static constexpr uint8_t kOther = 0;
+  static constexpr uint8_t kLastKnown = 29;
+
+  // REQUIRES: 1 <= tag <= 29.
+  static Keyword known(uint8_t tag) { return Keyword(tag, {}); }
+  static Keyword other(std::string text) { return Keyword(kOther, std::move(text)); }
+
+  uint8_t tag() const { return tag_; }
+  bool is_other() const { return tag_ == kOther; }
+  // The text of an other keyword; empty for a known one.
+  const std::string& other_text() const { return text_; }
+
+  // The owned keyword of the archived item at `item` in `payload`. Nothing
+  // is validated beyond the positions read: the archive was validated or
+  // trusted when it was accessed. Absent only when a trusted archive is
+  // corrupt: the item or its text lies outside the payload, or the tag is
+  // above 29.
+  static std::optional<Keyword> from_archived(std::span<const uint8_t> payload, std::size_t item);
+
+  friend bool operator==(const Keyword&, const Keyword&) = default;
+
+ private:
+  Keyword(uint8_t tag, std::string text) : tag_(tag), text_(std::move(text)) {}
+
+  uint8_t tag_;
+  std::string text_;
+};
+
+}  // namespace v016::types
