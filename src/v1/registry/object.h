@@ -77,6 +77,13 @@ class Object {
   // Appends one entry per finding; true when none was appended.
   bool validate(ValidationErrors& out) const;
 
+  // Appends, for every secret of the object whose source is an environment
+  // variable or a file, an invalid-value finding with the variant name
+  // ("EnvironmentVariable" or "File") under the property of the field that
+  // holds the secret (secret_sources.cc). Secrets given as values and absent
+  // secrets add nothing.
+  void check_secret_sources(ValidationErrors& out) const;
+
   friend bool operator==(const Object& a, const Object& b);
 
  private:

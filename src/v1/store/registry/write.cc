@@ -26,6 +26,8 @@ namespace {
 
 constexpr uint16_t kAccount = 0;
 constexpr uint16_t kDataStore = 28;
+constexpr uint16_t kSpamTrainingSample = 105;
+constexpr uint16_t kTask = 109;
 constexpr std::size_t kMaxObjectSize = 200000;
 constexpr uint64_t kMaxAccountId = 0x3FFFFFFF;
 constexpr uint64_t kIdPlaceholder = UINT64_MAX;
@@ -49,6 +51,15 @@ void check_indexed_texts(const IndexKeySet& entries, ValidationErrors& errors) {
       return;
     }
   }
+}
+
+// Whether the object belongs to an account: the kinds that always do, and a
+// spam training sample or a task that names one.
+bool belongs_to_account(const v1::registry::Object& object) {
+  const ObjectType kind = object.object_type();
+  const uint16_t k = kind.id();
+  if (k == kSpamTrainingSample || k == kTask) return registry::object_account_id(object).has_value();
+  return kind.has_flag(ObjectType::PER_ACCOUNT);
 }
 
 ValueKey search_key(uint16_t kind, uint64_t id, RProperty property, const IndexValue& value) {
@@ -105,6 +116,9 @@ Result<WriteResult> Registry::insert_or_update(const registry::InsertOp* insert,
   ValidationErrors errors;
   v1::registry::schema::validate_object(object, errors);
   check_indexed_texts(added, errors);
+  // Objects a tenant or an account owns may not make the server read a
+  // secret from its environment or its file system.
+  if (object.tenant_id() || belongs_to_account(object)) object.check_secret_sources(errors);
   if (!errors.empty()) return WriteResult::validation_error(std::move(errors));
 
   // 4. The data store definition lives in the local registry file.
