@@ -11,6 +11,7 @@
 #include "platform/json/json.h"
 #include "platform/text/utf8.h"
 #include "v1/store/registry/build.h"
+#include "v1/store/registry/local_text.h"
 #include "v1/store/registry/registry.h"
 
 namespace v1::store {
@@ -81,7 +82,7 @@ std::expected<std::optional<v1::registry::Object>, std::string> read_local_data_
 }
 
 Result<void> Registry::write_local(const v1::registry::Object& data_store) const {
-  auto text = platform::json::serialize(data_store.serialize());
+  auto text = registry::local_file_text(data_store);
   if (!text) {
     return std::unexpected(
         Error(trc::RegistryEvent::LocalWriteError).caused_by(TW_TRC_LOCATION).reason(std::move(text.error())));

@@ -8,12 +8,16 @@
 #include "../error_helpers.h"
 #include "support/temp_dir.h"
 #include "v1/registry/schema/address_book.h"
+#include "v1/registry/schema/data_store.h"
 #include "v1/store/registry/registry.h"
 
 namespace v1::store {
 namespace {
 
 using v1::registry::ObjectType;
+using v1::registry::schema::DataStore;
+using v1::registry::schema::SecretKeyOptional;
+using v1::registry::types::Duration;
 using namespace v1::store::testing;
 
 const ObjectType kDataStore(28);
@@ -25,6 +29,11 @@ Registry at(const std::filesystem::path& path) {
 }
 
 void write_text(const std::filesystem::path& path, const std::string& text) { std::ofstream(path) << text; }
+
+std::string read_text(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
 
 TEST(LocalRegistryFileTest, MissingFilesAreAbsent) {
   tw::testing::TempDir dir;
@@ -71,8 +80,7 @@ TEST(LocalRegistryFileTest, WrittenFilesAreCompactJsonWithMode0600) {
   struct stat st{};
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600);
-  std::ifstream in(path);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string text = read_text(path);
   EXPECT_EQ(platform::json::Json::parse(text), object.serialize());
   EXPECT_EQ(text.find('\n'), std::string::npos);
 
@@ -81,6 +89,106 @@ TEST(LocalRegistryFileTest, WrittenFilesAreCompactJsonWithMode0600) {
   EXPECT_EQ(event_name(failed.error()), "registry.local-write-error");
   EXPECT_EQ(context_keys(failed.error()), (std::vector<std::string>{"causedBy", "reason"}));
   EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
+}
+
+// The file text of each back end, members in the order of the settings'
+// fields after "@type", absent values as null; read back as the same object.
+TEST(LocalRegistryFileTest, WrittenMembersFollowTheSettingsOrder) {
+  struct Case {
+    const char* name;
+    DataStore store;
+    std::string text;
+  };
+  std::vector<Case> cases;
+  {
+    DataStore d;
+    d.variant = DataStore::kSqlite;
+    d.sqlite.path = "/var/lib/tarnwick/data.sqlite";
+    cases.push_back({"sqlite", d,
+                     R"({"@type":"Sqlite","path":"/var/lib/tarnwick/data.sqlite","poolWorkers":null,)"
+                     R"("poolMaxConnections":null})"});
+  }
+  {
+    DataStore d;
+    d.variant = DataStore::kRocksDb;
+    d.rocksDb.path = "/data/rocks";
+    d.rocksDb.poolWorkers = 8;
+    cases.push_back({"rocksdb", d,
+                     R"({"@type":"RocksDb","path":"/data/rocks","blobSize":4096,"bufferSize":134217728,)"
+                     R"("poolWorkers":8,"cacheSize":null})"});
+  }
+  {
+    DataStore d;
+    d.variant = DataStore::kFoundationDb;
+    d.foundationDb.clusterFile = "/etc/fdb.cluster";
+    d.foundationDb.transactionRetryDelay = Duration{1, 500000000};
+    cases.push_back({"foundationdb", d,
+                     R"({"@type":"FoundationDb","clusterFile":"/etc/fdb.cluster","datacenterId":null,)"
+                     R"("machineId":null,"transactionRetryDelay":1500,"transactionRetryLimit":null,)"
+                     R"("transactionTimeout":null})"});
+  }
+  {
+    DataStore d;
+    d.variant = DataStore::kPostgreSql;
+    d.postgreSql.connectTimeout = Duration{15, 0};
+    d.postgreSql.useTls = true;
+    d.postgreSql.poolRecyclingMethod = 2;
+    d.postgreSql.host = "db.internal";
+    d.postgreSql.authSecret.variant = SecretKeyOptional::kValue;
+    d.postgreSql.authSecret.value.secret = "s\"3";
+    v1::registry::schema::PostgreSqlSettings replica;
+    replica.host = "replica";
+    replica.authUsername.reset();
+    replica.authSecret.variant = SecretKeyOptional::kEnvironmentVariable;
+    replica.authSecret.environmentVariable.variableName = "PG_PASSWORD";
+    d.postgreSql.readReplicas.push_back({2, replica});
+    d.postgreSql.readReplicas.push_back({10, replica});
+    cases.push_back({"postgresql", d,
+                     R"({"@type":"PostgreSql","connectTimeout":15000,"useTls":true,"allowInvalidCerts":false,)"
+                     R"("poolMaxConnections":null,"poolRecyclingMethod":"clean","readReplicas":{)"
+                     R"("2":{"host":"replica","port":5432,"database":"tarnwick","authUsername":null,)"
+                     R"("authSecret":{"@type":"EnvironmentVariable","variableName":"PG_PASSWORD"},"options":null},)"
+                     R"("10":{"host":"replica","port":5432,"database":"tarnwick","authUsername":null,)"
+                     R"("authSecret":{"@type":"EnvironmentVariable","variableName":"PG_PASSWORD"},"options":null}},)"
+                     R"("host":"db.internal","port":5432,"database":"tarnwick","authUsername":"tarnwick",)"
+                     R"("authSecret":{"@type":"Value","secret":"s\"3"},"options":null})"});
+  }
+  {
+    DataStore d;
+    d.variant = DataStore::kMySql;
+    d.mySql.host = "mysql";
+    d.mySql.authSecret.variant = SecretKeyOptional::kFile;
+    d.mySql.authSecret.file.filePath = "/run/secrets/mysql";
+    cases.push_back({"mysql", d,
+                     R"({"@type":"MySql","idleTimeout":15000,"useTls":false,"allowInvalidCerts":false,)"
+                     R"("maxAllowedPacket":null,"poolMaxConnections":null,"poolMinConnections":5,)"
+                     R"("readReplicas":{},"host":"mysql","port":3306,"database":"tarnwick",)"
+                     R"("authUsername":"tarnwick","authSecret":{"@type":"File","filePath":"/run/secrets/mysql"}})"});
+  }
+  tw::testing::TempDir dir;
+  const auto path = dir / "local.json";
+  for (const Case& c : cases) {
+    const auto object = v1::registry::Object::from(c.store);
+    ASSERT_TRUE(at(path).write_local(object)) << c.name;
+    EXPECT_EQ(read_text(path), c.text) << c.name;
+    auto back = at(path).get_local();
+    ASSERT_TRUE(back && *back) << c.name << ": " << (back ? "absent" : back.error());
+    EXPECT_EQ(**back, object) << c.name;
+  }
+}
+
+TEST(LocalRegistryFileTest, TextsThatAreNotUtf8FailBeforeTheFileIsTouched) {
+  tw::testing::TempDir dir;
+  const auto path = dir / "local.json";
+  write_text(path, "kept");
+  DataStore d;
+  d.variant = DataStore::kSqlite;
+  d.sqlite.path = "/data/\xFF.sqlite";
+  auto failed = at(path).write_local(v1::registry::Object::from(d));
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(event_name(failed.error()), "registry.local-write-error");
+  EXPECT_EQ(context_keys(failed.error()), (std::vector<std::string>{"causedBy", "reason"}));
+  EXPECT_EQ(read_text(path), "kept");
 }
 
 }  // namespace
