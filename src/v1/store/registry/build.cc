@@ -12,6 +12,8 @@
 #include "platform/text/white_space.h"
 #include "v1/store/ephemeral_store.h"
 #include "v1/store/open/open_data_store.h"
+#include "v1/store/registry/map_paths.h"
+#include "v1/store/sqlite/sqlite_store.h"
 
 namespace v1::store {
 
@@ -130,6 +132,12 @@ std::string temporary_password() {
   return out;
 }
 
+Result<void> create_tables(const Store& store) {
+  if (auto sqlite = std::dynamic_pointer_cast<sqlite::SqliteStore>(store.backend())) return sqlite->create_tables();
+  // The in-memory store keeps its subspaces in maps: nothing to create.
+  return {};
+}
+
 std::expected<Store, std::string> build_data_store(const v1::registry::Object& settings) {
   const auto* data_store = settings.get<v1::registry::schema::DataStore>();
   if (!data_store) return std::unexpected(std::string("the local registry file holds no data store settings"));
@@ -152,9 +160,17 @@ std::expected<Registry, std::string> build_registry(const std::string& local_pat
     // The in-memory store keeps its subspaces in maps: no tables to create.
     return Registry(Store(EphemeralStore::create()), std::move(settings));
   }
-  if (path_map) return std::unexpected(std::string("rewriting the paths of data store settings is not yet available"));
-  auto store = build_data_store(**local);
+  v1::registry::Object definition = std::move(**local);
+  if (path_map) {
+    if (auto* data_store = definition.get<v1::registry::schema::DataStore>()) {
+      *data_store = registry::map_data_store_paths(std::move(*data_store), *path_map);
+    }
+  }
+  auto store = build_data_store(definition);
   if (!store) return std::unexpected(std::move(store.error()));
+  if (auto tables = create_tables(*store); !tables) {
+    return std::unexpected("Failed to create tables: " + tables.error().to_string());
+  }
   return Registry(std::move(*store), std::move(settings));
 }
 

@@ -47,12 +47,17 @@ std::expected<std::optional<v1::registry::Object>, std::string> read_local_data_
 // and writing (open_data_store).
 std::expected<Store, std::string> build_data_store(const v1::registry::Object& settings);
 
+// Creates the per-subspace tables where the store's back end needs them
+// (SQLite); a second call changes nothing.
+Result<void> create_tables(const Store& store);
+
 // The registry handle over the store the local registry file at
 // `local_path` names; in bootstrap mode (no file) an in-memory store, with
 // recovery mode on and, unless TARNWICK_RECOVERY_ADMIN gives one, a
 // temporary "admin" credential announced by a banner on standard error.
-// `path_map` is not applied yet: path rewriting of settings objects is not
-// yet available and a given map fails the found-file branch clearly.
+// A found definition has its file-system locations passed through
+// `path_map` when one is given (map_paths.h), is opened, and gets its
+// tables: a failure there is "Failed to create tables: <store error>".
 std::expected<Registry, std::string> build_registry(const std::string& local_path,
                                                     const std::optional<PathMap>& path_map,
                                                     const EnvReader& env = process_env);

@@ -7,6 +7,9 @@
 #include <map>
 
 #include "support/temp_dir.h"
+#include "v1/store/open/open_data_store.h"
+#include "v1/store/registry/keys.h"
+#include "v1/store/registry/map_paths.h"
 
 namespace v1::store {
 namespace {
@@ -86,6 +89,95 @@ TEST(RegistryBuildTest, AMissingFileStartsBootstrapModeInMemory) {
   auto bad = build_registry((dir / "bad.json").string(), std::nullopt, env_of({}));
   ASSERT_FALSE(bad);
   EXPECT_TRUE(bad.error().starts_with("Failed to parse data store settings at ")) << bad.error();
+}
+
+using v1::registry::schema::DataStore;
+
+// A path map that records its calls and moves everything under /srv to the
+// given directory.
+struct RecordingMap {
+  std::string to;
+  std::vector<std::string> calls;
+  PathMap map() {
+    return [this](std::string_view path) {
+      calls.emplace_back(path);
+      return path.starts_with("/srv/") ? to + std::string(path.substr(4)) : std::string(path);
+    };
+  }
+};
+
+TEST(RegistryBuildTest, PathMapsRewriteTheLocationsOfFileBasedStores) {
+  struct Case {
+    const char* name;
+    DataStore in;
+    std::vector<std::string> calls;
+    DataStore out;
+  };
+  std::vector<Case> cases;
+  DataStore d;
+  d.variant = DataStore::kSqlite;
+  d.sqlite.path = "/srv/data.sqlite";
+  d.sqlite.poolWorkers = 2;
+  DataStore mapped = d;
+  mapped.sqlite.path = "/mnt/data.sqlite";
+  cases.push_back({"sqlite", d, {"/srv/data.sqlite"}, mapped});
+  d = DataStore{};
+  d.variant = DataStore::kRocksDb;
+  d.rocksDb.path = "/var/rocks";  // unmatched: the map's answer is taken as it is
+  cases.push_back({"rocksdb", d, {"/var/rocks"}, d});
+  d = DataStore{};
+  d.variant = DataStore::kFoundationDb;
+  d.foundationDb.machineId = "m1";
+  cases.push_back({"foundationdb without a cluster file", d, {}, d});
+  d.foundationDb.clusterFile = "/srv/fdb.cluster";
+  mapped = d;
+  mapped.foundationDb.clusterFile = "/mnt/fdb.cluster";
+  cases.push_back({"foundationdb", d, {"/srv/fdb.cluster"}, mapped});
+  d = DataStore{};
+  d.variant = DataStore::kPostgreSql;
+  d.postgreSql.host = "/srv/socket";
+  cases.push_back({"postgresql", d, {}, d});
+  d = DataStore{};
+  d.variant = DataStore::kMySql;
+  d.mySql.host = "/srv/socket";
+  cases.push_back({"mysql", d, {}, d});
+  for (const Case& c : cases) {
+    RecordingMap map{"/mnt", {}};
+    EXPECT_EQ(registry::map_data_store_paths(c.in, map.map()), c.out) << c.name;
+    EXPECT_EQ(map.calls, c.calls) << c.name;
+  }
+}
+
+TEST(RegistryBuildTest, AFoundFileOpensTheMappedStoreWithItsTables) {
+  tw::testing::TempDir dir;
+  const auto local = (dir / "config.json").string();
+  std::ofstream(local) << R"({"@type":"Sqlite","path":"/srv/data.sqlite"})";
+  RecordingMap map{dir.path().string(), {}};
+  auto built = build_registry(local, map.map(), env_of({}));
+  ASSERT_TRUE(built) << built.error();
+  EXPECT_EQ(map.calls, std::vector<std::string>{"/srv/data.sqlite"});
+  EXPECT_EQ(built->store().kind(), StoreKind::Sqlite);
+  EXPECT_TRUE(std::filesystem::exists(dir / "data.sqlite"));
+  EXPECT_FALSE(built->settings().recovery_mode);
+  EXPECT_EQ(built->local_path(), local);
+  // The tables exist: a write and a read of a registry key succeed.
+  WriteBatch batch;
+  batch.set(registry::presence_class(5, 1), {});
+  ASSERT_TRUE(built->store().commit(batch));
+  auto present = built->store().exists(ValueKey{0, 0, 0, registry::presence_class(5, 1)});
+  ASSERT_TRUE(present);
+  EXPECT_TRUE(*present);
+
+  // Without a map the definition's own path is opened.
+  std::ofstream(local) << R"({"@type":"Sqlite","path":")" << (dir / "own.sqlite").string() << R"("})";
+  ASSERT_TRUE(build_registry(local, std::nullopt, env_of({})));
+  EXPECT_TRUE(std::filesystem::exists(dir / "own.sqlite"));
+
+  // An opening failure ends the build with the opening's message.
+  std::ofstream(local) << R"({"@type":"FoundationDb"})";
+  auto refused = build_registry(local, map.map(), env_of({}));
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), kFoundationDbRefused);
 }
 
 }  // namespace
