@@ -6,7 +6,11 @@
 namespace v1::store::registry {
 
 std::optional<uint64_t> object_account_id(const v1::registry::Object& object) {
-  if (object.object_type().id() == 0) return std::nullopt;  // an Account names no owner
+  // Only the kinds that belong to an account (flag 0x04) and tasks carry the
+  // owner; every other kind, Account itself included, has none.
+  constexpr uint16_t kTask = 109;
+  const v1::registry::ObjectType kind = object.object_type();
+  if (!kind.has_flag(v1::registry::ObjectType::PER_ACCOUNT) && kind.id() != kTask) return std::nullopt;
   const platform::json::Json json = object.serialize();
   if (!json.is_object()) return std::nullopt;
   const platform::json::Json* member = platform::json::find(json, "accountId");
