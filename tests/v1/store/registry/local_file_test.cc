@@ -191,5 +191,39 @@ TEST(LocalRegistryFileTest, TextsThatAreNotUtf8FailBeforeTheFileIsTouched) {
   EXPECT_EQ(read_text(path), "kept");
 }
 
+// The DataStore object is written to the local file alone: the handle's
+// store has no back end, so any store access would fail the write.
+TEST(LocalRegistryFileTest, DataStoreWritesGoToTheLocalFileOnly) {
+  tw::testing::TempDir dir;
+  const auto path = dir / "local.json";
+  const Registry registry = at(path);
+  DataStore d;
+  d.variant = DataStore::kSqlite;
+  d.sqlite.path = "/a.sqlite";
+  const auto first = v1::registry::Object::from(d);
+  auto inserted = registry.write(registry::InsertOp{5, &first});
+  ASSERT_TRUE(inserted) << inserted.error().to_string();
+  EXPECT_TRUE(inserted->is_success());
+  EXPECT_EQ(inserted->id, ObjectType::kSingletonId);
+  const std::string first_text =
+      R"({"@type":"Sqlite","path":"/a.sqlite","poolWorkers":null,"poolMaxConnections":null})";
+  EXPECT_EQ(read_text(path), first_text);
+
+  auto stored = registry.get(kDataStore, 5);
+  ASSERT_TRUE(stored && *stored);
+  EXPECT_EQ((*stored)->hash, 0u);
+  d.sqlite.path = "/b.sqlite";
+  const auto second = v1::registry::Object::from(d);
+  auto refused = registry.write(registry::UpdateOp{&second, &**stored, 5});
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->kind, registry::WriteResult::Kind::InvalidSingletonId);
+  EXPECT_EQ(read_text(path), first_text);
+
+  auto updated = registry.write(registry::UpdateOp{&second, &**stored, ObjectType::kSingletonId});
+  ASSERT_TRUE(updated) << updated.error().to_string();
+  EXPECT_TRUE(updated->is_success());
+  EXPECT_EQ(read_text(path), R"({"@type":"Sqlite","path":"/b.sqlite","poolWorkers":null,"poolMaxConnections":null})");
+}
+
 }  // namespace
 }  // namespace v1::store
