@@ -40,6 +40,22 @@ Result<bool> ChunkSelectors::select(const Operation& op, const BatchChunk& chunk
   return true;
 }
 
+Result<std::optional<Bytes>> materialize(const ValueOp& op, AssignedIds& ids) {
+  if (const auto* set = std::get_if<OpSet>(&op)) return set->bytes;
+  if (const auto* patched = std::get_if<OpSetPatched>(&op)) {
+    Bytes bytes = patched->bytes;
+    ids.resolve_placeholders(patched->patches, bytes);
+    return bytes;
+  }
+  if (const auto* deferred = std::get_if<OpSetAtCommit>(&op)) {
+    auto out = deferred->value->serialize_at_commit(ids);
+    if (!out) return std::unexpected(std::move(out.error()));
+    if (out->reported) ids.reported = out->reported;
+    return std::move(out->bytes);
+  }
+  return std::nullopt;
+}
+
 LogEntry log_entry(const OpLog& log, uint32_t account, const AssignedIds& ids) {
   LogKey key;
   key.account_id = account;

@@ -5,10 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "v1/store/assigned_ids.h"
 #include "v1/store/backend.h"
 #include "v1/store/bytes.h"
+#include "v1/store/operation.h"
 
 namespace v1::store {
 
@@ -26,6 +28,12 @@ struct ChunkSelectors {
   // "store.unexpected-error".
   Result<bool> select(const Operation& op, const BatchChunk& chunk, AssignedIds& ids);
 };
+
+// The final bytes of a value payload (`op` holds OpSet, OpSetPatched or
+// OpSetAtCommit): set bytes as they are, patched bytes with their
+// placeholders resolved, a commit-time value serialized now (its reported
+// number, when present, becomes `ids.reported`). Nothing for any other op.
+Result<std::optional<Bytes>> materialize(const ValueOp& op, AssignedIds& ids);
 
 // A change-log entry (subspace 'l', key without the letter).
 struct LogEntry {

@@ -137,17 +137,10 @@ Result<void> ChunkWriter::apply(const Operation& operation) {
   } else if (const auto* v = std::get_if<OpValue>(&operation)) {
     const uint8_t subspace = v->value_class.subspace();
     const Bytes key = key_of(v->value_class);
-    if (const auto* set = std::get_if<OpSet>(&v->op)) {
-      store(subspace, key, set->bytes);
-    } else if (const auto* patched = std::get_if<OpSetPatched>(&v->op)) {
-      Bytes bytes = patched->bytes;
-      ids_.resolve_placeholders(patched->patches, bytes);
-      store(subspace, key, std::move(bytes));
-    } else if (const auto* deferred = std::get_if<OpSetAtCommit>(&v->op)) {
-      auto out = deferred->value->serialize_at_commit(ids_);
-      if (!out) return std::unexpected(std::move(out.error()));
-      if (out->reported) ids_.reported = out->reported;
-      store(subspace, key, std::move(out->bytes));
+    auto bytes = materialize(v->op, ids_);
+    if (!bytes) return std::unexpected(std::move(bytes.error()));
+    if (*bytes) {
+      store(subspace, key, std::move(**bytes));
     } else if (const auto* merge = std::get_if<OpMerge>(&v->op)) {
       const Bytes* current = lookup(subspace, key);
       auto result = merge->fn(current ? std::optional<ByteView>(*current) : std::nullopt, ids_);

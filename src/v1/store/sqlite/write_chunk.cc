@@ -143,18 +143,9 @@ Result<void> ChunkWriter::apply_value(const OpValue& v) {
     if (key_only_table(subspace)) return run(subspace, kInsertKey, key, nullptr, TW_TRC_LOCATION, TW_TRC_LOCATION);
     return run(subspace, kUpsert, key, &bytes, TW_TRC_LOCATION, TW_TRC_LOCATION);
   };
-  if (const auto* plain = std::get_if<OpSet>(&v.op)) return set(plain->bytes);
-  if (const auto* patched = std::get_if<OpSetPatched>(&v.op)) {
-    Bytes bytes = patched->bytes;
-    ids_.resolve_placeholders(patched->patches, bytes);
-    return set(bytes);
-  }
-  if (const auto* deferred = std::get_if<OpSetAtCommit>(&v.op)) {
-    auto out = deferred->value->serialize_at_commit(ids_);
-    if (!out) return std::unexpected(std::move(out.error()));
-    if (out->reported) ids_.reported = out->reported;
-    return set(out->bytes);
-  }
+  auto bytes = materialize(v.op, ids_);
+  if (!bytes) return std::unexpected(std::move(bytes.error()));
+  if (*bytes) return set(**bytes);
   if (const auto* merge = std::get_if<OpMerge>(&v.op)) {
     auto current = read(subspace, key, TW_TRC_LOCATION, TW_TRC_LOCATION);
     if (!current) return std::unexpected(std::move(current.error()));
