@@ -14,6 +14,39 @@ constexpr std::array<std::string_view, Category::COUNT> kNames = {
     "archive",  "spam_model",         "queue",        "tasks",     "telemetry",
 };
 
+// The registry object kinds that are not plain settings. The outbound
+// report aggregates (DmarcInternalReport, TlsInternalReport) travel with the
+// queue, not with the received reports.
+struct KindCategory {
+  std::string_view kind;
+  Category::Value category;
+};
+
+constexpr KindCategory kKindCategories[] = {
+    {"Account", Category::Principals},
+    {"PublicKey", Category::Principals},
+    {"MaskedEmail", Category::Principals},
+    {"MailingList", Category::Principals},
+    {"Tenant", Category::Principals},
+    {"Role", Category::Principals},
+    {"Domain", Category::Principals},
+    {"AppPassword", Category::Principals},
+    {"AccountPassword", Category::Principals},
+    {"OAuthClient", Category::Principals},
+    {"ApiKey", Category::Principals},
+    {"SpamTrainingSample", Category::SpamSamples},
+    {"DmarcExternalReport", Category::Reports},
+    {"TlsExternalReport", Category::Reports},
+    {"ArfExternalReport", Category::Reports},
+    {"ArchivedItem", Category::Archive},
+    {"QueuedMessage", Category::Queue},
+    {"DmarcInternalReport", Category::Queue},
+    {"TlsInternalReport", Category::Queue},
+    {"Task", Category::Tasks},
+    {"Metric", Category::Telemetry},
+    {"Trace", Category::Telemetry},
+};
+
 }  // namespace
 
 std::string_view Category::name() const { return kNames[value_]; }
@@ -36,6 +69,14 @@ std::expected<Category, std::string> Category::from_name(std::string_view name) 
   message += join_names(ALL);
   message += ")";
   return std::unexpected(std::move(message));
+}
+
+Category Category::of_registry_object(std::string_view kind) {
+  if (kind.starts_with("x:")) kind.remove_prefix(2);
+  for (const auto& entry : kKindCategories) {
+    if (entry.kind == kind) return entry.category;
+  }
+  return Settings;
 }
 
 std::string Category::join_names(uint32_t set) {

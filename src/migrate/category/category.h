@@ -60,6 +60,14 @@ class Category {
   // higher bits are ignored), in number order, joined by "," without blanks.
   static std::string join_names(uint32_t set);
 
+  // The category of a settings (registry) object kind: one leading "x:" is
+  // removed, then the name is looked up exactly. Principal kinds (Account,
+  // Domain, Role, ...), spam training samples, external reports, archived
+  // items, queued messages and outbound report aggregates, tasks, metrics
+  // and traces have their own category; every other name, the empty one
+  // included, is settings.
+  static Category of_registry_object(std::string_view kind);
+
   friend constexpr bool operator==(Category, Category) = default;
 
  private:

@@ -79,7 +79,7 @@ std::expected<uint64_t, RunError> count_outstanding(Context& ctx, std::stop_toke
   auto names = await_state(ctx.state->registry_object_names(), st);
   if (!names) return std::unexpected(std::move(names.error()));
   for (const auto& name : *names) {
-    if ((categories & ctx.steps->registry_category(name).bit()) == 0) continue;
+    if ((categories & Category::of_registry_object(name).bit()) == 0) continue;
     auto rows = await_state(ctx.state->registry_objects_of_kind(name), st);
     if (!rows) return std::unexpected(std::move(rows.error()));
     for (const auto& row : *rows) total += row.status == state::RegistryStatus::Error ? 1 : 0;

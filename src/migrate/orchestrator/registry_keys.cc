@@ -6,12 +6,8 @@ namespace migrate::orchestrator::registry {
 
 namespace {
 
-std::string_view strip_prefix(std::string_view name) {
-  return name.starts_with("x:") ? name.substr(2) : name;
-}
-
-bool selected_category(std::string_view name, CategorySet selected, const CategoryOf& category_of) {
-  return (selected & category_of(strip_prefix(name)).bit()) != 0;
+bool selected_category(std::string_view name, CategorySet selected) {
+  return (selected & Category::of_registry_object(name).bit()) != 0;
 }
 
 }  // namespace
@@ -28,9 +24,9 @@ std::optional<ObjectKey> item_key(const model::ReportItem& item) {
 }
 
 void report_ignored_unreadable(const std::vector<std::optional<ObjectKey>>& keys, CategorySet selected,
-                               const CategoryOf& category_of, std::vector<model::ReportItem>& items) {
+                               std::vector<model::ReportItem>& items) {
   for (const auto& key : keys) {
-    if (!key || !selected_category(key->name, selected, category_of)) continue;
+    if (!key || !selected_category(key->name, selected)) continue;
     model::ReportItem item;
     item.message =
         "unreadable in the v0.16 store and also ignored by v0.16.27; not migrated, recreate it in v1 if needed";
@@ -78,17 +74,16 @@ KeySet collect_disposition_zero_keys(const std::vector<model::ReportItem>& items
 }
 
 bool rename_and_select(std::string& name, const std::unordered_map<std::string, std::string>& table,
-                       const std::function<std::string(std::string_view)>& target_name, CategorySet selected,
-                       const CategoryOf& category_of) {
+                       const std::function<std::string(std::string_view)>& target_name, CategorySet selected) {
   auto it = table.find(name);
   name = it != table.end() ? it->second : target_name(name);
-  return selected_category(name, selected, category_of);
+  return selected_category(name, selected);
 }
 
-KeySet select_keys_by_category(KeySet keys, CategorySet selected, const CategoryOf& category_of) {
+KeySet select_keys_by_category(KeySet keys, CategorySet selected) {
   KeySet out;
   for (const auto& key : keys) {
-    if (selected_category(key.name, selected, category_of)) out.insert(key);
+    if (selected_category(key.name, selected)) out.insert(key);
   }
   return out;
 }
@@ -143,6 +138,12 @@ KeySet common_keys(const KeySet& a, const KeySet& b) {
   KeySet out;
   for (const auto& k : a)
     if (b.contains(k)) out.insert(k);
+  return out;
+}
+
+std::vector<ObjectEntry> collect_restored(const std::function<std::optional<ObjectEntry>()>& next) {
+  std::vector<ObjectEntry> out;
+  while (auto entry = next()) out.push_back(std::move(*entry));
   return out;
 }
 

@@ -50,15 +50,15 @@ struct ObjectRecord {
   platform::json::Json record;
 };
 
-// The data category of a kind name; the caller's mapping (names it does not
-// know are settings). The "x:" prefix is removed before it is asked.
-using CategoryOf = std::function<Category(std::string_view)>;
-
 // The key a report item names as a registry object, if any.
 std::optional<ObjectKey> item_key(const model::ReportItem& item);
 
+// Categories below are those of Category::of_registry_object.
+
+// One warning item (skipped, disposition 2) per present key whose category
+// is selected.
 void report_ignored_unreadable(const std::vector<std::optional<ObjectKey>>& keys, CategorySet selected,
-                               const CategoryOf& category_of, std::vector<model::ReportItem>& items);
+                               std::vector<model::ReportItem>& items);
 void drop_items_of_keys(std::vector<model::ReportItem> items, const KeySet& keys, std::vector<model::ReportItem>& out);
 std::vector<model::ReportItem> keep_items_of_kept_keys(std::vector<model::ReportItem> items, const KeySet& a,
                                                        const KeySet& b);
@@ -74,9 +74,8 @@ std::expected<T, model::Error> conversion_error_to_account_error(std::expected<T
 // Renames `name` (the table's entry, else `target_name` of it) and answers
 // whether the new name's category is selected.
 bool rename_and_select(std::string& name, const std::unordered_map<std::string, std::string>& table,
-                       const std::function<std::string(std::string_view)>& target_name, CategorySet selected,
-                       const CategoryOf& category_of);
-KeySet select_keys_by_category(KeySet keys, CategorySet selected, const CategoryOf& category_of);
+                       const std::function<std::string(std::string_view)>& target_name, CategorySet selected);
+KeySet select_keys_by_category(KeySet keys, CategorySet selected);
 std::unordered_set<uint32_t> account_ids_of_keys(const KeySet& keys, std::string_view account_name);
 std::vector<ObjectKey> remove_keys_in_set(std::vector<ObjectKey> list, const KeySet& keys);
 std::vector<ObjectRecord> remove_keys_in_set(std::vector<ObjectRecord> list, const KeySet& keys);
@@ -86,6 +85,10 @@ std::vector<ObjectKey> keys_of_two_lists(const std::vector<ObjectEntry>& first, 
 KeySet key_set_of_list(const std::vector<ObjectEntry>& list);
 std::unordered_map<ObjectKey, platform::json::Json, ObjectKeyHash> key_map_of_list(const std::vector<ObjectEntry>& list);
 KeySet common_keys(const KeySet& a, const KeySet& b);
+// Collects the entries the fallback step of the forward-state restore
+// yields, in order: `next` answers one entry (a key with the value the
+// forward run recorded for it) per call, and nothing once it has no more.
+std::vector<ObjectEntry> collect_restored(const std::function<std::optional<ObjectEntry>()>& next);
 std::vector<ObjectKey> keys_absent_from_both(const std::vector<ObjectEntry>& list, const KeySet& r,
                                              const std::vector<ObjectKey>& q);
 std::vector<ObjectEntry> entries_of_selected_keys(const std::vector<ObjectEntry>& list, const KeySet& a,

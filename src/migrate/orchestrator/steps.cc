@@ -55,6 +55,4 @@ std::vector<model::RegistryObject> PassSteps::missing_stock_spam_tags(Context&,
   return {};
 }
 
-Category PassSteps::registry_category(std::string_view) { return Category::Settings; }
-
 }  // namespace migrate::orchestrator

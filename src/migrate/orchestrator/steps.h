@@ -60,8 +60,6 @@ class PassSteps {
   // The stock spam filter tags (kind SpamTag) the converted settings lack.
   virtual std::vector<model::RegistryObject> missing_stock_spam_tags(Context& ctx,
                                                                      const std::vector<model::RegistryObject>& source);
-  // The data category of a settings object kind.
-  virtual Category registry_category(std::string_view kind);
 };
 
 }  // namespace migrate::orchestrator

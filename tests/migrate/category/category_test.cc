@@ -57,5 +57,52 @@ TEST(Category, JoinNames) {
   EXPECT_EQ(Category::join_names(Category::ALL), kAll);
 }
 
+TEST(Category, OfRegistryObject) {
+  struct Case {
+    const char* kind;
+    Category expected;
+  };
+  const Case cases[] = {
+      {"Account", Category::Principals},
+      {"x:Account", Category::Principals},
+      {"PublicKey", Category::Principals},
+      {"MaskedEmail", Category::Principals},
+      {"MailingList", Category::Principals},
+      {"Tenant", Category::Principals},
+      {"Role", Category::Principals},
+      {"x:Domain", Category::Principals},
+      {"AppPassword", Category::Principals},
+      {"AccountPassword", Category::Principals},
+      {"OAuthClient", Category::Principals},
+      {"ApiKey", Category::Principals},
+      {"SpamTrainingSample", Category::SpamSamples},
+      {"DmarcExternalReport", Category::Reports},
+      {"TlsExternalReport", Category::Reports},
+      {"x:ArfExternalReport", Category::Reports},
+      {"ArchivedItem", Category::Archive},
+      {"QueuedMessage", Category::Queue},
+      // Outbound report aggregates travel with the queue.
+      {"DmarcInternalReport", Category::Queue},
+      {"x:TlsInternalReport", Category::Queue},
+      {"Task", Category::Tasks},
+      {"Metric", Category::Telemetry},
+      {"Trace", Category::Telemetry},
+      // Everything else is settings: unknown kinds, other letter case, only
+      // one prefix removed, the prefix alone and the empty name.
+      {"SpamTag", Category::Settings},
+      {"x:SpamTag", Category::Settings},
+      {"account", Category::Settings},
+      {"x:x:Account", Category::Settings},
+      {"X:Account", Category::Settings},
+      {" Account", Category::Settings},
+      {"Accounts", Category::Settings},
+      {"Tracer", Category::Settings},
+      {"x:", Category::Settings},
+      {"x", Category::Settings},
+      {"", Category::Settings},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Category::of_registry_object(c.kind), c.expected) << c.kind;
+}
+
 }  // namespace
 }  // namespace migrate

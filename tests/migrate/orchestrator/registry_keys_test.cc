@@ -8,11 +8,6 @@ namespace {
 using namespace migrate::orchestrator::registry;
 using Json = platform::json::Json;
 
-migrate::Category category_of(std::string_view name) {
-  if (name == "Account") return migrate::Category::Principals;
-  return migrate::Category::Settings;
-}
-
 model::ReportItem item(std::optional<ObjectKey> key, state::Severity s, uint8_t disposition = 0) {
   model::ReportItem i;
   i.severity = s;
@@ -24,14 +19,44 @@ model::ReportItem item(std::optional<ObjectKey> key, state::Severity s, uint8_t 
 
 TEST(RegistryKeys, ReportIgnoredUnreadableFollowsTheCategories) {
   std::vector<model::ReportItem> items;
-  report_ignored_unreadable({ObjectKey{"x:Domain", 3}, std::nullopt, ObjectKey{"Account", 4}},
-                            migrate::Category(migrate::Category::Principals).bit(), category_of, items);
+  report_ignored_unreadable({ObjectKey{"x:SpamTag", 3}, std::nullopt, ObjectKey{"Account", 4}},
+                            migrate::Category(migrate::Category::Principals).bit(), items);
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(items[0].object, model::ReportObject::named("Account", 4));
   EXPECT_EQ(items[0].message,
             "unreadable in the v0.16 store and also ignored by v0.16.27; not migrated, recreate it in v1 if needed");
   EXPECT_EQ(items[0].disposition, 2);
   EXPECT_EQ(items[0].severity, state::Severity::Warning);
+  EXPECT_EQ(items[0].category, state::ReportCategory::Skipped);
+
+  // Kinds the category table does not list are settings: excluding settings
+  // reports none of them, selecting it reports them with their ids.
+  std::vector<model::ReportItem> none;
+  report_ignored_unreadable({ObjectKey{"SpamTag", 1}, ObjectKey{"x:Tracer", std::nullopt}},
+                            migrate::Category::ALL & ~migrate::Category(migrate::Category::Settings).bit(), none);
+  EXPECT_TRUE(none.empty());
+  std::vector<model::ReportItem> settings;
+  report_ignored_unreadable({ObjectKey{"SpamTag", 1}, ObjectKey{"x:Tracer", std::nullopt}},
+                            migrate::Category(migrate::Category::Settings).bit(), settings);
+  ASSERT_EQ(settings.size(), 2u);
+  EXPECT_EQ(settings[1].object, model::ReportObject::named("x:Tracer", std::nullopt));
+}
+
+TEST(RegistryKeys, CategorySelectionAndRenaming) {
+  const migrate::CategorySet principals = migrate::Category(migrate::Category::Principals).bit();
+  KeySet keys = {{"x:Domain", 1}, {"Account", 2}, {"SpamTag", 3}, {"x:Task", 4}};
+  EXPECT_EQ(select_keys_by_category(keys, principals), (KeySet{{"x:Domain", 1}, {"Account", 2}}));
+  EXPECT_TRUE(select_keys_by_category(keys, 0).empty());
+
+  // The table's entry wins over the target name; the new name decides.
+  const std::unordered_map<std::string, std::string> table = {{"Principal", "x:Account"}};
+  auto target_name = [](std::string_view n) { return "x:" + std::string(n); };
+  std::string name = "Principal";
+  EXPECT_TRUE(rename_and_select(name, table, target_name, principals));
+  EXPECT_EQ(name, "x:Account");
+  name = "SpamTag";
+  EXPECT_FALSE(rename_and_select(name, table, target_name, principals));
+  EXPECT_EQ(name, "x:SpamTag");
 }
 
 TEST(RegistryKeys, ItemFilters) {
