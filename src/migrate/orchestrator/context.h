@@ -1,5 +1,6 @@
 // The per-run context every orchestrator step receives: settings, shared
-// handles (source, target, state database, shutdown flag), the run-wide
+// handles (source, target, state database, settings mapping engine, shutdown
+// flag), the run-wide
 // limits (write slots, blob copy limits, source read pacing), the run's
 // counters and its id. The run loop builds one per run and shares it by
 // reference counting with every task of the run.
@@ -28,6 +29,7 @@
 #include "migrate/orchestrator/stats.h"
 #include "migrate/orchestrator/steps.h"
 #include "migrate/run_error.h"
+#include "mapping/engine.h"
 #include "migrate/shutdown_flag.h"
 #include "model/report_item.h"
 #include "model/source.h"
@@ -55,6 +57,9 @@ class Context {
     shutdown::ShutdownFlag shutdown;
     // Defaults to the stand-ins of PassSteps.
     std::shared_ptr<PassSteps> steps;
+    // The run's settings converter; none where no step of the run converts
+    // settings.
+    std::shared_ptr<mapping::Engine> engine = nullptr;
   };
 
   Context(RunSettings settings, int64_t run_id, std::vector<int64_t> interrupted_runs, Handles handles);
@@ -64,6 +69,7 @@ class Context {
   const std::shared_ptr<model::Source> source;
   const std::shared_ptr<model::Target> target;
   const std::shared_ptr<state::sqlite::StateDb> state;
+  const std::shared_ptr<mapping::Engine> engine;
   const shutdown::ShutdownFlag shutdown;
   const std::shared_ptr<PassSteps> steps;
   const blobs::BlobCopyLimits blob_limits;
