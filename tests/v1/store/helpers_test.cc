@@ -7,6 +7,7 @@
 #include "v1/store/fs_error.h"
 #include "v1/store/intersect.h"
 #include "v1/store/s3_error.h"
+#include "v1/store/s3_object_key.h"
 #include "v1/store/write/retry_delay.h"
 #include "v1/store/scan_callbacks.h"
 #include "v1/store/store.h"
@@ -72,6 +73,16 @@ TEST(S3Error, CodeOnlyForStatusAndWritesNotSeen) {
     EXPECT_EQ(testing::text_of(e, trc::Key::Reason), c.in.text);
     EXPECT_EQ(testing::uint_of(e, trc::Key::Code), c.code);
   }
+}
+
+TEST(S3ObjectKey, PrefixThenBase32Name) {
+  // 00 44 32 14 C7 is the 5-bit groups 0..7; FF is 31 then 28 (padded).
+  const Bytes five{0x00, 0x44, 0x32, 0x14, 0xC7};
+  EXPECT_EQ(s3_object_key(std::nullopt, five), "abcdefgh");
+  EXPECT_EQ(s3_object_key("", five), "abcdefgh");
+  EXPECT_EQ(s3_object_key("blobs/", five), "blobs/abcdefgh");
+  EXPECT_EQ(s3_object_key(std::nullopt, Bytes{0xFF}), "32");
+  EXPECT_EQ(s3_object_key(std::nullopt, Bytes(32, 0)), std::string(52, 'a'));
 }
 
 class ScanCallbacks : public ::testing::Test {
