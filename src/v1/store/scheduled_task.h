@@ -40,7 +40,9 @@ class SchedulableTask {
   virtual void set_document_id(uint64_t document_id) = 0;
   // Appends the stored form (format byte 0x00 first).
   virtual void encode(Bytes& out) const = 0;
-  // The estimated length of the stored form.
+  // The estimated length of the stored form, counted into the batch size
+  // of a task encoded at commit: 64, except for kind 2, whose estimate is
+  // the total length of the two text fields of each element of its list.
   virtual std::size_t size_hint() const = 0;
   virtual std::unique_ptr<SchedulableTask> clone() const = 0;
 };
