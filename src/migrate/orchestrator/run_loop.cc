@@ -110,7 +110,12 @@ std::expected<RunOutcome, RunError> run_loop(RunInputs inputs, std::stop_token s
           {"stats", text});
   if (!decision.verify) return outcome;
 
-  model::Source& reader = inputs.verification_reader ? *inputs.verification_reader : *ctx->source;
+  // Verification reads the new target; reading anything else in its place
+  // could only pass unchecked data as verified.
+  if (!inputs.verification_reader) {
+    return std::unexpected(RunError::store(model::Error::fatal("no verification reader: the target was not verified")));
+  }
+  model::Source& reader = *inputs.verification_reader;
   auto summary = ctx->steps->verify(*ctx, reader, st);
   if (!summary) return std::unexpected(std::move(summary.error()));
   outcome.verification = *summary;

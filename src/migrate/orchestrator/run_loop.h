@@ -28,6 +28,9 @@ struct RunInputs {
   RunSettings settings;
   Context::Handles handles;
   // The new target store opened as a source, for verification only.
+  // REQUIRES: present for a run that may finalize (a final run or a
+  // rollback); without it a finalized run ends with a fatal store error
+  // rather than verify anything else.
   std::shared_ptr<model::Source> verification_reader;
 };
 

@@ -12,7 +12,8 @@ using migrate::orchestrator::RunInputs;
 
 RunInputs inputs(Harness& h, migrate::orchestrator::RunSettings settings = test_settings(),
                  std::shared_ptr<migrate::orchestrator::PassSteps> steps = {}) {
-  return RunInputs{std::move(settings), h.handles(std::move(steps)), nullptr};
+  // The fakes' verification ignores its reader.
+  return RunInputs{std::move(settings), h.handles(std::move(steps)), h.source};
 }
 
 std::optional<state::RunRow> run_row(Harness& h, int64_t id) {
@@ -146,6 +147,20 @@ TEST(RunLoop, FinalRunWithoutAVerificationIsNotMarkedDone) {
   auto done = h.state->meta(state::MetaKey::FinalDone).await_reply();
   ASSERT_TRUE(done.has_value());
   EXPECT_FALSE(done->has_value());
+}
+
+TEST(RunLoop, FinalizedRunWithoutAVerificationReaderIsNotMarkedDone) {
+  Harness h;
+  h.source->account_list = {{3, 1}};
+  auto settings = test_settings();
+  settings.mode = state::RunMode::Final;
+  auto in = inputs(h, settings, std::make_shared<PassingVerification>());
+  in.verification_reader = nullptr;
+  auto out = run_loop(std::move(in));
+  ASSERT_FALSE(out.has_value());
+  EXPECT_EQ(out.error().to_string(), "fatal error: no verification reader: the target was not verified");
+  EXPECT_EQ(h.target->finalize_calls, 1);
+  EXPECT_FALSE(h.state->meta(state::MetaKey::FinalDone).await_reply()->has_value());
 }
 
 TEST(RunLoop, FinalRunWithAFailedAccountDoesNotFinalize) {

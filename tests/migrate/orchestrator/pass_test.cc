@@ -1,0 +1,164 @@
+#include "migrate/orchestrator/pass.h"
+
+#include <gtest/gtest.h>
+
+#include "fakes.h"
+#include "migrate/orchestrator/finalize.h"
+
+namespace {
+
+using namespace tw::testing;
+using migrate::orchestrator::run_pass;
+
+// Steps that record which global data copies ran and may record report
+// items while the settings are copied.
+class RecordingSteps : public migrate::orchestrator::PassSteps {
+ public:
+  std::vector<model::ReportItem> settings_items;
+  std::vector<bool> global_copies;
+
+  std::expected<migrate::orchestrator::SettingsOutcome, migrate::RunError> copy_settings(
+      migrate::orchestrator::Context& ctx, bool, std::stop_token st) override {
+    if (auto r = ctx.record_reports(settings_items, std::nullopt, st); !r) return std::unexpected(r.error());
+    return migrate::orchestrator::SettingsOutcome{};
+  }
+  std::expected<void, migrate::RunError> copy_global_data(migrate::orchestrator::Context&, bool final,
+                                                          std::stop_token) override {
+    global_copies.push_back(final);
+    return {};
+  }
+};
+
+model::ReportItem error_item(std::string kind, uint64_t id) {
+  model::ReportItem item;
+  item.message = "cannot convert";
+  item.severity = state::Severity::Error;
+  item.category = state::ReportCategory::Failed;
+  item.object = model::ReportObject::named(std::move(kind), id);
+  return item;
+}
+
+migrate::orchestrator::RunSettings final_settings() {
+  auto s = test_settings();
+  s.mode = state::RunMode::Final;
+  return s;
+}
+
+void fail_account(Harness& h, uint32_t account) {
+  ASSERT_TRUE(h.state->set_account_phase(state::AccountChange{account, state::AccountChange::Failed{"bad"}}).await_reply());
+  h.source->fail = [](std::string_view op) -> std::optional<model::Error> {
+    if (op == "account_counters") return model::Error(model::ErrorClass::Account, "unreadable account");
+    return std::nullopt;
+  };
+}
+
+TEST(Pass, NotesBecomeWarningRowsOnce) {
+  Harness h;
+  auto settings = test_settings();
+  settings.notes = {"spam model not migrated", "search index rebuilt by the server"};
+  auto ctx = h.context(settings);
+  auto pass = run_pass(*ctx, {});
+  ASSERT_TRUE(pass.has_value()) << pass.error().to_string();
+  EXPECT_EQ(ctx->stats.get(migrate::orchestrator::stats::Counter::Issues), 2u);
+  EXPECT_EQ(ctx->stats.get(migrate::orchestrator::stats::Counter::Errors), 0u);
+
+  Harness quiet;
+  auto none = quiet.context();
+  ASSERT_TRUE(run_pass(*none, {}).has_value());
+  EXPECT_EQ(none->stats.get(migrate::orchestrator::stats::Counter::Issues), 0u);
+}
+
+TEST(Pass, IncrementalRunNeverFinalizes) {
+  Harness h;
+  h.source->account_list = {{3, 1}};
+  fail_account(h, 1);
+  auto steps = std::make_shared<RecordingSteps>();
+  auto ctx = h.context(test_settings(), steps);
+  auto pass = run_pass(*ctx, {});
+  ASSERT_TRUE(pass.has_value()) << pass.error().to_string();
+  EXPECT_EQ(pass->failed_accounts, 1u);
+  EXPECT_FALSE(pass->finalized);
+  EXPECT_EQ(steps->global_copies, std::vector<bool>{false});
+  EXPECT_EQ(h.target->finalize_calls, 0);
+}
+
+TEST(Pass, ErrorsOfThisRunHoldTheFinalRunAtTheSecondGate) {
+  Harness h;
+  auto steps = std::make_shared<RecordingSteps>();
+  steps->settings_items = {error_item("x:SpamTag", 4)};
+  auto ctx = h.context(final_settings(), steps);
+  LogCapture logs;
+  auto pass = run_pass(*ctx, {});
+  ASSERT_TRUE(pass.has_value()) << pass.error().to_string();
+  EXPECT_FALSE(pass->finalized);
+  EXPECT_EQ(pass->failed_accounts, 0u);
+  auto gate = logs.with_message(
+      "not finalizing: this run reported errors; fix them and run again, or accept the losses with --allow-errors");
+  ASSERT_EQ(gate.size(), 1u);
+  EXPECT_EQ(gate[0].level, platform::log::Level::Error);
+  EXPECT_EQ(gate[0].target, "migrate::orchestrator");
+  EXPECT_EQ(std::get<uint64_t>(*gate[0].field("errors")), 1u);
+  EXPECT_EQ(steps->global_copies, std::vector<bool>{false});
+  EXPECT_EQ(h.target->finalize_calls, 0);
+}
+
+TEST(Pass, AllowErrorsFinalizesCopiesGlobalDataTwiceAndMarksTheRun) {
+  Harness h;
+  h.source->account_list = {{3, 1}};
+  fail_account(h, 1);
+  auto steps = std::make_shared<RecordingSteps>();
+  steps->settings_items = {error_item("x:SpamTag", 4)};
+  auto settings = final_settings();
+  settings.allow_errors = true;
+  auto ctx = h.context(settings, steps);
+  LogCapture logs;
+  auto pass = run_pass(*ctx, {});
+  ASSERT_TRUE(pass.has_value()) << pass.error().to_string();
+  EXPECT_TRUE(pass->finalized);
+  EXPECT_EQ(pass->failed_accounts, 1u);
+  EXPECT_EQ(steps->global_copies, (std::vector<bool>{false, true}));
+  EXPECT_EQ(h.target->finalize_calls, 1);
+  EXPECT_TRUE(logs.with_message("not finalizing: accounts are in error (use --allow-errors to finalize anyway)").empty());
+  auto mark = h.state->meta(state::MetaKey::AcceptedErrors).await_reply();
+  ASSERT_TRUE(mark.has_value());
+  EXPECT_EQ(**mark, std::to_string(ctx->run_id));
+}
+
+TEST(Pass, OutstandingSettingsFollowTheCategoriesWithoutQueueAndTasks) {
+  Harness h;
+  ASSERT_TRUE(h.state->start_run(state::RunMode::Incremental).await_reply());
+  std::vector<state::RegistryUpsert> rows;
+  for (const char* kind : {"x:SpamTag", "x:Account", "Task", "QueuedMessage", "x:DmarcInternalReport"}) {
+    state::RegistryUpsert row;
+    row.key = state::RegistryKey{kind, 1};
+    row.status = state::RegistryStatus::Error;
+    rows.push_back(row);
+  }
+  state::RegistryUpsert ok;
+  ok.key = state::RegistryKey{"x:SpamTag", 2};
+  rows.push_back(ok);
+  ASSERT_TRUE(h.state->upsert_registry_object(1, rows).await_reply());
+
+  struct Case {
+    migrate::CategorySet categories;
+    uint64_t outstanding;
+  };
+  using migrate::Category;
+  const Case cases[] = {
+      {Category::ALL, 2},  // the settings and the principal object; queue and tasks never count
+      {Category(Category::Settings).bit(), 1},
+      {Category(Category::Principals).bit(), 1},
+      {static_cast<migrate::CategorySet>(Category(Category::Queue).bit() | Category(Category::Tasks).bit()), 0},
+      {Category(Category::Mail).bit(), 0},
+  };
+  for (const auto& c : cases) {
+    auto settings = final_settings();
+    settings.categories = c.categories;
+    auto ctx = h.context(settings);
+    auto n = migrate::orchestrator::finalize::count_outstanding(*ctx, {});
+    ASSERT_TRUE(n.has_value()) << n.error().to_string();
+    EXPECT_EQ(*n, c.outstanding) << c.categories;
+  }
+}
+
+}  // namespace
