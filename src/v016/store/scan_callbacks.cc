@@ -95,32 +95,6 @@ IterateCallback search_index_closure(uint8_t index, std::vector<WriteBatch>& bat
   };
 }
 
-IterateCallback linked_objects_closure(std::vector<LinkedObject>& linked) {
-  return [&linked](ByteView key, ByteView) -> Result<bool> {
-    if (key.size() != 20) return true;
-    const uint16_t kind = *deserialize_be_u16(key, 10);
-    if (kind > 116) {
-      return std::unexpected(Error(v016::trc::RegistryEvent::DeserializationError)
-                                 .caused_by(TW_TRC_LOCATION)
-                                 .ctx(Key::Key, Value::from_bytes(key)));
-    }
-    linked.push_back(LinkedObject{*deserialize_be_u64(key, 12), kind});
-    return true;
-  };
-}
-
-IterateParams linked_objects_range(uint16_t target_kind, uint64_t target_id) {
-  auto bound = [&](uint8_t fill) {
-    Bytes key;
-    key.reserve(20);
-    platform::codec::put_u16_be(key, target_kind);
-    platform::codec::put_u64_be(key, target_id);
-    key.insert(key.end(), 10, fill);
-    return ValueKey{0, 0, 0, ValueClass::Any{'g', std::move(key)}};
-  };
-  return IterateParams::range(bound(0x00), bound(0xFF)).keys_only();
-}
-
 IterateCallback named_id_closure(uint64_t reference_time, std::vector<NodeIdLease>& leases) {
   return [reference_time, &leases](ByteView key, ByteView value) -> Result<bool> {
     if (key.size() != 6) return true;

@@ -4,7 +4,6 @@
 //
 //   Property key  := account:u32 collection:u8 field:u8 document:u32
 //   Acl key       := grantee:u32 account:u32 collection:u8 document:u32
-//   Reference key := target_kind:u16 target_id:u64 kind:u16 id:u64
 //   lease key     := FF FF FF FF node:u16;  lease value := lease:u64be name
 //   search entry  := index+0x80 id:u64 -> archived full-text term index
 #pragma once
@@ -53,20 +52,6 @@ Result<void> acl_query(const Store& store, uint32_t account_id, std::set<uint32_
 // For every term-less global entry of search index `index`: one write batch
 // that deletes the entry's full-text index keys.
 IterateCallback search_index_closure(uint8_t index, std::vector<WriteBatch>& batches);
-
-struct LinkedObject {
-  uint64_t id;
-  uint16_t kind;
-  friend bool operator==(const LinkedObject&, const LinkedObject&) = default;
-};
-
-// Collects (id, kind) of every object whose Reference key names the scanned
-// target; keys not exactly 20 bytes long are skipped, a kind above 116 ends
-// the scan with "registry.deserialization-error".
-IterateCallback linked_objects_closure(std::vector<LinkedObject>& linked);
-
-// The inclusive range of the Reference keys of the target (kind, id).
-IterateParams linked_objects_range(uint16_t target_kind, uint64_t target_id);
 
 struct NodeIdLease {
   std::string name;

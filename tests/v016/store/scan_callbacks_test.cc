@@ -92,26 +92,6 @@ TEST(ScanCallbacksTest, AclQueryScansEveryGrant) {
   EXPECT_EQ(grants, (std::vector<AccessGrant>{{9, 0, 2, 4, 1}}));
 }
 
-TEST(ScanCallbacksTest, LinkedObjects) {
-  std::vector<LinkedObject> linked;
-  const Bytes good = hex("0004 0000000000000009 0003 0000000000000005");
-  ASSERT_TRUE(feed(linked_objects_closure(linked), {{Bytes(good.begin(), good.end() - 1), {}}, {good, {}}, {hex("00") , {}}}));
-  EXPECT_EQ(linked, (std::vector<LinkedObject>{{5, 3}}));
-  auto bad = feed(linked_objects_closure(linked), {{hex("0004 0000000000000009 0075 0000000000000005"), {}}});
-  ASSERT_FALSE(bad);
-  EXPECT_EQ(event_name(bad.error()), "registry.deserialization-error");
-  EXPECT_EQ(context_keys(bad.error()), (std::vector<std::string>{"causedBy", "key"}));
-
-  Store store(EphemeralStore::create());
-  WriteBatch b;
-  b.write_index_entries(3, 5, std::vector<registry::IndexEntry>{registry::IndexEntry::Reference{4, 9, {}}}, true);
-  b.write_index_entries(3, 6, std::vector<registry::IndexEntry>{registry::IndexEntry::Reference{4, 10, {}}}, true);
-  ASSERT_TRUE(store.commit(b));
-  linked.clear();
-  ASSERT_TRUE(store.iterate(linked_objects_range(4, 9), linked_objects_closure(linked)));
-  EXPECT_EQ(linked, (std::vector<LinkedObject>{{5, 3}}));
-}
-
 TEST(ScanCallbacksTest, NodeIdLeases) {
   std::vector<NodeIdLease> leases;
   const Bytes value = hex("0000000000000064 6E6F6465");  // lease 100, name "node"

@@ -64,3 +64,33 @@ Result<std::vector<ListedObject>> Registry::list(ObjectType kind) const {
 }
 
 }  // namespace v016::store
+
+namespace v016::store {
+
+IterateCallback Registry::linked_objects_closure(std::vector<LinkedObject>& linked) {
+  return [&linked](ByteView key, ByteView) -> Result<bool> {
+    if (key.size() != 20) return true;
+    const uint16_t kind = *deserialize_be_u16(key, 10);
+    if (kind > 116) {
+      return std::unexpected(Error(v016::trc::RegistryEvent::DeserializationError)
+                                 .caused_by(TW_TRC_LOCATION)
+                                 .ctx(v016::trc::Key::Key, v016::trc::Value::from_bytes(key)));
+    }
+    linked.push_back(LinkedObject{*deserialize_be_u64(key, 12), kind});
+    return true;
+  };
+}
+
+IterateParams Registry::linked_objects_range(uint16_t target_kind, uint64_t target_id) {
+  auto bound = [&](uint8_t fill) {
+    Bytes key;
+    key.reserve(20);
+    platform::codec::put_u16_be(key, target_kind);
+    platform::codec::put_u64_be(key, target_id);
+    key.insert(key.end(), 10, fill);
+    return ValueKey{0, 0, 0, ValueClass::Any{'g', std::move(key)}};
+  };
+  return IterateParams::range(bound(0x00), bound(0xFF)).keys_only();
+}
+
+}  // namespace v016::store

@@ -24,6 +24,13 @@ struct ListedObject {
   uint64_t hash;
 };
 
+// An object that refers to another through a Reference key.
+struct LinkedObject {
+  uint64_t id;
+  uint16_t kind;
+  friend bool operator==(const LinkedObject&, const LinkedObject&) = default;
+};
+
 class Registry {
  public:
   explicit Registry(Store store) : store_(std::move(store)) {}
@@ -46,6 +53,15 @@ class Registry {
   // The per-record callback of a listing of `kind`: decodes each value with
   // the kind's decoder and appends it to `out`.
   static IterateCallback list_closure(v016::registry::ObjectType kind, std::vector<ListedObject>& out);
+
+  // The per-key callback of a scan of the Reference keys of one target
+  //   Reference key := target_kind:u16 target_id:u64 kind:u16 id:u64
+  // collecting (id, kind) of every referring object; keys not exactly 20
+  // bytes long are skipped, a kind above 116 ends the scan with
+  // "registry.deserialization-error" (causedBy, key).
+  static IterateCallback linked_objects_closure(std::vector<LinkedObject>& linked);
+  // The inclusive range, keys only, of the Reference keys of (kind, id).
+  static IterateParams linked_objects_range(uint16_t target_kind, uint64_t target_id);
 
  private:
   Store store_;

@@ -74,6 +74,34 @@ TEST_F(RegistryTest, DecodingTakesTheKindFromTheKey) {
   }
 }
 
+TEST_F(RegistryTest, LinkedObjects) {
+  std::vector<LinkedObject> linked;
+  auto closure = Registry::linked_objects_closure(linked);
+  const Bytes good = hex("0004 0000000000000009 0003 0000000000000005");
+  Bytes longer = good;
+  longer.push_back(0);
+  for (const Bytes& skipped : {Bytes(good.begin(), good.end() - 1), longer, hex("00")}) {
+    EXPECT_EQ(closure(skipped, {}), true);
+  }
+  EXPECT_EQ(closure(good, {}), true);
+  EXPECT_EQ(closure(hex("0004 0000000000000009 0074 0000000000000006"), {}), true);
+  EXPECT_EQ(linked, (std::vector<LinkedObject>{{5, 3}, {6, 116}}));
+  const Bytes kind117 = hex("0004 0000000000000009 0075 0000000000000005");
+  auto bad = closure(kind117, {});
+  ASSERT_FALSE(bad);
+  EXPECT_EQ(event_name(bad.error()), "registry.deserialization-error");
+  EXPECT_EQ(context_keys(bad.error()), (std::vector<std::string>{"causedBy", "key"}));
+  EXPECT_EQ(testing::bytes_of(bad.error(), trc::Key::Key), kind117);
+
+  WriteBatch b;
+  b.write_index_entries(3, 5, std::vector<registry::IndexEntry>{registry::IndexEntry::Reference{4, 9, {}}}, true);
+  b.write_index_entries(3, 6, std::vector<registry::IndexEntry>{registry::IndexEntry::Reference{4, 10, {}}}, true);
+  ASSERT_TRUE(store.commit(b));
+  linked.clear();
+  ASSERT_TRUE(store.iterate(Registry::linked_objects_range(4, 9), Registry::linked_objects_closure(linked)));
+  EXPECT_EQ(linked, (std::vector<LinkedObject>{{5, 3}}));
+}
+
 TEST_F(RegistryTest, CompressedRecordsHashTheirStoredBytes) {
   const Bytes plain = application("short");
   const Bytes large = application(std::string(20000, 'x'));
