@@ -46,7 +46,13 @@ auto target_call(Context& ctx, F op, std::stop_token st)
   }
 }
 
+// A recorded kind name without the "x:" of the schema form.
+std::string_view bare_kind(std::string_view kind) { return kind.starts_with("x:") ? kind.substr(2) : kind; }
+
+// Objects the server itself deletes (expired blocks and allowances, renewed
+// certificates) may be missing.
 bool tolerated_missing(std::string_view kind) {
+  kind = bare_kind(kind);
   return kind == "AllowedIp" || kind == "BlockedIp" || kind == "Certificate";
 }
 
@@ -75,7 +81,7 @@ Step registry_spot_check(Context& ctx, std::stop_token st) {
     }
     const auto& body = *(*answers)[i];
     if (row.stored_hash && state::content_hash(body.dump()) == *row.stored_hash) continue;
-    if (row.key.object == "Certificate" && given_as_file(body, "certificate") && given_as_file(body, "privateKey")) {
+    if (bare_kind(row.key.object) == "Certificate" && given_as_file(body, "certificate") && given_as_file(body, "privateKey")) {
       continue;
     }
     return fail(fmt::format(

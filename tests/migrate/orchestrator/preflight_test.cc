@@ -177,6 +177,43 @@ TEST(Preflight, RegistrySpotCheck) {
             "target");
 }
 
+TEST(Preflight, RegistrySpotCheckToleratesWhatTheServerChanges) {
+  // Kinds the server deletes or rewrites itself pass, bare or in schema
+  // form; any other kind does not.
+  struct Case {
+    std::string kind;
+    std::optional<std::string> target_body;  // none: the target lacks the object
+    bool passes;
+  };
+  const std::string file_certificate =
+      "{\"certificate\":{\"@type\":\"File\"},\"privateKey\":{\"@type\":\"File\"}}";
+  const std::vector<Case> cases = {
+      {"AllowedIp", std::nullopt, true},
+      {"x:AllowedIp", std::nullopt, true},
+      {"x:BlockedIp", std::nullopt, true},
+      {"x:Certificate", std::nullopt, true},
+      {"x:Domain", std::nullopt, false},
+      {"x:x:AllowedIp", std::nullopt, false},
+      {"allowedIp", std::nullopt, false},
+      {"x:Certificate", file_certificate, true},
+      {"Certificate", file_certificate, true},
+      {"x:Certificate", "{\"certificate\":{\"@type\":\"File\"},\"privateKey\":\"pem\"}", false},
+      {"x:Domain", file_certificate, false},
+  };
+  for (const auto& c : cases) {
+    Harness h;
+    h.target->target_state = model::TargetState::initialized(7);
+    ASSERT_TRUE(h.state->set_meta(MetaKey::TargetSchemaVersion, "7").await_reply());
+    state::RegistryUpsert up;
+    up.key = state::RegistryKey{c.kind, 4};
+    up.stored_hash = state::content_hash(std::string("{\"a\":1}"));
+    ASSERT_TRUE(h.state->upsert_registry_object(1, {up}).await_reply());
+    if (c.target_body) h.target->registry[{c.kind, 4}] = platform::json::parse(*c.target_body).value();
+    auto r = preflight_target(*h.context(), {});
+    EXPECT_EQ(r.has_value(), c.passes) << c.kind << " " << c.target_body.value_or("missing");
+  }
+}
+
 TEST(Preflight, ObservationWindow) {
   Harness h;
   h.source->account_list = {{5, 1}};
