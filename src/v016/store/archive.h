@@ -41,6 +41,9 @@ struct ArchiveVersion {
   friend bool operator==(const ArchiveVersion&, const ArchiveVersion&) = default;
 };
 
+enum class ArchivedType : uint8_t;
+struct ArchivedRoot;
+
 struct Archive {
   AlignedBytes payload;  // uncompressed, 16-byte aligned
   ArchiveVersion version;
@@ -53,6 +56,10 @@ struct Archive {
   // MARKER_HASHED, plus MARKER_VERSIONED for a version slot); the 8-byte
   // version slot is left zero for the writer to fill.
   static Bytes pack(ByteView payload, uint8_t flags);
+
+  // The root of a stored type in the payload, read in place; defined with
+  // the archive layouts in archive_access.h.
+  Result<ArchivedRoot> access(ArchivedType type) const;
 };
 
 // The low 32 bits of XXH3-64 (seed 0) of `bytes`.

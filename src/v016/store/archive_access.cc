@@ -282,10 +282,10 @@ bool validate_archived(ByteView payload, ArchivedType type) {
   return v.ok();
 }
 
-Result<ArchivedRoot> access(const Archive& archive, ArchivedType type) {
+Result<ArchivedRoot> Archive::access(ArchivedType type) const {
   const Layout layout = layout_of(type);
-  const ByteView payload = archive.payload.view();
-  if (archive.version.has_check()) {
+  const ByteView payload = this->payload.view();
+  if (version.has_check()) {
     if (payload.size() < layout.size) {
       return std::unexpected(
           Error(StoreEvent::DataCorruption)
@@ -302,7 +302,7 @@ Result<ArchivedRoot> access(const Archive& archive, ArchivedType type) {
                                .ctx(Key::Reason, Value::fixed("failed without error information")));
   }
   const std::size_t offset = payload.size() - layout.size;
-  return ArchivedRoot{payload, offset, archive.version};
+  return ArchivedRoot{payload, offset, version};
 }
 
 }  // namespace v016::store

@@ -57,11 +57,10 @@ struct ArchivedRoot {
 std::optional<ByteView> archived_list(ByteView payload, std::size_t field, std::size_t item_size);
 std::optional<ByteView> archived_bytes(ByteView payload, std::size_t field);
 
-// The root of `type`, or an error: a trusted payload shorter than the root
-// gives "store.data-corruption" ("Archive size mismatch, expected {} bytes but
-// got {} bytes."); an untrusted payload that fails validation gives
-// "store.deserialize-error" ("Archive access failed").
-Result<ArchivedRoot> access(const Archive& archive, ArchivedType type);
+// Archive::access(type) gives the root of `type`, or an error: a trusted
+// payload shorter than the root gives "store.data-corruption" ("Archive size
+// mismatch, expected {} bytes but got {} bytes."); an untrusted payload that
+// fails validation gives "store.deserialize-error" ("Archive access failed").
 
 // Whether an untrusted payload holds a valid root of `type`.
 bool validate_archived(ByteView payload, ArchivedType type);

@@ -45,7 +45,7 @@ IterateCallback blob_links_closure(uint8_t collection, std::vector<BlobLink>& li
       default:
         return true;
     }
-    auto root = access(*archive, type);
+    auto root = archive->access(type);
     if (!root) return std::unexpected(std::move(root.error()));
     if (collection == 12 && root->data()[24] != 1) return true;
     BlobLink link{*document, collection, {}};
@@ -84,7 +84,7 @@ IterateCallback search_index_closure(uint8_t index, std::vector<WriteBatch>& bat
   return [index, &batches](ByteView key, ByteView value) -> Result<bool> {
     auto archive = Archive::unpack(value);
     if (!archive) return std::unexpected(std::move(archive.error()));
-    auto root = access(*archive, ArchivedType::TermIndex);
+    auto root = archive->access(ArchivedType::TermIndex);
     if (!root) return std::unexpected(std::move(root.error()));
     WriteBatch batch;
     auto id = deserialize_be_u64(key, last(key, 8));

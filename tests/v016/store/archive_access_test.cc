@@ -40,7 +40,7 @@ void expect_access_failed(const Result<ArchivedRoot>& r) {
 TEST(ArchiveAccessTest, StockMailboxValidates) {
   const Bytes payload = hex(kMailboxPayload);
   for (const Archive& a : {hashed(payload), unversioned(payload)}) {
-    auto root = access(a, ArchivedType::Mailbox);
+    auto root = a.access(ArchivedType::Mailbox);
     ASSERT_TRUE(root);
     EXPECT_EQ(root->offset, 72u);
     EXPECT_EQ(root->data()[8], 4);  // role tag
@@ -53,34 +53,34 @@ TEST(ArchiveAccessTest, StockMailboxValidates) {
 TEST(ArchiveAccessTest, MailboxViolations) {
   Bytes role11 = hex(kMailboxPayload);
   role11[72 + 8] = 11;
-  EXPECT_TRUE(access(unversioned(role11), ArchivedType::Mailbox));
+  EXPECT_TRUE(unversioned(role11).access(ArchivedType::Mailbox));
   Bytes role12 = hex(kMailboxPayload);
   role12[72 + 8] = 12;
-  expect_access_failed(access(unversioned(role12), ArchivedType::Mailbox));
+  expect_access_failed(unversioned(role12).access(ArchivedType::Mailbox));
   // The same bad tag in a hashed value is trusted.
-  EXPECT_TRUE(access(hashed(role12), ArchivedType::Mailbox));
+  EXPECT_TRUE(hashed(role12).access(ArchivedType::Mailbox));
 
   // An out-of-line string of 8 bytes fails; the same text inline passes.
   Bytes out_of_line8 = hex(kMailboxPayload);
   out_of_line8[72] = 0x88;
-  expect_access_failed(access(unversioned(out_of_line8), ArchivedType::Mailbox));
+  expect_access_failed(unversioned(out_of_line8).access(ArchivedType::Mailbox));
   Bytes inline8 = hex(kMailboxPayload);
   put_inline(inline8, 72, "Fixtures");
-  EXPECT_TRUE(access(unversioned(inline8), ArchivedType::Mailbox));
+  EXPECT_TRUE(unversioned(inline8).access(ArchivedType::Mailbox));
 
   // Lists out of order: the access list pointing before the subscribers.
   Bytes swapped = hex(kMailboxPayload);
   put_u32(swapped, 72 + 36, static_cast<uint32_t>(-(72 + 36 - 16)));
-  expect_access_failed(access(unversioned(swapped), ArchivedType::Mailbox));
+  expect_access_failed(unversioned(swapped).access(ArchivedType::Mailbox));
 }
 
 TEST(ArchiveAccessTest, TrustedPayloadsOnlyNeedTheRootSize) {
-  auto short_one = access(hashed(Bytes(79, 0)), ArchivedType::EmailSubmission);
+  auto short_one = hashed(Bytes(79, 0)).access(ArchivedType::EmailSubmission);
   ASSERT_FALSE(short_one);
   EXPECT_EQ(event_name(short_one.error()), "store.data-corruption");
   EXPECT_EQ(context_keys(short_one.error()), (std::vector<std::string>{"details", "value", "causedBy"}));
   EXPECT_EQ(text_of(short_one.error(), trc::Key::Details), "Archive size mismatch, expected 80 bytes but got 79 bytes.");
-  EXPECT_TRUE(access(hashed(Bytes(80, 0xEE)), ArchivedType::EmailSubmission));
+  EXPECT_TRUE(hashed(Bytes(80, 0xEE)).access(ArchivedType::EmailSubmission));
 }
 
 // An identity whose two address lists name one item; each region alone is
@@ -103,8 +103,8 @@ Bytes identity(bool second_list) {
 }
 
 TEST(ArchiveAccessTest, OverlappingRegionsFail) {
-  EXPECT_TRUE(access(unversioned(identity(false)), ArchivedType::Identity));
-  expect_access_failed(access(unversioned(identity(true)), ArchivedType::Identity));
+  EXPECT_TRUE(unversioned(identity(false)).access(ArchivedType::Identity));
+  expect_access_failed(unversioned(identity(true)).access(ArchivedType::Identity));
 }
 
 // Email message data with one keyword item before the root.
@@ -120,9 +120,9 @@ Bytes keywords(uint8_t tag) {
 }
 
 TEST(ArchiveAccessTest, KeywordTags) {
-  EXPECT_TRUE(access(unversioned(keywords(0)), ArchivedType::EmailMessageData));
-  EXPECT_TRUE(access(unversioned(keywords(29)), ArchivedType::EmailMessageData));
-  expect_access_failed(access(unversioned(keywords(30)), ArchivedType::EmailMessageData));
+  EXPECT_TRUE(unversioned(keywords(0)).access(ArchivedType::EmailMessageData));
+  EXPECT_TRUE(unversioned(keywords(29)).access(ArchivedType::EmailMessageData));
+  expect_access_failed(unversioned(keywords(30)).access(ArchivedType::EmailMessageData));
 }
 
 // The smallest valid value of each type: the root alone, all numbers and
@@ -149,24 +149,24 @@ TEST(ArchiveAccessTest, MinimalValuesOfEveryType) {
     SCOPED_TRACE(static_cast<int>(c.type));
     Bytes p(c.size, 0);
     for (std::size_t at : c.pointers) put_u32(p, at, static_cast<uint32_t>(-static_cast<int32_t>(at)));
-    EXPECT_TRUE(access(unversioned(p), c.type));
+    EXPECT_TRUE(unversioned(p).access(c.type));
     // A pointer into the root itself is refused.
     if (!c.pointers.empty()) {
       Bytes inside = p;
       put_u32(inside, c.pointers.back(), 0);
       put_u32(inside, c.pointers.back() + 4, 1);
-      expect_access_failed(access(unversioned(inside), c.type));
+      expect_access_failed(unversioned(inside).access(c.type));
     }
     if (c.bad_tag != SIZE_MAX) {
       Bytes bad = p;
       bad[c.bad_tag] = 0xFE;
-      expect_access_failed(access(unversioned(bad), c.type));
+      expect_access_failed(unversioned(bad).access(c.type));
     }
     // A root that does not start at a multiple of its alignment.
     Bytes shifted(p.size() + 2, 0);
     std::copy(p.begin(), p.end(), shifted.begin() + 2);
     for (std::size_t at : c.pointers) put_u32(shifted, at + 2, static_cast<uint32_t>(-static_cast<int32_t>(at + 2)));
-    expect_access_failed(access(unversioned(shifted), c.type));
+    expect_access_failed(unversioned(shifted).access(c.type));
   }
 }
 
@@ -193,20 +193,20 @@ Bytes email_metadata() {
 }
 
 TEST(ArchiveAccessTest, NestedEmailMetadata) {
-  EXPECT_TRUE(access(unversioned(email_metadata()), ArchivedType::EmailMetadata));
+  EXPECT_TRUE(unversioned(email_metadata()).access(ArchivedType::EmailMetadata));
   Bytes bad_value_tag = email_metadata();
   bad_value_tag[16] = 7;
-  expect_access_failed(access(unversioned(bad_value_tag), ArchivedType::EmailMetadata));
+  expect_access_failed(unversioned(bad_value_tag).access(ArchivedType::EmailMetadata));
   Bytes bad_text = email_metadata();
   bad_text[0] = 0xFF;  // not UTF-8
-  expect_access_failed(access(unversioned(bad_text), ArchivedType::EmailMetadata));
+  expect_access_failed(unversioned(bad_text).access(ArchivedType::EmailMetadata));
   Bytes custom_name = email_metadata();
   custom_name[4] = 0;  // a name of its own, "h", as a boxed text
   put_u32(custom_name, 8, static_cast<uint32_t>(0 - 8));
   put_u32(custom_name, 12, 1);
-  expect_access_failed(access(unversioned(custom_name), ArchivedType::EmailMetadata));  // overlaps the value text
+  expect_access_failed(unversioned(custom_name).access(ArchivedType::EmailMetadata));  // overlaps the value text
   put_u32(custom_name, 20, static_cast<uint32_t>(2 - 20));
-  EXPECT_TRUE(access(unversioned(custom_name), ArchivedType::EmailMetadata));
+  EXPECT_TRUE(unversioned(custom_name).access(ArchivedType::EmailMetadata));
 }
 
 // A term index: the term "abc" in fields 0 and 3, the token "tok" in field 7.
@@ -232,7 +232,7 @@ Bytes term_index() {
 
 TEST(SearchIndexTest, DeletesEveryKeyOfTheDocument) {
   const Archive a = unversioned(term_index());
-  auto root = access(a, ArchivedType::TermIndex);
+  auto root = a.access(ArchivedType::TermIndex);
   ASSERT_TRUE(root);
   WriteBatch b;
   search::delete_index_entries(*root, b, 1, SearchIndexClass::Document{2, 5});
@@ -258,7 +258,7 @@ TEST(SearchIndexTest, EmptyIndexAndCommitPoints) {
   put_u32(empty, 0, static_cast<uint32_t>(0));
   put_u32(empty, 8, static_cast<uint32_t>(-8));
   const Archive a = unversioned(empty);
-  auto root = access(a, ArchivedType::TermIndex);
+  auto root = a.access(ArchivedType::TermIndex);
   ASSERT_TRUE(root);
   WriteBatch one;
   search::delete_index_entries(*root, one, 0, SearchIndexClass::Global{9});
@@ -268,7 +268,7 @@ TEST(SearchIndexTest, EmptyIndexAndCommitPoints) {
   WriteBatch b;
   b.with_account_id(3).with_collection(0);
   for (int i = 0; i < 999; ++i) b.clear(ValueClass::Any{'t', {1}});
-  search::delete_index_entries(*access(full, ArchivedType::TermIndex), b, 0, SearchIndexClass::Global{9});
+  search::delete_index_entries(*full.access(ArchivedType::TermIndex), b, 0, SearchIndexClass::Global{9});
   ASSERT_EQ(b.commit_points().size(), 1u);
   // 2 + 999 selectors and deletes, then the term-less delete (1000 counted),
   // then the first term key (1001) before the cut.
