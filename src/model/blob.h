@@ -16,6 +16,13 @@ namespace model {
 using BlobHash = std::array<uint8_t, 32>;
 using Bytes = std::shared_ptr<const std::vector<uint8_t>>;
 
+// A blob an object refers to: its hash and its size in bytes.
+struct BlobRef {
+  BlobHash hash{};
+  uint64_t size = 0;
+  friend bool operator==(const BlobRef&, const BlobRef&) = default;
+};
+
 // Wraps `bytes` into a shared immutable buffer.
 Bytes make_bytes(std::vector<uint8_t> bytes);
 

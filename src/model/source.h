@@ -20,7 +20,6 @@
 #include "model/collection.h"
 #include "model/collection_changes.h"
 #include "model/log_kind.h"
-#include "model/object_facts.h"
 #include "model/result.h"
 #include "model/share_notification.h"
 #include "model/source_types.h"
@@ -101,13 +100,11 @@ class Source {
     return std::vector<ShareNotificationRow>{};
   }
 
-  // The size estimate and blob reference of one object this source decoded.
-  // Provided: nothing beyond the base estimate, no blob.
-  virtual ObjectFacts object_facts(Collection collection, const SourceObject& object) const {
-    (void)collection;
-    (void)object;
-    return {};
-  }
+  // Checks that the store the source reads was not changed by another
+  // process since the source opened it (a v0.16 store kept in a SQLite
+  // file); a change is a fatal error naming the file. Provided: success, for
+  // a source that keeps no such file identity and has nothing to check.
+  virtual Result<void> check_sqlite_unchanged() { return {}; }
 };
 
 }  // namespace model

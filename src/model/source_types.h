@@ -1,7 +1,6 @@
 // The values that model::Source operations answer.
 #pragma once
 
-#include <any>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -10,6 +9,7 @@
 
 #include "model/collection.h"
 #include "model/log_kind.h"
+#include "model/object_batch.h"
 #include "model/report_item.h"
 #include "platform/json/json.h"
 
@@ -56,21 +56,6 @@ struct LogRow {
   uint64_t change_id = 0;
   LogKind kind = LogKind::Email;
   ChangeSet changes;
-};
-
-// One decoded object of a collection. The value's type is the source
-// adapter's decoded form of that collection.
-struct SourceObject {
-  uint32_t document_id = 0;
-  // File nodes: whether the node carries file content.
-  bool has_content = false;
-  std::any value;
-};
-
-// The decoded objects of one collection.
-struct ObjectBatch {
-  Collection collection = Collection::Email;
-  std::vector<SourceObject> objects;
 };
 
 // One page of a collection scan; the scan has ended when `next` is absent

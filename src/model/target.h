@@ -15,6 +15,7 @@
 #include "model/account_pointers.h"
 #include "model/blob.h"
 #include "model/collection.h"
+#include "model/kept_blobs.h"
 #include "model/log_kind.h"
 #include "model/report_item.h"
 #include "model/result.h"
@@ -56,7 +57,19 @@ class Target {
   // be written only afterwards.
   virtual Result<void> start_server_stage() = 0;
 
-  virtual Result<std::vector<ReportItem>> write_objects(const ConvertedBatch& batch) = 0;
+  // Converts every object of the batch into the target's form and writes
+  // it, committed before the answer; e-mail messages and Sieve script texts
+  // are taken from `kept` by hash where they were kept (a target that needs
+  // none ignores it). Write mode 0: objects new to the target; 1 or 2:
+  // objects that may be stored already, rewritten. Answers the conversion's
+  // report items; a transaction the store refuses as too large is the error
+  // class "batch too large".
+  virtual Result<std::vector<ReportItem>> write_objects(uint32_t account_id, const ObjectBatch& batch,
+                                                        const KeptBlobs& kept, uint8_t write_mode) = 0;
+  // The largest byte size of one transaction of the target's store, when it
+  // has one; callers that size write chunks take the smaller of it and the
+  // run's batch byte limit. Provided: none.
+  virtual std::optional<uint64_t> transaction_byte_limit() const { return std::nullopt; }
   // The ids among `ids` (ascending, no repeats) that the target holds,
   // ascending. Writes nothing.
   virtual Result<std::vector<uint32_t>> present_ids(uint32_t account_id, Collection collection,

@@ -1,7 +1,6 @@
 // The values that model::Target operations take and answer.
 #pragma once
 
-#include <any>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -41,19 +40,6 @@ struct SharedDeletion {
   // "{kind name} of account {account id}: {text}".
   std::string display() const;
   friend bool operator==(const SharedDeletion&, const SharedDeletion&) = default;
-};
-
-// Converted objects of one collection of one account, ready to write. The
-// values are the target adapter's converted forms.
-struct ConvertedBatch {
-  uint32_t account_id = 0;
-  Collection collection = Collection::Email;
-  std::vector<std::any> objects;
-  // The batch's size in bytes, which sizes the write's time limit.
-  uint64_t bytes = 0;
-  // 0: objects the target does not hold yet; 1: objects it holds, written
-  // over them; 2: objects it may hold.
-  uint8_t write_mode = 0;
 };
 
 // The saved change-log positions of an account, per log kind.

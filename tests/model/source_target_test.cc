@@ -72,6 +72,11 @@ TEST(SourceDefaults, ChangeCountersRepeatTheAccountCounter) {
   for (uint64_t c : *counters) EXPECT_EQ(c, 42u);
 }
 
+TEST(SourceDefaults, ASourceWithoutAFileIdentityHasNothingToCheck) {
+  BlobOnlySource source;
+  EXPECT_TRUE(source.check_sqlite_unchanged().has_value());
+}
+
 TEST(TargetTypes, SharedDeletionDisplay) {
   model::SharedDeletion d{model::SharedDeletion::Kind::SearchIndex, 12, "email documents"};
   EXPECT_EQ(d.display(), "search index of account 12: email documents");

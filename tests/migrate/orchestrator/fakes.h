@@ -173,7 +173,8 @@ class FakeTarget : public model::Target {
     stage_started = true;
     return {};
   }
-  model::Result<std::vector<model::ReportItem>> write_objects(const model::ConvertedBatch&) override {
+  model::Result<std::vector<model::ReportItem>> write_objects(uint32_t, const model::ObjectBatch&,
+                                                              const model::KeptBlobs&, uint8_t) override {
     return std::vector<model::ReportItem>{};
   }
   model::Result<std::vector<uint32_t>> present_ids(uint32_t account, model::Collection c,

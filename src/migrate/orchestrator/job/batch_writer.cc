@@ -1,7 +1,6 @@
 #include "migrate/orchestrator/job/batch_writer.h"
 
 #include <algorithm>
-#include <any>
 #include <memory>
 
 #include <fmt/format.h>
@@ -12,14 +11,7 @@
 namespace migrate::orchestrator::job {
 namespace {
 
-using Objects = std::vector<model::SourceObject>;
-
-std::vector<model::SourceObject> split_off(Objects& objects, std::size_t at) {
-  Objects rest(std::make_move_iterator(objects.begin() + static_cast<std::ptrdiff_t>(at)),
-               std::make_move_iterator(objects.end()));
-  objects.resize(at);
-  return rest;
-}
+using Batch = model::ObjectBatch;
 
 model::ReportItem refused_object(model::Collection c, uint32_t id, const model::Error& e) {
   model::ReportItem item;
@@ -30,82 +22,51 @@ model::ReportItem refused_object(model::Collection c, uint32_t id, const model::
   return item;
 }
 
-model::Result<std::vector<model::ReportItem>> write_once(Context& ctx, uint32_t account_id, model::Collection c,
-                                                        const Objects& piece, WriteMode mode, std::stop_token st) {
-  auto batch = std::make_shared<model::ConvertedBatch>();
-  batch->account_id = account_id;
-  batch->collection = c;
-  batch->bytes = estimated_bytes(ctx, c, piece);
-  batch->write_mode = static_cast<uint8_t>(mode);
-  for (const auto& o : piece) batch->objects.emplace_back(o);
-  auto target = ctx.target;
-  return ctx.write_with_timeout<std::vector<model::ReportItem>>(
-      batch->bytes, [target, batch] { return target->write_objects(*batch); }, st);
-}
-
-uint64_t saturating_add(uint64_t a, uint64_t b) {
-  uint64_t out = 0;
-  return __builtin_add_overflow(a, b, &out) ? UINT64_MAX : out;
-}
-
-uint64_t object_estimate(const Context& ctx, model::Collection c, const model::SourceObject& o) {
-  return saturating_add(256, ctx.source->object_facts(c, o).extra_bytes);
-}
-
+// One piece of the work stack. The batch is shared with the write attempt,
+// which an expired time limit abandons while it may still read the batch;
+// a piece is copied before it changes while such an attempt holds it.
 struct Piece {
-  Objects objects;
+  std::shared_ptr<Batch> batch;
   WriteMode mode;
 };
 
-}  // namespace
-
-uint64_t estimated_bytes(const Context& ctx, model::Collection c, const Objects& objects) {
-  uint64_t sum = 0;
-  for (const auto& o : objects) sum = saturating_add(sum, object_estimate(ctx, c, o));
-  return sum;
+Batch& own(Piece& piece) {
+  if (piece.batch.use_count() > 1) piece.batch = std::make_shared<Batch>(*piece.batch);
+  return *piece.batch;
 }
 
-std::size_t count_fitting(const Context& ctx, model::Collection c, const Objects& objects, uint64_t ops,
-                          uint64_t bytes) {
-  const std::size_t most = static_cast<std::size_t>(std::min<uint64_t>(objects.size(), std::max<uint64_t>(ops, 1)));
-  if (most <= 1) return most;
-  uint64_t total = object_estimate(ctx, c, objects[0]);
-  std::size_t n = 1;
-  while (n < most) {
-    const uint64_t next = saturating_add(total, object_estimate(ctx, c, objects[n]));
-    if (next > bytes) break;
-    total = next;
-    ++n;
-  }
-  return n;
+model::Result<std::vector<model::ReportItem>> write_once(Context& ctx, uint32_t account_id,
+                                                        std::shared_ptr<const Batch> piece,
+                                                        std::shared_ptr<const model::KeptBlobs> kept, WriteMode mode,
+                                                        std::stop_token st) {
+  auto target = ctx.target;
+  const uint8_t write_mode = static_cast<uint8_t>(mode);
+  return ctx.write_with_timeout<std::vector<model::ReportItem>>(
+      piece->estimated_bytes(),
+      [target, account_id, piece, kept, write_mode] {
+        return target->write_objects(account_id, *piece, *kept, write_mode);
+      },
+      st);
 }
 
-std::expected<void, RunError> copy_batch_blobs(Context& ctx, uint32_t account_id, model::Collection c, Objects& batch,
-                                               std::stop_token st) {
-  std::vector<blobs::BlobRef> refs;
-  std::vector<std::pair<model::BlobHash, uint32_t>> blob_ids;
-  for (const auto& o : batch) {
-    const model::ObjectFacts facts = ctx.source->object_facts(c, o);
-    if (!facts.blob) continue;
-    refs.push_back(blobs::BlobRef{*facts.blob, facts.blob_size});
-    blob_ids.emplace_back(*facts.blob, o.document_id);
-  }
-  if (refs.empty()) return {};
-  auto missing = blobs::copy_blobs_discarding(ctx, std::move(refs), st);
-  if (!missing) return std::unexpected(std::move(missing.error()));
-  if (missing->empty()) return {};
-  std::sort(missing->begin(), missing->end());
+// Takes out of the batch the objects whose blob is missing in the source,
+// reporting those the source still holds.
+std::expected<void, RunError> drop_objects_with_missing_blobs(Context& ctx, uint32_t account_id, Batch& batch,
+                                                              std::vector<model::BlobHash> missing,
+                                                              std::stop_token st) {
+  std::sort(missing.begin(), missing.end());
   std::vector<uint32_t> failed;
-  for (const auto& [hash, id] : blob_ids)
-    if (std::binary_search(missing->begin(), missing->end(), hash)) failed.push_back(id);
+  for (const auto& [hash, id] : batch.blob_ids())
+    if (std::binary_search(missing.begin(), missing.end(), hash)) failed.push_back(id);
   std::sort(failed.begin(), failed.end());
   failed.erase(std::unique(failed.begin(), failed.end()), failed.end());
+  const model::Collection c = batch.collection;
   // Objects deleted from the source meanwhile are not reported.
   auto source = ctx.source;
   auto reread = ctx.retry([&] { return source->read_objects(account_id, c, failed); }, st);
   if (!reread) return std::unexpected(RunError::store(std::move(reread.error())));
   std::vector<uint32_t> present;
-  for (const auto& o : reread->batch.objects) present.push_back(o.document_id);
+  reread->batch.ids(present);
   std::sort(present.begin(), present.end());
   std::vector<model::ReportItem> items;
   for (uint32_t id : failed) {
@@ -117,21 +78,51 @@ std::expected<void, RunError> copy_batch_blobs(Context& ctx, uint32_t account_id
     item.severity = state::Severity::Error;
     items.push_back(std::move(item));
   }
-  std::erase_if(batch, [&](const model::SourceObject& o) {
-    return std::binary_search(failed.begin(), failed.end(), o.document_id);
+  batch.retain([&](const model::SourceObject& o) {
+    return !std::binary_search(failed.begin(), failed.end(), o.document_id);
   });
   ctx.add(stats::Counter::ObjectsSkipped, failed.size());
   return ctx.record_reports(std::move(items), account_id, st);
 }
 
-std::expected<Objects, RunError> take_existing_objects(Context& ctx, uint32_t account_id, model::Collection c,
-                                                       Objects& objects, std::stop_token st) {
-  if (objects.empty()) return Objects{};
+}  // namespace
+
+uint64_t chunk_byte_limit(const Context& ctx) {
+  uint64_t bytes = std::max<uint64_t>(ctx.settings.batch_bytes, 1);
+  if (auto limit = ctx.target->transaction_byte_limit()) bytes = std::min(bytes, std::max<uint64_t>(*limit, 1));
+  return bytes;
+}
+
+std::expected<BatchBlobs, RunError> copy_batch_blobs(Context& ctx, uint32_t account_id, Batch& batch,
+                                                     std::stop_token st) {
+  BatchBlobs out;
+  std::vector<blobs::BlobRef> refs;
+  for (const auto& r : batch.blob_refs()) refs.push_back(blobs::BlobRef{r.hash, r.size});
+  if (refs.empty()) return out;
+  auto copied = blobs::copy_blobs(ctx, std::move(refs), KEPT_BLOB_BYTES, st);
+  if (!copied) return std::unexpected(std::move(copied.error()));
+  if (!copied->missing.empty()) {
+    auto dropped = drop_objects_with_missing_blobs(ctx, account_id, batch, std::move(copied->missing), st);
+    if (!dropped) return std::unexpected(std::move(dropped.error()));
+  }
+  std::vector<std::pair<model::BlobHash, model::Bytes>> kept;
+  kept.reserve(copied->retained.size());
+  for (auto& r : copied->retained) kept.emplace_back(r.hash, std::move(r.bytes));
+  out.kept = std::make_shared<const model::KeptBlobs>(std::move(kept));
+  out.permit = std::move(copied->retained_reservation);
+  return out;
+}
+
+std::expected<Batch, RunError> take_existing_objects(Context& ctx, uint32_t account_id, Batch& batch,
+                                                     std::stop_token st) {
+  Batch held = batch.empty_like();
+  if (batch.empty()) return held;
   auto ids = std::make_shared<std::vector<uint32_t>>();
-  for (const auto& o : objects) ids->push_back(o.document_id);
+  batch.ids(*ids);
   std::sort(ids->begin(), ids->end());
   ids->erase(std::unique(ids->begin(), ids->end()), ids->end());
   auto target = ctx.target;
+  const model::Collection c = batch.collection;
   auto present = ctx.retry(
       [&] {
         return ctx.write_with_timeout<std::vector<uint32_t>>(
@@ -140,62 +131,62 @@ std::expected<Objects, RunError> take_existing_objects(Context& ctx, uint32_t ac
       st);
   if (!present) return std::unexpected(RunError::store(std::move(present.error())));
   std::sort(present->begin(), present->end());
-  Objects kept;
-  Objects held;
-  for (auto& o : objects) {
+  std::vector<model::SourceObject> kept;
+  for (auto& o : batch.objects) {
     if (std::binary_search(present->begin(), present->end(), o.document_id)) {
-      held.push_back(std::move(o));
+      held.objects.push_back(std::move(o));
     } else {
       kept.push_back(std::move(o));
     }
   }
-  objects = std::move(kept);
+  batch.objects = std::move(kept);
   return held;
 }
 
-std::expected<void, RunError> write_batch(Context& ctx, uint32_t account_id, model::Collection c, Objects batch,
-                                          WriteMode mode, std::stop_token st) {
+std::expected<void, RunError> write_batch(Context& ctx, uint32_t account_id, Batch batch, WriteMode mode,
+                                          std::stop_token st) {
   if (batch.empty()) return {};
-  if (auto r = copy_batch_blobs(ctx, account_id, c, batch, st); !r) return r;
+  const model::Collection c = batch.collection;
+  // Held to the end of the call: the kept contents and their blob memory.
+  auto blobs = copy_batch_blobs(ctx, account_id, batch, st);
+  if (!blobs) return std::unexpected(std::move(blobs.error()));
   std::vector<Piece> stack;
-  stack.push_back(Piece{std::move(batch), mode});
+  stack.push_back(Piece{std::make_shared<Batch>(std::move(batch)), mode});
   while (!stack.empty()) {
     Piece piece = std::move(stack.back());
     stack.pop_back();
-    if (piece.objects.empty()) continue;
+    if (piece.batch->empty()) continue;
     retry::RetryState retry(ctx.settings.retry);
     while (true) {
-      auto written = write_once(ctx, account_id, c, piece.objects, piece.mode, st);
+      auto written = write_once(ctx, account_id, piece.batch, blobs->kept, piece.mode, st);
       if (written) {
-        const uint64_t n = piece.objects.size();
+        const uint64_t n = piece.batch->size();
         ctx.add(stats::Counter::ObjectsWritten, n);
         if (c == model::Collection::Email) ctx.add(stats::Counter::EmailsWritten, n);
-        ctx.add(stats::Counter::BytesWritten, estimated_bytes(ctx, c, piece.objects));
+        ctx.add(stats::Counter::BytesWritten, piece.batch->estimated_bytes());
         if (auto r = ctx.record_reports(std::move(*written), account_id, st); !r) return r;
         break;
       }
       model::Error error = std::move(written.error());
       const bool again = retry.backoff(error, st);
-      if (again || error.error_class() == model::ErrorClass::BatchTooLarge) {
-        if (piece.mode == WriteMode::New) {
-          auto held = take_existing_objects(ctx, account_id, c, piece.objects, st);
-          if (!held) return std::unexpected(std::move(held.error()));
-          if (!held->empty()) stack.push_back(Piece{std::move(*held), WriteMode::Present});
-        }
+      if ((again || error.error_class() == model::ErrorClass::BatchTooLarge) && piece.mode == WriteMode::New) {
+        auto held = take_existing_objects(ctx, account_id, own(piece), st);
+        if (!held) return std::unexpected(std::move(held.error()));
+        if (!held->empty()) stack.push_back(Piece{std::make_shared<Batch>(std::move(*held)), WriteMode::Present});
       }
       if (again) {
-        if (piece.objects.empty()) break;
+        if (piece.batch->empty()) break;
         continue;
       }
       if (error.error_class() != model::ErrorClass::BatchTooLarge) return std::unexpected(RunError::store(error));
-      const std::size_t n = piece.objects.size();
+      const std::size_t n = piece.batch->size();
       if (n == 1) {
-        auto item = refused_object(c, piece.objects[0].document_id, error);
+        auto item = refused_object(c, piece.batch->objects[0].document_id, error);
         if (auto r = ctx.record_reports({std::move(item)}, account_id, st); !r) return r;
       } else if (n >= 2) {
-        Objects second = split_off(piece.objects, n / 2);
-        stack.push_back(Piece{std::move(second), piece.mode});
-        stack.push_back(Piece{std::move(piece.objects), piece.mode});
+        Batch second = own(piece).split_off(n / 2);
+        stack.push_back(Piece{std::make_shared<Batch>(std::move(second)), piece.mode});
+        stack.push_back(std::move(piece));
       }
       break;
     }
@@ -205,13 +196,13 @@ std::expected<void, RunError> write_batch(Context& ctx, uint32_t account_id, mod
 
 std::expected<void, RunError> write_page(AccountJob& job, Page page, WriteMode mode, std::stop_token st) {
   Context& ctx = *job.context;
-  while (!page.objects.empty()) {
+  const uint64_t bytes = chunk_byte_limit(ctx);
+  while (!page.empty()) {
     if (ctx.shutdown_requested()) return std::unexpected(RunError::interrupted());
-    const std::size_t n = count_fitting(ctx, page.collection, page.objects, ctx.settings.batch_ops,
-                                       std::max<uint64_t>(ctx.settings.batch_bytes, 1));
-    Objects rest = split_off(page.objects, n);
-    if (auto r = write_batch(ctx, job.account_id, page.collection, std::move(page.objects), mode, st); !r) return r;
-    page.objects = std::move(rest);
+    const std::size_t n = page.count_fitting(ctx.settings.batch_ops, bytes);
+    Page rest = page.split_off(n);
+    if (auto r = write_batch(ctx, job.account_id, std::move(page), mode, st); !r) return r;
+    page = std::move(rest);
   }
   return {};
 }
@@ -234,7 +225,7 @@ std::expected<Page, RunError> read_page(AccountJob& job, model::Collection c, st
         fmt::format("source returned {} records when {} was requested",
                     model::collection_name(read->batch.collection), model::collection_name(c)))));
   }
-  return Page{c, std::move(read->batch.objects)};
+  return std::move(read->batch);
 }
 
 }  // namespace migrate::orchestrator::job

@@ -1,20 +1,23 @@
 // Writing decoded source objects into the target: the batch writer (one
-// batch, halved on "batch too large", retried under the run's policy within
-// the write time limit), the page writer that cuts a page into batches, the
-// presence check, and the read of listed objects.
+// batch, its blobs copied first, halved on "batch too large", retried under
+// the run's policy within the write time limit), the page writer that cuts
+// a page into batches, the presence check, and the read of listed objects.
 //
-// A batch travels to model::Target::write_objects as a ConvertedBatch whose
-// objects each hold the model::SourceObject (document id and decoded value);
-// the target adapter converts them.
+// Chunk byte limit: --batch-bytes, lowered to the target's own transaction
+// byte limit when it declares one (each taken as at least 1).
 #pragma once
 
 #include <cstdint>
 #include <expected>
+#include <memory>
+#include <optional>
 #include <stop_token>
 #include <vector>
 
 #include "migrate/orchestrator/job/account_job.h"
-#include "model/source_types.h"
+#include "model/kept_blobs.h"
+#include "model/object_batch.h"
+#include "rt/semaphore.h"
 
 namespace migrate::orchestrator::job {
 
@@ -27,41 +30,45 @@ enum class WriteMode : uint8_t {
   MaybePresent = 2,
 };
 
-// The size estimate of objects: 256 bytes each plus what the source says
-// the object adds (model::Source::object_facts); the sum saturates.
-uint64_t estimated_bytes(const Context& ctx, model::Collection c, const std::vector<model::SourceObject>& objects);
+// The byte limit of one write chunk: the smaller of --batch-bytes and the
+// target's transaction byte limit, each at least 1.
+uint64_t chunk_byte_limit(const Context& ctx);
 
-// How many leading objects form one batch: at most max(ops, 1), the first
-// always, each further one while the estimated total stays within `bytes`.
-std::size_t count_fitting(const Context& ctx, model::Collection c, const std::vector<model::SourceObject>& objects,
-                          uint64_t ops, uint64_t bytes);
+// The bytes of blob contents the blob phase of one batch keeps for the
+// target's write.
+inline constexpr uint64_t KEPT_BLOB_BYTES = 16'777'216;
 
-// Copies the blobs the batch refers to; takes out of the batch the objects
-// whose blob the source lacks, reports those the source still holds
-// (error, skipped) and counts them all in objects_skipped.
-std::expected<void, RunError> copy_batch_blobs(Context& ctx, uint32_t account_id, model::Collection c,
-                                               std::vector<model::SourceObject>& batch, std::stop_token st);
-
-// Takes out of `objects` those the target already holds and answers them.
-std::expected<std::vector<model::SourceObject>, RunError> take_existing_objects(
-    Context& ctx, uint32_t account_id, model::Collection c, std::vector<model::SourceObject>& objects,
-    std::stop_token st);
-
-// Writes one batch (see the header comment): blobs first, then the
-// objects. Counts objects_written,
-// emails_written and bytes_written for every accepted piece; a single
-// object still refused as too large is reported (error, failed) and left out.
-std::expected<void, RunError> write_batch(Context& ctx, uint32_t account_id, model::Collection c,
-                                          std::vector<model::SourceObject> batch, WriteMode mode,
-                                          std::stop_token st);
-
-// A page of objects of one collection.
-struct Page {
-  model::Collection collection = model::Collection::Email;
-  std::vector<model::SourceObject> objects;
+// What the blob phase of a batch hands to its write: the kept contents and
+// the blob memory that holds them, released when the write ends.
+struct BatchBlobs {
+  std::shared_ptr<const model::KeptBlobs> kept = std::make_shared<const model::KeptBlobs>();
+  std::optional<rt::Permit> permit;
 };
 
-// Cuts the page into batches within --batch-ops and --batch-bytes and
+// Copies the blobs the batch refers to, keeping up to KEPT_BLOB_BYTES of
+// their contents; takes out of the batch the objects whose blob the source
+// lacks, reports those the source still holds (error, skipped) and counts
+// them all in objects_skipped.
+std::expected<BatchBlobs, RunError> copy_batch_blobs(Context& ctx, uint32_t account_id, model::ObjectBatch& batch,
+                                                     std::stop_token st);
+
+// Takes out of `batch` the objects the target already holds and answers
+// them as a batch of their own; the order of both is kept.
+std::expected<model::ObjectBatch, RunError> take_existing_objects(Context& ctx, uint32_t account_id,
+                                                                 model::ObjectBatch& batch, std::stop_token st);
+
+// Writes one batch (see the header comment): blobs first, then the
+// objects, handing the kept blob contents to the target. Counts
+// objects_written, emails_written and bytes_written for every accepted
+// piece; a single object still refused as too large is reported (error,
+// failed) and left out.
+std::expected<void, RunError> write_batch(Context& ctx, uint32_t account_id, model::ObjectBatch batch,
+                                          WriteMode mode, std::stop_token st);
+
+// A page of objects of one collection.
+using Page = model::ObjectBatch;
+
+// Cuts the page into batches within --batch-ops and the chunk byte limit and
 // writes them one after the other; a shutdown request before a batch ends
 // it with Interrupted.
 std::expected<void, RunError> write_page(AccountJob& job, Page page, WriteMode mode, std::stop_token st);

@@ -65,6 +65,12 @@ std::expected<void, RunError> save_collection_checkpoint(AccountJob& job, uint8_
                                                          uint64_t last_id, std::stop_token st) {
   const JobCursor* held = find_cursor(job, collection, mode);
   if (mode == state::CursorMode::Pending && held && held->last_id >= last_id) return {};
+  // A checkpoint claims the collection is copied up to the source as it was
+  // read; a source file changed meanwhile makes that untrue.
+  if (mode == state::CursorMode::Checkpoint) {
+    if (auto unchanged = job.context->source->check_sqlite_unchanged(); !unchanged)
+      return std::unexpected(RunError::store(std::move(unchanged.error())));
+  }
   auto saved = await_state(
       job.context->state->save_cursor(job.account_id, collection, mode, static_cast<int64_t>(last_id)), st);
   if (!saved) return saved;

@@ -10,12 +10,10 @@ namespace migrate::orchestrator::job {
 
 std::expected<void, RunError> write_folders(AccountJob& job, std::vector<model::SourceObject> folders, WriteMode mode,
                                             std::stop_token st) {
-  auto source = job.context->source;
-  const auto c = model::Collection::FileNode;
   order_file_nodes(
       folders, [](const model::SourceObject& o) { return o.document_id; },
-      [&](const model::SourceObject& o) { return source->object_facts(c, o).parent_id; });
-  return write_page(job, Page{c, std::move(folders)}, mode, st);
+      [](const model::SourceObject& o) { return o.parent_id; });
+  return write_page(job, Page{model::Collection::FileNode, std::move(folders)}, mode, st);
 }
 
 std::expected<void, RunError> copy_folders(AccountJob& job, std::stop_token st) {

@@ -97,7 +97,7 @@ std::expected<void, RunError> run_parallel_copy(AccountJob& job, model::Collecti
   if (const JobCursor* p = find_cursor(job, code, state::CursorMode::Pending)) pending = p->last_id;
 
   const uint64_t ops = std::max<uint64_t>(ctx.settings.batch_ops, 1);
-  const uint64_t bytes = std::max<uint64_t>(ctx.settings.batch_bytes, 1);
+  const uint64_t bytes = chunk_byte_limit(ctx);
   const bool parallel = c == model::Collection::Email && ctx.settings.account_split > 1;
   const std::size_t max_inflight = static_cast<std::size_t>(ctx.settings.account_split);
 
@@ -125,25 +125,21 @@ std::expected<void, RunError> run_parallel_copy(AccountJob& job, model::Collecti
       if (!msg) break;
       if (auto* e = std::get_if<RunError>(&*msg)) return std::unexpected(std::move(*e));
       ReadPage& read = std::get<ReadPage>(*msg);
-      auto& objects = read.page.objects;
-      if (skip_folders && c == model::Collection::FileNode) {
-        std::erase_if(objects, [](const model::SourceObject& o) { return !o.has_content; });
-      }
+      Page& objects = read.page;
+      if (skip_folders) objects.remove_folders();
       if (!objects.empty() &&
-          (rewrite_all || (pending && *pending >= objects.front().document_id))) {
-        auto held = take_existing_objects(ctx, account, c, objects, st);
+          (rewrite_all || (pending && *pending >= objects.objects.front().document_id))) {
+        auto held = take_existing_objects(ctx, account, objects, st);
         if (!held) return std::unexpected(std::move(held.error()));
-        if (auto r = write_page(job, Page{c, std::move(*held)}, WriteMode::Present, st); !r) return r;
+        if (auto r = write_page(job, std::move(*held), WriteMode::Present, st); !r) return r;
       }
       while (!objects.empty()) {
         if (ctx.shutdown_requested()) return std::unexpected(RunError::interrupted());
-        const std::size_t n = count_fitting(ctx, c, objects, ops, bytes);
-        std::vector<model::SourceObject> rest(std::make_move_iterator(objects.begin() + static_cast<std::ptrdiff_t>(n)),
-                                              std::make_move_iterator(objects.end()));
-        objects.resize(n);
-        std::vector<model::SourceObject> chunk = std::move(objects);
+        const std::size_t n = objects.count_fitting(ops, bytes);
+        Page rest = objects.split_off(n);
+        Page chunk = std::move(objects);
         objects = std::move(rest);
-        const uint64_t last_id = chunk.back().document_id;
+        const uint64_t last_id = *chunk.last_id();
         if (parallel) {
           std::optional<rt::Permit> permit;
           while (true) {
@@ -160,14 +156,14 @@ std::expected<void, RunError> run_parallel_copy(AccountJob& job, model::Collecti
           ledger.push_back(LedgerEntry{last_id, false});
           writers.spawn([cp, account, c, last_id, chunk = std::move(chunk),
                          slot = std::move(*permit)](std::stop_token wst) mutable -> WriterResult {
-            auto r = write_batch(*cp, account, c, std::move(chunk), WriteMode::New, wst);
+            auto r = write_batch(*cp, account, std::move(chunk), WriteMode::New, wst);
             slot.release();
             if (!r) return std::unexpected(std::move(r.error()));
             return last_id;
           });
         } else {
           if (auto r = save_collection_checkpoint(job, code, state::CursorMode::Pending, last_id, st); !r) return r;
-          if (auto r = write_batch(ctx, account, c, std::move(chunk), WriteMode::New, st); !r) return r;
+          if (auto r = write_batch(ctx, account, std::move(chunk), WriteMode::New, st); !r) return r;
           if (auto r = save_collection_checkpoint(job, code, state::CursorMode::Full, last_id, st); !r) return r;
         }
       }

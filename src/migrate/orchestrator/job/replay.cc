@@ -6,6 +6,7 @@
 #include "migrate/orchestrator/account_job_shaping.h"
 #include "migrate/orchestrator/context.h"
 #include "migrate/orchestrator/job/account_job.h"
+#include "migrate/orchestrator/job/batch_writer.h"
 #include "migrate/orchestrator/state_call.h"
 #include "platform/log/log.h"
 
@@ -50,7 +51,7 @@ std::expected<void, RunError> write_rows(AccountJob& job, const ReplayedLog& log
   while (!rows.empty()) {
     std::vector<uint64_t> sizes;
     for (const auto& r : rows) sizes.push_back(row_size(r));
-    const std::size_t k = changelog_batch_len(sizes, ctx.settings.batch_ops, std::max<uint64_t>(ctx.settings.batch_bytes, 1));
+    const std::size_t k = changelog_batch_len(sizes, ctx.settings.batch_ops, chunk_byte_limit(ctx));
     std::vector<model::LogRow> rest(rows.begin() + static_cast<std::ptrdiff_t>(k), rows.end());
     rows.resize(k);
     stack.push_back(std::move(rows));
@@ -121,6 +122,8 @@ std::expected<void, RunError> replay_changelog(AccountJob& job, std::stop_token 
   }
   if (auto r = apply_share_notifications(job, st); !r) return r;
   if (auto r = fix_counters(job, st); !r) return r;
+  if (auto unchanged = ctx.source->check_sqlite_unchanged(); !unchanged)
+    return std::unexpected(RunError::store(std::move(unchanged.error())));
   CategorySet synced = ctx.settings.categories & 0x1FE;
   if (job.prior && job.prior->checkpoint == job.checkpoint) synced |= job.prior->synced;
   state::AccountChange done{job.account_id,

@@ -132,9 +132,8 @@ TEST(BatchWriter, BatchTooLargeHalvesDownToSingleObjectsAndReportsTheOneStillRef
     if (ids.size() > 1 || ids[0] == 3) return model::Error(model::ErrorClass::BatchTooLarge, "too big");
     return std::nullopt;
   };
-  std::vector<model::SourceObject> batch;
-  for (uint32_t id = 1; id <= 5; ++id) batch.push_back({id, false, {}});
-  ASSERT_TRUE(job::write_batch(*ctx, 1, Collection::Mailbox, batch, job::WriteMode::MaybePresent, {}));
+  auto batch = h.src->batch(Collection::Mailbox, {1, 2, 3, 4, 5});
+  ASSERT_TRUE(job::write_batch(*ctx, 1, batch, job::WriteMode::MaybePresent, {}));
   EXPECT_EQ(h.tgt->written_ids(), (std::vector<uint32_t>{1, 2, 4, 5}));
   auto rows = reports(h);
   ASSERT_EQ(rows.size(), 1u);
@@ -152,8 +151,8 @@ TEST(BatchWriter, TransientFailureIsRetriedThenGivenUpWithItsError) {
     ++calls;
     return model::Error(model::ErrorClass::Transient, "busy");
   };
-  std::vector<model::SourceObject> batch{{1, false, {}}};
-  auto r = job::write_batch(*ctx, 1, Collection::Mailbox, batch, job::WriteMode::MaybePresent, {});
+  auto batch = h.src->batch(Collection::Mailbox, {1});
+  auto r = job::write_batch(*ctx, 1, batch, job::WriteMode::MaybePresent, {});
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().to_string(), "transient error: busy");
   EXPECT_EQ(calls, 3);
@@ -163,7 +162,7 @@ TEST(BatchWriter, TransientFailureIsRetriedThenGivenUpWithItsError) {
     if (++calls == 1) return model::Error(model::ErrorClass::Transient, "busy");
     return std::nullopt;
   };
-  ASSERT_TRUE(job::write_batch(*ctx, 1, Collection::Mailbox, batch, job::WriteMode::MaybePresent, {}));
+  ASSERT_TRUE(job::write_batch(*ctx, 1, batch, job::WriteMode::MaybePresent, {}));
   EXPECT_EQ(calls, 2);
 }
 

@@ -61,14 +61,32 @@ class JobSource : public FakeSource {
   std::set<uint32_t> folders;
   std::map<uint32_t, uint32_t> parent_of;
 
-  model::ObjectFacts object_facts(model::Collection, const model::SourceObject& o) const override {
-    model::ObjectFacts facts;
-    if (auto it = parent_of.find(o.document_id); it != parent_of.end()) facts.parent_id = it->second;
+  // Fills in what the source adapter would: blob, parent and content.
+  void describe(model::SourceObject& o) const {
+    o.has_content = !folders.contains(o.document_id);
+    if (auto it = parent_of.find(o.document_id); it != parent_of.end()) o.parent_id = it->second;
     if (auto it = blob_of.find(o.document_id); it != blob_of.end()) {
-      facts.blob = it->second;
-      facts.blob_size = 3;
+      o.blob = it->second;
+      o.blob_size = 3;
     }
-    return facts;
+  }
+  // A batch of these documents as this source would decode them.
+  model::ObjectBatch batch(model::Collection c, const std::vector<uint32_t>& ids) const {
+    model::ObjectBatch out{c, {}};
+    for (uint32_t id : ids) {
+      out.objects.emplace_back(id, false);
+      describe(out.objects.back());
+    }
+    return out;
+  }
+  // Answers a file identity check; none passes.
+  std::optional<model::Error> sqlite_changed;
+  int sqlite_checks = 0;
+  model::Result<void> check_sqlite_unchanged() override {
+    std::lock_guard lock(mutex);
+    ++sqlite_checks;
+    if (sqlite_changed) return std::unexpected(*sqlite_changed);
+    return {};
   }
   // Answers rows past the asked bound too (a misbehaving source).
   bool ignore_bound = false;
@@ -87,7 +105,10 @@ class JobSource : public FakeSource {
       std::lock_guard lock(mutex);
       read_sizes.push_back(ids.size());
     }
-    return FakeSource::read_objects(account, c, ids);
+    auto read = FakeSource::read_objects(account, c, ids);
+    if (read)
+      for (auto& o : read->batch.objects) describe(o);
+    return read;
   }
   model::Result<model::AccountCounters> account_counters(uint32_t account) override {
     if (auto r = FakeSource::account_counters(account); !r) return r;
@@ -103,7 +124,10 @@ class JobSource : public FakeSource {
     const auto& held = documents[{account, c}];
     for (auto it = after ? held.upper_bound(from) : held.begin(); it != held.end() && page.batch.objects.size() < limit;
          ++it)
-      page.batch.objects.push_back(model::SourceObject{*it, !folders.contains(*it), {}});
+    {
+      page.batch.objects.push_back(model::SourceObject{*it, false});
+      describe(page.batch.objects.back());
+    }
     if (!page.batch.objects.empty()) page.next = std::vector<uint8_t>{1};
     return page;
   }
@@ -147,15 +171,23 @@ class JobTarget : public FakeTarget {
     return {};
   }
 
-  model::Result<std::vector<model::ReportItem>> write_objects(const model::ConvertedBatch& batch) override {
+  // Per write: the kept blob contents it was handed, by hash.
+  std::vector<std::map<model::BlobHash, std::vector<uint8_t>>> kept_seen;
+
+  model::Result<std::vector<model::ReportItem>> write_objects(uint32_t account, const model::ObjectBatch& batch,
+                                                              const model::KeptBlobs& kept,
+                                                              uint8_t write_mode) override {
     std::vector<uint32_t> ids;
-    for (const auto& o : batch.objects) ids.push_back(std::any_cast<const model::SourceObject&>(o).document_id);
+    batch.ids(ids);
     if (refuse)
       if (auto e = refuse(ids)) return std::unexpected(*e);
     {
       std::lock_guard lock(mutex);
-      writes.emplace_back(ids, batch.write_mode);
-      for (uint32_t id : ids) present[{batch.account_id, batch.collection}].insert(id);
+      writes.emplace_back(ids, write_mode);
+      std::map<model::BlobHash, std::vector<uint8_t>> seen;
+      for (const auto& [hash, bytes] : kept.entries()) seen[hash] = *bytes;
+      kept_seen.push_back(std::move(seen));
+      for (uint32_t id : ids) present[{account, batch.collection}].insert(id);
     }
     if (after_write) after_write(ids);
     return std::vector<model::ReportItem>{};
@@ -166,17 +198,33 @@ class JobTarget : public FakeTarget {
   std::map<model::LogKind, std::vector<uint64_t>> applied;
   std::set<uint64_t> refuse_rows;
 
+  // The counters the target holds, raised as a store-backed target raises
+  // them: each to at least the asked value, never lowered.
+  model::AccountCounters held_counters;
+
   model::Result<void> raise_counters(uint32_t, const model::AccountCounters& counters) override {
     std::lock_guard lock(mutex);
     ++raise_calls;
     raised.push_back(counters);
+    held_counters.change_counter = std::max(held_counters.change_counter, counters.change_counter);
+    for (std::size_t c = 0; c < model::COLLECTION_COUNT; ++c) {
+      auto& held = held_counters.collection_counters[c];
+      if (counters.collection_counters[c] && (!held || *held < *counters.collection_counters[c]))
+        held = counters.collection_counters[c];
+    }
     return {};
   }
+  // The transaction byte limit the target declares.
+  std::optional<uint64_t> byte_limit;
+  std::optional<uint64_t> transaction_byte_limit() const override { return byte_limit; }
+  // The row count of every change-log chunk written.
+  std::vector<std::size_t> applied_chunks;
   model::Result<void> apply_log_entries(uint32_t, model::LogKind kind, const std::vector<model::LogRow>& rows) override {
     std::lock_guard lock(mutex);
     for (const auto& r : rows)
       if (refuse_rows.contains(r.change_id)) return std::unexpected(model::Error(model::ErrorClass::BatchTooLarge, "row too big"));
     for (const auto& r : rows) applied[kind].push_back(r.change_id);
+    applied_chunks.push_back(rows.size());
     return {};
   }
   std::vector<uint32_t> written_ids() {

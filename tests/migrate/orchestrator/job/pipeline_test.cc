@@ -25,8 +25,7 @@ TEST(BlobPhase, ObjectsSharingAMissingBlobLeaveTheBatchAndOnlyThoseStillInTheSou
   h.src->blob_of = {{1, tw::testing::hash_of(1)}, {2, tw::testing::hash_of(9)}, {3, tw::testing::hash_of(9)},
                     {4, tw::testing::hash_of(9)}};
   // Object 4 was deleted from the source meanwhile.
-  std::vector<model::SourceObject> batch{{1, true, {}}, {2, true, {}}, {3, true, {}}, {4, true, {}}};
-  ASSERT_TRUE(job::write_batch(*ctx, 5, Collection::Email, batch, job::WriteMode::New, {}));
+  ASSERT_TRUE(job::write_batch(*ctx, 5, h.src->batch(Collection::Email, {1, 2, 3, 4}), job::WriteMode::New, {}));
   EXPECT_EQ(h.tgt->written_ids(), (std::vector<uint32_t>{1}));
   EXPECT_EQ(h.tgt->blobs.count(tw::testing::hash_of(1)), 1u);
   EXPECT_EQ(ctx->stats.get(Counter::ObjectsSkipped), 3u);
@@ -53,8 +52,7 @@ TEST(BatchWriter, AFailedNewBatchSplitsOffWhatTheTargetAlreadyHolds) {
     }
     return std::nullopt;
   };
-  std::vector<model::SourceObject> batch{{1, false, {}}, {2, false, {}}};
-  ASSERT_TRUE(job::write_batch(*ctx, 5, Collection::Mailbox, batch, job::WriteMode::New, {}));
+  ASSERT_TRUE(job::write_batch(*ctx, 5, h.src->batch(Collection::Mailbox, {1, 2}), job::WriteMode::New, {}));
   ASSERT_EQ(h.tgt->writes.size(), 2u);
   EXPECT_EQ(h.tgt->writes[0], (std::pair<std::vector<uint32_t>, uint8_t>{{2}, 0}));
   EXPECT_EQ(h.tgt->writes[1], (std::pair<std::vector<uint32_t>, uint8_t>{{1}, 1}));

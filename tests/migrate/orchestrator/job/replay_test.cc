@@ -78,6 +78,25 @@ TEST(FixCounters, HandsTheSourceCountersToTheTarget) {
   EXPECT_EQ(h.tgt->raised.size(), 1u);
 }
 
+TEST(FixCounters, ADoneAccountNeverLowersATargetCounter) {
+  JobHarness h;
+  auto ctx = h.context();
+  h.tgt->held_counters.change_counter = 90;
+  h.tgt->held_counters.collection_counters[0] = 40;
+  h.tgt->held_counters.collection_counters[1] = 3;
+  h.src->account_counter_values.change_counter = 77;
+  h.src->account_counter_values.collection_counters[0] = 5;
+  h.src->account_counter_values.collection_counters[1] = 9;
+  auto j = make_job(*ctx, 3, 77);
+  ASSERT_TRUE(job::replay_changelog(j));
+  // Counters reach the target only through raise_counters, whole.
+  ASSERT_EQ(h.tgt->raised.size(), 1u);
+  EXPECT_EQ(h.tgt->raised[0], h.src->account_counter_values);
+  EXPECT_EQ(h.tgt->held_counters.change_counter, 90u);
+  EXPECT_EQ(h.tgt->held_counters.collection_counters[0], 40u);
+  EXPECT_EQ(h.tgt->held_counters.collection_counters[1], 9u);
+}
+
 TEST(CatchUp, DeletesRemovedObjectsThenWritesInsertedAndUpdatedOnes) {
   JobHarness h;
   auto settings = tw::testing::test_settings();
