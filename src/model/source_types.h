@@ -59,10 +59,12 @@ struct LogRow {
 };
 
 // One page of a collection scan; the scan has ended when `next` is absent
-// and the batch holds no object.
+// and the batch holds no object. Records that were listed but could not be
+// read or decoded are left out of the batch and answered as report items.
 struct ScanPage {
   ObjectBatch batch;
   std::optional<std::vector<uint8_t>> next;
+  std::vector<ReportItem> items;
 };
 
 // The answer of read_objects: what could be read, and a report item for

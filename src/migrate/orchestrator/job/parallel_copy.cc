@@ -59,6 +59,7 @@ void read_collection(Context& ctx, uint32_t account_id, model::Collection c, std
       (void)out.send(RunError::store(std::move(page.error())), st);
       return;
     }
+    std::vector<model::ReportItem> items = std::move(page->items);
     SourcePage checked = to_source_page(std::move(*page));
     auto next = check_source_page(checked, c, cursor);
     if (!next) {
@@ -67,7 +68,7 @@ void read_collection(Context& ctx, uint32_t account_id, model::Collection c, std
     }
     if (!*next) return;  // the scan is over
     cursor = **next;
-    ReadPage msg{Page{c, std::move(checked.records)}, **next};
+    ReadPage msg{Page{c, std::move(checked.records)}, **next, std::move(items)};
     if (!out.send(std::move(msg), st)) return;  // the pipeline is gone
   }
 }
@@ -125,6 +126,7 @@ std::expected<void, RunError> run_parallel_copy(AccountJob& job, model::Collecti
       if (!msg) break;
       if (auto* e = std::get_if<RunError>(&*msg)) return std::unexpected(std::move(*e));
       ReadPage& read = std::get<ReadPage>(*msg);
+      if (auto r = ctx.record_reports(std::move(read.items), account, st); !r) return r;
       Page& objects = read.page;
       if (skip_folders) objects.remove_folders();
       if (!objects.empty() &&

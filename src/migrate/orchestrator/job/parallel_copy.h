@@ -25,10 +25,12 @@
 
 namespace migrate::orchestrator::job {
 
-// One page the reader hands over, with the id its scan advanced to.
+// One page the reader hands over, with the id its scan advanced to and the
+// report items of the records it could not decode.
 struct ReadPage {
   Page page;
   uint32_t next = 0;
+  std::vector<model::ReportItem> items;
 };
 using ReaderMessage = std::variant<ReadPage, RunError>;
 

@@ -120,15 +120,23 @@ class JobSource : public FakeSource {
     if (after) from = (uint32_t((*after)[0]) << 24) | (uint32_t((*after)[1]) << 16) | (uint32_t((*after)[2]) << 8) | (*after)[3];
     model::ScanPage page;
     page.batch.collection = c;
+    uint32_t listed = 0;
     std::lock_guard lock(mutex);
     const auto& held = documents[{account, c}];
-    for (auto it = after ? held.upper_bound(from) : held.begin(); it != held.end() && page.batch.objects.size() < limit;
-         ++it)
-    {
-      page.batch.objects.push_back(model::SourceObject{*it, false});
-      describe(page.batch.objects.back());
+    for (auto it = after ? held.upper_bound(from) : held.begin(); it != held.end() && listed < limit; ++it, ++listed) {
+      if (undecodable.contains(*it)) {
+        model::ReportItem item;
+        item.message = "cannot read the v0.16 object: broken";
+        item.object = model::ReportObject::document(c, *it);
+        item.severity = state::Severity::Error;
+        page.items.push_back(item);
+      } else {
+        page.batch.objects.push_back(model::SourceObject{*it, false});
+        describe(page.batch.objects.back());
+      }
+      const uint32_t id = *it;
+      page.next = std::vector<uint8_t>{uint8_t(id >> 24), uint8_t(id >> 16), uint8_t(id >> 8), uint8_t(id)};
     }
-    if (!page.batch.objects.empty()) page.next = std::vector<uint8_t>{1};
     return page;
   }
 };

@@ -203,3 +203,48 @@ TEST(CatchUp, AWriterErrorEndsTheEmailPathWithThatError) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ParallelCopy, AResumeAfterAStopInsideABatchRewritesWhatThatBatchStoredAndLosesNothing) {
+  // An earlier run saved `pending` 4 before writing the batch (3, 4), stored
+  // object 3 of it and stopped before its `full` cursor moved past 2.
+  JobHarness h;
+  auto settings = tw::testing::test_settings();
+  settings.batch_ops = 2;
+  auto ctx = h.context(settings);
+  for (uint32_t id = 1; id <= 6; ++id) h.src->documents[{5, Collection::Mailbox}].insert(id);
+  for (uint32_t id : {1u, 2u, 3u}) h.tgt->present[{5, Collection::Mailbox}].insert(id);
+  auto j = make_job(*ctx, 5, 10);
+  ASSERT_TRUE(job::save_collection_checkpoint(j, 1, CursorMode::Full, 2));
+  ASSERT_TRUE(job::save_collection_checkpoint(j, 1, CursorMode::Pending, 4));
+
+  ASSERT_TRUE(job::run_parallel_copy(j, Collection::Mailbox, false, false, {}));
+  using Write = std::pair<std::vector<uint32_t>, uint8_t>;
+  // Object 3 is written over the stored one; 4 to 6 are new.
+  EXPECT_EQ(h.tgt->writes, (std::vector<Write>{{{3}, 1}, {{4}, 0}, {{5, 6}, 0}}));
+  EXPECT_EQ(saved_cursor(*h.state, 5, Collection::Mailbox, CursorMode::Full), 6);
+  EXPECT_EQ(saved_cursor(*h.state, 5, Collection::Mailbox, CursorMode::Pending), 6);
+}
+
+TEST(ParallelCopy, RecordsThatTheScanCouldNotDecodeAreReportedAndTheCopyGoesOn) {
+  JobHarness h;
+  auto settings = tw::testing::test_settings();
+  settings.batch_ops = 2;
+  auto ctx = h.context(settings);
+  for (uint32_t id = 1; id <= 5; ++id) h.src->documents[{5, Collection::Identity}].insert(id);
+  h.src->undecodable = {3, 4};
+  auto j = make_job(*ctx, 5, 10);
+  ASSERT_TRUE(job::run_parallel_copy(j, Collection::Identity, false, false, {}));
+  EXPECT_EQ(h.tgt->written_ids(), (std::vector<uint32_t>{1, 2, 5}));
+  EXPECT_EQ(saved_cursor(*h.state, 5, Collection::Identity, CursorMode::Full), 5);
+  auto rows = h.state->report_rows({}).await_reply();
+  ASSERT_TRUE(rows);
+  ASSERT_EQ(rows->size(), 2u);
+  for (const auto& row : *rows) {
+    EXPECT_EQ(row.message, "cannot read the v0.16 object: broken");
+    EXPECT_EQ(row.account_id, 5);
+  }
+}
+
+}  // namespace
