@@ -36,6 +36,9 @@ TEST(Replay, CopiesTheLogPageByPageReportsARowRefusedAloneAndRecordsTheAccountDo
   ASSERT_TRUE(rows);
   ASSERT_EQ(rows->size(), 1u);
   EXPECT_EQ((*rows)[0].message, "changelog row Email/5: row too big");
+  ASSERT_TRUE((*rows)[0].explains);
+  EXPECT_EQ((*rows)[0].explains->to_text(), "logRow:0:5");
+  EXPECT_EQ((*rows)[0].object, std::nullopt);
   auto accounts = h.state->accounts().await_reply();
   ASSERT_TRUE(accounts);
   EXPECT_EQ((*accounts)[0].phase, state::AccountPhase::Done);
