@@ -211,11 +211,15 @@ std::expected<Page, RunError> read_page(AccountJob& job, model::Collection c, st
                                         std::stop_token st) {
   Context& ctx = *job.context;
   if (ctx.shutdown_requested()) return std::unexpected(RunError::interrupted());
+  return read_listed(ctx, job.account_id, c, std::move(ids), st);
+}
+
+std::expected<Page, RunError> read_listed(Context& ctx, uint32_t account, model::Collection c,
+                                          std::vector<uint32_t> ids, std::stop_token st) {
   std::sort(ids.begin(), ids.end());
   ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
   ctx.rate_limiter->acquire(ids.size(), st);
   auto source = ctx.source;
-  const uint32_t account = job.account_id;
   auto read = ctx.retry([&] { return source->read_objects(account, c, ids); }, st);
   if (!read) return std::unexpected(RunError::store(std::move(read.error())));
   if (auto r = ctx.record_reports(std::move(read->items), account, st); !r) return std::unexpected(r.error());

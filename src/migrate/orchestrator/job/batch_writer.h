@@ -84,4 +84,9 @@ std::expected<void, RunError> write_folders(AccountJob& job, std::vector<model::
 std::expected<Page, RunError> read_page(AccountJob& job, model::Collection c, std::vector<uint32_t> ids,
                                         std::stop_token st);
 
+// read_page without the shutdown test, for a writer task whose chunk was
+// handed out before a shutdown request: it reads and writes it all the same.
+std::expected<Page, RunError> read_listed(Context& ctx, uint32_t account, model::Collection c,
+                                          std::vector<uint32_t> ids, std::stop_token st);
+
 }  // namespace migrate::orchestrator::job

@@ -128,7 +128,7 @@ std::expected<void, RunError> email_path(AccountJob& job, const Ids& inserted, c
         AccountJob own;
         own.context = cp;
         own.account_id = account;
-        auto page = read_page(own, c, std::move(chunk), wst);
+        auto page = read_listed(*cp, account, c, std::move(chunk), wst);
         ChunkResult r;
         if (!page) {
           r = std::unexpected(std::move(page.error()));

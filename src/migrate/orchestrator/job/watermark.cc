@@ -6,7 +6,7 @@ namespace migrate::orchestrator::job {
 
 void mark_done(Ledger& ledger, uint64_t last_id) {
   for (auto& e : ledger) {
-    if (e.last_id == last_id) {
+    if (e.last_id == last_id && !e.done) {
       e.done = true;
       return;
     }

@@ -19,7 +19,8 @@ struct LedgerEntry {
 
 using Ledger = std::deque<LedgerEntry>;
 
-// Marks the entry of `last_id` done; an id not in the ledger is ignored.
+// Marks done the oldest unfinished entry of `last_id`; an id without such
+// an entry changes nothing.
 void mark_done(Ledger& ledger, uint64_t last_id);
 
 // Pops the finished head of the ledger and saves the last popped id as the
