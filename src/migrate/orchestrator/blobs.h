@@ -27,11 +27,9 @@ class Context;
 
 namespace migrate::orchestrator::blobs {
 
-struct BlobRef {
-  model::BlobHash hash{};
-  // The size the caller declares; it only sizes the memory reservation.
-  uint64_t size = 0;
-};
+// A blob to copy; the size the caller declares only sizes the memory
+// reservation.
+using BlobRef = model::BlobRef;
 
 struct RetainedBlob {
   model::BlobHash hash{};

@@ -28,6 +28,7 @@ Context::Context(RunSettings s, int64_t id, std::vector<int64_t> interrupted, Ha
       target(std::move(handles.target)),
       state(std::move(handles.state)),
       engine(std::move(handles.engine)),
+      copies_blobs(handles.copies_blobs),
       shutdown(std::move(handles.shutdown)),
       steps(handles.steps ? std::move(handles.steps) : std::make_shared<PassSteps>()),
       blob_limits(blobs::BlobCopyLimits::create(settings.blob_concurrency)),

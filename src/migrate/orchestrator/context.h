@@ -60,6 +60,9 @@ class Context {
     // The run's settings converter; none where no step of the run converts
     // settings.
     std::shared_ptr<mapping::Engine> engine = nullptr;
+    // Clear when the target shares the source's blob store: the account jobs
+    // then copy no blobs and hand no blob contents to the target.
+    bool copies_blobs = true;
   };
 
   Context(RunSettings settings, int64_t run_id, std::vector<int64_t> interrupted_runs, Handles handles);
@@ -70,6 +73,7 @@ class Context {
   const std::shared_ptr<model::Target> target;
   const std::shared_ptr<state::sqlite::StateDb> state;
   const std::shared_ptr<mapping::Engine> engine;
+  const bool copies_blobs;
   const shutdown::ShutdownFlag shutdown;
   const std::shared_ptr<PassSteps> steps;
   const blobs::BlobCopyLimits blob_limits;

@@ -275,9 +275,13 @@ struct Harness {
   std::shared_ptr<FakeTarget> target = std::make_shared<FakeTarget>();
   std::shared_ptr<state::sqlite::StateDb> state = open_state(dir);
   migrate::shutdown::ShutdownFlag shutdown;
+  // Cleared for a target that shares the source's blob store.
+  bool copies_blobs = true;
 
   migrate::orchestrator::Context::Handles handles(std::shared_ptr<migrate::orchestrator::PassSteps> steps = {}) {
-    return {source, target, state, shutdown, std::move(steps)};
+    migrate::orchestrator::Context::Handles h{source, target, state, shutdown, std::move(steps)};
+    h.copies_blobs = copies_blobs;
+    return h;
   }
   std::shared_ptr<migrate::orchestrator::Context> context(
       migrate::orchestrator::RunSettings settings = test_settings(),

@@ -96,8 +96,8 @@ uint64_t chunk_byte_limit(const Context& ctx) {
 std::expected<BatchBlobs, RunError> copy_batch_blobs(Context& ctx, uint32_t account_id, Batch& batch,
                                                      std::stop_token st) {
   BatchBlobs out;
-  std::vector<blobs::BlobRef> refs;
-  for (const auto& r : batch.blob_refs()) refs.push_back(blobs::BlobRef{r.hash, r.size});
+  if (!ctx.copies_blobs) return out;
+  std::vector<blobs::BlobRef> refs = batch.blob_refs();
   if (refs.empty()) return out;
   auto copied = blobs::copy_blobs(ctx, std::move(refs), KEPT_BLOB_BYTES, st);
   if (!copied) return std::unexpected(std::move(copied.error()));

@@ -111,4 +111,18 @@ TEST(KeptBlobs, ABatchWithoutBlobsHandsNoContents) {
   EXPECT_TRUE(h.tgt->exist_calls.empty());
 }
 
+TEST(KeptBlobs, ATargetSharingTheSourceBlobStoreGetsNoCopiesAndNoContents) {
+  JobHarness h;
+  h.copies_blobs = false;
+  auto ctx = h.context();
+  h.src->blobs[tw::testing::hash_of(1)] = {1, 2, 3};
+  h.src->blob_of = {{1, tw::testing::hash_of(1)}};
+  ASSERT_TRUE(job::write_batch(*ctx, 4, h.src->batch(Collection::Email, {1}), job::WriteMode::New, {}));
+  ASSERT_EQ(h.tgt->kept_seen.size(), 1u);
+  EXPECT_TRUE(h.tgt->kept_seen[0].empty());
+  EXPECT_TRUE(h.tgt->exist_calls.empty());
+  EXPECT_TRUE(h.tgt->blobs.empty());
+  EXPECT_EQ(h.tgt->written_ids(), (std::vector<uint32_t>{1}));
+}
+
 }  // namespace
