@@ -6,16 +6,9 @@
 #include <unicode/utf8.h>
 
 #include "platform/codec/fixed.h"
-#include "v016/registry/index_key.h"
-#include "v016/store/key_reader.h"
-#include "v016/store/store_error.h"
-#include "v1/trc/location.h"
 
 namespace v016::store::registry {
 namespace {
-
-using v016::trc::Key;
-using v016::trc::Value;
 
 bool is_alphanumeric(UChar32 c) {
   return u_hasBinaryProperty(c, UCHAR_ALPHABETIC) || u_getIntPropertyValue(c, UCHAR_NUMERIC_TYPE) != U_NT_NONE;
@@ -29,100 +22,6 @@ bool has_separator(ByteView text) {
     if (c < 0 || !is_alphanumeric(c)) return true;
   }
   return false;
-}
-
-Bytes prefix(uint16_t kind, uint16_t property) {
-  Bytes p;
-  platform::codec::put_u16_be(p, kind);
-  platform::codec::put_u16_be(p, property);
-  return p;
-}
-
-// The prefix of the next property (the next kind after property 65535).
-Bytes next_prefix(uint16_t kind, uint16_t property) {
-  const uint32_t next = ((uint32_t{kind} << 16) | property) + 1;
-  Bytes p;
-  platform::codec::put_u32_be(p, next);
-  return p;
-}
-
-Bytes concat(std::initializer_list<ByteView> parts) {
-  Bytes out;
-  for (ByteView p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
-
-bool compares(ByteView indexed, ByteView v, QueryOperator op) {
-  const auto order = std::lexicographical_compare_three_way(indexed.begin(), indexed.end(), v.begin(), v.end());
-  switch (op) {
-    case QueryOperator::GreaterThan:
-      return order > 0;
-    case QueryOperator::GreaterEqualThan:
-      return order >= 0;
-    case QueryOperator::LowerThan:
-      return order < 0;
-    case QueryOperator::LowerEqualThan:
-      return order <= 0;
-    default:
-      return order == 0;
-  }
-}
-
-bool starts_with(ByteView key, ByteView p) { return key.size() >= p.size() && std::equal(p.begin(), p.end(), key.begin()); }
-
-IterateParams scan(uint8_t subspace, Bytes begin, Bytes end) {
-  return IterateParams::range(ValueKey{0, 0, 0, ValueClass::Any{subspace, std::move(begin)}},
-                              ValueKey{0, 0, 0, ValueClass::Any{subspace, std::move(end)}});
-}
-
-Result<void> list_ids(const Store& store, const RegistryQuery& q, QueryCollector& collector) {
-  uint64_t begin = 0;
-  uint64_t skip = 0;
-  if (const auto* anchor = std::get_if<RegistryQuery::Anchor>(&q.paging)) {
-    if (anchor->id == UINT64_MAX) return {};  // nothing follows the largest id
-    begin = anchor->id + 1;
-  } else if (const auto* offset = std::get_if<RegistryQuery::Offset>(&q.paging)) {
-    skip = offset->n;
-  }
-  Bytes from = {0xFF, 0xFF};
-  platform::codec::put_u16_be(from, q.kind);
-  Bytes to = from;
-  platform::codec::put_u64_be(from, begin);
-  to.insert(to.end(), 8, 0xFF);
-  auto r = store.iterate(scan('b', std::move(from), std::move(to)).keys_only(), [&](ByteView key, ByteView) -> Result<bool> {
-    if (skip > 0) {
-      --skip;
-      return true;
-    }
-    auto id = deserialize_be_u64(key, 4);
-    if (!id) return std::unexpected(std::move(id.error()));
-    collector.ids.push_back(*id);
-    return !(q.limit && collector.ids.size() >= *q.limit);
-  });
-  return caused_by(std::move(r), TW_TRC_LOCATION);
-}
-
-Result<std::vector<uint64_t>> text_match(const Store& store, const RegistryQuery& q, const QueryFilter& filter) {
-  v016::registry::IndexKeys words;
-  v016::registry::index_text_words(
-      words, v016::registry::Property(filter.property),
-      std::string_view(reinterpret_cast<const char*>(filter.value.bytes.data()), filter.value.bytes.size()));
-  std::optional<std::vector<uint64_t>> result;
-  for (const auto& key : words) {
-    const std::string word = key.first.to_bytes();
-    QueryCollector c = QueryCollector::make(q);
-    const Bytes bytes(word.begin(), word.end());
-    if (auto r = query_index(store, q.kind, filter.property, QueryOperator::Equal, bytes, c); !r) {
-      return std::unexpected(std::move(r.error()));
-    }
-    if (!result) {
-      result = std::move(c.ids);
-    } else {
-      intersect_ids(*result, c.ids);
-    }
-    if (result->empty()) break;
-  }
-  return result.value_or(std::vector<uint64_t>{});
 }
 
 }  // namespace
@@ -195,119 +94,6 @@ void intersect_ids(std::vector<uint64_t>& a, const std::vector<uint64_t>& b) {
     }
   }
   a.resize(w);
-}
-
-Result<void> query_index(const Store& store, uint16_t kind, uint16_t property, QueryOperator op, ByteView value,
-                         QueryCollector& collector) {
-  const Bytes p = prefix(kind, property);
-  const Bytes zeros(8, 0x00), ones(8, 0xFF);
-  Bytes begin, end;
-  switch (op) {
-    case QueryOperator::GreaterThan:
-    case QueryOperator::GreaterEqualThan:
-      begin = concat({p, value, zeros});
-      end = concat({next_prefix(kind, property), ones});
-      break;
-    case QueryOperator::LowerThan:
-      begin = concat({p, zeros});
-      end = concat({p, value, zeros});
-      break;
-    case QueryOperator::LowerEqualThan:
-      begin = concat({p, zeros});
-      end = concat({p, value, ones});
-      break;
-    default:
-      begin = concat({p, value, zeros});
-      end = concat({p, value, ones});
-      break;
-  }
-  auto r = store.iterate(scan('b', std::move(begin), std::move(end)).keys_only(), [&](ByteView key, ByteView) -> Result<bool> {
-    if (!starts_with(key, p)) return false;
-    if (key.size() < 12) {
-      return std::unexpected(Error(v016::trc::StoreEvent::DataCorruption)
-                                 .ctx(Key::Key, Value::from_bytes(key))
-                                 .caused_by(TW_TRC_LOCATION));
-    }
-    if (!compares(key.subspan(4, key.size() - 12), value, op)) return true;
-    return collector.accept(*deserialize_be_u64(key, key.size() - 8));
-  });
-  if (!r) return caused_by(std::move(r), TW_TRC_LOCATION);
-  std::sort(collector.ids.begin(), collector.ids.end());
-  return {};
-}
-
-Result<void> query_unique(const Store& store, uint16_t kind, uint16_t property, QueryOperator op, ByteView value,
-                          QueryCollector& collector) {
-  const Bytes p = prefix(kind, property);
-  Bytes begin, end;
-  switch (op) {
-    case QueryOperator::GreaterThan:
-    case QueryOperator::GreaterEqualThan:
-      begin = concat({p, value});
-      end = next_prefix(kind, property);
-      break;
-    case QueryOperator::LowerThan:
-    case QueryOperator::LowerEqualThan:
-      begin = p;
-      end = concat({p, value});
-      break;
-    default:
-      begin = concat({p, value});
-      end = begin;
-      break;
-  }
-  auto r = store.iterate(scan('g', std::move(begin), std::move(end)), [&](ByteView key, ByteView stored) -> Result<bool> {
-    if (!starts_with(key, p)) return false;
-    if (!compares(key.subspan(4), value, op)) return true;
-    auto id = deserialize_be_u64(stored, 2);
-    if (!id) return std::unexpected(std::move(id.error()));
-    return collector.accept(*id);
-  });
-  if (!r) return caused_by(std::move(r), TW_TRC_LOCATION);
-  std::sort(collector.ids.begin(), collector.ids.end());
-  return {};
-}
-
-Result<std::vector<uint64_t>> query(const Store& store, const RegistryQuery& q) {
-  QueryCollector acc = QueryCollector::make(q);
-  if (q.filters.empty()) {
-    if (auto r = list_ids(store, q, acc); !r) return std::unexpected(std::move(r.error()));
-    return std::move(acc.ids);
-  }
-  for (const QueryFilter& filter : q.filters) {
-    QueryCollector c = QueryCollector::make(q);
-    if (filter.op == QueryOperator::TextMatch) {
-      if (filter.value.kind != QueryValue::Kind::Text) {
-        return std::unexpected(Error(v016::trc::RegistryEvent::NotSupported)
-                                   .ctx(Key::Details, Value::fixed("TextMatch operator only supports string values")));
-      }
-      auto ids = text_match(store, q, filter);
-      if (!ids) return std::unexpected(std::move(ids.error()));
-      c.ids = std::move(*ids);
-    } else {
-      const Bytes v = filter.value.encode();
-      auto r = filter.unique ? query_unique(store, q.kind, filter.property, filter.op, v, c)
-                             : query_index(store, q.kind, filter.property, filter.op, v, c);
-      if (!r) return std::unexpected(std::move(r.error()));
-    }
-    if (acc.ids.empty()) {
-      acc = std::move(c);
-    } else {
-      intersect_ids(acc.ids, c.ids);
-    }
-    if (acc.ids.empty()) break;
-  }
-  const bool paging = q.limit || std::holds_alternative<RegistryQuery::Offset>(q.paging) ||
-                      std::holds_alternative<RegistryQuery::Anchor>(q.paging);
-  if (acc.unpaged && !acc.ids.empty() && paging) {
-    std::vector<uint64_t> all = std::move(acc.ids);
-    acc.ids.clear();
-    acc.unpaged = false;
-    for (uint64_t id : all) {
-      if (!acc.accept(id)) break;
-    }
-  }
-  return std::move(acc.ids);
 }
 
 }  // namespace v016::store::registry

@@ -1,6 +1,6 @@
-// Queries over the index entries of registry objects: the ids of the objects
-// of one kind that satisfy every filter, with paging by offset or anchor and
-// an optional limit.
+// The vocabulary of registry queries (Registry::query): the filters over the
+// index entries of registry objects, paging by offset or anchor with an
+// optional limit, and the collector of matching ids.
 //
 //   Index key   (subspace 'b') := kind:u16 property:u16 value id:u64
 //   Unique key  (subspace 'g') := kind:u16 property:u16 value -> kind:u16 id:u64
@@ -81,17 +81,5 @@ struct QueryCollector {
 // Keeps in `a` the ids that also occur in `b` (both sorted ascending), one
 // copy for each copy that `b` also holds.
 void intersect_ids(std::vector<uint64_t>& a, const std::vector<uint64_t>& b);
-
-// Fills `collector` from the non-unique index entries of (kind, property)
-// that compare with `value` as `op` says; its ids end sorted.
-Result<void> query_index(const Store& store, uint16_t kind, uint16_t property, QueryOperator op, ByteView value,
-                         QueryCollector& collector);
-// The same over the per-kind unique entries.
-Result<void> query_unique(const Store& store, uint16_t kind, uint16_t property, QueryOperator op, ByteView value,
-                          QueryCollector& collector);
-
-// The ids of the objects of the query's kind that satisfy every filter, in
-// ascending order. TextMatch takes a text only ("registry.not-supported").
-Result<std::vector<uint64_t>> query(const Store& store, const RegistryQuery& query);
 
 }  // namespace v016::store::registry

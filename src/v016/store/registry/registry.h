@@ -1,7 +1,7 @@
 // Registry: the registry of the version 0.16 server's settings objects as
 // the data store keeps them, one record per object under [kind, id] in the
 // kind's registry subspace. Reads one object, lists every object of a kind,
-// and answers queries over the objects' index entries.
+// and answers queries over the objects' index entries (registry_query.cc).
 #pragma once
 
 #include <cstdint>
@@ -46,13 +46,44 @@ class Registry {
   // Every object of `kind` in ascending id order; on any failure nothing
   // but the error (with the listing's causedBy appended).
   Result<std::vector<ListedObject>> list(v016::registry::ObjectType kind) const;
-  Result<std::vector<uint64_t>> query(const registry::RegistryQuery& query) const {
-    return registry::query(store_, query);
-  }
+
+  // The ids of the objects of the query's kind that satisfy every filter,
+  // ascending; without filters, the kind's ids from its IdMarker keys.
+  // Paging is applied inside the scan for one filter (of one word) or none,
+  // otherwise to the intersected result. TextMatch takes a text only
+  // ("registry.not-supported").
+  Result<std::vector<uint64_t>> query(const registry::RegistryQuery& query) const;
+  // Fills `collector` from the non-unique index entries of (kind, property)
+  // that compare with `value` as `op` says; its ids end sorted. A failure
+  // gets this scan's causedBy.
+  // REQUIRES: op is not TextMatch.
+  Result<void> query_index(uint16_t kind, uint16_t property, registry::QueryOperator op, ByteView value,
+                           registry::QueryCollector& collector) const;
+  // The same over the per-kind unique entries, whose values hold the
+  // owning object's [kind, id].
+  Result<void> query_unique(uint16_t kind, uint16_t property, registry::QueryOperator op, ByteView value,
+                            registry::QueryCollector& collector) const;
 
   // The per-record callback of a listing of `kind`: decodes each value with
   // the kind's decoder and appends it to `out`.
   static IterateCallback list_closure(v016::registry::ObjectType kind, std::vector<ListedObject>& out);
+
+  // The per-key callback of a scan of Index keys from [P, ...] on, where P
+  // is kind:u16 property:u16: stops at the first key that does not begin
+  // with P, ends the scan with "store.data-corruption" (key, causedBy) for
+  // a key of P shorter than 12 bytes, and hands the id (last 8 bytes) of
+  // every key whose value (between P and the id) compares with `value` as
+  // `op` says to the collector's accept rule.
+  // REQUIRES: `value` and `collector` outlive the callback.
+  static IterateCallback query_index_closure(uint16_t kind, uint16_t property, registry::QueryOperator op,
+                                             ByteView value, registry::QueryCollector& collector);
+  // The per-record callback of a scan of per-kind Unique keys [P, value]:
+  // stops at the first key outside P, and hands the id at offset 2 of the
+  // stored value of every matching key to the collector (a value shorter
+  // than 10 bytes ends the scan with the reader's "store.data-corruption").
+  // REQUIRES: `value` and `collector` outlive the callback.
+  static IterateCallback query_unique_closure(uint16_t kind, uint16_t property, registry::QueryOperator op,
+                                              ByteView value, registry::QueryCollector& collector);
 
   // The per-key callback of a scan of the Reference keys of one target
   //   Reference key := target_kind:u16 target_id:u64 kind:u16 id:u64

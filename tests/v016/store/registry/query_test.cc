@@ -1,4 +1,4 @@
-#include "v016/store/registry/query.h"
+#include "v016/store/registry/registry.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@ namespace v016::store::registry {
 namespace {
 
 using testing::event_name;
+using testing::hex;
 
 constexpr uint16_t K = 11;
 constexpr uint16_t P = 7;
@@ -29,7 +30,7 @@ class QueryTest : public ::testing::Test {
     ASSERT_TRUE(store.commit(b));
   }
   std::vector<uint64_t> run(RegistryQuery q) {
-    auto r = query(store, q);
+    auto r = Registry(store).query(q);
     EXPECT_TRUE(r) << (r ? "" : r.error().to_string());
     return r ? *r : std::vector<uint64_t>{};
   }
@@ -112,7 +113,7 @@ TEST_F(QueryTest, TextMatch) {
   EXPECT_TRUE(run({K, {filter(P, QueryOperator::TextMatch, "hello missing")}, {}, {}}).empty());
   EXPECT_TRUE(run({K, {filter(P, QueryOperator::TextMatch, "missing hello")}, {}, {}}).empty());
 
-  auto r = query(store, {K, {{P, QueryOperator::TextMatch, QueryValue::u64(5), false}}, {}, {}});
+  auto r = Registry(store).query({K, {{P, QueryOperator::TextMatch, QueryValue::u64(5), false}}, {}, {}});
   ASSERT_FALSE(r);
   EXPECT_EQ(event_name(r.error()), "registry.not-supported");
   EXPECT_EQ(testing::text_of(r.error(), trc::Key::Details), "TextMatch operator only supports string values");
@@ -144,6 +145,123 @@ TEST_F(QueryTest, UniqueIndex) {
   f.op = QueryOperator::LowerThan;
   f.value = QueryValue::text("beta");
   EXPECT_EQ(run({K, {f}, {}, {}}), (Ids{4}));
+}
+
+// Runs a callback over (key, value) records as a scan would; the number of
+// records it was given before it stopped or failed.
+Result<int> feed(const IterateCallback& cb, const std::vector<std::pair<Bytes, Bytes>>& records) {
+  int calls = 0;
+  for (const auto& [k, v] : records) {
+    ++calls;
+    auto r = cb(k, v);
+    if (!r) return std::unexpected(std::move(r.error()));
+    if (!*r) break;
+  }
+  return calls;
+}
+
+TEST(QueryClosureTest, IndexKeys) {
+  // P = kind 11, property 7.
+  const Bytes ab = {'a', 'b'};
+  struct Case {
+    const char* name;
+    QueryOperator op;
+    std::vector<std::pair<Bytes, Bytes>> keys;
+    int calls;
+    Ids ids;
+  };
+  const std::vector<Case> cases = {
+      {"equal takes the same value only",
+       QueryOperator::Equal,
+       {{hex("000B0007 6162 0000000000000005"), {}}, {hex("000B0007 616263 0000000000000006"), {}}},
+       2,
+       {5}},
+      {"greater skips the value itself",
+       QueryOperator::GreaterThan,
+       {{hex("000B0007 6162 0000000000000005"), {}}, {hex("000B0007 616263 0000000000000006"), {}}, {hex("000B0007 62 0000000000000001"), {}}},
+       3,
+       {6, 1}},
+      {"a key of the next property stops",
+       QueryOperator::GreaterEqualThan,
+       {{hex("000B0007 6162 0000000000000005"), {}}, {hex("000B0008 6162 0000000000000006"), {}}, {hex("000B0007 6162 0000000000000007"), {}}},
+       2,
+       {5}},
+      {"a key shorter than the prefix stops", QueryOperator::Equal, {{hex("000B00"), {}}, {hex("000B0007 6162 0000000000000005"), {}}}, 1, {}},
+  };
+  for (const Case& c : cases) {
+    QueryCollector collector;
+    auto r = feed(Registry::query_index_closure(11, 7, c.op, ab, collector), c.keys);
+    ASSERT_TRUE(r) << c.name;
+    EXPECT_EQ(*r, c.calls) << c.name;
+    EXPECT_EQ(collector.ids, c.ids) << c.name;
+  }
+
+  QueryCollector limited;
+  limited.limit = 1;
+  auto stop = feed(Registry::query_index_closure(11, 7, QueryOperator::Equal, ab, limited),
+                   {{hex("000B0007 6162 0000000000000005"), {}}, {hex("000B0007 6162 0000000000000006"), {}}});
+  EXPECT_EQ(*stop, 1);
+  EXPECT_EQ(limited.ids, (Ids{5}));
+
+  QueryCollector c;
+  auto bad = feed(Registry::query_index_closure(11, 7, QueryOperator::Equal, ab, c), {{hex("000B0007 6162 000000"), {}}});
+  ASSERT_FALSE(bad);
+  EXPECT_EQ(event_name(bad.error()), "store.data-corruption");
+  EXPECT_EQ(testing::context_keys(bad.error()), (std::vector<std::string>{"key", "causedBy"}));
+  EXPECT_EQ(testing::bytes_of(bad.error(), trc::Key::Key), hex("000B0007 6162 000000"));
+}
+
+TEST(QueryClosureTest, UniqueKeys) {
+  const Bytes beta = {'b', 'e', 't', 'a'};
+  QueryCollector c;
+  auto r = feed(Registry::query_unique_closure(11, 7, QueryOperator::GreaterEqualThan, beta, c),
+                {{hex("000B0007 62657461"), hex("000B 0000000000000006")},
+                 {hex("000B0007 616C706861"), hex("000B 0000000000000004")},
+                 {hex("000B0007 7A"), hex("000B 0000000000000009")},
+                 {hex("000B0008 7A"), hex("000B 0000000000000003")},
+                 {hex("000B0007 7A7A"), hex("000B 0000000000000008")}});
+  ASSERT_TRUE(r);
+  EXPECT_EQ(*r, 4);
+  EXPECT_EQ(c.ids, (Ids{6, 9}));
+
+  auto bad = feed(Registry::query_unique_closure(11, 7, QueryOperator::Equal, beta, c),
+                  {{hex("000B0007 62657461"), hex("000B 00000000000000")}});
+  ASSERT_FALSE(bad);
+  EXPECT_EQ(event_name(bad.error()), "store.data-corruption");
+  EXPECT_EQ(testing::context_keys(bad.error()), (std::vector<std::string>{"causedBy", "value"}));
+}
+
+TEST_F(QueryTest, ScanFailuresCarryTheScanStep) {
+  WriteBatch b;
+  b.set(ValueClass::Any{'b', hex("000B0007 6162 00")}, {});
+  b.set(ValueClass::Any{'g', hex("000B0008 6162")}, hex("000B"));
+  ASSERT_TRUE(store.commit(b));
+  // The same failures through a bare scan, without the query step.
+  auto any = [](uint8_t subspace, Bytes key) { return ValueKey{0, 0, 0, ValueClass::Any{subspace, std::move(key)}}; };
+  QueryCollector c;
+  auto bare_index = store.iterate(IterateParams::range(any('b', hex("000B0007")), any('b', hex("000B0008"))).keys_only(),
+                                  Registry::query_index_closure(K, P, QueryOperator::GreaterEqualThan, Bytes{'a'}, c));
+  auto bare_unique = store.iterate(IterateParams::range(any('g', hex("000B0008")), any('g', hex("000B0009"))),
+                                   Registry::query_unique_closure(K, Q, QueryOperator::Equal, Bytes{'a', 'b'}, c));
+  ASSERT_FALSE(bare_index);
+  ASSERT_FALSE(bare_unique);
+
+  auto index = Registry(store).query_index(K, P, QueryOperator::GreaterEqualThan, Bytes{'a'}, c);
+  ASSERT_FALSE(index);
+  EXPECT_EQ(event_name(index.error()), "store.data-corruption");
+  auto keys = testing::context_keys(index.error());
+  auto want = testing::context_keys(bare_index.error());
+  want.push_back("causedBy");
+  EXPECT_EQ(keys, want);
+  EXPECT_EQ((std::vector<std::string>(keys.begin(), keys.begin() + 2)), (std::vector<std::string>{"key", "causedBy"}));
+
+  auto unique = Registry(store).query_unique(K, Q, QueryOperator::Equal, Bytes{'a', 'b'}, c);
+  ASSERT_FALSE(unique);
+  keys = testing::context_keys(unique.error());
+  want = testing::context_keys(bare_unique.error());
+  want.push_back("causedBy");
+  EXPECT_EQ(keys, want);
+  EXPECT_EQ((std::vector<std::string>(keys.begin(), keys.begin() + 2)), (std::vector<std::string>{"causedBy", "value"}));
 }
 
 TEST(IntersectTest, KeepsCommonIdsInPlace) {
