@@ -247,6 +247,8 @@ TEST(GlobalPageTest, KeysOfTheExpectedLength) {
 
   GlobalPage zero(0);
   EXPECT_EQ(zero.limit, 1u);
+  EXPECT_EQ(GlobalPage(5000).pairs.capacity(), 1024u);
+  EXPECT_EQ(GlobalPage(5000).limit, 5000u);
   auto first_only = global_page_closure(zero);
   EXPECT_EQ(first_only(Bytes{1}, Bytes{}), true);
   EXPECT_EQ(first_only(Bytes{0, 0, 0, 0, 0, 0, 0, 4}, Bytes{}), false);
