@@ -3,6 +3,10 @@
 //   Text  := UTF-8 bytes            U64 := u64-be     U16 := u16-be
 //   Bytes := the bytes              U32 := u32-be     None := nothing
 //
+//   key form  := value-bytes, then 0x00 after a Text value
+//   pair form := first value-bytes, then the second value:
+//                numbers big-endian | nothing for None | 0x00 bytes (Text, Bytes)
+//
 // Text is either borrowed from the object being indexed or owned (a
 // lower-cased word); which one does not matter for equality.
 #pragma once
@@ -39,6 +43,13 @@ class IndexValue {
 
   // Appends the value's key bytes.
   void append_key_bytes(std::vector<std::uint8_t>& out) const;
+  // The value's bytes (the same as append_key_bytes).
+  std::vector<std::uint8_t> to_bytes() const;
+  // The value's bytes, a Text value followed by one 0x00 byte.
+  std::vector<std::uint8_t> to_key_bytes() const;
+  // `first`'s bytes, then `second`'s, a Text or Bytes second value after a
+  // 0x00 separator. This is the unique-key value of a (value, scope) pair.
+  static std::vector<std::uint8_t> pair_to_bytes(const IndexValue& first, const IndexValue& second);
 
   std::size_t hash() const;
   friend bool operator==(const IndexValue& a, const IndexValue& b) {

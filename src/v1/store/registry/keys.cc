@@ -11,19 +11,12 @@ ValueClass object_class(uint16_t kind, uint64_t id) { return RegistryClass{Regis
 ValueClass presence_class(uint16_t kind, uint64_t id) { return RegistryClass{RegistryPresence{kind, id}}; }
 ValueClass id_counter_class(uint16_t kind) { return RegistryClass{RegistryIdCounter{kind}}; }
 
-Bytes index_value_bytes(const IndexValue& value) {
-  Bytes out;
-  value.append_key_bytes(out);
-  return out;
-}
+Bytes index_value_bytes(const IndexValue& value) { return value.to_bytes(); }
 
 ValueClass entry_class(uint16_t kind, uint64_t id, const IndexEntry& entry) {
   switch (entry.kind) {
     case IndexEntry::Kind::PrimaryKey: {
-      Bytes bytes = index_value_bytes(entry.value);
-      const auto scope = entry.second.kind();
-      if (scope == IndexValue::Kind::Text || scope == IndexValue::Kind::Bytes) bytes.push_back(0x00);
-      entry.second.append_key_bytes(bytes);
+      Bytes bytes = IndexValue::pair_to_bytes(entry.value, entry.second);
       RegistryUnique unique;
       if (!entry.global) unique.object_type = kind;
       unique.property = entry.property.id();
