@@ -1,0 +1,136 @@
+#include "v1/store/postgres/connection.h"
+
+#include <libpq-fe.h>
+
+#include <string>
+#include <vector>
+
+namespace v1::store::postgres {
+namespace {
+
+using ResultPtr = std::unique_ptr<pg_result, QueryResult::Clearer>;
+
+bool failed(const pg_result* r) {
+  const ExecStatusType s = PQresultStatus(r);
+  return s == PGRES_BAD_RESPONSE || s == PGRES_NONFATAL_ERROR || s == PGRES_FATAL_ERROR;
+}
+
+}  // namespace
+
+void Connection::Closer::operator()(pg_conn* c) const { PQfinish(c); }
+
+std::expected<Connection, trc::ClientError> Connection::connect(const ConnectParams& params) {
+  const std::string port = std::to_string(params.port);
+  std::vector<const char*> keys = {"host", "port", "dbname", "user", "password", "client_encoding"};
+  std::vector<const char*> values = {params.host.c_str(), port.c_str(), params.database.c_str(),
+                                     params.user.c_str(), params.password.c_str(), "UTF8"};
+  std::string timeout;
+  if (params.connect_timeout_seconds) {
+    timeout = std::to_string(*params.connect_timeout_seconds);
+    keys.push_back("connect_timeout");
+    values.push_back(timeout.c_str());
+  }
+  if (params.options) {
+    keys.push_back("options");
+    values.push_back(params.options->c_str());
+  }
+  keys.push_back(nullptr);
+  values.push_back(nullptr);
+  std::unique_ptr<pg_conn, Closer> conn(PQconnectdbParams(keys.data(), values.data(), 0));
+  if (!conn) return std::unexpected(trc::ClientError{"out of memory", {}, std::nullopt});
+  Connection c(std::move(conn));
+  if (PQstatus(c.conn_.get()) != CONNECTION_OK) return std::unexpected(c.session_error());
+  return c;
+}
+
+trc::ClientError Connection::session_error() const {
+  return QueryResult::error_of(nullptr, PQerrorMessage(conn_.get()));
+}
+
+bool Connection::is_closed() const { return PQstatus(conn_.get()) != CONNECTION_OK; }
+int Connection::backend_pid() const { return PQbackendPID(conn_.get()); }
+int Connection::socket() const { return PQsocket(conn_.get()); }
+
+int Connection::poll_deferred_rollback() {
+  if (!pending_rollback_) return 0;
+  pg_conn* c = conn_.get();
+  if (!PQconsumeInput(c)) {  // the session broke
+    pending_rollback_ = false;
+    return 1;
+  }
+  // Consume the messages that have arrived, one result at a time.
+  while (!PQisBusy(c)) {
+    ResultPtr r(PQgetResult(c));
+    if (!r) {  // the end of the response
+      pending_rollback_ = false;
+      return 0;
+    }
+    if (failed(r.get())) {
+      pending_rollback_ = false;
+      leftover_ = true;
+      return 1;
+    }
+  }
+  return 2;
+}
+
+bool Connection::discard_leftover(bool wait) {
+  pg_conn* c = conn_.get();
+  while (leftover_) {
+    if (!wait && (!PQconsumeInput(c) || PQisBusy(c))) return false;
+    ResultPtr r(PQgetResult(c));
+    if (!r) leftover_ = false;
+  }
+  return true;
+}
+
+bool Connection::start_deferred_rollback() {
+  if (poll_deferred_rollback() != 0) return false;
+  if (!discard_leftover(false)) return false;
+  if (!PQsendQuery(conn_.get(), "ROLLBACK")) return false;
+  pending_rollback_ = true;
+  return true;
+}
+
+std::optional<trc::ClientError> Connection::finish_pending_rollback() {
+  pg_conn* c = conn_.get();
+  std::optional<trc::ClientError> error;
+  while (pending_rollback_) {
+    ResultPtr r(PQgetResult(c));  // waits
+    if (!r) {
+      pending_rollback_ = false;
+    } else if (failed(r.get())) {
+      error = QueryResult::error_of(r.get(), PQerrorMessage(c));
+      pending_rollback_ = false;
+      leftover_ = true;
+    }
+  }
+  discard_leftover(true);
+  return error;
+}
+
+std::expected<QueryResult, trc::ClientError> Connection::simple_query(std::string_view sql) {
+  if (auto e = finish_pending_rollback()) return std::unexpected(*e);
+  pg_conn* c = conn_.get();
+  const std::string text(sql);
+  if (!PQsendQuery(c, text.c_str())) return std::unexpected(session_error());
+  // A simple query answers one result per statement; keep the last one and
+  // the first failure.
+  ResultPtr last;
+  std::optional<trc::ClientError> error;
+  while (ResultPtr r{PQgetResult(c)}) {
+    if (failed(r.get())) {
+      if (!error) error = QueryResult::error_of(r.get(), PQerrorMessage(c));
+    } else {
+      last = std::move(r);
+    }
+  }
+  if (error) return std::unexpected(std::move(*error));
+  if (!last) {
+    if (is_closed()) return std::unexpected(session_error());
+    last.reset(PQmakeEmptyPGresult(c, PGRES_EMPTY_QUERY));
+  }
+  return QueryResult(std::move(last));
+}
+
+}  // namespace v1::store::postgres
