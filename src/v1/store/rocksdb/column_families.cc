@@ -20,7 +20,8 @@ std::expected<bool, std::string> RocksDbStore::has_all_column_families(std::stri
         fmt::format("Failed to convert path to CString: nul byte found in provided data at position: {}", nul));
   }
   std::vector<std::string> families;
-  const ::rocksdb::Status status = ::rocksdb::DB::ListColumnFamilies(::rocksdb::DBOptions(), std::string(path), &families);
+  const ::rocksdb::Status status =
+      ::rocksdb::DB::ListColumnFamilies(::rocksdb::DBOptions(), std::string(path), &families);
   if (!status.ok()) return std::unexpected(fmt::format("Failed to list column families: {}", status.ToString()));
   if (families.empty()) return false;
   return std::all_of(kSubspaces.begin(), kSubspaces.end(), [&](char letter) {

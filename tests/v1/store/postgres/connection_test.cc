@@ -88,7 +88,8 @@ TEST(PostgresRowGetI64, ReadsTheSecondColumn) {
   auto c = Connection::connect(testing::params_from_env(host));
   ASSERT_TRUE(c) << c.error().text;
   auto r = c->simple_query(
-      "SELECT 'k'::bytea, v FROM (VALUES (42::int8), ('-9223372036854775808'::int8), (9223372036854775807::int8)) AS t(v)");
+      "SELECT 'k'::bytea, v FROM (VALUES (42::int8), ('-9223372036854775808'::int8), "
+      "(9223372036854775807::int8)) AS t(v)");
   ASSERT_TRUE(r) << r.error().text;
   ASSERT_EQ(r->rows(), 3);
   EXPECT_EQ(row_get_i64(r->row(0)), 42);
