@@ -41,8 +41,16 @@ trc::ClientError QueryResult::error_of(const pg_result* result, std::string_view
     e.text = trimmed(fallback);
     return e;
   }
-  e.text = trimmed(PQresultErrorMessage(result));
-  if (e.text.empty()) e.text = trimmed(fallback);
+  const auto severity = field(result, PG_DIAG_SEVERITY);
+  const auto primary = field(result, PG_DIAG_MESSAGE_PRIMARY);
+  // A server's report reads "SEVERITY: message" on one line; the client's
+  // own failures keep its message.
+  if (severity && primary) {
+    e.text = *severity + ": " + *primary;
+  } else {
+    e.text = trimmed(PQresultErrorMessage(result));
+    if (e.text.empty()) e.text = trimmed(fallback);
+  }
   if (auto code = field(result, PG_DIAG_SQLSTATE)) {
     trc::ServerReport report;
     report.code = std::move(*code);

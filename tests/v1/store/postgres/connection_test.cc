@@ -39,7 +39,7 @@ TEST(PostgresConnection, ServerErrorsCarryCodeDetailAndHint) {
   EXPECT_EQ(store::testing::event_name(e), "store.postgresql-error");
   EXPECT_EQ(context_keys(e), (std::vector<std::string>{"reason", "code"}));
   EXPECT_EQ(text_of(e, trc::Key::Code), "22012");
-  EXPECT_NE(text_of(e, trc::Key::Reason).find("division by zero"), std::string::npos);
+  EXPECT_EQ(text_of(e, trc::Key::Reason), "ERROR: division by zero");
 
   auto raised = c->simple_query(
       "DO $$ BEGIN RAISE EXCEPTION 'refused' USING DETAIL = 'the detail', HINT = 'the hint', "
@@ -47,6 +47,7 @@ TEST(PostgresConnection, ServerErrorsCarryCodeDetailAndHint) {
   ASSERT_FALSE(raised);
   Error full = into_store_error(raised.error());
   EXPECT_EQ(context_keys(full), (std::vector<std::string>{"reason", "code", "details", "causedBy"}));
+  EXPECT_EQ(text_of(full, trc::Key::Reason), "ERROR: refused");
   EXPECT_EQ(text_of(full, trc::Key::Code), "23505");
   EXPECT_EQ(text_of(full, trc::Key::Details), "the detail");
   EXPECT_EQ(text_of(full, trc::Key::CausedBy), "the hint");
