@@ -3,9 +3,9 @@
 // ROLLBACK that lets a holder give a session back in the middle of a
 // transaction without waiting for the server.
 //
-// Failures are trc::ClientError values: `text` is the client's message
-// (the server's message for an error the server reported, with its
-// SQLSTATE, DETAIL and HINT in `server_report`).
+// Failures are trc::ClientError values: `text` is the client's message, or
+// "SEVERITY: message" for an error the server reported, whose SQLSTATE,
+// DETAIL and HINT are then in `server_report`.
 //
 // Not thread-safe: one holder at a time, as the pool lends it.
 #pragma once
