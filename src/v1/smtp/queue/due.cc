@@ -1,4 +1,4 @@
-#include "v1/store/queue_due.h"
+#include "v1/smtp/queue/due.h"
 
 #include <algorithm>
 #include <limits>
