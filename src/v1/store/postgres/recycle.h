@@ -16,7 +16,7 @@
 #include <string_view>
 #include <variant>
 
-#include "v1/store/postgres/connection.h"
+#include "platform/sql/pg_connection.h"
 #include "v1/trc/client_error.h"
 
 namespace v1::store::postgres {
@@ -33,9 +33,9 @@ inline constexpr std::string_view kCleanQuery =
 using RecycleError = std::variant<trc::ClientError, std::string>;
 
 // Step 2 above alone.
-std::expected<void, RecycleError> pool_recycle_check(Connection& connection, RecyclingMethod method);
+std::expected<void, RecycleError> pool_recycle_check(platform::sql::PgConnection& connection, RecyclingMethod method);
 
 // Steps 1 to 3 above.
-std::expected<void, RecycleError> recycle_connection(Connection& connection, RecyclingMethod method);
+std::expected<void, RecycleError> recycle_connection(platform::sql::PgConnection& connection, RecyclingMethod method);
 
 }  // namespace v1::store::postgres

@@ -15,7 +15,7 @@ Error column_error(std::string text) { return into_store_error(trc::ClientError{
 
 }  // namespace
 
-Result<int64_t> row_get_i64(const Row& row) {
+Result<int64_t> row_get_i64(const platform::sql::PgRow& row) {
   constexpr int kColumn = 1;
   if (row.columns() <= kColumn) return std::unexpected(column_error(fmt::format("invalid column `{}`", kColumn)));
   if (row.type(kColumn) != kInt8Oid) {

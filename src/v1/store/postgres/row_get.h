@@ -5,13 +5,13 @@
 
 #include <cstdint>
 
-#include "v1/store/postgres/query_result.h"
+#include "platform/sql/pg_result.h"
 #include "v1/store/store_error.h"
 
 namespace v1::store::postgres {
 
 // Column 1 of `row` as a signed 64-bit integer (a BIGINT column). A missing
 // column, a NULL or another type fails with "store.postgresql-error".
-Result<int64_t> row_get_i64(const Row& row);
+Result<int64_t> row_get_i64(const platform::sql::PgRow& row);
 
 }  // namespace v1::store::postgres

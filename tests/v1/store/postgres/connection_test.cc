@@ -1,11 +1,11 @@
-#include "v1/store/postgres/connection.h"
-
 #include <gtest/gtest.h>
 #include <poll.h>
 
-#include "v1/store/error_helpers.h"
+#include "platform/sql/pg_connection.h"
+#include "platform/sql/pg_test_params.h"
 #include "support/services.h"
-#include "test_connection.h"
+#include "v1/store/error_helpers.h"
+#include "v1/store/postgres/client_error.h"
 #include "v1/store/postgres/recycle.h"
 #include "v1/store/postgres/row_get.h"
 #include "v1/store/postgres_error.h"
@@ -13,12 +13,14 @@
 namespace v1::store::postgres {
 namespace {
 
+using platform::sql::PgConnection;
+using platform::sql::testing::pg_params_from_env;
 using store::testing::context_keys;
 using store::testing::text_of;
 
 // Polls the pending ROLLBACK until it leaves the "running" state, waiting
 // for the session's socket between polls (at most about two seconds).
-int settle(Connection& c) {
+int settle(PgConnection& c) {
   int state = c.poll_deferred_rollback();
   for (int i = 0; i < 200 && state == 2; ++i) {
     pollfd fd{c.socket(), POLLIN, 0};
@@ -30,12 +32,12 @@ int settle(Connection& c) {
 
 TEST(PostgresConnection, ServerErrorsCarryCodeDetailAndHint) {
   TW_REQUIRE_SERVICE(host, "TW_TEST_PG_HOST");
-  auto c = Connection::connect(testing::params_from_env(host));
+  auto c = PgConnection::connect(pg_params_from_env(host));
   ASSERT_TRUE(c) << c.error().text;
 
   auto zero = c->simple_query("SELECT 1 / 0");
   ASSERT_FALSE(zero);
-  Error e = into_store_error(zero.error());
+  Error e = into_store_error(into_client_error(zero.error()));
   EXPECT_EQ(store::testing::event_name(e), "store.postgresql-error");
   EXPECT_EQ(context_keys(e), (std::vector<std::string>{"reason", "code"}));
   EXPECT_EQ(text_of(e, trc::Key::Code), "22012");
@@ -45,7 +47,7 @@ TEST(PostgresConnection, ServerErrorsCarryCodeDetailAndHint) {
       "DO $$ BEGIN RAISE EXCEPTION 'refused' USING DETAIL = 'the detail', HINT = 'the hint', "
       "ERRCODE = '23505'; END $$");
   ASSERT_FALSE(raised);
-  Error full = into_store_error(raised.error());
+  Error full = into_store_error(into_client_error(raised.error()));
   EXPECT_EQ(context_keys(full), (std::vector<std::string>{"reason", "code", "details", "causedBy"}));
   EXPECT_EQ(text_of(full, trc::Key::Reason), "ERROR: refused");
   EXPECT_EQ(text_of(full, trc::Key::Code), "23505");
@@ -60,22 +62,22 @@ TEST(PostgresConnection, ServerErrorsCarryCodeDetailAndHint) {
 
 TEST(PostgresConnection, ClientErrorsCarryTheReasonOnly) {
   TW_REQUIRE_SERVICE(host, "TW_TEST_PG_HOST");
-  auto params = testing::params_from_env(host);
+  auto params = pg_params_from_env(host);
   params.password = "not the password";
   params.user = "no_such_user_f14";
-  auto refused = Connection::connect(params);
+  auto refused = PgConnection::connect(params);
   ASSERT_FALSE(refused);
   EXPECT_FALSE(refused.error().text.empty());
 
   // A session the server ended: the client reports it itself.
-  auto c = Connection::connect(testing::params_from_env(host));
-  auto killer = Connection::connect(testing::params_from_env(host));
+  auto c = PgConnection::connect(pg_params_from_env(host));
+  auto killer = PgConnection::connect(pg_params_from_env(host));
   ASSERT_TRUE(c && killer);
   ASSERT_TRUE(killer->simple_query("SELECT pg_terminate_backend(" + std::to_string(c->backend_pid()) + ")"));
   auto lost = c->simple_query("SELECT 1");
   ASSERT_FALSE(lost);
-  Error e = into_store_error(lost.error());
-  if (lost.error().server_report) {
+  Error e = into_store_error(into_client_error(lost.error()));
+  if (lost.error().server) {
     // The server's farewell (57P01) may arrive before the client notices.
     EXPECT_EQ(text_of(e, trc::Key::Code), "57P01");
   } else {
@@ -86,7 +88,7 @@ TEST(PostgresConnection, ClientErrorsCarryTheReasonOnly) {
 
 TEST(PostgresRowGetI64, ReadsTheSecondColumn) {
   TW_REQUIRE_SERVICE(host, "TW_TEST_PG_HOST");
-  auto c = Connection::connect(testing::params_from_env(host));
+  auto c = PgConnection::connect(pg_params_from_env(host));
   ASSERT_TRUE(c) << c.error().text;
   auto r = c->simple_query(
       "SELECT 'k'::bytea, v FROM (VALUES (42::int8), ('-9223372036854775808'::int8), "
@@ -109,7 +111,7 @@ TEST(PostgresRowGetI64, ReadsTheSecondColumn) {
 
 TEST(PostgresRecycle, DeferredRollbackEndsTheTransaction) {
   TW_REQUIRE_SERVICE(host, "TW_TEST_PG_HOST");
-  auto c = Connection::connect(testing::params_from_env(host));
+  auto c = PgConnection::connect(pg_params_from_env(host));
   ASSERT_TRUE(c) << c.error().text;
   ASSERT_TRUE(c->simple_query("CREATE TEMP TABLE f14_t (v int)"));
   ASSERT_TRUE(c->simple_query("BEGIN; INSERT INTO f14_t VALUES (1)"));
@@ -134,7 +136,7 @@ TEST(PostgresRecycle, DeferredRollbackEndsTheTransaction) {
 
 TEST(PostgresRecycle, TheCleanMethodResetsTheSession) {
   TW_REQUIRE_SERVICE(host, "TW_TEST_PG_HOST");
-  auto c = Connection::connect(testing::params_from_env(host));
+  auto c = PgConnection::connect(pg_params_from_env(host));
   ASSERT_TRUE(c) << c.error().text;
   ASSERT_TRUE(c->simple_query("SET application_name = 'f14-changed'; CREATE TEMP TABLE f14_clean (v int)"));
   ASSERT_TRUE(recycle_connection(*c, RecyclingMethod::Clean));
@@ -148,12 +150,12 @@ TEST(PostgresRecycle, TheCleanMethodResetsTheSession) {
 
 TEST(PostgresRecycle, ClosedOrFailedSessionsAreRefused) {
   TW_REQUIRE_SERVICE(host, "TW_TEST_PG_HOST");
-  auto killer = Connection::connect(testing::params_from_env(host));
+  auto killer = PgConnection::connect(pg_params_from_env(host));
   ASSERT_TRUE(killer);
 
   // A session ended by the server is refused (seen as closed, or by the
   // check query's own error).
-  auto closed = Connection::connect(testing::params_from_env(host));
+  auto closed = PgConnection::connect(pg_params_from_env(host));
   ASSERT_TRUE(closed);
   ASSERT_TRUE(killer->simple_query("SELECT pg_terminate_backend(" + std::to_string(closed->backend_pid()) + ")"));
   EXPECT_FALSE(recycle_connection(*closed, RecyclingMethod::Verified));
@@ -163,7 +165,7 @@ TEST(PostgresRecycle, ClosedOrFailedSessionsAreRefused) {
 
   // A ROLLBACK whose session is ended before its answer fails; the session
   // is then refused as "Deferred ROLLBACK failed" (or the send already failed).
-  auto c = Connection::connect(testing::params_from_env(host));
+  auto c = PgConnection::connect(pg_params_from_env(host));
   ASSERT_TRUE(c);
   ASSERT_TRUE(c->simple_query("BEGIN"));
   ASSERT_TRUE(killer->simple_query("SELECT pg_terminate_backend(" + std::to_string(c->backend_pid()) + ")"));

@@ -1,13 +1,10 @@
-// One PostgreSQL client session (libpq), reduced to what the version 1
-// store's helpers need: connecting, simple queries, and the deferred
-// ROLLBACK that lets a holder give a session back in the middle of a
-// transaction without waiting for the server.
+// PgConnection: one PostgreSQL client session (libpq): connecting, simple
+// queries, and the deferred ROLLBACK that lets a holder give a session back
+// in the middle of a transaction without waiting for the server.
 //
-// Failures are trc::ClientError values: `text` is the client's message, or
-// "SEVERITY: message" for an error the server reported, whose SQLSTATE,
-// DETAIL and HINT are then in `server_report`.
+// Failures are PgError values (pg_error.h).
 //
-// Not thread-safe: one holder at a time, as the pool lends it.
+// REQUIRES: one holder at a time (not thread-safe), as a pool lends it.
 #pragma once
 
 #include <cstdint>
@@ -17,37 +14,38 @@
 #include <string>
 #include <string_view>
 
-#include "v1/store/postgres/query_result.h"
-#include "v1/trc/client_error.h"
+#include "platform/sql/pg_error.h"
+#include "platform/sql/pg_result.h"
 
 struct pg_conn;
 
-namespace v1::store::postgres {
+namespace platform::sql {
 
 // Where and as whom to connect. Values are handed to the client as
 // separate parameters, never spliced into a connection string.
-struct ConnectParams {
+struct PgConnectParams {
   std::string host;
   uint16_t port = 5432;
   std::string database;
   std::string user;
   std::string password;
-  std::optional<std::string> options;                 // server options string
-  std::optional<uint32_t> connect_timeout_seconds;    // none: no limit
+  std::optional<std::string> options;               // server options string
+  std::optional<uint32_t> connect_timeout_seconds;  // none: no limit
 };
 
-class Connection {
+class PgConnection {
  public:
-  static std::expected<Connection, trc::ClientError> connect(const ConnectParams& params);
+  static std::expected<PgConnection, PgError> connect(const PgConnectParams& params);
 
-  Connection(Connection&&) noexcept = default;
-  Connection& operator=(Connection&&) noexcept = default;
-  ~Connection() = default;
+  PgConnection(PgConnection&&) noexcept = default;
+  PgConnection& operator=(PgConnection&&) noexcept = default;
+  ~PgConnection() = default;
 
   // Runs `sql` as one simple query and answers the result of its last
-  // statement. A pending ROLLBACK is waited for first; if it failed, the
-  // query is not sent and its error is answered.
-  std::expected<QueryResult, trc::ClientError> simple_query(std::string_view sql);
+  // statement (an empty result for a text without statements); with
+  // several failures, the first. A pending ROLLBACK is waited for first;
+  // if it failed, the query is not sent and its error is answered.
+  std::expected<PgResult, PgError> simple_query(std::string_view sql);
 
   // True once the session is gone (closed by the server, or broken).
   bool is_closed() const;
@@ -73,11 +71,11 @@ class Connection {
   struct Closer {
     void operator()(pg_conn* c) const;
   };
-  explicit Connection(std::unique_ptr<pg_conn, Closer> conn) : conn_(std::move(conn)) {}
+  explicit PgConnection(std::unique_ptr<pg_conn, Closer> conn) : conn_(std::move(conn)) {}
 
-  trc::ClientError session_error() const;
+  PgError session_error() const;
   // Waits for a pending ROLLBACK to end; its error when it failed.
-  std::optional<trc::ClientError> finish_pending_rollback();
+  std::optional<PgError> finish_pending_rollback();
   // Drops what is left of a response already judged; without `wait`,
   // only what has arrived (false when more is still due).
   bool discard_leftover(bool wait);
@@ -87,4 +85,4 @@ class Connection {
   bool leftover_ = false;          // the rest of a failed ROLLBACK's answer
 };
 
-}  // namespace v1::store::postgres
+}  // namespace platform::sql

@@ -1,19 +1,20 @@
-// A session with the test PostgreSQL server, for the tests of this folder.
+// Where the test PostgreSQL server is (tests/services.sh), as session
+// parameters, for the tests of the PostgreSQL client and its users.
 #pragma once
 
 #include <cstdlib>
 #include <string>
 
-#include "v1/store/postgres/connection.h"
+#include "platform/sql/pg_connection.h"
 
-namespace v1::store::postgres::testing {
+namespace platform::sql::testing {
 
-inline ConnectParams params_from_env(const std::string& host) {
+inline PgConnectParams pg_params_from_env(const std::string& host) {
   auto env = [](const char* name) {
     const char* v = std::getenv(name);
     return std::string(v ? v : "");
   };
-  ConnectParams p;
+  PgConnectParams p;
   p.host = host;
   p.port = static_cast<uint16_t>(std::stoi(env("TW_TEST_PG_PORT")));
   p.database = env("TW_TEST_PG_DB");
@@ -23,4 +24,4 @@ inline ConnectParams params_from_env(const std::string& host) {
   return p;
 }
 
-}  // namespace v1::store::postgres::testing
+}  // namespace platform::sql::testing

@@ -1,14 +1,14 @@
-#include "v1/store/postgres/connection.h"
+#include "platform/sql/pg_connection.h"
 
 #include <libpq-fe.h>
 
 #include <string>
 #include <vector>
 
-namespace v1::store::postgres {
+namespace platform::sql {
 namespace {
 
-using ResultPtr = std::unique_ptr<pg_result, QueryResult::Clearer>;
+using ResultPtr = std::unique_ptr<pg_result, PgResult::Clearer>;
 
 bool failed(const pg_result* r) {
   const ExecStatusType s = PQresultStatus(r);
@@ -17,9 +17,9 @@ bool failed(const pg_result* r) {
 
 }  // namespace
 
-void Connection::Closer::operator()(pg_conn* c) const { PQfinish(c); }
+void PgConnection::Closer::operator()(pg_conn* c) const { PQfinish(c); }
 
-std::expected<Connection, trc::ClientError> Connection::connect(const ConnectParams& params) {
+std::expected<PgConnection, PgError> PgConnection::connect(const PgConnectParams& params) {
   const std::string port = std::to_string(params.port);
   std::vector<const char*> keys = {"host", "port", "dbname", "user", "password", "client_encoding"};
   std::vector<const char*> values = {params.host.c_str(), port.c_str(), params.database.c_str(),
@@ -37,21 +37,21 @@ std::expected<Connection, trc::ClientError> Connection::connect(const ConnectPar
   keys.push_back(nullptr);
   values.push_back(nullptr);
   std::unique_ptr<pg_conn, Closer> conn(PQconnectdbParams(keys.data(), values.data(), 0));
-  if (!conn) return std::unexpected(trc::ClientError{"out of memory", {}, std::nullopt});
-  Connection c(std::move(conn));
+  if (!conn) return std::unexpected(PgError{"out of memory", std::nullopt});
+  PgConnection c(std::move(conn));
   if (PQstatus(c.conn_.get()) != CONNECTION_OK) return std::unexpected(c.session_error());
   return c;
 }
 
-trc::ClientError Connection::session_error() const {
-  return QueryResult::error_of(nullptr, PQerrorMessage(conn_.get()));
+PgError PgConnection::session_error() const {
+  return pg_error_of(nullptr, PQerrorMessage(conn_.get()));
 }
 
-bool Connection::is_closed() const { return PQstatus(conn_.get()) != CONNECTION_OK; }
-int Connection::backend_pid() const { return PQbackendPID(conn_.get()); }
-int Connection::socket() const { return PQsocket(conn_.get()); }
+bool PgConnection::is_closed() const { return PQstatus(conn_.get()) != CONNECTION_OK; }
+int PgConnection::backend_pid() const { return PQbackendPID(conn_.get()); }
+int PgConnection::socket() const { return PQsocket(conn_.get()); }
 
-int Connection::poll_deferred_rollback() {
+int PgConnection::poll_deferred_rollback() {
   if (!pending_rollback_) return 0;
   pg_conn* c = conn_.get();
   if (!PQconsumeInput(c)) {  // the session broke
@@ -74,7 +74,7 @@ int Connection::poll_deferred_rollback() {
   return 2;
 }
 
-bool Connection::discard_leftover(bool wait) {
+bool PgConnection::discard_leftover(bool wait) {
   pg_conn* c = conn_.get();
   while (leftover_) {
     if (!wait && (!PQconsumeInput(c) || PQisBusy(c))) return false;
@@ -84,7 +84,7 @@ bool Connection::discard_leftover(bool wait) {
   return true;
 }
 
-bool Connection::start_deferred_rollback() {
+bool PgConnection::start_deferred_rollback() {
   if (poll_deferred_rollback() != 0) return false;
   if (!discard_leftover(false)) return false;
   if (!PQsendQuery(conn_.get(), "ROLLBACK")) return false;
@@ -92,15 +92,15 @@ bool Connection::start_deferred_rollback() {
   return true;
 }
 
-std::optional<trc::ClientError> Connection::finish_pending_rollback() {
+std::optional<PgError> PgConnection::finish_pending_rollback() {
   pg_conn* c = conn_.get();
-  std::optional<trc::ClientError> error;
+  std::optional<PgError> error;
   while (pending_rollback_) {
     ResultPtr r(PQgetResult(c));  // waits
     if (!r) {
       pending_rollback_ = false;
     } else if (failed(r.get())) {
-      error = QueryResult::error_of(r.get(), PQerrorMessage(c));
+      error = pg_error_of(r.get(), PQerrorMessage(c));
       pending_rollback_ = false;
       leftover_ = true;
     }
@@ -109,7 +109,7 @@ std::optional<trc::ClientError> Connection::finish_pending_rollback() {
   return error;
 }
 
-std::expected<QueryResult, trc::ClientError> Connection::simple_query(std::string_view sql) {
+std::expected<PgResult, PgError> PgConnection::simple_query(std::string_view sql) {
   if (auto e = finish_pending_rollback()) return std::unexpected(*e);
   pg_conn* c = conn_.get();
   const std::string text(sql);
@@ -117,10 +117,10 @@ std::expected<QueryResult, trc::ClientError> Connection::simple_query(std::strin
   // A simple query answers one result per statement; keep the last one and
   // the first failure.
   ResultPtr last;
-  std::optional<trc::ClientError> error;
+  std::optional<PgError> error;
   while (ResultPtr r{PQgetResult(c)}) {
     if (failed(r.get())) {
-      if (!error) error = QueryResult::error_of(r.get(), PQerrorMessage(c));
+      if (!error) error = pg_error_of(r.get(), PQerrorMessage(c));
     } else {
       last = std::move(r);
     }
@@ -130,7 +130,7 @@ std::expected<QueryResult, trc::ClientError> Connection::simple_query(std::strin
     if (is_closed()) return std::unexpected(session_error());
     last.reset(PQmakeEmptyPGresult(c, PGRES_EMPTY_QUERY));
   }
-  return QueryResult(std::move(last));
+  return PgResult(std::move(last));
 }
 
-}  // namespace v1::store::postgres
+}  // namespace platform::sql
