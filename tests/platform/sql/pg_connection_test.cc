@@ -97,7 +97,9 @@ TEST(PgConnection, DeferredRollbackIsAwaitedByTheNextQuery) {
   ASSERT_TRUE(c->simple_query("BEGIN; INSERT INTO pg_rb VALUES (1)"));
   ASSERT_TRUE(c->start_deferred_rollback());
   EXPECT_TRUE(c->has_pending_rollback());
-  if (c->poll_deferred_rollback() == 2) EXPECT_FALSE(c->start_deferred_rollback());
+  if (c->poll_deferred_rollback() == 2) {
+    EXPECT_FALSE(c->start_deferred_rollback());
+  }
 
   // The query waits for the ROLLBACK's answer first, so it sees its effect.
   auto count = c->simple_query("SELECT count(*) FROM pg_rb");
@@ -116,7 +118,9 @@ TEST(PgConnection, ASessionEndedByTheServerIsClosed) {
   auto lost = c->simple_query("SELECT 1");
   ASSERT_FALSE(lost);
   EXPECT_FALSE(lost.error().text.empty());
-  if (lost.error().server) EXPECT_EQ(lost.error().server->code, "57P01");
+  if (lost.error().server) {
+    EXPECT_EQ(lost.error().server->code, "57P01");
+  }
   EXPECT_TRUE(c->is_closed());
 }
 
