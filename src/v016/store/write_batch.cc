@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/codec/fixed.h"
-
 namespace v016::store {
 
 WriteBatch& WriteBatch::with_account_id(uint32_t account_id) {
@@ -187,36 +185,6 @@ bool WriteBatch::commit_point_if_large() {
 WriteBatch& WriteBatch::next_id(ValueClass cls) {
   const uint64_t bytes = cls.serialized_size() + 16;
   return push(Operation::Value{std::move(cls), ValueChange::AddAndGetCounter{1}}, bytes, 1);
-}
-
-WriteBatch& WriteBatch::write_index_entries(uint16_t kind, uint64_t id, std::span<const registry::IndexEntry> entries,
-                                            bool set) {
-  using registry::IndexEntry;
-  for (const IndexEntry& entry : entries) {
-    ValueClass cls = ValueClass::Property{0};
-    Bytes value;
-    if (const auto* u = std::get_if<IndexEntry::Unique>(&entry.v)) {
-      cls = RegistryClass::Unique{u->per_kind, kind, u->property, registry::encode_unique_value(u->first, u->second)};
-      value.reserve(10);
-      platform::codec::put_u16_be(value, kind);
-      platform::codec::put_u64_be(value, id);
-    } else if (const auto* i = std::get_if<IndexEntry::Index>(&entry.v)) {
-      cls = RegistryClass::Index{kind, i->property, i->value.encode(), id};
-    } else {
-      const auto& r = std::get<IndexEntry::Reference>(entry.v);
-      cls = RegistryClass::Reference{kind, id, r.target_kind, r.target_id};
-    }
-    const uint64_t estimate = cls.serialized_size();
-    if (!set) {
-      push(Operation::Value{std::move(cls), ValueChange::Delete{}}, estimate, 1);
-    } else if (std::holds_alternative<IndexEntry::Unique>(entry.v)) {
-      push(Operation::AssertValue{cls.clone(), AssertValue::none()}, 0, 1);
-      push(Operation::Value{std::move(cls), ValueChange::Set{std::move(value)}}, estimate + 10, 1);
-    } else {
-      push(Operation::Value{std::move(cls), ValueChange::Set{Bytes{}}}, estimate, 1);
-    }
-  }
-  return *this;
 }
 
 std::vector<std::span<const Operation>> WriteBatch::chunks() const {

@@ -15,7 +15,6 @@
 
 #include "v016/store/change_log.h"
 #include "v016/store/operation.h"
-#include "v016/store/registry_index.h"
 
 namespace v016::store {
 
@@ -103,12 +102,10 @@ class WriteBatch {
   // Turns the pending change-log entries into Log operations.
   void serialize_changes();
 
-  // Registry support. next_id appends AddAndGetCounter(1) on `cls` (counted
-  // as the key estimate plus 16 bytes). write_index_entries appends, for each
-  // entry of an object, its set (with a None assertion before a Unique key)
-  // or its delete.
+  // Registry support: appends AddAndGetCounter(1) on `cls` (counted as the
+  // key estimate plus 16 bytes). The index entries of registry objects are
+  // written by registry::write_index_entries.
   WriteBatch& next_id(ValueClass cls);
-  WriteBatch& write_index_entries(uint16_t kind, uint64_t id, std::span<const registry::IndexEntry> entries, bool set);
 
   // The operation ranges between commit points; the whole list without any.
   std::vector<std::span<const Operation>> chunks() const;

@@ -24,6 +24,7 @@
 #include "error_helpers.h"
 #include "platform/hash/xxh3.h"
 #include "v016/store/change_log.h"
+#include "v016/store/registry/index_entries.h"
 #include "v016/store/store.h"
 
 namespace v016::store::testing {
@@ -334,27 +335,29 @@ TYPED_TEST_P(StoreConformance, LargeBatchesCommitInChunksWithTheirOwnChangeIds) 
 }
 
 TYPED_TEST_P(StoreConformance, UniqueIndexEntriesRefuseASecondOwner) {
-  using registry::IndexEntry;
-  using registry::IndexValue;
-  const std::vector<IndexEntry> entries = {
-      IndexEntry::Unique{242, false, IndexValue::text("x"), IndexValue::u64(7)},
-      IndexEntry::Index{3, IndexValue::text("name")},
-      IndexEntry::Reference{4, 9, IndexValue::none()},
+  using v016::registry::IndexKey;
+  using v016::registry::IndexValue;
+  using v016::registry::Property;
+  const IndexKey unique = IndexKey::unique(Property(242), IndexValue::text("x"), IndexValue::integer(7), true);
+  const v016::registry::IndexKeys entries = {
+      unique,
+      IndexKey::index(Property(3), IndexValue::text("name")),
+      IndexKey::reference(v016::registry::ObjectType(4), 9),
   };
   WriteBatch b;
-  b.write_index_entries(0, 5, entries, true);
+  registry::write_index_entries(b, 0, 5, entries, true);
   ASSERT_TRUE(this->store.commit(b));
   EXPECT_EQ(this->raw('g', hex("FFFF 00F2 78 0000000000000007")), hex("0000 0000000000000005"));
   EXPECT_EQ(this->raw('g', hex("0004 0000000000000009 0000 0000000000000005")), Bytes{});
 
   WriteBatch again;
-  again.write_index_entries(0, 6, std::span(entries).first(1), true);
+  registry::write_index_entries(again, 0, 6, {unique}, true);
   auto r = this->store.commit(again);
   ASSERT_FALSE(r);
   EXPECT_EQ(event_name(r.error()), "store.assert-value-failed");
 
   WriteBatch remove;
-  remove.write_index_entries(0, 5, entries, false);
+  registry::write_index_entries(remove, 0, 5, entries, false);
   ASSERT_TRUE(this->store.commit(remove));
   EXPECT_FALSE(this->raw('g', hex("FFFF 00F2 78 0000000000000007")));
 }

@@ -135,37 +135,7 @@ TEST(WriteBatchTest, CommitPoints) {
   EXPECT_TRUE(bytes.commit_point_if_large());
 }
 
-TEST(WriteBatchTest, IndexEntryOperations) {
-  using registry::IndexEntry;
-  using registry::IndexValue;
-  const std::vector<IndexEntry> entries = {
-      IndexEntry::Unique{242, false, IndexValue::text("x"), IndexValue::u64(7)},
-      IndexEntry::Index{3, IndexValue::u16(2)},
-      IndexEntry::Reference{4, 9, IndexValue::none()},
-  };
-  WriteBatch add;
-  add.write_index_entries(0, 5, entries, true);
-  EXPECT_EQ(add.ops().size(), 4u);
-  EXPECT_EQ(add.op_count(), 4u);
-  EXPECT_EQ(add.byte_count(), (5u + 9) + 10 + (13u + 2) + 21);
-  const auto& unique = std::get<Operation::Value>(add.ops()[1].v);
-  EXPECT_EQ(ValueKey::serialize_key(unique.cls, 0, 0, 0), hex("FF FF 00 F2 78 00 00 00 00 00 00 00 07"));
-  EXPECT_EQ(std::get<ValueChange::Set>(unique.change.v).value, hex("00 00 00 00 00 00 00 00 00 05"));
-  EXPECT_EQ(std::get<Operation::AssertValue>(add.ops()[0].v).condition, AssertValue::none());
-
-  WriteBatch remove;
-  remove.write_index_entries(0, 5, entries, false);
-  EXPECT_EQ(remove.ops().size(), 3u);
-  EXPECT_EQ(remove.op_count(), 3u);
-
-  WriteBatch empty;
-  empty.write_index_entries(0, 5, {}, true);
-  EXPECT_TRUE(empty.ops().empty());
-  EXPECT_EQ(empty.op_count(), 0u);
-
-  EXPECT_EQ(registry::encode_unique_value(IndexValue::text("ab"), IndexValue::none()), (Bytes{'a', 'b'}));
-  EXPECT_EQ(IndexValue::id(1).encode(), hex("0000000000000001"));
-
+TEST(WriteBatchTest, NextIdCountsTheKeyAndSixteenBytes) {
   WriteBatch ids;
   ids.next_id(RegistryClass::IdCounter{11});
   EXPECT_EQ(ids.byte_count(), 3u + 16);

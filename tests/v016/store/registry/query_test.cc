@@ -4,12 +4,16 @@
 
 #include "../error_helpers.h"
 #include "v016/store/ephemeral_store.h"
+#include "v016/store/registry/index_entries.h"
 
 namespace v016::store::registry {
 namespace {
 
 using testing::event_name;
 using testing::hex;
+using v016::registry::IndexKey;
+using v016::registry::IndexValue;
+using v016::registry::Property;
 
 constexpr uint16_t K = 11;
 constexpr uint16_t P = 7;
@@ -26,7 +30,7 @@ class QueryTest : public ::testing::Test {
   }
   void indexed(uint64_t id, uint16_t property, std::string_view value) {
     WriteBatch b;
-    b.write_index_entries(K, id, std::vector<IndexEntry>{IndexEntry::Index{property, IndexValue::text(value)}}, true);
+    write_index_entries(b, K, id, {IndexKey::index(Property(property), IndexValue::text(std::string(value)))}, true);
     ASSERT_TRUE(store.commit(b));
   }
   std::vector<uint64_t> run(RegistryQuery q) {
@@ -133,8 +137,7 @@ TEST_F(QueryTest, UniqueIndex) {
   WriteBatch b;
   for (uint64_t id : {4, 6}) {
     const std::string name = id == 4 ? "alpha" : "beta";
-    b.write_index_entries(K, id, std::vector<IndexEntry>{IndexEntry::Unique{P, true, IndexValue::text(name), IndexValue::none()}},
-                          true);
+    write_index_entries(b, K, id, {IndexKey::unique(Property(P), IndexValue::text(name))}, true);
   }
   ASSERT_TRUE(store.commit(b));
   QueryFilter f{P, QueryOperator::Equal, QueryValue::text("beta"), true};

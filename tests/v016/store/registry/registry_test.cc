@@ -7,7 +7,7 @@
 #include "v016/registry/schema.h"
 #include "v016/store/ephemeral_store.h"
 #include "v016/store/registry/bootstrap.h"
-#include "v016/store/registry/index_keys.h"
+#include "v016/store/registry/index_entries.h"
 
 namespace v016::store {
 namespace {
@@ -94,8 +94,8 @@ TEST_F(RegistryTest, LinkedObjects) {
   EXPECT_EQ(testing::bytes_of(bad.error(), trc::Key::Key), kind117);
 
   WriteBatch b;
-  b.write_index_entries(3, 5, std::vector<registry::IndexEntry>{registry::IndexEntry::Reference{4, 9, {}}}, true);
-  b.write_index_entries(3, 6, std::vector<registry::IndexEntry>{registry::IndexEntry::Reference{4, 10, {}}}, true);
+  registry::write_index_entries(b, 3, 5, {v016::registry::IndexKey::reference(ObjectType(4), 9)}, true);
+  registry::write_index_entries(b, 3, 6, {v016::registry::IndexKey::reference(ObjectType(4), 10)}, true);
   ASSERT_TRUE(store.commit(b));
   linked.clear();
   ASSERT_TRUE(store.iterate(Registry::linked_objects_range(4, 9), Registry::linked_objects_closure(linked)));
@@ -241,13 +241,13 @@ TEST_F(RegistryTest, IndexKeysOfObjectsBecomeEntries) {
   v016::registry::IndexKeys keys;
   Object::from(settings).index_keys(keys);
   ASSERT_FALSE(keys.empty());
-  const auto entries = registry::to_index_entries(keys);
   WriteBatch b;
-  b.write_index_entries(2, 4, entries, true);
+  registry::write_index_entries(b, 2, 4, keys, true);
   ASSERT_TRUE(store.commit(b));
   // The words of the description are indexed in lower case.
   registry::RegistryQuery q{2, {{0, registry::QueryOperator::TextMatch, registry::QueryValue::text("hello"), false}}, {}, {}};
-  q.filters[0].property = std::get<registry::IndexEntry::Index>(entries[0].v).property;
+  ASSERT_EQ(keys.begin()->kind, v016::registry::IndexKey::Kind::Index);
+  q.filters[0].property = keys.begin()->property.id();
   EXPECT_EQ(*reg.query(q), (std::vector<uint64_t>{4}));
 }
 
