@@ -138,7 +138,7 @@ Result<void> create_tables(const Store& store) {
   return {};
 }
 
-std::expected<Store, std::string> build_data_store(const v1::registry::Object& settings) {
+std::expected<Store, std::string> open_local_data_store(const v1::registry::Object& settings) {
   const auto* data_store = settings.get<v1::registry::schema::DataStore>();
   if (!data_store) return std::unexpected(std::string("the local registry file holds no data store settings"));
   return open_data_store(*data_store);
@@ -166,7 +166,7 @@ std::expected<Registry, std::string> build_registry(const std::string& local_pat
       *data_store = registry::map_data_store_paths(std::move(*data_store), *path_map);
     }
   }
-  auto store = build_data_store(definition);
+  auto store = open_local_data_store(definition);
   if (!store) return std::unexpected(std::move(store.error()));
   if (auto tables = create_tables(*store); !tables) {
     return std::unexpected("Failed to create tables: " + tables.error().to_string());

@@ -43,9 +43,9 @@ std::string temporary_password();
 // The local registry file at `path` (see Registry::get_local).
 std::expected<std::optional<v1::registry::Object>, std::string> read_local_data_store(const std::string& path);
 
-// Opens the data store a DataStore settings object describes, for reading
-// and writing (open_data_store).
-std::expected<Store, std::string> build_data_store(const v1::registry::Object& settings);
+// Opens, for reading and writing (open_data_store), the data store the
+// DataStore settings object of the local registry file describes.
+std::expected<Store, std::string> open_local_data_store(const v1::registry::Object& settings);
 
 // Creates the per-subspace tables where the store's back end needs them
 // (SQLite); a second call changes nothing.
