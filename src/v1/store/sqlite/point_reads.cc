@@ -24,6 +24,24 @@ Result<Texts> statements_of(const SqliteStatementTable& table, uint8_t subspace)
   return Texts{&table, subspace};
 }
 
+// A statement run with one key bound, standing on its first row if it has
+// one.
+struct KeyedRead {
+  SqliteStatement stmt;
+  bool row = false;
+};
+
+// Prepares `sql` on `c`, binds `key` to its first parameter and takes one
+// step.
+Result<KeyedRead> read_by_key(platform::sql::SqliteConnection& c, const std::string& sql, ByteView key) {
+  auto stmt = c.prepare_cached(sql);
+  if (!stmt) return std::unexpected(sqlite_error(stmt.error()));
+  if (auto b = stmt->bind_blob(1, key); !b) return std::unexpected(sqlite_error(b.error()));
+  auto step = stmt->step();
+  if (!step) return std::unexpected(sqlite_error(step.error()));
+  return KeyedRead{std::move(*stmt), *step == SqliteStatement::Step::Row};
+}
+
 }  // namespace
 
 #define TW_TRY(var, expr)                                             \
@@ -39,16 +57,12 @@ Result<bool> SqliteStore::get(uint8_t subspace, ByteView key, const ValueFn& fou
   std::optional<Bytes> value;
   {
     TW_TRY(c, connection());
-    auto stmt = (*c)->prepare_cached((*set)[key_only ? kSelectExists : kSelectValue]);
-    if (!stmt) return std::unexpected(sqlite_error(stmt.error()));
-    if (auto b = stmt->bind_blob(1, key); !b) return std::unexpected(sqlite_error(b.error()));
-    auto step = stmt->step();
-    if (!step) return std::unexpected(sqlite_error(step.error()));
-    if (*step == SqliteStatement::Step::Row && key_only) {
+    TW_TRY(read, read_by_key(**c, (*set)[key_only ? kSelectExists : kSelectValue], key));
+    if (read->row && key_only) {
       value.emplace();
-    } else if (*step == SqliteStatement::Step::Row) {
-      if (!holds_bytes(*stmt, 0)) return std::unexpected(sqlite_error(invalid_column_type(*stmt, 0)));
-      auto bytes = stmt->column_bytes(0);
+    } else if (read->row) {
+      if (!holds_bytes(read->stmt, 0)) return std::unexpected(sqlite_error(invalid_column_type(read->stmt, 0)));
+      auto bytes = read->stmt.column_bytes(0);
       value.emplace(bytes.begin(), bytes.end());
     }
     // The statement and the connection go back before the value is decoded.
@@ -63,28 +77,20 @@ Result<bool> SqliteStore::exists(uint8_t subspace, ByteView key) {
   TW_TRY(set, statements_of(*statements_, subspace));
   TW_TRY(held, permit(job_permits_));
   TW_TRY(c, connection());
-  auto stmt = (*c)->prepare_cached((*set)[kSelectExists]);
-  if (!stmt) return std::unexpected(sqlite_error(stmt.error()));
-  if (auto b = stmt->bind_blob(1, key); !b) return std::unexpected(sqlite_error(b.error()));
-  auto step = stmt->step();
-  if (!step) return std::unexpected(sqlite_error(step.error()));
-  return *step == SqliteStatement::Step::Row;
+  TW_TRY(read, read_by_key(**c, (*set)[kSelectExists], key));
+  return read->row;
 }
 
 Result<int64_t> SqliteStore::get_counter(uint8_t subspace, ByteView key) {
   TW_TRY(set, statements_of(*statements_, subspace));
   TW_TRY(held, permit(job_permits_));
   TW_TRY(c, connection());
-  auto stmt = (*c)->prepare_cached((*set)[kSelectValue]);
-  if (!stmt) return std::unexpected(sqlite_error(stmt.error()));
-  if (auto b = stmt->bind_blob(1, key); !b) return std::unexpected(sqlite_error(b.error()));
-  auto step = stmt->step();
-  if (!step) return std::unexpected(sqlite_error(step.error()));
-  if (*step == SqliteStatement::Step::Done) return 0;
-  if (stmt->column_type(0) != SqliteStatement::Type::Integer) {
-    return std::unexpected(sqlite_error(invalid_column_type(*stmt, 0)));
+  TW_TRY(read, read_by_key(**c, (*set)[kSelectValue], key));
+  if (!read->row) return 0;
+  if (read->stmt.column_type(0) != SqliteStatement::Type::Integer) {
+    return std::unexpected(sqlite_error(invalid_column_type(read->stmt, 0)));
   }
-  return stmt->column_int64(0);
+  return read->stmt.column_int64(0);
 }
 
 Result<void> SqliteStore::delete_range(uint8_t subspace, ByteView from, ByteView to) {
@@ -104,14 +110,10 @@ Result<std::optional<Bytes>> SqliteStore::get_blob(ByteView key, uint64_t start,
   TW_TRY(set, statements_of(*statements_, 't'));
   TW_TRY(held, permit(job_permits_));
   TW_TRY(c, connection());
-  auto stmt = (*c)->prepare_cached((*set)[kSelectValue]);
-  if (!stmt) return std::unexpected(sqlite_error(stmt.error()));
-  if (auto b = stmt->bind_blob(1, key); !b) return std::unexpected(sqlite_error(b.error()));
-  auto step = stmt->step();
-  if (!step) return std::unexpected(sqlite_error(step.error()));
-  if (*step == SqliteStatement::Step::Done) return std::optional<Bytes>();
-  if (!holds_bytes(*stmt, 0)) return std::unexpected(sqlite_error(invalid_column_type(*stmt, 0)));
-  const ByteView blob = stmt->column_bytes(0);
+  TW_TRY(read, read_by_key(**c, (*set)[kSelectValue], key));
+  if (!read->row) return std::optional<Bytes>();
+  if (!holds_bytes(read->stmt, 0)) return std::unexpected(sqlite_error(invalid_column_type(read->stmt, 0)));
+  const ByteView blob = read->stmt.column_bytes(0);
   if (start == 0 && end == std::numeric_limits<uint64_t>::max()) return Bytes(blob.begin(), blob.end());
   const uint64_t stop = std::min<uint64_t>(end, blob.size());
   if (start >= stop) return Bytes{};
