@@ -14,9 +14,6 @@ namespace {
 using platform::text::kReplacementCharacter;
 using platform::text::utf8_char_length;
 
-// Bytes that do not start a well-formed character are replaced one by one:
-// each such byte becomes one U+FFFD.
-
 void append_control(std::string& out, unsigned c) {
   switch (c) {
     case '\n': out += "\\n"; return;
@@ -28,17 +25,25 @@ void append_control(std::string& out, unsigned c) {
   }
 }
 
-// Control characters (C0, DEL and C1) escaped, quotes and backslashes kept:
-// the message of a text line stays one line and cannot drive the terminal.
-void append_text_escaped(std::string& out, std::string_view s) {
+// An ASCII byte: C0 controls and DEL escaped, the rest kept.
+void append_ascii(std::string& out, unsigned c) {
+  if (c < 0x20 || c == 0x7F) {
+    append_control(out, c);
+  } else {
+    out += static_cast<char>(c);
+  }
+}
+
+// Appends `s` character by character: an ASCII byte goes to `ascii`, a
+// well-formed longer character is copied (a C1 control escaped when
+// `escape_c1`), and each byte that does not start a well-formed character
+// becomes one U+FFFD.
+template <class Ascii>
+void append_escaped(std::string& out, std::string_view s, bool escape_c1, Ascii ascii) {
   for (std::size_t i = 0; i < s.size();) {
     const unsigned c = static_cast<unsigned char>(s[i]);
     if (c < 0x80) {
-      if (c < 0x20 || c == 0x7F) {
-        append_control(out, c);
-      } else {
-        out += static_cast<char>(c);
-      }
+      ascii(c);
       ++i;
       continue;
     }
@@ -46,7 +51,7 @@ void append_text_escaped(std::string& out, std::string_view s) {
     if (n == 0) {
       out += kReplacementCharacter;
       ++i;
-    } else if (n == 2 && c == 0xC2 && static_cast<unsigned char>(s[i + 1]) < 0xA0) {
+    } else if (escape_c1 && n == 2 && c == 0xC2 && static_cast<unsigned char>(s[i + 1]) < 0xA0) {
       append_control(out, static_cast<unsigned char>(s[i + 1]));
       i += 2;
     } else {
@@ -54,6 +59,12 @@ void append_text_escaped(std::string& out, std::string_view s) {
       i += n;
     }
   }
+}
+
+// Control characters (C0, DEL and C1) escaped, quotes and backslashes kept:
+// the message of a text line stays one line and cannot drive the terminal.
+void append_text_escaped(std::string& out, std::string_view s) {
+  append_escaped(out, s, true, [&](unsigned c) { append_ascii(out, c); });
 }
 
 std::string format_double(double v) {
@@ -103,30 +114,15 @@ std::string_view level_colour(Level level) {
 }  // namespace
 
 void append_json_escaped(std::string& out, std::string_view s) {
-  for (std::size_t i = 0; i < s.size();) {
-    const unsigned c = static_cast<unsigned char>(s[i]);
-    if (c < 0x80) {
-      if (c == '"') {
-        out += "\\\"";
-      } else if (c == '\\') {
-        out += "\\\\";
-      } else if (c < 0x20 || c == 0x7F) {
-        append_control(out, c);
-      } else {
-        out += static_cast<char>(c);
-      }
-      ++i;
-      continue;
-    }
-    const std::size_t n = utf8_char_length(s, i);
-    if (n == 0) {
-      out += kReplacementCharacter;
-      ++i;
+  append_escaped(out, s, false, [&](unsigned c) {
+    if (c == '"') {
+      out += "\\\"";
+    } else if (c == '\\') {
+      out += "\\\\";
     } else {
-      out.append(s.substr(i, n));
-      i += n;
+      append_ascii(out, c);
     }
-  }
+  });
 }
 
 std::string format_timestamp(std::chrono::system_clock::time_point time) {
