@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include "platform/text/decimal.h"
+
 namespace migrate {
 namespace {
 
@@ -15,20 +17,13 @@ constexpr std::string_view kZero = "number would be zero for non-zero type";
 
 std::unexpected<std::string> fail(std::string_view reason) { return std::unexpected(std::string(reason)); }
 
-// Reads the digits left to right; a bad character or an overflow ends the
-// reading at the point where it is met, so "99999999999999999999x" is too
-// large rather than an invalid digit.
+// The digits read as a number of at most `max`; an overflow gives
+// `overflow_reason`.
 std::expected<std::uint64_t, std::string> accumulate(std::string_view digits, std::uint64_t max,
                                                      std::string_view overflow_reason) {
-  if (digits.empty()) return fail(kInvalidDigit);  // a sign with no digit after it
-  std::uint64_t value = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return fail(kInvalidDigit);
-    const std::uint64_t d = static_cast<std::uint64_t>(c - '0');
-    if (value > (max - d) / 10) return fail(overflow_reason);
-    value = value * 10 + d;
-  }
-  return value;
+  auto value = platform::text::parse_decimal_digits(digits, max);
+  if (value) return *value;
+  return fail(value.error() == platform::text::DecimalError::Overflow ? overflow_reason : kInvalidDigit);
 }
 
 std::expected<std::uint64_t, std::string> parse_unsigned(std::string_view text, std::uint64_t max) {

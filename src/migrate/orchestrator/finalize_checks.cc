@@ -2,6 +2,7 @@
 #include <limits>
 #include <string>
 
+#include "migrate/number_parsers.h"
 #include "migrate/orchestrator/account.h"
 #include "migrate/orchestrator/context.h"
 #include "migrate/orchestrator/finalize.h"
@@ -10,22 +11,8 @@
 namespace migrate::orchestrator::finalize {
 
 std::optional<int64_t> parse_signed(std::string_view text) {
-  bool negative = false;
-  if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
-    negative = text[0] == '-';
-    text.remove_prefix(1);
-  }
-  if (text.empty()) return std::nullopt;
-  uint64_t limit = negative ? uint64_t{1} << 63 : (uint64_t{1} << 63) - 1;
-  uint64_t v = 0;
-  for (char ch : text) {
-    if (ch < '0' || ch > '9') return std::nullopt;
-    const uint64_t d = static_cast<uint64_t>(ch - '0');
-    if (v > (limit - d) / 10) return std::nullopt;
-    v = v * 10 + d;
-  }
-  if (negative) return v == (uint64_t{1} << 63) ? std::numeric_limits<int64_t>::min() : -static_cast<int64_t>(v);
-  return static_cast<int64_t>(v);
+  auto value = parse_i64(text);
+  return value ? std::optional<int64_t>(*value) : std::nullopt;
 }
 
 std::expected<int64_t, RunError> accepted_errors(Context& ctx, std::stop_token st) {

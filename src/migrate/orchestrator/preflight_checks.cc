@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include "migrate/number_parsers.h"
 #include "migrate/orchestrator/preflight.h"
 #include "platform/codec/hex.h"
 #include "platform/hash/xxh3.h"
@@ -52,16 +53,8 @@ model::ClaimGeneration new_generation() {
 }
 
 std::optional<uint64_t> parse_schema_version(std::string_view text) {
-  if (!text.empty() && text[0] == '+') text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  uint64_t v = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    const uint64_t d = static_cast<uint64_t>(c - '0');
-    if (v > (UINT64_MAX - d) / 10) return std::nullopt;
-    v = v * 10 + d;
-  }
-  return v;
+  auto value = parse_u64(text);
+  return value ? std::optional<uint64_t>(*value) : std::nullopt;
 }
 
 model::Error v1_precheck_error(std::string_view cause) {

@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "platform/text/ascii.h"
+#include "platform/text/decimal.h"
 #include "platform/text/utf8.h"
 #include "platform/text/white_space.h"
 #include "v1/store/ephemeral_store.h"
@@ -76,15 +77,8 @@ bool env_flag(std::optional<std::string_view> value) {
 
 std::optional<uint64_t> parse_unsigned(std::string_view text, uint64_t max) {
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  uint64_t n = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    const auto d = static_cast<uint64_t>(c - '0');
-    if (n > (max - d) / 10) return std::nullopt;
-    n = n * 10 + d;
-  }
-  return n;
+  auto n = platform::text::parse_decimal_digits(text, max);
+  return n ? std::optional<uint64_t>(*n) : std::nullopt;
 }
 
 Registry::Settings settings_from_env(const EnvReader& env, std::string_view system_host) {

@@ -1,0 +1,20 @@
+// Reading of unsigned decimal numbers: ASCII digits only, with a bound.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <string_view>
+
+namespace platform::text {
+
+enum class DecimalError {
+  InvalidDigit,  // no digit at all, or a byte other than '0' to '9'
+  Overflow,      // the number exceeds the bound
+};
+
+// One or more ASCII digits and nothing else, at most `max`. The digits are
+// read left to right and the first fault met decides the error, so
+// "99999999999999999999x" is an overflow rather than an invalid digit.
+std::expected<std::uint64_t, DecimalError> parse_decimal_digits(std::string_view digits, std::uint64_t max);
+
+}  // namespace platform::text
