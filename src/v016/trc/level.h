@@ -1,15 +1,12 @@
-// Level: the level of an event, in rising severity. Disable is only ever a
-// configured value; no event has it as its default level.
+// Level: the level of a version 0.16 event, in rising severity. The six
+// levels, their numbers and names are those of version 1 (v1/trc/level.h).
 #pragma once
 
-#include <cstdint>
-#include <string_view>
+#include "v1/trc/level.h"
 
 namespace v016::trc {
 
-enum class Level : uint8_t { Trace = 0, Debug = 1, Info = 2, Warn = 3, Error = 4, Disable = 5 };
-
-// "trace", "debug", "info", "warn", "error", "disable".
-std::string_view level_name(Level level);
+using v1::trc::Level;
+using v1::trc::level_name;
 
 }  // namespace v016::trc

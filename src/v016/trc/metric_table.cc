@@ -2,22 +2,14 @@
 // counter the id of the event it counts.
 #include "v016/trc/metric.h"
 
-#include <array>
-#include <utility>
-
-#include "v1/trc/table_index.h"
+#include "v1/trc/basic_metric_type_impl.h"
 
 namespace v016::trc {
 
 namespace {
 
-struct Row {
-  std::string_view name;
-  int16_t event;  // the counted event, or -1 for a measured metric
-};
-
 // clang-format off
-constexpr Row kRows[] = {
+constexpr v1::trc::MetricRow kRows[] = {
     {"message-ingest.time", -1},
     {"message-ingest.index-time", -1},
     {"delivery.total-time", -1},
@@ -389,38 +381,13 @@ constexpr Row kRows[] = {
     {"dkim.custody-break", 636},
 };
 // clang-format on
-static_assert(std::size(kRows) == MetricType::kCount);
-
-constexpr auto kByName = v1::trc::detail::index_by_name(kRows, [](const Row& r) { return r.name; });
-
-template <std::size_t... I>
-constexpr std::array<MetricType, sizeof...(I)> all_metrics(std::index_sequence<I...>) {
-  return {MetricType(I)...};
-}
-constexpr auto kAll = all_metrics(std::make_index_sequence<MetricType::kCount>());
 
 }  // namespace
 
-std::string_view MetricType::name() const { return index_ < kCount ? kRows[index_].name : std::string_view(); }
-
-std::optional<uint16_t> MetricType::event_type() const {
-  if (index_ >= kCount || kRows[index_].event < 0) return std::nullopt;
-  return static_cast<uint16_t>(kRows[index_].event);
-}
-
-std::optional<MetricType> MetricType::from_index(uint16_t index) {
-  if (index >= kCount) return std::nullopt;
-  return MetricType(index);
-}
-
-std::optional<MetricType> MetricType::try_parse(std::string_view name) {
-  // The shortest name has 8 bytes, the longest 50.
-  if (name.size() < 8 || name.size() > 50) return std::nullopt;
-  const Row* r = v1::trc::detail::find_by_name(kRows, kByName, name, [](const Row& row) { return row.name; });
-  if (!r) return std::nullopt;
-  return MetricType(static_cast<uint16_t>(r - kRows));
-}
-
-std::span<const MetricType> MetricType::all() { return kAll; }
+struct MetricVocabulary::Table {
+  static constexpr const auto& kRows = v016::trc::kRows;
+};
 
 }  // namespace v016::trc
+
+template class v1::trc::BasicMetricType<v016::trc::MetricVocabulary>;

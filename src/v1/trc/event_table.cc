@@ -3,22 +3,13 @@
 // order, each category's events in declaration order (EventType::all()).
 #include "v1/trc/event_type.h"
 
-#include <array>
-#include <utility>
-
-#include "v1/trc/diag.h"
-#include "v1/trc/table_index.h"
+#include "v1/trc/basic_event_type_impl.h"
 
 namespace v1::trc {
 
 namespace {
 
-struct Row {
-  EventType type;
-  Level level;
-  std::string_view name;
-  std::string_view description;
-};
+using Row = EventRow<EventVocabulary>;
 
 // clang-format off
 constexpr Row kRows[] = {
@@ -694,62 +685,12 @@ constexpr Row kRows[] = {
 };
 // clang-format on
 
-constexpr auto kById = v1::trc::detail::index_by_id<kEventIdSlots>(kRows, [](const Row& r) { return r.type.code(); });
-constexpr auto kByName = v1::trc::detail::index_by_name(kRows, [](const Row& r) { return r.name; });
-
-template <std::size_t... I>
-constexpr std::array<EventType, sizeof...(I)> all_types(std::index_sequence<I...>) {
-  return {kRows[I].type...};
-}
-constexpr auto kAll = all_types(std::make_index_sequence<std::size(kRows)>());
-
-const Row* row_of(EventType t) {
-  if (t.code() >= kEventIdSlots || kById[t.code()] == v1::trc::detail::kNoRow) return nullptr;
-  const Row& r = kRows[kById[t.code()]];
-  return r.type == t ? &r : nullptr;
-}
-
 }  // namespace
 
-std::string_view EventType::name() const {
-  const Row* r = row_of(*this);
-  return r ? r->name : std::string_view();
-}
+struct EventVocabulary::Table {
+  static constexpr const auto& kRows = v1::trc::kRows;
+};
 
-std::string_view EventType::description() const {
-  const Row* r = row_of(*this);
-  return r ? r->description : std::string_view();
-}
-
-Level EventType::level() const {
-  const Row* r = row_of(*this);
-  return r ? r->level : Level::Info;
-}
-
-std::optional<EventType> EventType::from_code(uint16_t code) {
-  if (code >= kEventIdSlots || kById[code] == v1::trc::detail::kNoRow) return std::nullopt;
-  return kRows[kById[code]].type;
-}
-
-std::optional<EventType> EventType::try_parse(std::string_view name) {
-  // The shortest name has 7 bytes, the longest 50.
-  if (name.size() < 7 || name.size() > 50) return std::nullopt;
-  const Row* r = v1::trc::detail::find_by_name(kRows, kByName, name, [](const Row& row) { return row.name; });
-  if (!r) return std::nullopt;
-  return r->type;
-}
-
-std::span<const EventType> EventType::all() { return kAll; }
-
-void EventType::diag(v1::trc::DiagWriter& w) const {
-  const std::string_view n = name();
-  const auto dot = n.find('.');
-  w.capitalized(n.substr(0, dot)).open_tuple("").item().capitalized(n.substr(dot + 1)).close();
-}
-
-void EventType::diag_event(v1::trc::DiagWriter& w) const {
-  const std::string_view n = name();
-  w.capitalized(n.substr(n.find('.') + 1));
-}
+template class BasicEventType<EventVocabulary>;
 
 }  // namespace v1::trc

@@ -1,8 +1,6 @@
 // The names of the version 1 context keys, in number order.
 #include "v1/trc/key.h"
 
-#include <array>
-
 #include "v1/trc/diag.h"
 #include "v1/trc/table_index.h"
 
@@ -26,22 +24,13 @@ constexpr std::string_view kNames[] = {
 };
 static_assert(std::size(kNames) == kKeyCount);
 
-constexpr auto kByName = v1::trc::detail::index_by_name(kNames, [](std::string_view n) { return n; });
+using Names = v1::trc::detail::EnumNames<Key, kNames>;
 
 }  // namespace
 
-std::string_view key_name(Key key) {
-  const auto i = static_cast<uint16_t>(key);
-  return i < kKeyCount ? kNames[i] : std::string_view();
-}
+std::string_view key_name(Key key) { return Names::name(key); }
 
-std::optional<Key> try_parse_key(std::string_view name) {
-  // The shortest name has 2 bytes, the longest 15.
-  if (name.size() < 2 || name.size() > 15) return std::nullopt;
-  const std::string_view* n = v1::trc::detail::find_by_name(kNames, kByName, name, [](std::string_view s) { return s; });
-  if (!n) return std::nullopt;
-  return static_cast<Key>(n - kNames);
-}
+std::optional<Key> try_parse_key(std::string_view name) { return Names::parse(name); }
 
 void diag(v1::trc::DiagWriter& w, Key key) { w.capitalized(key_name(key)); }
 

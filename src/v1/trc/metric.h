@@ -1,38 +1,22 @@
 // MetricType: a metric the version 1 server collects, an index with a dotted
 // name. Most are counters of one event type and carry its name; the others
 // (indexes 0 to 26 and a few later ones) are measured and count no event.
+// The class is v1/trc/basic_metric_type.h; the list is metric_table.cc.
 #pragma once
 
 #include <cstdint>
-#include <optional>
-#include <span>
-#include <string_view>
+
+#include "v1/trc/basic_metric_type.h"
 
 namespace v1::trc {
 
-class MetricType {
- public:
+struct MetricVocabulary {
   static constexpr uint16_t kCount = 399;
-
-  // REQUIRES: index < kCount.
-  constexpr explicit MetricType(uint16_t index) : index_(index) {}
-  constexpr uint16_t index() const { return index_; }
-
-  // The dotted name, a static text.
-  std::string_view name() const;
-  // The id of the counted event; none for a measured metric.
-  std::optional<uint16_t> event_type() const;
-
-  static std::optional<MetricType> from_index(uint16_t index);
-  // The metric whose name equals `name` byte for byte.
-  static std::optional<MetricType> try_parse(std::string_view name);
-  // Every metric, each once.
-  static std::span<const MetricType> all();
-
-  friend constexpr bool operator==(MetricType, MetricType) = default;
-
- private:
-  uint16_t index_;
+  // The metric table (metric_table.cc).
+  struct Table;
 };
+
+using MetricType = BasicMetricType<MetricVocabulary>;
+extern template class BasicMetricType<MetricVocabulary>;
 
 }  // namespace v1::trc
