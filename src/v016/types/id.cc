@@ -1,6 +1,5 @@
 #include "v016/types/id.h"
 
-#include <algorithm>
 #include <array>
 
 #include "v016/utils/codec/base32_custom.h"
@@ -28,10 +27,3 @@ std::optional<Id> Id::from_base32(std::string_view text) {
 }
 
 }  // namespace v016::types
-
-fmt::format_context::iterator fmt::formatter<v016::types::Id>::format(v016::types::Id id,
-                                                                      fmt::format_context& ctx) const {
-  std::array<char, 13> buffer;
-  std::string_view text = v016::utils::codec::base32_custom::write_number(id.value(), buffer);
-  return std::copy(text.begin(), text.end(), ctx.out());
-}

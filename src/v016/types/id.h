@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "v016/utils/codec/base32_number_formatter.h"
+
 namespace v016::types {
 
 class Id {
@@ -37,11 +39,6 @@ class Id {
 
 // Writes exactly the number form; width, fill and alignment are ignored.
 template <>
-struct fmt::formatter<v016::types::Id> {
-  constexpr auto parse(fmt::format_parse_context& ctx) {
-    auto it = ctx.begin();
-    while (it != ctx.end() && *it != '}') ++it;
-    return it;
-  }
-  fmt::format_context::iterator format(v016::types::Id id, fmt::format_context& ctx) const;
+struct fmt::formatter<v016::types::Id> : v016::utils::codec::base32_custom::NumberFormatter {
+  auto format(v016::types::Id id, fmt::format_context& ctx) const { return write(id.value(), ctx); }
 };

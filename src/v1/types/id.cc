@@ -1,6 +1,5 @@
 #include "v1/types/id.h"
 
-#include <algorithm>
 #include <array>
 
 #include "v016/utils/codec/base32_custom.h"
@@ -27,10 +26,3 @@ std::optional<Id> Id::from_base32(std::string_view text) {
 }
 
 }  // namespace v1::types
-
-fmt::format_context::iterator fmt::formatter<v1::types::Id>::format(v1::types::Id id,
-                                                                    fmt::format_context& ctx) const {
-  std::array<char, 13> buffer;
-  std::string_view text = v016::utils::codec::base32_custom::write_number(id.value(), buffer);
-  return std::copy(text.begin(), text.end(), ctx.out());
-}

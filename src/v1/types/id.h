@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "v016/utils/codec/base32_number_formatter.h"
+
 namespace v1::types {
 
 class Id {
@@ -37,14 +39,8 @@ class Id {
 
 }  // namespace v1::types
 
-// Writes exactly the number form from a 13-byte buffer without allocating;
-// width, fill and alignment are ignored.
+// Writes exactly the number form; width, fill and alignment are ignored.
 template <>
-struct fmt::formatter<v1::types::Id> {
-  constexpr auto parse(fmt::format_parse_context& ctx) {
-    auto it = ctx.begin();
-    while (it != ctx.end() && *it != '}') ++it;
-    return it;
-  }
-  fmt::format_context::iterator format(v1::types::Id id, fmt::format_context& ctx) const;
+struct fmt::formatter<v1::types::Id> : v016::utils::codec::base32_custom::NumberFormatter {
+  auto format(v1::types::Id id, fmt::format_context& ctx) const { return write(id.value(), ctx); }
 };
