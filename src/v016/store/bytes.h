@@ -14,6 +14,7 @@ namespace v016::store {
 using v1::store::Bytes;
 using v1::store::ByteView;
 using v1::store::key_less;
+using v1::store::KeyLess;
 
 // Every failure of the store is a telemetry error of the version 0.16 server.
 using Error = v016::trc::Error;

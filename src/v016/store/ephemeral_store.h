@@ -17,16 +17,9 @@
 #include <unordered_map>
 
 #include "v016/store/backend.h"
+#include "v016/store/bytes.h"
 
 namespace v016::store {
-
-struct KeyLess {
-  using is_transparent = void;
-  bool operator()(ByteView a, ByteView b) const { return key_less(a, b); }
-  bool operator()(const Bytes& a, const Bytes& b) const { return key_less(a, b); }
-  bool operator()(const Bytes& a, ByteView b) const { return key_less(a, b); }
-  bool operator()(ByteView a, const Bytes& b) const { return key_less(a, b); }
-};
 
 class EphemeralStore final : public Backend {
  public:

@@ -17,4 +17,14 @@ inline bool key_less(ByteView a, ByteView b) {
   return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end());
 }
 
+// key_less as a transparent comparator, for ordered maps of owned keys that
+// are searched with views.
+struct KeyLess {
+  using is_transparent = void;
+  bool operator()(ByteView a, ByteView b) const { return key_less(a, b); }
+  bool operator()(const Bytes& a, const Bytes& b) const { return key_less(a, b); }
+  bool operator()(const Bytes& a, ByteView b) const { return key_less(a, b); }
+  bool operator()(ByteView a, const Bytes& b) const { return key_less(a, b); }
+};
+
 }  // namespace v1::store

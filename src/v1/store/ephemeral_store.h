@@ -12,16 +12,9 @@
 #include <unordered_map>
 
 #include "v1/store/backend.h"
+#include "v1/store/bytes.h"
 
 namespace v1::store {
-
-struct KeyLess {
-  using is_transparent = void;
-  bool operator()(ByteView a, ByteView b) const { return key_less(a, b); }
-  bool operator()(const Bytes& a, const Bytes& b) const { return key_less(a, b); }
-  bool operator()(const Bytes& a, ByteView b) const { return key_less(a, b); }
-  bool operator()(ByteView a, const Bytes& b) const { return key_less(a, b); }
-};
 
 class EphemeralStore final : public Backend {
  public:
