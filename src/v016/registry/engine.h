@@ -37,6 +37,10 @@ struct ReadContext {
   bool buffered = false;
 };
 
+// The current time in whole seconds since the epoch (0 before the epoch):
+// the time of reading that date-times defaulting to it take.
+types::UtcDateTime now_seconds();
+
 // Reads the JSON form into `value`, which starts at its default.
 std::optional<ReadError> read_json(const desc::TypeDesc& type, const platform::json::Json& json, void* value,
                                    const ReadContext& ctx);

@@ -14,6 +14,7 @@
 #include <bit>
 #include <cstring>
 
+#include "v016/registry/descriptor_walk.h"
 #include "v016/registry/engine.h"
 #include "v016/trc/event_type.h"
 
@@ -23,14 +24,7 @@ using desc::TypeCode;
 
 namespace {
 
-template <class T>
-const T& as(const void* p) {
-  return *static_cast<const T*>(p);
-}
-template <class T>
-T& as(void* p) {
-  return *static_cast<T*>(p);
-}
+using walk::as;
 
 void encode_struct(const desc::StructDesc& s, const void* value, pickle::Writer& w) {
   for (const auto& f : s.fields) encode(*f.type, f.addr(const_cast<void*>(value)), w);

@@ -1,9 +1,11 @@
 // Reading registry values from their JSON form, walked over the descriptors.
 // Objects are visited in key order (the parsed value keeps its members
 // sorted), and the first member that fails ends the read with its error.
+#include <chrono>
 #include <limits>
 #include <map>
 
+#include "v016/registry/json_walk.h"
 #include "v016/registry/engine.h"
 #include "v016/registry/types/datetime.h"
 #include "v016/registry/types/ip.h"
@@ -24,10 +26,7 @@ using Result = std::optional<ReadError>;
 // and addresses).
 constexpr std::string_view kBorrowedString = "a borrowed string";
 
-template <class T>
-T& as(void* p) {
-  return *static_cast<T*>(p);
-}
+using walk::as;
 
 // The registry's id readers also take the capitals K to Z as their small
 // letters (A to J stay outside the alphabet).
@@ -40,69 +39,25 @@ std::optional<std::uint64_t> read_element_to_string(std::string_view text) {
   return id->value();
 }
 
-Result read_struct(const desc::StructDesc& s, const Json& json, void* value, const ReadContext& ctx,
-                   bool union_body);
-
 Result read_struct_array(const desc::StructDesc& s, const Json& arr, std::size_t first, void* value,
                          const ReadContext& ctx, bool union_body) {
-  // The fields' elements are read before a surplus is refused, so a bad
-  // element among them is reported instead.
-  const std::size_t n = arr.size() - first;
-  const std::size_t k = s.fields.size();
-  auto too_long = [&] {
-    return ReadError::invalid_length(
-        n, union_body ? std::to_string(k) + (k == 1 ? " element in sequence" : " elements in sequence")
-                      : "fewer elements in array");
-  };
-  for (std::size_t i = 0; i < k; ++i) {
-    const auto& f = s.fields[i];
-    if (i < n) {
-      if (auto e = read_json(*f.type, arr[first + i], f.addr(value), ctx)) return e;
-    } else if (f.flags & desc::kFieldDefaultNow) {
-      as<types::UtcDateTime>(f.addr(value)) = ctx.now;
-    }
-  }
-  if (n > k) return too_long();
-  return std::nullopt;
+  return walk::read_struct_array(s, arr, first, value, ctx, union_body, read_json);
 }
 
 Result read_struct(const desc::StructDesc& s, const Json& json, void* value, const ReadContext& ctx,
                    bool union_body) {
   if (json.is_array()) return read_struct_array(s, json, 0, value, ctx, union_body);
   if (!json.is_object()) return ReadError::invalid_type(json, "struct " + std::string(s.name));
-  std::vector<bool> given(s.fields.size());
-  for (auto it = json.begin(); it != json.end(); ++it) {
-    for (std::size_t i = 0; i < s.fields.size(); ++i) {
-      const auto& f = s.fields[i];
-      if (f.name != it.key()) continue;
-      if (ctx.duplicates && ctx.duplicates->contains(json, it.key())) return ReadError::duplicate_field(it.key());
-      if (auto e = read_json(*f.type, it.value(), f.addr(value), ctx)) return e;
-      given[i] = true;
-      break;
-    }
-  }
-  for (std::size_t i = 0; i < s.fields.size(); ++i) {
-    const auto& f = s.fields[i];
-    if ((f.flags & desc::kFieldDefaultNow) && !given[i]) as<types::UtcDateTime>(f.addr(value)) = ctx.now;
-  }
-  return std::nullopt;
-}
-
-std::vector<std::string_view> variant_names(const desc::UnionDesc& u) {
-  std::vector<std::string_view> names;
-  for (const auto& v : u.variants) names.push_back(v.name);
-  return names;
+  return walk::read_struct_object(s, json, value, ctx, read_json);
 }
 
 // The variant that a "@type" value names.
 std::optional<std::uint16_t> read_tag(const desc::UnionDesc& u, const Json& tag, const ReadContext& ctx,
                                       Result& err) {
   if (tag.is_string()) {
-    const auto& name = tag.get_ref<const std::string&>();
-    for (std::size_t i = 0; i < u.variants.size(); ++i)
-      if (u.variants[i].name == name) return static_cast<std::uint16_t>(i);
-    auto names = variant_names(u);
-    err = ReadError::unknown_variant(name, names);
+    auto i = walk::variant_named(u, tag.get_ref<const std::string&>());
+    if (i) return *i;
+    err = std::move(i.error());
     return std::nullopt;
   }
   if ((u.tag_index || ctx.buffered) && tag.is_number_unsigned()) {
@@ -222,23 +177,11 @@ Result read_set(const desc::TypeDesc& t, const Json& json, void* value) {
   return std::nullopt;
 }
 
-std::optional<std::uint32_t> read_item_number(std::string_view key) {
-  if (!key.empty() && key[0] == '+') key.remove_prefix(1);
-  if (key.empty()) return std::nullopt;
-  std::uint64_t v = 0;
-  for (char c : key) {
-    if (c < '0' || c > '9') return std::nullopt;
-    v = v * 10 + static_cast<std::uint64_t>(c - '0');
-    if (v > 0xFFFFFFFFu) return std::nullopt;
-  }
-  return static_cast<std::uint32_t>(v);
-}
-
 Result read_items(const desc::TypeDesc& t, const Json& json, void* value, const ReadContext& ctx) {
   if (!json.is_object()) return ReadError::invalid_type(json, "a map of string keys to values");
   t.seq->clear(value);
   for (auto it = json.begin(); it != json.end(); ++it) {
-    auto number = read_item_number(it.key());
+    auto number = walk::item_number(it.key());
     if (!number) return ReadError::custom("invalid integer key: " + it.key());
     t.seq->append(value);
     const std::size_t at = t.seq->size(value) - 1;
@@ -249,19 +192,14 @@ Result read_items(const desc::TypeDesc& t, const Json& json, void* value, const 
   return std::nullopt;
 }
 
-Result read_map(const desc::TypeDesc& t, const Json& json, void* value, const ReadContext& ctx) {
-  if (!json.is_object()) return ReadError::invalid_type(json, "a valid map");
-  t.seq->clear(value);
-  for (auto it = json.begin(); it != json.end(); ++it) {
-    t.seq->append(value);
-    const std::size_t at = t.seq->size(value) - 1;
-    if (auto e = read_json(*t.key, Json(it.key()), t.seq->key(value, at), ctx)) return e;
-    if (auto e = read_json(*t.element, it.value(), t.seq->value(value, at), ctx)) return e;
-  }
-  return std::nullopt;
-}
-
 }  // namespace
+
+types::UtcDateTime now_seconds() {
+  const auto s = std::chrono::duration_cast<std::chrono::seconds>(
+                     std::chrono::system_clock::now().time_since_epoch())
+                     .count();
+  return s < 0 ? 0 : s;
+}
 
 std::optional<ReadError> read_json(const desc::TypeDesc& t, const Json& json, void* v, const ReadContext& ctx) {
   switch (t.code) {
@@ -364,7 +302,7 @@ std::optional<ReadError> read_json(const desc::TypeDesc& t, const Json& json, vo
     case TypeCode::List:
     case TypeCode::Set: return read_set(t, json, v);
     case TypeCode::Items: return read_items(t, json, v, ctx);
-    case TypeCode::Map: return read_map(t, json, v, ctx);
+    case TypeCode::Map: return walk::read_map(t, json, v, ctx, read_json);
   }
   return ReadError::custom("unsupported value type");
 }

@@ -4,6 +4,7 @@
 // of object lists are left to the kind's hook).
 #include "v016/registry/engine_keys.h"
 
+#include "v016/registry/descriptor_walk.h"
 #include "v016/registry/types/ip.h"
 
 namespace v016::registry::engine {
@@ -35,16 +36,10 @@ void apply(const desc::KeyRule& rule, const desc::TypeDesc& t, const void* v, In
 }
 
 void field_keys(const desc::FieldDesc& f, void* v, IndexKeys& keys) {
+  walk::for_each_rule_target(f, v, [&](const desc::KeyRule& rule, const desc::TypeDesc& t, const void* target) {
+    apply(rule, t, target, keys);
+  });
   const desc::TypeDesc& t = *f.type;
-  for (const auto& rule : f.keys) {
-    if (t.code == TypeCode::Optional) {
-      if (t.optional->has(v)) apply(rule, *t.element, t.optional->get(v), keys);
-    } else if (t.code == TypeCode::List || t.code == TypeCode::Set) {
-      for (std::size_t i = 0; i < t.seq->size(v); ++i) apply(rule, *t.element, t.seq->value(v, i), keys);
-    } else {
-      apply(rule, t, v, keys);
-    }
-  }
   if (t.code == TypeCode::Optional && t.optional->has(v)) {
     index_keys(*t.element, t.optional->get(v), keys);
   } else {
@@ -55,32 +50,11 @@ void field_keys(const desc::FieldDesc& f, void* v, IndexKeys& keys) {
 }  // namespace
 
 void index_keys(const desc::TypeDesc& t, const void* value, IndexKeys& keys) {
-  void* v = const_cast<void*>(value);
-  if (t.code == TypeCode::Struct) {
-    for (const auto& f : t.structure->fields) field_keys(f, f.addr(v), keys);
-  } else if (t.code == TypeCode::Union) {
-    const auto& variant = t.union_->variants[*t.union_->tag(v)];
-    if (variant.body)
-      for (const auto& f : variant.body->fields) field_keys(f, f.addr(variant.addr(v)), keys);
-  }
+  walk::for_each_field(t, value, [&](const desc::FieldDesc& f, void* v) { field_keys(f, v, keys); });
 }
 
 std::optional<std::uint64_t> member_tenant_id(const desc::TypeDesc& t, const void* value) {
-  void* v = const_cast<void*>(value);
-  const desc::StructDesc* s = t.structure;
-  if (t.code == TypeCode::Union) {
-    const auto& variant = t.union_->variants[*t.union_->tag(v)];
-    s = variant.body;
-    v = variant.body ? variant.addr(v) : nullptr;
-  }
-  if (s == nullptr) return std::nullopt;
-  for (const auto& f : s->fields) {
-    if (f.property != Property(19) || f.type->code != TypeCode::Optional) continue;
-    void* field = f.addr(v);
-    if (!f.type->optional->has(field)) return std::nullopt;
-    return *static_cast<const std::uint64_t*>(f.type->optional->get(field));
-  }
-  return std::nullopt;
+  return walk::member_tenant_id(t, value, Property(19));
 }
 
 }  // namespace v016::registry::engine

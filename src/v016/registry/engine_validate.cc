@@ -4,6 +4,7 @@
 // elements. Every finding is appended; nothing stops early.
 #include <limits>
 
+#include "v016/registry/validate_walk.h"
 #include "v016/registry/engine.h"
 #include "v016/registry/types/datetime.h"
 #include "v016/registry/types/ip.h"
@@ -15,19 +16,7 @@ using desc::TypeCode;
 
 namespace {
 
-template <class T>
-const T& as(const void* p) {
-  return *static_cast<const T*>(p);
-}
-
-void* mut(const void* p) { return const_cast<void*>(p); }
-
-// The required rule on one scalar: empty texts and unset ids are missing.
-bool missing(const desc::TypeDesc& t, const void* v) {
-  if (t.code == TypeCode::String) return as<std::string>(v).empty();
-  if (t.code == TypeCode::Id) return as<std::uint64_t>(v) == types::kUnsetId;
-  return false;
-}
+using walk::as;
 
 // The value of a number or duration field for its bounds, as a signed
 // 128-bit number so that every u64 and i64 compares exactly.
@@ -41,7 +30,7 @@ std::optional<__int128> bounded(const desc::TypeDesc& t, const void* v) {
 }
 
 void check_scalar(const desc::FieldDesc& f, const desc::TypeDesc& t, const void* v, ValidationErrors& out) {
-  if (f.checks.required && missing(t, v)) out.push_back(ValidationError::required(f.property));
+  if (f.checks.required && walk::missing(t, v)) out.push_back(ValidationError::required(f.property));
   if (f.checks.min_millis > 0 && t.code == TypeCode::Duration) {
     const auto ms = as<types::Duration>(v).millis();
     if (ms < f.checks.min_millis) {
@@ -63,59 +52,14 @@ void check_scalar(const desc::FieldDesc& f, const desc::TypeDesc& t, const void*
   }
   if (f.checks.not_any_ipv4 && t.code == TypeCode::IpMask) {
     const auto& net = as<types::IpAddrOrMask>(v);
-    if (!net.addr.v6 && net.addr.bytes[0] == 0 && net.addr.bytes[1] == 0 && net.addr.bytes[2] == 0 &&
-        net.addr.bytes[3] == 0)
-      out.push_back(ValidationError::invalid(f.property, types::format_ip_mask(net)));
+    if (walk::any_ipv4(net)) out.push_back(ValidationError::invalid(f.property, types::format_ip_mask(net)));
   }
-}
-
-void check_field(const desc::FieldDesc& f, const void* v, ValidationErrors& out) {
-  const desc::TypeDesc& t = *f.type;
-  switch (t.code) {
-    case TypeCode::Optional:
-      if (t.optional->has(v)) {
-        const void* inner = t.optional->get(mut(v));
-        check_scalar(f, *t.element, inner, out);
-        validate(*t.element, inner, out);
-      }
-      return;
-    case TypeCode::List:
-    case TypeCode::Set:
-    case TypeCode::Items:
-    case TypeCode::Map: {
-      const std::size_t n = t.seq->size(v);
-      if (f.checks.min_len > 0 && n < f.checks.min_len)
-        out.push_back(ValidationError::min_length(f.property, f.checks.min_len));
-      for (std::size_t i = 0; i < n; ++i) {
-        const void* elem = t.seq->value(mut(v), i);
-        check_scalar(f, *t.element, elem, out);
-        validate(*t.element, elem, out);
-      }
-      return;
-    }
-    default:
-      check_scalar(f, t, v, out);
-      validate(t, v, out);
-      return;
-  }
-}
-
-void validate_struct(const desc::StructDesc& s, const void* v, ValidationErrors& out) {
-  for (const auto& f : s.fields) check_field(f, f.addr(mut(v)), out);
 }
 
 }  // namespace
 
 void validate(const desc::TypeDesc& t, const void* v, ValidationErrors& out) {
-  switch (t.code) {
-    case TypeCode::Struct: validate_struct(*t.structure, v, out); return;
-    case TypeCode::Union: {
-      const auto& variant = t.union_->variants[*t.union_->tag(mut(v))];
-      if (variant.body) validate_struct(*variant.body, variant.addr(mut(v)), out);
-      return;
-    }
-    default: return;
-  }
+  walk::validate(t, v, out, check_scalar);
 }
 
 }  // namespace v016::registry::engine

@@ -4,6 +4,7 @@
 // object lists keyed by item number, secrets masked unless shown.
 #include <bit>
 
+#include "v016/registry/descriptor_walk.h"
 #include "v016/registry/engine.h"
 #include "v016/registry/secrets.h"
 #include "v016/registry/types/datetime.h"
@@ -17,10 +18,7 @@ using desc::TypeCode;
 
 namespace {
 
-template <class T>
-T& as(void* p) {
-  return *static_cast<T*>(p);
-}
+using walk::as;
 
 // The text a set member or map key is keyed by.
 std::string key_text(const desc::TypeDesc& t, void* v) {

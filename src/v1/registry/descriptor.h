@@ -69,8 +69,9 @@ struct TypeDesc {
   const SeqOps* seq = nullptr;
 };
 
-// Field flags.
-inline constexpr std::uint8_t kFieldDefaultNow = 4;  // date-time default: the time of reading
+// Field flags: the one the version 0.16 descriptors use for date-times that
+// default to the time of reading.
+using v016::registry::desc::kFieldDefaultNow;
 
 // One index entry a field contributes (applied to the value, to a present
 // optional value, or to each element of a list or set).

@@ -18,27 +18,23 @@
 // Flag bits are numbered in declaration order over the boolean and optional
 // fields. A reader takes field k only while k is below the stored field
 // count (later fields keep their defaults) and skips fields it does not know.
-#include <chrono>
 #include <memory>
 
+#include "v016/registry/descriptor_walk.h"
+#include "v016/registry/engine.h"
 #include "v1/registry/engine.h"
 #include "v1/trc/event_type.h"
 
 namespace v1::registry::engine {
 
+namespace walk = v016::registry::walk;
+
 using desc::TypeCode;
 
 namespace {
 
-template <class T>
-const T& as(const void* p) {
-  return *static_cast<const T*>(p);
-}
-template <class T>
-T& as(void* p) {
-  return *static_cast<T*>(p);
-}
-void* mut(const void* p) { return const_cast<void*>(p); }
+using walk::as;
+using walk::mut;
 
 bool takes_bit(const desc::TypeDesc& t) { return t.code == TypeCode::Bool || t.code == TypeCode::Optional; }
 
@@ -105,12 +101,7 @@ bool put(std::optional<T> got, void* v) {
 
 }  // namespace
 
-types::UTCDateTime now_seconds() {
-  const auto s = std::chrono::duration_cast<std::chrono::seconds>(
-                     std::chrono::system_clock::now().time_since_epoch())
-                     .count();
-  return s < 0 ? 0 : s;
-}
+types::UTCDateTime now_seconds() { return v016::registry::engine::now_seconds(); }
 
 void encode(const desc::TypeDesc& t, const void* v, pickle::Writer& w) {
   switch (t.code) {

@@ -6,6 +6,7 @@
 #include <expected>
 #include <limits>
 
+#include "v016/registry/json_walk.h"
 #include "v016/registry/types/white_space.h"
 #include "v1/registry/engine.h"
 #include "v1/registry/types/text_forms.h"
@@ -14,6 +15,8 @@
 
 namespace v1::registry::engine {
 
+namespace walk = v016::registry::walk;
+
 using desc::TypeCode;
 using platform::json::Json;
 
@@ -21,49 +24,12 @@ namespace {
 
 using Result = std::optional<ReadError>;
 
-template <class T>
-T& as(void* p) {
-  return *static_cast<T*>(p);
-}
-
-// A structure read from an array: its fields in declaration order, missing
-// trailing ones at their defaults; too many elements fail after the known
-// ones are read. The body of a union variant names its field count.
-Result read_struct_array(const desc::StructDesc& s, const Json& arr, void* value, const ReadContext& ctx,
-                         bool union_body) {
-  for (std::size_t i = 0; i < s.fields.size(); ++i) {
-    const auto& f = s.fields[i];
-    if (i < arr.size()) {
-      if (auto e = read_json(*f.type, arr[i], f.addr(value), ctx)) return e;
-    } else if (f.flags & desc::kFieldDefaultNow) {
-      as<types::UTCDateTime>(f.addr(value)) = ctx.now;
-    }
-  }
-  if (arr.size() <= s.fields.size()) return std::nullopt;
-  if (!union_body) return ReadError::invalid_length(arr.size(), "fewer elements in array");
-  const std::size_t n = s.fields.size();
-  return ReadError::invalid_length(arr.size(), n == 1 ? "1 element in sequence" : std::to_string(n) + " elements in sequence");
-}
+using walk::as;
 
 Result read_struct(const desc::StructDesc& s, const Json& json, void* value, const ReadContext& ctx) {
-  if (json.is_array()) return read_struct_array(s, json, value, ctx, false);
+  if (json.is_array()) return walk::read_struct_array(s, json, 0, value, ctx, false, read_json);
   if (!json.is_object()) return ReadError::invalid_type(json, "struct " + std::string(s.name));
-  std::vector<bool> given(s.fields.size());
-  for (auto it = json.begin(); it != json.end(); ++it) {
-    for (std::size_t i = 0; i < s.fields.size(); ++i) {
-      const auto& f = s.fields[i];
-      if (f.name != it.key()) continue;
-      if (ctx.duplicates && ctx.duplicates->contains(json, it.key())) return ReadError::duplicate_field(it.key());
-      if (auto e = read_json(*f.type, it.value(), f.addr(value), ctx)) return e;
-      given[i] = true;
-      break;
-    }
-  }
-  for (std::size_t i = 0; i < s.fields.size(); ++i) {
-    const auto& f = s.fields[i];
-    if ((f.flags & desc::kFieldDefaultNow) && !given[i]) as<types::UTCDateTime>(f.addr(value)) = ctx.now;
-  }
-  return std::nullopt;
+  return walk::read_struct_object(s, json, value, ctx, read_json);
 }
 
 // The error for a name the enumeration does not have: with the value names
@@ -129,7 +95,7 @@ Result read_union(const desc::UnionDesc& u, const Json& json, void* value, const
       if (rest.empty()) return std::nullopt;
       return ReadError::invalid_length(rest.size(), "0 elements in sequence");
     }
-    return read_struct_array(*variant.body, rest, variant.addr(value), body_ctx, true);
+    return walk::read_struct_array(*variant.body, rest, 0, variant.addr(value), body_ctx, true, read_json);
   }
   if (!variant.body) return std::nullopt;
   return read_struct(*variant.body, json, variant.addr(value), body_ctx);
@@ -179,26 +145,13 @@ Result read_set(const desc::TypeDesc& t, const Json& json, void* value, const Re
   return std::nullopt;
 }
 
-// A decimal 32-bit number, optionally after "+".
-std::optional<std::uint32_t> item_number(std::string_view key) {
-  if (!key.empty() && key[0] == '+') key.remove_prefix(1);
-  if (key.empty()) return std::nullopt;
-  std::uint64_t n = 0;
-  for (char c : key) {
-    if (c < '0' || c > '9') return std::nullopt;
-    n = n * 10 + static_cast<std::uint64_t>(c - '0');
-    if (n > 0xFFFFFFFFu) return std::nullopt;
-  }
-  return static_cast<std::uint32_t>(n);
-}
-
 // A numbered list: an object whose member names are the item numbers; a
 // number met again replaces the earlier item in its place.
 Result read_items(const desc::TypeDesc& t, const Json& json, void* value, const ReadContext& ctx) {
   if (!json.is_object()) return ReadError::invalid_type(json, "a map of string keys to values");
   std::vector<std::pair<std::uint32_t, const Json*>> entries;
   for (auto it = json.begin(); it != json.end(); ++it) {
-    auto number = item_number(it.key());
+    auto number = walk::item_number(it.key());
     if (!number) return ReadError::custom("invalid integer key: " + it.key());
     auto same = std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.first == *number; });
     if (same != entries.end()) same->second = &it.value();
@@ -215,19 +168,6 @@ Result read_items(const desc::TypeDesc& t, const Json& json, void* value, const 
   // Kept in ascending order of the item numbers: the stored form keeps
   // only the order, and the reader numbers items by position.
   t.seq->normalize(value);
-  return std::nullopt;
-}
-
-// A map: an object whose members are the entries, in the order met.
-Result read_map(const desc::TypeDesc& t, const Json& json, void* value, const ReadContext& ctx) {
-  if (!json.is_object()) return ReadError::invalid_type(json, "a valid map");
-  t.seq->clear(value);
-  for (auto it = json.begin(); it != json.end(); ++it) {
-    t.seq->append(value);
-    const std::size_t at = t.seq->size(value) - 1;
-    if (auto e = read_json(*t.key, Json(it.key()), t.seq->key(value, at), ctx)) return e;
-    if (auto e = read_json(*t.element, it.value(), t.seq->value(value, at), ctx)) return e;
-  }
   return std::nullopt;
 }
 
@@ -310,7 +250,7 @@ Result read_json(const desc::TypeDesc& t, const Json& json, void* value, const R
       return std::nullopt;
     }
     case TypeCode::Items: return read_items(t, json, value, ctx);
-    case TypeCode::Map: return read_map(t, json, value, ctx);
+    case TypeCode::Map: return walk::read_map(t, json, value, ctx, read_json);
     case TypeCode::Event: {
       if (!json.is_string()) return ReadError::invalid_type(json, "variant identifier");
       auto event = v1::trc::EventType::try_parse(json.get_ref<const std::string&>());

@@ -4,6 +4,7 @@
 // true.
 #include <cmath>
 
+#include "v016/registry/descriptor_walk.h"
 #include "v1/registry/engine.h"
 #include "v1/registry/types/text_forms.h"
 #include "v1/trc/event_type.h"
@@ -11,16 +12,15 @@
 
 namespace v1::registry::engine {
 
+namespace walk = v016::registry::walk;
+
 using desc::TypeCode;
 using platform::json::Json;
 
 namespace {
 
-template <class T>
-const T& as(const void* p) {
-  return *static_cast<const T*>(p);
-}
-void* mut(const void* p) { return const_cast<void*>(p); }
+using walk::as;
+using walk::mut;
 
 Json write_struct(const desc::StructDesc& s, const void* v) {
   Json out = Json::object();

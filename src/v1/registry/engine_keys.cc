@@ -3,11 +3,14 @@
 // then the rules of nested structures (held directly or in lists) and of the
 // chosen union variant.
 // Entries the rules cannot express come from the kind's hook (hooks.cc).
+#include "v016/registry/descriptor_walk.h"
 #include "v1/registry/engine.h"
 #include "v1/registry/index/text_words.h"
 #include "v1/registry/types/text_forms.h"
 
 namespace v1::registry::engine {
+
+namespace walk = v016::registry::walk;
 
 using desc::TypeCode;
 
@@ -45,16 +48,10 @@ void apply(const desc::KeyRule& rule, const desc::TypeDesc& t, const void* v, In
 }
 
 void field_keys(const desc::FieldDesc& f, void* v, IndexKeySet& keys) {
+  walk::for_each_rule_target(f, v, [&](const desc::KeyRule& rule, const desc::TypeDesc& t, const void* target) {
+    apply(rule, t, target, keys);
+  });
   const desc::TypeDesc& t = *f.type;
-  for (const auto& rule : f.keys) {
-    if (t.code == TypeCode::Optional) {
-      if (t.optional->has(v)) apply(rule, *t.element, t.optional->get(v), keys);
-    } else if (t.code == TypeCode::List || t.code == TypeCode::Set) {
-      for (std::size_t i = 0; i < t.seq->size(v); ++i) apply(rule, *t.element, t.seq->value(v, i), keys);
-    } else {
-      apply(rule, t, v, keys);
-    }
-  }
   if (t.code == TypeCode::Optional && t.optional->has(v)) {
     index_keys(*t.element, t.optional->get(v), keys);
   } else if (t.code == TypeCode::List || t.code == TypeCode::Set || t.code == TypeCode::Items) {
@@ -65,36 +62,14 @@ void field_keys(const desc::FieldDesc& f, void* v, IndexKeySet& keys) {
   }
 }
 
-// The structure an object's fields live in: the record, or the body of its
-// union variant (nullptr for a variant without fields).
-std::pair<const desc::StructDesc*, void*> fields_of(const desc::TypeDesc& t, void* v) {
-  if (t.code == TypeCode::Union) {
-    const auto& variant = t.union_->variants[*t.union_->tag(v)];
-    if (variant.addr == nullptr) return {nullptr, nullptr};
-    return {variant.body, variant.addr(v)};
-  }
-  return {t.structure, v};
-}
-
 }  // namespace
 
 void index_keys(const desc::TypeDesc& t, const void* value, IndexKeySet& keys) {
-  if (t.code != TypeCode::Struct && t.code != TypeCode::Union) return;
-  auto [s, v] = fields_of(t, const_cast<void*>(value));
-  if (s == nullptr) return;
-  for (const auto& f : s->fields) field_keys(f, f.addr(v), keys);
+  walk::for_each_field(t, value, [&](const desc::FieldDesc& f, void* v) { field_keys(f, v, keys); });
 }
 
 std::optional<std::uint64_t> member_tenant_id(const desc::TypeDesc& t, const void* value) {
-  auto [s, v] = fields_of(t, const_cast<void*>(value));
-  if (s == nullptr) return std::nullopt;
-  for (const auto& f : s->fields) {
-    if (f.property != kMemberTenantId || f.type->code != TypeCode::Optional) continue;
-    void* field = f.addr(v);
-    if (!f.type->optional->has(field)) return std::nullopt;
-    return *static_cast<const std::uint64_t*>(f.type->optional->get(field));
-  }
-  return std::nullopt;
+  return walk::member_tenant_id(t, value, kMemberTenantId);
 }
 
 }  // namespace v1::registry::engine

@@ -1,0 +1,69 @@
+// Reading a structure's fields from the parts of a tagged value that the
+// text scanner split out (json_text.h), over either version's descriptors:
+// the members other than "@type" in document order (a field given twice is
+// refused, members that name no field are skipped), or the elements after
+// the name in declaration order (missing trailing ones at their defaults,
+// surplus elements refused once the fields have been read). Each part is
+// read with the repeated keys recorded for its own text.
+//
+// `read(type, json, value, ctx)` is the version's reader of one value
+// (engine::read_json); `ctx` is its ReadContext.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <vector>
+
+#include "v016/registry/json_walk.h"
+#include "v016/registry/json_text.h"
+
+namespace v016::registry::walk {
+
+template <class FieldDesc, class Ctx, class Read>
+Result read_part(const FieldDesc& f, const json_text::TaggedPart& part, void* record, const Ctx& ctx, Read read) {
+  Ctx inner = ctx;
+  inner.duplicates = part.duplicates.get();
+  return read(*f.type, part.value, f.addr(record), inner);
+}
+
+template <class StructDesc, class Ctx, class Read>
+Result read_tagged_members(const StructDesc& s, const std::vector<json_text::TaggedPart>& members, void* record,
+                           const Ctx& ctx, Read read) {
+  std::vector<bool> given(s.fields.size());
+  for (const auto& m : members) {
+    for (std::size_t i = 0; i < s.fields.size(); ++i) {
+      if (s.fields[i].name != m.key) continue;
+      if (given[i]) return ReadError::duplicate_field(m.key);
+      if (auto e = walk::read_part(s.fields[i], m, record, ctx, read)) return e;
+      given[i] = true;
+      break;
+    }
+  }
+  walk::default_times(s, given, record, ctx.now);
+  return std::nullopt;
+}
+
+template <class StructDesc, class Ctx, class Read>
+Result read_tagged_elements(const StructDesc& s, const std::vector<json_text::TaggedPart>& elements, void* record,
+                            const Ctx& ctx, Read read) {
+  const std::size_t n = std::min(elements.size(), s.fields.size());
+  std::vector<bool> given(s.fields.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    if (auto e = walk::read_part(s.fields[i], elements[i], record, ctx, read)) return e;
+    given[i] = true;
+  }
+  if (elements.size() > s.fields.size())
+    return ReadError::invalid_length(elements.size(), walk::sequence_length(s.fields.size()));
+  walk::default_times(s, given, record, ctx.now);
+  return std::nullopt;
+}
+
+// The body of a scanned tagged value: from its elements or its members.
+template <class StructDesc, class Ctx, class Read>
+Result read_tagged_body(const StructDesc& s, const json_text::Tagged& scanned, void* record, const Ctx& ctx,
+                        Read read) {
+  return scanned.array ? walk::read_tagged_elements(s, scanned.parts, record, ctx, read)
+                       : walk::read_tagged_members(s, scanned.parts, record, ctx, read);
+}
+
+}  // namespace v016::registry::walk
