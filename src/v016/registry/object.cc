@@ -1,7 +1,5 @@
 #include "v016/registry/object.h"
 
-#include <chrono>
-
 #include "v016/registry/engine.h"
 #include "v016/registry/engine_keys.h"
 #include "v016/registry/pickle.h"
@@ -15,43 +13,31 @@ std::optional<Object> Object::make(ObjectType kind) {
   return Object(*d);
 }
 
-Object::Object(const Object& other)
-    : desc_(other.desc_), record_(other.desc_->clone(other.record_.get()), Deleter{other.desc_->destroy}) {}
-
-Object& Object::operator=(const Object& other) {
-  if (this != &other) *this = Object(other);
-  return *this;
-}
-
-bool operator==(const Object& a, const Object& b) {
-  return a.desc_ == b.desc_ && a.desc_->equal(a.record_.get(), b.record_.get());
-}
-
 std::vector<std::uint8_t> Object::encode() const {
-  pickle::Writer w(desc_->kind.revision());
-  engine::encode(*desc_->type, record_.get(), w);
+  pickle::Writer w(descriptor().kind.revision());
+  engine::encode(*descriptor().type, record(), w);
   return pickle::compress(w.take());
 }
 
 bool Object::validate(ValidationErrors& out) const {
   const std::size_t before = out.size();
-  engine::validate(*desc_->type, record_.get(), out);
+  engine::validate(*descriptor().type, record(), out);
   return out.size() == before;
 }
 
 void Object::index_keys(IndexKeys& keys) const {
-  engine::index_keys(*desc_->type, record_.get(), keys);
-  if (desc_->index_keys) desc_->index_keys(record_.get(), keys);
+  engine::index_keys(*descriptor().type, record(), keys);
+  if (descriptor().index_keys) descriptor().index_keys(record(), keys);
 }
 
 std::optional<std::uint64_t> Object::tenant_id() const {
   if (!(flags() & ObjectType::TENANT_SCOPED)) return std::nullopt;
-  return engine::member_tenant_id(*desc_->type, record_.get());
+  return engine::member_tenant_id(*descriptor().type, record());
 }
 
 JsonValue Object::to_value() && {
   ShowSecrets show;
-  return engine::to_value(*desc_->type, record_.get());
+  return engine::to_value(*descriptor().type, record());
 }
 
 std::string kind_not_implemented(ObjectType kind) {
@@ -80,10 +66,7 @@ std::expected<Object, ReadError> deserialize_object(ObjectType kind, const platf
                                                     const platform::json::DuplicateKeys* duplicates) {
   auto object = Object::make(kind);
   if (!object) return std::unexpected(ReadError::custom(kind_not_implemented(kind)));
-  const auto now = std::chrono::duration_cast<std::chrono::seconds>(
-                       std::chrono::system_clock::now().time_since_epoch())
-                       .count();
-  engine::ReadContext ctx{now < 0 ? 0 : now, duplicates};
+  engine::ReadContext ctx{engine::now_seconds(), duplicates};
   if (auto err = engine::read_json(*object->descriptor().type, value, object->record(), ctx))
     return std::unexpected(std::move(*err));
   return std::move(*object);

@@ -17,13 +17,14 @@
 #include "v016/registry/descriptor.h"
 #include "v016/registry/index_key.h"
 #include "v016/registry/json_value.h"
+#include "v016/registry/kind_record.h"
 #include "v016/registry/object_type.h"
 #include "v016/registry/read_error.h"
 #include "v016/registry/validation_error.h"
 
 namespace v016::registry {
 
-class Object {
+class Object : public KindRecord<desc::KindDesc> {
  public:
   // The default object of a kind (the values a new object takes); nothing
   // for a kind without a schema.
@@ -33,32 +34,14 @@ class Object {
   template <class T>
   static Object from(T record) {
     Object o(*desc::find_kind(ObjectType(T::kKind)));
-    *static_cast<T*>(o.record_.get()) = std::move(record);
+    *static_cast<T*>(o.record()) = std::move(record);
     return o;
   }
 
-  Object(const Object& other);
-  Object& operator=(const Object& other);
-  Object(Object&&) noexcept = default;
-  Object& operator=(Object&&) noexcept = default;
-
-  ObjectType kind() const { return desc_->kind; }
-  const desc::KindDesc& descriptor() const { return *desc_; }
-
-  // The record when the object is of T's kind, else nullptr.
-  template <class T>
-  T* get() {
-    return desc_->kind.id() == T::kKind ? static_cast<T*>(record_.get()) : nullptr;
-  }
-  template <class T>
-  const T* get() const {
-    return desc_->kind.id() == T::kKind ? static_cast<const T*>(record_.get()) : nullptr;
-  }
-  void* record() { return record_.get(); }
-  const void* record() const { return record_.get(); }
+  ObjectType kind() const { return descriptor().kind; }
 
   // The flag byte of the object's kind.
-  std::uint8_t flags() const { return desc_->kind.flags(); }
+  std::uint8_t flags() const { return descriptor().kind.flags(); }
 
   // Adds the object's index keys to `keys`.
   void index_keys(IndexKeys& keys) const;
@@ -75,18 +58,8 @@ class Object {
   // The generic value; consumes the object. Secrets are carried in clear.
   JsonValue to_value() &&;
 
-  friend bool operator==(const Object& a, const Object& b);
-
  private:
-  struct Deleter {
-    void (*destroy)(void*);
-    void operator()(void* p) const { destroy(p); }
-  };
-
-  explicit Object(const desc::KindDesc& d) : desc_(&d), record_(d.create(), Deleter{d.destroy}) {}
-
-  const desc::KindDesc* desc_;
-  std::unique_ptr<void, Deleter> record_;
+  explicit Object(const desc::KindDesc& d) : KindRecord(d) {}
 };
 
 // The message of a kind that has no schema yet: "kind not implemented: <name>".

@@ -8,39 +8,27 @@ std::optional<Object> Object::make(ObjectType kind) {
   return Object(*d);
 }
 
-Object::Object(const Object& other)
-    : desc_(other.desc_), record_(other.desc_->clone(other.record_.get()), Deleter{other.desc_->destroy}) {}
-
-Object& Object::operator=(const Object& other) {
-  if (this != &other) *this = Object(other);
-  return *this;
-}
-
-bool operator==(const Object& a, const Object& b) {
-  return a.desc_ == b.desc_ && a.desc_->equal(a.record_.get(), b.record_.get());
-}
-
 std::optional<std::uint64_t> Object::tenant_id() const {
-  if (!desc_->kind.has_flag(ObjectType::TENANT)) return std::nullopt;
-  return engine::member_tenant_id(*desc_->type, record_.get());
+  if (!descriptor().kind.has_flag(ObjectType::TENANT)) return std::nullopt;
+  return engine::member_tenant_id(*descriptor().type, record());
 }
 
 void Object::index_keys(IndexKeySet& keys) const {
-  engine::index_keys(*desc_->type, record_.get(), keys);
-  if (desc_->index_keys) desc_->index_keys(record_.get(), keys);
+  engine::index_keys(*descriptor().type, record(), keys);
+  if (descriptor().index_keys) descriptor().index_keys(record(), keys);
 }
 
-platform::json::Json Object::serialize() const { return engine::write_json(*desc_->type, record_.get()); }
+platform::json::Json Object::serialize() const { return engine::write_json(*descriptor().type, record()); }
 
 std::vector<std::uint8_t> Object::encode() const {
   auto w = pickle::Writer::for_value();
-  engine::encode(*desc_->type, record_.get(), w);
+  engine::encode(*descriptor().type, record(), w);
   return pickle::compress(w.take());
 }
 
 bool Object::validate(ValidationErrors& out) const {
   const std::size_t before = out.size();
-  engine::validate(*desc_->type, record_.get(), out);
+  engine::validate(*descriptor().type, record(), out);
   return out.size() == before;
 }
 

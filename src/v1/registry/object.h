@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/json/json.h"
+#include "v016/registry/kind_record.h"
 #include "v1/registry/descriptor.h"
 #include "v1/registry/engine.h"
 #include "v1/registry/object_type.h"
@@ -23,7 +24,7 @@
 
 namespace v1::registry {
 
-class Object {
+class Object : public v016::registry::KindRecord<desc::KindDesc> {
  public:
   // The default object of a kind; nothing for a kind without a schema.
   static std::optional<Object> make(ObjectType kind);
@@ -32,31 +33,13 @@ class Object {
   template <class T>
   static Object from(T record) {
     Object o(*desc::find_kind(ObjectType(T::kKind)));
-    *static_cast<T*>(o.record_.get()) = std::move(record);
+    *static_cast<T*>(o.record()) = std::move(record);
     return o;
   }
 
-  Object(const Object& other);
-  Object& operator=(const Object& other);
-  Object(Object&&) noexcept = default;
-  Object& operator=(Object&&) noexcept = default;
-
-  ObjectType object_type() const { return desc_->kind; }
-  const desc::KindDesc& descriptor() const { return *desc_; }
+  ObjectType object_type() const { return descriptor().kind; }
   // The flag word of the object's kind.
-  std::uint16_t flags() const { return desc_->kind.flags(); }
-
-  // The record when the object is of T's kind, else nullptr.
-  template <class T>
-  T* get() {
-    return desc_->kind.id() == T::kKind ? static_cast<T*>(record_.get()) : nullptr;
-  }
-  template <class T>
-  const T* get() const {
-    return desc_->kind.id() == T::kKind ? static_cast<const T*>(record_.get()) : nullptr;
-  }
-  void* record() { return record_.get(); }
-  const void* record() const { return record_.get(); }
+  std::uint16_t flags() const { return descriptor().kind.flags(); }
 
   // The owning tenant (memberTenantId) of a kind with the tenant flag.
   std::optional<std::uint64_t> tenant_id() const;
@@ -84,18 +67,8 @@ class Object {
   // secrets add nothing.
   void check_secret_sources(ValidationErrors& out) const;
 
-  friend bool operator==(const Object& a, const Object& b);
-
  private:
-  struct Deleter {
-    void (*destroy)(void*);
-    void operator()(void* p) const { destroy(p); }
-  };
-
-  explicit Object(const desc::KindDesc& d) : desc_(&d), record_(d.create(), Deleter{d.destroy}) {}
-
-  const desc::KindDesc* desc_;
-  std::unique_ptr<void, Deleter> record_;
+  explicit Object(const desc::KindDesc& d) : KindRecord(d) {}
 };
 
 // The message of a kind that has no schema yet: "kind not implemented: <name>".

@@ -7,6 +7,7 @@
 // secret found anywhere is reported under the field that holds it.
 #include <string_view>
 
+#include "v016/registry/descriptor_walk.h"
 #include "v1/registry/object.h"
 
 namespace v1::registry {
@@ -15,7 +16,7 @@ using desc::TypeCode;
 
 namespace {
 
-void* mut(const void* p) { return const_cast<void*>(p); }
+using v016::registry::walk::mut;
 
 // The union types that hold a secret: a value (or text), an environment
 // variable or a file, the optional forms with "None" in front.
@@ -66,14 +67,14 @@ void walk(const desc::TypeDesc& t, const void* v, Property property, ValidationE
 }  // namespace
 
 void Object::check_secret_sources(ValidationErrors& out) const {
-  const desc::TypeDesc& t = *desc_->type;
+  const desc::TypeDesc& t = *descriptor().type;
   // The kind's own record is a structure or a union of structures; its
   // fields carry the properties.
   if (t.code == TypeCode::Struct) {
-    walk_struct(*t.structure, record_.get(), out);
+    walk_struct(*t.structure, record(), out);
   } else if (t.code == TypeCode::Union) {
-    const desc::VariantDesc& variant = active_variant(*t.union_, record_.get());
-    if (variant.body != nullptr) walk_struct(*variant.body, variant.addr(record_.get()), out);
+    const desc::VariantDesc& variant = active_variant(*t.union_, record());
+    if (variant.body != nullptr) walk_struct(*variant.body, variant.addr(mut(record())), out);
   }
 }
 
