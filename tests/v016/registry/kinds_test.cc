@@ -12,26 +12,7 @@ namespace {
 
 // The default object, and a filled object per variant of a union kind.
 std::vector<Object> samples(const desc::KindDesc& kind) {
-  std::vector<Object> out;
-  out.push_back(*Object::make(kind.kind));
-  const desc::UnionDesc* u = kind.type->union_;
-  const std::size_t variants = u ? u->variants.size() : 1;
-  for (std::size_t i = 0; i < variants; ++i) {
-    Object filled = *Object::make(kind.kind);
-    unsigned seed = static_cast<unsigned>(i);
-    if (u == nullptr) {
-      testing::fill_sample(*kind.type, filled.record(), seed);
-    } else {
-      *u->tag(filled.record()) = static_cast<std::uint16_t>(i);
-      const auto& variant = u->variants[i];
-      if (variant.body) {
-        const desc::TypeDesc body{desc::TypeCode::Struct, nullptr, variant.body};
-        testing::fill_sample(body, variant.addr(filled.record()), seed);
-      }
-    }
-    out.push_back(std::move(filled));
-  }
-  return out;
+  return testing::sample_objects<Object>(kind, [](ObjectType k) { return *Object::make(k); }, testing::fill_sample);
 }
 
 TEST(EveryKindTest, SomeKindsAreRegistered) { EXPECT_GE(desc::registered_kinds().size(), 3u); }

@@ -8,73 +8,32 @@
 #include <string>
 
 #include "v016/registry/descriptor.h"
+#include "v016/registry/sample_walk.h"
 #include "v016/trc/event_type.h"
 
 namespace v016::registry::testing {
 
 inline void fill_sample(const desc::TypeDesc& t, void* v, unsigned& seed) {
   using desc::TypeCode;
-  const unsigned n = ++seed;
-  switch (t.code) {
-    case TypeCode::Bool: *static_cast<bool*>(v) = !*static_cast<bool*>(v); return;
-    case TypeCode::U64: *static_cast<std::uint64_t*>(v) = 1000 + n; return;
-    case TypeCode::I64: *static_cast<std::int64_t*>(v) = -static_cast<std::int64_t>(n); return;
-    case TypeCode::F64: *static_cast<double*>(v) = 0.5 + n; return;
-    case TypeCode::Duration: *static_cast<types::Duration*>(v) = types::Duration::from_millis(1500 + n); return;
-    case TypeCode::DateTime: *static_cast<types::UtcDateTime*>(v) = 1704103200 + n; return;
-    case TypeCode::String: *static_cast<std::string*>(v) = "s" + std::to_string(n); return;
-    case TypeCode::Id: *static_cast<std::uint64_t*>(v) = 32 + n; return;
-    case TypeCode::IpAddr: {
-      auto& a = *static_cast<types::IpAddr*>(v);
-      a = types::IpAddr{};
-      a.bytes = {10, 0, 0, static_cast<std::uint8_t>(n)};
-      return;
-    }
-    case TypeCode::IpMask: {
-      auto& m = *static_cast<types::IpAddrOrMask*>(v);
-      m = types::IpAddrOrMask{};
-      m.addr.bytes = {10, static_cast<std::uint8_t>(n), 0, 0};
-      m.mask = {0xFF, 0xFF, 0, 0};
-      return;
-    }
-    case TypeCode::Event: {
-      const auto all = v016::trc::EventType::all();
-      *static_cast<std::uint16_t*>(v) = all[n % all.size()].code();
-      return;
-    }
-    case TypeCode::Enum: {
-      // Near the end of the list, and different for neighbouring elements.
-      const auto& vals = t.enumeration->values;
-      std::size_t i = vals.size() - 1 - std::min<std::size_t>(n % 5, vals.size() - 1);
-      while (vals[i].empty()) --i;
-      *static_cast<std::uint16_t*>(v) = static_cast<std::uint16_t>(i);
-      return;
-    }
-    case TypeCode::Struct:
-      for (const auto& f : t.structure->fields) fill_sample(*f.type, f.addr(v), seed);
-      return;
-    case TypeCode::Union: {
-      const auto last = static_cast<std::uint16_t>(t.union_->variants.size() - 1);
-      *t.union_->tag(v) = last;
-      const auto& variant = t.union_->variants[last];
-      if (variant.body) fill_sample(desc::TypeDesc{TypeCode::Struct, nullptr, variant.body}, variant.addr(v), seed);
-      return;
-    }
-    case TypeCode::Optional: fill_sample(*t.element, t.optional->emplace(v), seed); return;
-    case TypeCode::List:
-    case TypeCode::Set:
-    case TypeCode::Items:
-    case TypeCode::Map:
-      t.seq->clear(v);
-      for (unsigned i = 0; i < 2; ++i) {
-        t.seq->append(v);
-        const std::size_t at = t.seq->size(v) - 1;
-        if (t.code == TypeCode::Items) *static_cast<std::uint32_t*>(t.seq->key(v, at)) = i;
-        if (t.code == TypeCode::Map) fill_sample(*t.key, t.seq->key(v, at), seed);
-        fill_sample(*t.element, t.seq->value(v, at), seed);
+  fill_sample_walk(t, v, seed, [](TypeCode) { return 2u; }, [](const desc::TypeDesc& type, void* value, unsigned n) {
+    switch (type.code) {
+      case TypeCode::String: *static_cast<std::string*>(value) = "s" + std::to_string(n); return;
+      case TypeCode::Event: {
+        const auto all = v016::trc::EventType::all();
+        *static_cast<std::uint16_t*>(value) = all[n % all.size()].code();
+        return;
       }
-      return;
-  }
+      case TypeCode::Enum: {
+        // Near the end of the list, and different for neighbouring elements.
+        const auto& vals = type.enumeration->values;
+        std::size_t i = vals.size() - 1 - std::min<std::size_t>(n % 5, vals.size() - 1);
+        while (vals[i].empty()) --i;
+        *static_cast<std::uint16_t*>(value) = static_cast<std::uint16_t>(i);
+        return;
+      }
+      default: return;
+    }
+  });
 }
 
 }  // namespace v016::registry::testing
