@@ -31,17 +31,8 @@ std::expected<std::uint16_t, ReadError> from_value(const Json& value) {
 }
 
 std::expected<schema::DataStore, ReadError> deserialize_value(std::string_view text) {
-  json_text::Scanner s(text);
-  auto scanned = json_text::scan_tagged(s, from_name, "internally tagged enum DataStore");
-  if (!scanned) return std::unexpected(scanned.error());
-  schema::DataStore out;
-  out.variant = scanned->variant;
-  const auto& variant = data_store_union().variants[scanned->variant];
-  const engine::ReadContext ctx{engine::now_seconds()};
-  auto err = walk::read_tagged_body(*variant.body, *scanned, variant.addr(&out), ctx, engine::read_json);
-  if (err) return std::unexpected(std::move(*err));
-  if (auto trailing = s.end()) return std::unexpected(*trailing);
-  return out;
+  return walk::read_tagged_text<schema::DataStore, engine::ReadContext>(
+      text, data_store_union(), from_name, "internally tagged enum DataStore", engine::now_seconds, engine::read_json);
 }
 
 }  // namespace v016::registry::data_store

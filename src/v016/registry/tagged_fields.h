@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <expected>
+#include <string_view>
 #include <vector>
 
 #include "v016/registry/json_walk.h"
@@ -64,6 +66,27 @@ Result read_tagged_body(const StructDesc& s, const json_text::Tagged& scanned, v
                         Read read) {
   return scanned.array ? walk::read_tagged_elements(s, scanned.parts, record, ctx, read)
                        : walk::read_tagged_members(s, scanned.parts, record, ctx, read);
+}
+
+// A record of a union type (a generated struct with `variant`) read from
+// its text: the variant its "@type" names (`variant_of`, with `expected` in
+// the error for a value of another type), then its body; text after the
+// value fails. Date-times that default to the time of reading take `now()`.
+template <class Record, class Ctx, class UnionDesc, class Now, class Read>
+std::expected<Record, ReadError> read_tagged_text(std::string_view text, const UnionDesc& u,
+                                                  json_text::VariantOf variant_of, std::string_view expected,
+                                                  Now now, Read read) {
+  json_text::Scanner s(text);
+  auto scanned = json_text::scan_tagged(s, variant_of, expected);
+  if (!scanned) return std::unexpected(scanned.error());
+  Record out;
+  out.variant = scanned->variant;
+  const auto& variant = u.variants[scanned->variant];
+  const Ctx ctx{now()};
+  auto err = walk::read_tagged_body(*variant.body, *scanned, variant.addr(&out), ctx, read);
+  if (err) return std::unexpected(std::move(*err));
+  if (auto trailing = s.end()) return std::unexpected(*trailing);
+  return out;
 }
 
 }  // namespace v016::registry::walk

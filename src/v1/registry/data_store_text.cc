@@ -29,17 +29,8 @@ std::expected<std::uint16_t, ReadError> variant_of(std::string_view name) {
 }  // namespace
 
 std::expected<schema::DataStore, ReadError> deserialize_text(std::string_view text) {
-  json_text::Scanner s(text);
-  auto scanned = json_text::scan_tagged(s, variant_of, "internally tagged enum DataStore");
-  if (!scanned) return std::unexpected(scanned.error());
-  schema::DataStore out;
-  out.variant = scanned->variant;
-  const auto& variant = data_store_union().variants[scanned->variant];
-  const engine::ReadContext ctx{engine::now_seconds()};
-  auto err = walk::read_tagged_body(*variant.body, *scanned, variant.addr(&out), ctx, engine::read_json);
-  if (err) return std::unexpected(std::move(*err));
-  if (auto trailing = s.end()) return std::unexpected(*trailing);
-  return out;
+  return walk::read_tagged_text<schema::DataStore, engine::ReadContext>(
+      text, data_store_union(), variant_of, "internally tagged enum DataStore", engine::now_seconds, engine::read_json);
 }
 
 std::expected<std::string, std::string> to_json_text(const schema::DataStore& store) {
