@@ -14,7 +14,7 @@
 #include <bit>
 #include <cstring>
 
-#include "v016/registry/descriptor_walk.h"
+#include "v016/registry/codec_walk.h"
 #include "v016/registry/engine.h"
 #include "v016/trc/event_type.h"
 
@@ -73,12 +73,8 @@ void encode(const desc::TypeDesc& t, const void* v, pickle::Writer& w) {
     case TypeCode::Set:
     case TypeCode::Items:
     case TypeCode::Map: {
-      const std::size_t n = t.seq->size(v);
-      w.put_varint(static_cast<std::uint32_t>(n));
-      for (std::size_t i = 0; i < n; ++i) {
-        if (t.code == TypeCode::Map) encode(*t.key, t.seq->key(mv, i), w);
-        encode(*t.element, t.seq->value(mv, i), w);
-      }
+      w.put_varint(static_cast<std::uint32_t>(t.seq->size(v)));
+      walk::encode_entries(t, v, [&](const desc::TypeDesc& type, const void* value) { encode(type, value, w); });
       return;
     }
   }
@@ -184,17 +180,9 @@ bool decode(const desc::TypeDesc& t, void* v, pickle::Reader& r) {
     case TypeCode::Map: {
       auto n = r.read_count();
       if (!n) return false;
-      t.seq->clear(v);
       // Every element takes at least one byte: reserve no more than could fit.
-      t.seq->reserve(v, std::min<std::size_t>(*n, r.remaining()));
-      for (std::uint32_t i = 0; i < *n; ++i) {
-        t.seq->append(v);
-        const std::size_t at = t.seq->size(v) - 1;
-        if (t.code == TypeCode::Items) *static_cast<std::uint32_t*>(t.seq->key(v, at)) = i;
-        if (t.code == TypeCode::Map && !decode(*t.key, t.seq->key(v, at), r)) return false;
-        if (!decode(*t.element, t.seq->value(v, at), r)) return false;
-      }
-      return true;
+      return walk::decode_entries(t, v, *n, std::min<std::size_t>(*n, r.remaining()),
+                                  [&](const desc::TypeDesc& type, void* value) { return decode(type, value, r); });
     }
   }
   return false;

@@ -20,7 +20,7 @@
 // count (later fields keep their defaults) and skips fields it does not know.
 #include <memory>
 
-#include "v016/registry/descriptor_walk.h"
+#include "v016/registry/codec_walk.h"
 #include "v016/registry/engine.h"
 #include "v1/registry/engine.h"
 #include "v1/trc/event_type.h"
@@ -140,12 +140,8 @@ void encode(const desc::TypeDesc& t, const void* v, pickle::Writer& w) {
     case TypeCode::Set:
     case TypeCode::Items:
     case TypeCode::Map: {
-      const std::size_t n = t.seq->size(v);
-      pickle::write_varint(n, w);
-      for (std::size_t i = 0; i < n; ++i) {
-        if (t.code == TypeCode::Map) encode(*t.key, t.seq->key(mut(v), i), w);
-        encode(*t.element, t.seq->value(mut(v), i), w);
-      }
+      pickle::write_varint(t.seq->size(v), w);
+      walk::encode_entries(t, v, [&](const desc::TypeDesc& type, const void* value) { encode(type, value, w); });
       return;
     }
   }
@@ -223,16 +219,8 @@ bool decode(const desc::TypeDesc& t, void* v, pickle::Reader& r, const DecodeCon
     case TypeCode::Map: {
       auto n = r.read_count();
       if (!n) return false;
-      t.seq->clear(v);
-      t.seq->reserve(v, r.reserve_bound(*n));
-      for (std::uint64_t i = 0; i < *n; ++i) {
-        t.seq->append(v);
-        const std::size_t at = t.seq->size(v) - 1;
-        if (t.code == TypeCode::Map && !decode(*t.key, t.seq->key(v, at), r, ctx)) return false;
-        if (t.code == TypeCode::Items) as<std::uint32_t>(t.seq->key(v, at)) = static_cast<std::uint32_t>(i);
-        if (!decode(*t.element, t.seq->value(v, at), r, ctx)) return false;
-      }
-      return true;
+      return walk::decode_entries(t, v, *n, r.reserve_bound(*n),
+                                  [&](const desc::TypeDesc& type, void* value) { return decode(type, value, r, ctx); });
     }
   }
   return false;
