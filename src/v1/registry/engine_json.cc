@@ -90,12 +90,14 @@ Result read_union(const desc::UnionDesc& u, const Json& json, void* value, const
   ReadContext body_ctx = ctx;
   body_ctx.buffered = true;
   if (json.is_array()) {
-    const Json rest(json.begin() + 1, json.end());
+    // The body's elements follow the tag; they are read where they lie, so
+    // the record of members given twice still knows their objects.
+    const std::size_t elements = json.size() - 1;
     if (!variant.body) {
-      if (rest.empty()) return std::nullopt;
-      return ReadError::invalid_length(rest.size(), "0 elements in sequence");
+      if (elements == 0) return std::nullopt;
+      return ReadError::invalid_length(elements, "0 elements in sequence");
     }
-    return walk::read_struct_array(*variant.body, rest, 0, variant.addr(value), body_ctx, true, read_json);
+    return walk::read_struct_array(*variant.body, json, 1, variant.addr(value), body_ctx, true, read_json);
   }
   if (!variant.body) return std::nullopt;
   return read_struct(*variant.body, json, variant.addr(value), body_ctx);

@@ -215,5 +215,27 @@ TEST(DataStoreTest, SqliteBounds) {
   EXPECT_EQ(findings(store), (ValidationErrors{ValidationError::max_value(prop("poolMaxConnections"), 8192)}));
 }
 
+
+// A member given twice is refused wherever its object stands, also inside
+// the array form of a union body.
+TEST(DataStoreTest, AMemberGivenTwiceInsideAnArrayFormBodyIsRefused) {
+  const struct {
+    std::string text, result;
+  } cases[] = {
+      {R"({"@type":"PostgreSql","readReplicas":{"0":{"host":"a","host":"b"}},"host":"h"})",
+       "duplicate field `host`"},
+      {R"(["PostgreSql",null,false,false,null,"fast",{"0":{"host":"a","host":"b"}},"h"])",
+       "duplicate field `host`"},
+      {R"(["PostgreSql",null,false,false,null,"fast",{"0":{"host":"a"}},"h"])", "(read)"},
+  };
+  for (const auto& c : cases) {
+    platform::json::DuplicateKeys duplicates;
+    auto parsed = platform::json::parse(c.text, duplicates);
+    ASSERT_TRUE(parsed) << c.text;
+    auto r = json::deserialize_object(kKind, *parsed, &duplicates);
+    EXPECT_EQ(r ? std::string("(read)") : r.error().text(), c.result) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace v1::registry
