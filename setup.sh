@@ -31,6 +31,9 @@ if ((${#missing[@]})); then
 fi
 
 BUILD_DIR="${BUILD_DIR:-build}"
+# ccache keys paths relative to the checkout, so a clone in another folder
+# (as CI builds) reuses the objects cached by this one.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 LAUNCHER=()
 command -v ccache >/dev/null 2>&1 && LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 if [ ! -f "$BUILD_DIR/build.ninja" ]; then
