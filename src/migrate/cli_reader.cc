@@ -4,6 +4,7 @@
 
 #include "migrate/cli.h"
 #include "migrate/number_parsers.h"
+#include "platform/try.h"
 
 namespace migrate {
 namespace {
@@ -72,12 +73,6 @@ class Reader {
   const args::Matches& m_;
 };
 
-#define TW_TRY_ASSIGN(lhs, expr)                         \
-  do {                                                   \
-    auto tw_value_ = (expr);                             \
-    if (!tw_value_) return std::unexpected(tw_value_.error()); \
-    lhs = std::move(*tw_value_);                         \
-  } while (0)
 
 template <class E>
 std::expected<E, Error> enum_value(const Reader& r, const std::string& id, std::initializer_list<const char*> names) {
@@ -93,30 +88,30 @@ std::expected<E, Error> enum_value(const Reader& r, const std::string& id, std::
 
 std::expected<SourceArgs, Error> read_source(const Reader& r) {
   SourceArgs a;
-  TW_TRY_ASSIGN(a.source, r.one("source"));
-  TW_TRY_ASSIGN(a.path_map, r.path_maps("path_map"));
+  TW_TRY(a.source, r.one("source"));
+  TW_TRY(a.path_map, r.path_maps("path_map"));
   return a;
 }
 
 std::expected<StateArgs, Error> read_state(const Reader& r) {
   StateArgs a;
-  TW_TRY_ASSIGN(a.state, r.one("state"));
+  TW_TRY(a.state, r.one("state"));
   return a;
 }
 
 std::expected<TuningArgs, Error> read_tuning(const Reader& r) {
   TuningArgs t;
-  TW_TRY_ASSIGN(t.concurrency, r.optional("concurrency", parse_u64));
-  TW_TRY_ASSIGN(t.batch_ops, r.typed("batch_ops", parse_u64));
-  TW_TRY_ASSIGN(t.batch_bytes, r.typed("batch_bytes", parse_u64));
-  TW_TRY_ASSIGN(t.blob_concurrency, r.optional("blob_concurrency", parse_u64));
-  TW_TRY_ASSIGN(t.account_split, r.typed("account_split", parse_u64));
-  TW_TRY_ASSIGN(t.fdb_txn_bytes, r.typed("fdb_txn_bytes", parse_u64));
-  TW_TRY_ASSIGN(t.max_ops_per_sec, r.optional("max_ops_per_sec", parse_nonzero_u32));
-  TW_TRY_ASSIGN(t.read_ahead, r.typed("read_ahead", parse_u64));
-  TW_TRY_ASSIGN(t.retry_attempts, r.typed("retry_attempts", parse_ranged_u32));
-  TW_TRY_ASSIGN(t.retry_budget, r.typed("retry_budget", parse_u64));
-  TW_TRY_ASSIGN(t.write_timeout, r.typed("write_timeout", parse_u64));
+  TW_TRY(t.concurrency, r.optional("concurrency", parse_u64));
+  TW_TRY(t.batch_ops, r.typed("batch_ops", parse_u64));
+  TW_TRY(t.batch_bytes, r.typed("batch_bytes", parse_u64));
+  TW_TRY(t.blob_concurrency, r.optional("blob_concurrency", parse_u64));
+  TW_TRY(t.account_split, r.typed("account_split", parse_u64));
+  TW_TRY(t.fdb_txn_bytes, r.typed("fdb_txn_bytes", parse_u64));
+  TW_TRY(t.max_ops_per_sec, r.optional("max_ops_per_sec", parse_nonzero_u32));
+  TW_TRY(t.read_ahead, r.typed("read_ahead", parse_u64));
+  TW_TRY(t.retry_attempts, r.typed("retry_attempts", parse_ranged_u32));
+  TW_TRY(t.retry_budget, r.typed("retry_budget", parse_u64));
+  TW_TRY(t.write_timeout, r.typed("write_timeout", parse_u64));
   return t;
 }
 
@@ -124,81 +119,81 @@ std::expected<std::optional<Owner>, Error> read_owner(const Reader& r) { return 
 
 std::expected<CliCommand, Error> read_prepare(const Reader& r) {
   PrepareArgs a;
-  TW_TRY_ASSIGN(a.source_args, read_source(r));
-  TW_TRY_ASSIGN(a.state_args, read_state(r));
+  TW_TRY(a.source_args, read_source(r));
+  TW_TRY(a.state_args, read_state(r));
   a.non_interactive = r.flag("non_interactive");
   return a;
 }
 
 std::expected<CliCommand, Error> read_run(const Reader& r) {
   RunArgs a;
-  TW_TRY_ASSIGN(a.source_args, read_source(r));
-  TW_TRY_ASSIGN(a.target, r.one("target"));
-  TW_TRY_ASSIGN(a.target_path_map, r.path_maps("target_path_map"));
-  TW_TRY_ASSIGN(a.state_args, read_state(r));
-  TW_TRY_ASSIGN(a.tuning, read_tuning(r));
+  TW_TRY(a.source_args, read_source(r));
+  TW_TRY(a.target, r.one("target"));
+  TW_TRY(a.target_path_map, r.path_maps("target_path_map"));
+  TW_TRY(a.state_args, read_state(r));
+  TW_TRY(a.tuning, read_tuning(r));
   a.categories.include = r.all("include");
   a.categories.exclude = r.all("exclude");
-  TW_TRY_ASSIGN(a.owner, read_owner(r));
+  TW_TRY(a.owner, read_owner(r));
   a.final_run = r.flag("final_run");
   a.yes = r.flag("yes");
   a.allow_errors = r.flag("allow_errors");
   a.force_after_final = r.flag("force_after_final");
   a.verify_full = r.flag("verify_full");
   a.allow_mass_removal = r.flag("allow_mass_removal");
-  TW_TRY_ASSIGN(a.final_observation, r.typed("final_observation", parse_u64));
-  TW_TRY_ASSIGN(a.progress_interval, r.typed("progress_interval", parse_u64));
+  TW_TRY(a.final_observation, r.typed("final_observation", parse_u64));
+  TW_TRY(a.progress_interval, r.typed("progress_interval", parse_u64));
   return a;
 }
 
 std::expected<CliCommand, Error> read_verify(const Reader& r) {
   VerifyArgs a;
-  TW_TRY_ASSIGN(a.source_args, read_source(r));
-  TW_TRY_ASSIGN(a.target, r.one("target"));
-  TW_TRY_ASSIGN(a.target_path_map, r.path_maps("target_path_map"));
-  TW_TRY_ASSIGN(a.state_args, read_state(r));
-  TW_TRY_ASSIGN(a.sample, r.typed("sample", parse_ranged_u8));
+  TW_TRY(a.source_args, read_source(r));
+  TW_TRY(a.target, r.one("target"));
+  TW_TRY(a.target_path_map, r.path_maps("target_path_map"));
+  TW_TRY(a.state_args, read_state(r));
+  TW_TRY(a.sample, r.typed("sample", parse_ranged_u8));
   a.full = r.flag("full");
-  TW_TRY_ASSIGN(a.tuning, read_tuning(r));
-  TW_TRY_ASSIGN(a.progress_interval, r.typed("progress_interval", parse_u64));
+  TW_TRY(a.tuning, read_tuning(r));
+  TW_TRY(a.progress_interval, r.typed("progress_interval", parse_u64));
   return a;
 }
 
 std::expected<CliCommand, Error> read_status(const Reader& r) {
   StatusArgs a;
-  TW_TRY_ASSIGN(a.state_args, read_state(r));
-  TW_TRY_ASSIGN(a.format, enum_value<StatusFormat>(r, "format", {"text", "json"}));
+  TW_TRY(a.state_args, read_state(r));
+  TW_TRY(a.format, enum_value<StatusFormat>(r, "format", {"text", "json"}));
   return a;
 }
 
 std::expected<CliCommand, Error> read_report(const Reader& r) {
   ReportArgs a;
-  TW_TRY_ASSIGN(a.state_args, read_state(r));
-  TW_TRY_ASSIGN(a.run, r.optional("run", parse_i64));
+  TW_TRY(a.state_args, read_state(r));
+  TW_TRY(a.run, r.optional("run", parse_i64));
   a.severity = r.maybe("severity");
   a.category = r.maybe("category");
-  TW_TRY_ASSIGN(a.account, r.optional("account", parse_ranged_u32));
-  TW_TRY_ASSIGN(a.limit, r.optional("limit", parse_u64));
-  TW_TRY_ASSIGN(a.format, enum_value<ReportFormat>(r, "format", {"text", "csv", "json"}));
+  TW_TRY(a.account, r.optional("account", parse_ranged_u32));
+  TW_TRY(a.limit, r.optional("limit", parse_u64));
+  TW_TRY(a.format, enum_value<ReportFormat>(r, "format", {"text", "csv", "json"}));
   return a;
 }
 
 std::expected<CliCommand, Error> read_rollback(const Reader& r) {
   RollbackArgs a;
-  TW_TRY_ASSIGN(a.source_args, read_source(r));
-  TW_TRY_ASSIGN(a.target, r.one("target"));
-  TW_TRY_ASSIGN(a.state_args, read_state(r));
+  TW_TRY(a.source_args, read_source(r));
+  TW_TRY(a.target, r.one("target"));
+  TW_TRY(a.state_args, read_state(r));
   if (auto dir = r.maybe("forward_state")) a.forward_state = std::filesystem::path(*dir);
-  TW_TRY_ASSIGN(a.tuning, read_tuning(r));
-  TW_TRY_ASSIGN(a.owner, read_owner(r));
+  TW_TRY(a.tuning, read_tuning(r));
+  TW_TRY(a.owner, read_owner(r));
   a.allow_shared_deletes = r.flag("allow_shared_deletes");
   a.keep_v1_spam_model = r.flag("keep_v1_spam_model");
   a.yes = r.flag("yes");
   a.allow_errors = r.flag("allow_errors");
   a.allow_mass_removal = r.flag("allow_mass_removal");
   a.verify_full = r.flag("verify_full");
-  TW_TRY_ASSIGN(a.final_observation, r.typed("final_observation", parse_u64));
-  TW_TRY_ASSIGN(a.progress_interval, r.typed("progress_interval", parse_u64));
+  TW_TRY(a.final_observation, r.typed("final_observation", parse_u64));
+  TW_TRY(a.progress_interval, r.typed("progress_interval", parse_u64));
   return a;
 }
 
@@ -221,9 +216,9 @@ std::expected<CliCommand, Error> read_command(const std::string& name, const arg
 std::expected<Cli, std::string> Cli::from_parsed(const args::Matches& matches) {
   const Reader r(matches);
   Cli cli;
-  TW_TRY_ASSIGN(cli.log_format, enum_value<LogFormat>(r, "log_format", {"auto", "text", "json"}));
-  TW_TRY_ASSIGN(cli.log_level, enum_value<LogLevel>(r, "log_level", {"error", "warn", "info", "debug", "trace"}));
-  TW_TRY_ASSIGN(cli.command, read_command(matches.subcommand, matches.sub.get()));
+  TW_TRY(cli.log_format, enum_value<LogFormat>(r, "log_format", {"auto", "text", "json"}));
+  TW_TRY(cli.log_level, enum_value<LogLevel>(r, "log_level", {"error", "warn", "info", "debug", "trace"}));
+  TW_TRY(cli.command, read_command(matches.subcommand, matches.sub.get()));
   return cli;
 }
 

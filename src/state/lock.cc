@@ -9,7 +9,7 @@
 namespace state {
 
 sqlite::Result<sqlite::StateDb> lock_state_dir(const std::filesystem::path& dir) {
-  TW_STATE_CHECK(sqlite::ensure_state_dir(dir));
+  TW_CHECK(sqlite::ensure_state_dir(dir));
   std::filesystem::path lock_path = dir / LOCK_FILE;
   int fd = ::open(lock_path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) return std::unexpected(StateError::from_errno(errno));

@@ -15,35 +15,35 @@ constexpr std::string_view kAccountColumns =
 
 Result<AccountRow> read_account(const Statement& s) {
   AccountRow row;
-  TW_STATE_TRY(int64_t id, s.column_int_in(0, 0, kU32Max));
+  TW_TRY(int64_t id, s.column_int_in(0, 0, kU32Max));
   row.account_id = static_cast<uint32_t>(id);
-  TW_STATE_TRY(row.phase, s.column_enum<AccountPhase>(1));
-  TW_STATE_TRY(row.checkpoint, s.column_opt_int64(2));
-  TW_STATE_TRY(row.full_target, s.column_opt_int64(3));
-  TW_STATE_TRY(std::optional<int64_t> attempts, s.column_opt_int_in(4, 0, kU32Max));
+  TW_TRY(row.phase, s.column_enum<AccountPhase>(1));
+  TW_TRY(row.checkpoint, s.column_opt_int64(2));
+  TW_TRY(row.full_target, s.column_opt_int64(3));
+  TW_TRY(std::optional<int64_t> attempts, s.column_opt_int_in(4, 0, kU32Max));
   row.attempts = static_cast<uint32_t>(attempts.value_or(0));
-  TW_STATE_TRY(row.last_error, s.column_opt_text(5));
-  TW_STATE_TRY(std::optional<int64_t> updated, s.column_opt_int64(6));
+  TW_TRY(row.last_error, s.column_opt_text(5));
+  TW_TRY(std::optional<int64_t> updated, s.column_opt_int64(6));
   row.updated_at = updated.value_or(0);
-  TW_STATE_TRY(int64_t synced, s.column_int_in(7, 0, kU32Max));
+  TW_TRY(int64_t synced, s.column_int_in(7, 0, kU32Max));
   row.synced = static_cast<migrate::CategorySet>(synced & 0xFFFF);
-  TW_STATE_TRY(row.full_run, s.column_opt_int64(8));
+  TW_TRY(row.full_run, s.column_opt_int64(8));
   return row;
 }
 
 Result<std::vector<AccountRow>> read_accounts(Statement& s) {
   std::vector<AccountRow> rows;
   while (true) {
-    TW_STATE_TRY(bool more, s.step());
+    TW_TRY(bool more, s.step());
     if (!more) return rows;
-    TW_STATE_TRY(AccountRow row, read_account(s));
+    TW_TRY(AccountRow row, read_account(s));
     rows.push_back(std::move(row));
   }
 }
 
 Result<void> run_statement(Connection& c, std::string_view sql, std::initializer_list<Param> params) {
-  TW_STATE_TRY(Statement s, c.prepare(sql));
-  TW_STATE_CHECK(s.bind_all(params));
+  TW_TRY(Statement s, c.prepare(sql));
+  TW_CHECK(s.bind_all(params));
   return s.run();
 }
 
@@ -69,7 +69,7 @@ Result<void> apply_change(Connection& c, const AccountChange& change) {
                                "updated_at = excluded.updated_at",
                                {account, stored_name(shape.phase), now});
         } else if constexpr (std::is_same_v<T, AccountChange::Synced>) {
-          TW_STATE_CHECK(run_statement(
+          TW_CHECK(run_statement(
               c,
               "INSERT INTO account (account_id, phase, checkpoint, full_target, attempts, last_error, updated_at, "
               "synced)\n"
@@ -92,7 +92,7 @@ Result<void> apply_change(Connection& c, const AccountChange& change) {
         } else if constexpr (std::is_same_v<T, AccountChange::Wiped>) {
           // A wiped account starts over from nothing, so its collection
           // cursors go too: a later full copy must not skip what they covered.
-          TW_STATE_CHECK(run_statement(c, "DELETE FROM cursor WHERE account_id = ?1", {account}));
+          TW_CHECK(run_statement(c, "DELETE FROM cursor WHERE account_id = ?1", {account}));
           return run_statement(
               c,
               "INSERT INTO account (account_id, phase, attempts, updated_at, full_run) VALUES (?1, ?2, 0, ?3, ?4)\n"
@@ -101,7 +101,7 @@ Result<void> apply_change(Connection& c, const AccountChange& change) {
               "full_run = excluded.full_run",
               {account, stored_name(AccountPhase::Wiped), now, shape.full_run});
         } else {
-          TW_STATE_CHECK(run_statement(c, "DELETE FROM account WHERE account_id = ?1", {account}));
+          TW_CHECK(run_statement(c, "DELETE FROM account WHERE account_id = ?1", {account}));
           return run_statement(c, "DELETE FROM cursor WHERE account_id = ?1", {account});
         }
       },
@@ -124,18 +124,18 @@ Reply<void> StateDb::save_cursor(uint32_t account_id, uint8_t collection, Cursor
 
 Reply<std::vector<CursorRow>> StateDb::cursors(uint32_t account_id) const {
   return submit<std::vector<CursorRow>>([=](Connection& c) -> Result<std::vector<CursorRow>> {
-    TW_STATE_TRY(Statement s,
+    TW_TRY(Statement s,
                  c.prepare("SELECT collection, mode, last_id FROM cursor WHERE account_id = ?1 ORDER BY collection, mode"));
-    TW_STATE_CHECK(s.bind_all({static_cast<int64_t>(account_id)}));
+    TW_CHECK(s.bind_all({static_cast<int64_t>(account_id)}));
     std::vector<CursorRow> rows;
     while (true) {
-      TW_STATE_TRY(bool more, s.step());
+      TW_TRY(bool more, s.step());
       if (!more) return rows;
       CursorRow row;
-      TW_STATE_TRY(int64_t collection, s.column_int_in(0, 0, 255));
+      TW_TRY(int64_t collection, s.column_int_in(0, 0, 255));
       row.collection = static_cast<uint8_t>(collection);
-      TW_STATE_TRY(row.mode, s.column_enum<CursorMode>(1));
-      TW_STATE_TRY(row.last_id, s.column_int64(2));
+      TW_TRY(row.mode, s.column_enum<CursorMode>(1));
+      TW_TRY(row.last_id, s.column_int64(2));
       rows.push_back(row);
     }
   });
@@ -148,13 +148,13 @@ Reply<void> StateDb::set_account_phase(AccountChange change) const {
 Reply<std::vector<std::pair<AccountPhase, int64_t>>> StateDb::count_accounts_by_phase() const {
   using Counts = std::vector<std::pair<AccountPhase, int64_t>>;
   return submit<Counts>([](Connection& c) -> Result<Counts> {
-    TW_STATE_TRY(Statement s, c.prepare("SELECT phase, COUNT(*) FROM account GROUP BY phase ORDER BY phase"));
+    TW_TRY(Statement s, c.prepare("SELECT phase, COUNT(*) FROM account GROUP BY phase ORDER BY phase"));
     Counts out;
     while (true) {
-      TW_STATE_TRY(bool more, s.step());
+      TW_TRY(bool more, s.step());
       if (!more) return out;
-      TW_STATE_TRY(AccountPhase phase, s.column_enum<AccountPhase>(0));
-      TW_STATE_TRY(int64_t n, s.column_int64(1));
+      TW_TRY(AccountPhase phase, s.column_enum<AccountPhase>(0));
+      TW_TRY(int64_t n, s.column_int64(1));
       out.emplace_back(phase, n);
     }
   });
@@ -162,15 +162,15 @@ Reply<std::vector<std::pair<AccountPhase, int64_t>>> StateDb::count_accounts_by_
 
 Reply<std::vector<AccountRow>> StateDb::accounts_in_phase() const {
   return submit<std::vector<AccountRow>>([](Connection& c) -> Result<std::vector<AccountRow>> {
-    TW_STATE_TRY(Statement s, c.prepare(std::string(kAccountColumns) + " WHERE phase = ?1 ORDER BY account_id LIMIT ?2"));
-    TW_STATE_CHECK(s.bind_all({stored_name(AccountPhase::Error), int64_t{20}}));
+    TW_TRY(Statement s, c.prepare(std::string(kAccountColumns) + " WHERE phase = ?1 ORDER BY account_id LIMIT ?2"));
+    TW_CHECK(s.bind_all({stored_name(AccountPhase::Error), int64_t{20}}));
     return read_accounts(s);
   });
 }
 
 Reply<std::vector<AccountRow>> StateDb::accounts() const {
   return submit<std::vector<AccountRow>>([](Connection& c) -> Result<std::vector<AccountRow>> {
-    TW_STATE_TRY(Statement s, c.prepare(std::string(kAccountColumns) + " ORDER BY account_id"));
+    TW_TRY(Statement s, c.prepare(std::string(kAccountColumns) + " ORDER BY account_id"));
     return read_accounts(s);
   });
 }

@@ -13,15 +13,15 @@ int64_t as_signed(uint64_t v) { return static_cast<int64_t>(v); }
 Result<void> run_per_key(Connection& c, std::string_view sql, const std::vector<GlobalRecordKey>& keys,
                          std::optional<int64_t> generation) {
   if (keys.empty()) return {};
-  TW_STATE_TRY(Statement s, c.prepare(sql));
+  TW_TRY(Statement s, c.prepare(sql));
   for (const auto& key : keys) {
     auto kind = static_cast<int64_t>(key.kind);
     if (generation) {
-      TW_STATE_CHECK(s.bind_all({kind, as_signed(key.id), *generation}));
+      TW_CHECK(s.bind_all({kind, as_signed(key.id), *generation}));
     } else {
-      TW_STATE_CHECK(s.bind_all({kind, as_signed(key.id)}));
+      TW_CHECK(s.bind_all({kind, as_signed(key.id)}));
     }
-    TW_STATE_CHECK(s.run());
+    TW_CHECK(s.run());
     s.reset();
   }
   return {};
@@ -46,29 +46,29 @@ Result<std::vector<GlobalRecordKey>> stale(Connection& c, GlobalRecordCategory c
   }
   std::optional<Statement> prepared;
   if (start) {
-    TW_STATE_TRY(Statement s, c.prepare("SELECT kind, id FROM global_record\n"
+    TW_TRY(Statement s, c.prepare("SELECT kind, id FROM global_record\n"
                                         "WHERE kind BETWEEN ?1 AND ?2 AND generation < ?3 AND (kind, id) > (?4, ?5)\n"
                                         "ORDER BY kind, id LIMIT ?6"));
-    TW_STATE_CHECK(s.bind_all({lo, hi, generation, static_cast<int64_t>(start->kind), as_signed(start->id),
+    TW_CHECK(s.bind_all({lo, hi, generation, static_cast<int64_t>(start->kind), as_signed(start->id),
                                static_cast<int64_t>(limit)}));
     prepared.emplace(std::move(s));
   } else {
-    TW_STATE_TRY(Statement s, c.prepare("SELECT kind, id FROM global_record\n"
+    TW_TRY(Statement s, c.prepare("SELECT kind, id FROM global_record\n"
                                         "WHERE kind BETWEEN ?1 AND ?2 AND generation < ?3\n"
                                         "ORDER BY kind, id LIMIT ?4"));
-    TW_STATE_CHECK(s.bind_all({lo, hi, generation, static_cast<int64_t>(limit)}));
+    TW_CHECK(s.bind_all({lo, hi, generation, static_cast<int64_t>(limit)}));
     prepared.emplace(std::move(s));
   }
   Statement& s = *prepared;
   std::vector<GlobalRecordKey> out;
   while (true) {
-    TW_STATE_TRY(bool more, s.step());
+    TW_TRY(bool more, s.step());
     if (!more) return out;
-    TW_STATE_TRY(int64_t kind, s.column_int64(0));
+    TW_TRY(int64_t kind, s.column_int64(0));
     if (kind < 0 || kind > 3) {
       return std::unexpected(s.conversion_error(0, fmt::format("invalid global record kind {}", kind)));
     }
-    TW_STATE_TRY(int64_t id, s.column_int64(1));
+    TW_TRY(int64_t id, s.column_int64(1));
     out.push_back(GlobalRecordKey{static_cast<GlobalRecordKey::Kind>(kind), static_cast<uint64_t>(id)});
   }
 }
@@ -76,16 +76,16 @@ Result<std::vector<GlobalRecordKey>> stale(Connection& c, GlobalRecordCategory c
 Result<void> prune(Connection& c, TelemetryKind kind, uint64_t window) {
   std::optional<int64_t> largest;
   {
-    TW_STATE_TRY(Statement s, c.prepare("SELECT MAX(id) FROM telemetry_seen WHERE kind = ?1"));
-    TW_STATE_CHECK(s.bind_all({static_cast<int64_t>(kind)}));
-    TW_STATE_CHECK(s.step());
-    TW_STATE_TRY(largest, s.column_opt_int64(0));
+    TW_TRY(Statement s, c.prepare("SELECT MAX(id) FROM telemetry_seen WHERE kind = ?1"));
+    TW_CHECK(s.bind_all({static_cast<int64_t>(kind)}));
+    TW_CHECK(s.step());
+    TW_TRY(largest, s.column_opt_int64(0));
   }
   if (!largest) return {};
   auto top = static_cast<uint64_t>(*largest);
   if (top < window) return {};
-  TW_STATE_TRY(Statement s, c.prepare("DELETE FROM telemetry_seen WHERE kind = ?1 AND id < ?2"));
-  TW_STATE_CHECK(s.bind_all({static_cast<int64_t>(kind), as_signed(top - window)}));
+  TW_TRY(Statement s, c.prepare("DELETE FROM telemetry_seen WHERE kind = ?1 AND id < ?2"));
+  TW_CHECK(s.bind_all({static_cast<int64_t>(kind), as_signed(top - window)}));
   return s.run();
 }
 
@@ -94,20 +94,20 @@ Result<void> prune(Connection& c, TelemetryKind kind, uint64_t window) {
 Reply<std::optional<std::vector<uint8_t>>> StateDb::global_cursor(std::string name) const {
   using Out = std::optional<std::vector<uint8_t>>;
   return submit<Out>([name = std::move(name)](Connection& c) -> Result<Out> {
-    TW_STATE_TRY(Statement s, c.prepare("SELECT value FROM global_cursor WHERE name = ?1"));
-    TW_STATE_CHECK(s.bind_all({std::string_view(name)}));
-    TW_STATE_TRY(bool row, s.step());
+    TW_TRY(Statement s, c.prepare("SELECT value FROM global_cursor WHERE name = ?1"));
+    TW_CHECK(s.bind_all({std::string_view(name)}));
+    TW_TRY(bool row, s.step());
     if (!row) return std::nullopt;
-    TW_STATE_TRY(std::vector<uint8_t> value, s.column_blob(0));
+    TW_TRY(std::vector<uint8_t> value, s.column_blob(0));
     return value;
   });
 }
 
 Reply<void> StateDb::set_global_cursor(std::string name, std::vector<uint8_t> value) const {
   return submit<void>([name = std::move(name), value = std::move(value)](Connection& c) -> Result<void> {
-    TW_STATE_TRY(Statement s, c.prepare("INSERT INTO global_cursor (name, value) VALUES (?1, ?2)\n"
+    TW_TRY(Statement s, c.prepare("INSERT INTO global_cursor (name, value) VALUES (?1, ?2)\n"
                                         "ON CONFLICT (name) DO UPDATE SET value = excluded.value"));
-    TW_STATE_CHECK(s.bind_all({std::string_view(name), Blob{value}}));
+    TW_CHECK(s.bind_all({std::string_view(name), Blob{value}}));
     return s.run();
   });
 }
@@ -138,10 +138,10 @@ Reply<std::vector<bool>> StateDb::telemetry_seen(std::vector<TelemetryMark> mark
   return submit<std::vector<bool>>([marks = std::move(marks)](Connection& c) -> Result<std::vector<bool>> {
     std::vector<bool> out;
     if (marks.empty()) return out;
-    TW_STATE_TRY(Statement s, c.prepare("SELECT 1 FROM telemetry_seen WHERE kind = ?1 AND id = ?2"));
+    TW_TRY(Statement s, c.prepare("SELECT 1 FROM telemetry_seen WHERE kind = ?1 AND id = ?2"));
     for (const auto& m : marks) {
-      TW_STATE_CHECK(s.bind_all({static_cast<int64_t>(m.kind), as_signed(m.id)}));
-      TW_STATE_TRY(bool row, s.step());
+      TW_CHECK(s.bind_all({static_cast<int64_t>(m.kind), as_signed(m.id)}));
+      TW_TRY(bool row, s.step());
       out.push_back(row);
       s.reset();
     }
@@ -152,10 +152,10 @@ Reply<std::vector<bool>> StateDb::telemetry_seen(std::vector<TelemetryMark> mark
 Reply<void> StateDb::mark_telemetry_seen(std::vector<TelemetryMark> marks) const {
   return submit<void>([marks = std::move(marks)](Connection& c) -> Result<void> {
     if (marks.empty()) return {};
-    TW_STATE_TRY(Statement s, c.prepare("INSERT OR IGNORE INTO telemetry_seen (kind, id) VALUES (?1, ?2)"));
+    TW_TRY(Statement s, c.prepare("INSERT OR IGNORE INTO telemetry_seen (kind, id) VALUES (?1, ?2)"));
     for (const auto& m : marks) {
-      TW_STATE_CHECK(s.bind_all({static_cast<int64_t>(m.kind), as_signed(m.id)}));
-      TW_STATE_CHECK(s.run());
+      TW_CHECK(s.bind_all({static_cast<int64_t>(m.kind), as_signed(m.id)}));
+      TW_CHECK(s.run());
       s.reset();
     }
     return {};

@@ -20,8 +20,8 @@ constexpr std::string_view kPragmas =
     "\nPRAGMA journal_mode = WAL;\nPRAGMA synchronous = FULL;\nPRAGMA busy_timeout = 30000;\nPRAGMA foreign_keys = OFF;\n";
 
 Result<int64_t> query_int(Connection& conn, std::string_view sql) {
-  TW_STATE_TRY(Statement stmt, conn.prepare(sql));
-  TW_STATE_TRY(bool row, stmt.step());
+  TW_TRY(Statement stmt, conn.prepare(sql));
+  TW_TRY(bool row, stmt.step());
   if (!row) return std::unexpected(StateError::sqlite(fmt::format("query returned no rows: {}", sql)));
   return stmt.column_int64(0);
 }
@@ -38,15 +38,15 @@ Result<Connection> open_read_only(const std::filesystem::path& db_path) {
   }
   // Second attempt: immutable mode, for a file whose side files cannot be
   // created or read (a read-only directory, a copied database).
-  TW_STATE_TRY(Connection conn, Connection::open(immutable_uri(db_path),
+  TW_TRY(Connection conn, Connection::open(immutable_uri(db_path),
                                                  SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX));
-  TW_STATE_CHECK(prepare_read_only(conn));
+  TW_CHECK(prepare_read_only(conn));
   return conn;
 }
 
 Result<void> check_version_and_create_schema(Connection& conn) {
-  TW_STATE_TRY(int64_t version, read_user_version(conn));
-  TW_STATE_TRY(int64_t tables, count_tables(conn));
+  TW_TRY(int64_t version, read_user_version(conn));
+  TW_TRY(int64_t tables, count_tables(conn));
   if (version == 0 && tables > 0) {
     return std::unexpected(StateError::invalid_data(
         "the state database has tables but no schema version; use a new --state directory"));
@@ -55,39 +55,39 @@ Result<void> check_version_and_create_schema(Connection& conn) {
     return std::unexpected(StateError::invalid_data(fmt::format(
         "state schema version {} was written by a development build; use a new --state directory", version)));
   }
-  TW_STATE_CHECK(conn.exec(SCHEMA));
+  TW_CHECK(conn.exec(SCHEMA));
   return set_user_version(conn);
 }
 
 Result<Connection> open_read_write(const std::filesystem::path& dir, const std::filesystem::path& db_path) {
-  TW_STATE_CHECK(ensure_state_dir(dir));
+  TW_CHECK(ensure_state_dir(dir));
   int fd = ::open(db_path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) return std::unexpected(StateError::from_errno(errno));
   ::close(fd);
 
-  TW_STATE_TRY(Connection conn,
+  TW_TRY(Connection conn,
                Connection::open(db_path.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX));
-  TW_STATE_CHECK(conn.exec(kPragmas));
+  TW_CHECK(conn.exec(kPragmas));
   {
-    TW_STATE_TRY(Statement stmt, conn.prepare("PRAGMA journal_mode"));
-    TW_STATE_TRY(bool row, stmt.step());
+    TW_TRY(Statement stmt, conn.prepare("PRAGMA journal_mode"));
+    TW_TRY(bool row, stmt.step());
     std::string mode;
     if (row) {
-      TW_STATE_TRY(std::string m, stmt.column_text(0));
+      TW_TRY(std::string m, stmt.column_text(0));
       mode = std::move(m);
     }
     if (!platform::text::equal_ignoring_ascii_case(mode, "wal")) {
       return std::unexpected(StateError::sqlite(fmt::format("cannot enable WAL journal mode (got {})", mode)));
     }
   }
-  TW_STATE_CHECK(check_version_and_create_schema(conn));
+  TW_CHECK(check_version_and_create_schema(conn));
   return conn;
 }
 
 }  // namespace
 
 Result<int64_t> read_user_version(Connection& conn) {
-  TW_STATE_TRY(int64_t version, query_int(conn, "PRAGMA user_version"));
+  TW_TRY(int64_t version, query_int(conn, "PRAGMA user_version"));
   if (version > SCHEMA_VERSION) {
     return std::unexpected(StateError::invalid_data(
         fmt::format("state schema version {} is newer than supported {}", version, SCHEMA_VERSION)));
@@ -104,9 +104,9 @@ Result<void> set_user_version(Connection& conn) {
 }
 
 Result<void> prepare_read_only(Connection& conn) {
-  TW_STATE_CHECK(conn.exec("PRAGMA query_only = 1"));
-  TW_STATE_CHECK(query_int(conn, "SELECT COUNT(*) FROM sqlite_master"));
-  TW_STATE_TRY(int64_t version, read_user_version(conn));
+  TW_CHECK(conn.exec("PRAGMA query_only = 1"));
+  TW_CHECK(query_int(conn, "SELECT COUNT(*) FROM sqlite_master"));
+  TW_TRY(int64_t version, read_user_version(conn));
   if (version != SCHEMA_VERSION) {
     return std::unexpected(
         StateError::invalid_data(fmt::format("state schema version {} differs from {}", version, SCHEMA_VERSION)));

@@ -14,7 +14,7 @@ constexpr int64_t kU32Max = std::numeric_limits<uint32_t>::max();
 Result<InsertedReports> insert_reports(Connection& c, const std::vector<ReportRow>& rows) {
   InsertedReports out;
   if (rows.empty()) return out;
-  TW_STATE_TRY(Statement s, c.prepare(
+  TW_TRY(Statement s, c.prepare(
                                 "INSERT INTO report (run_id, severity, category, account_id, object, object_id, "
                                 "message, explains)\n"
                                 "SELECT ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8\n"
@@ -25,10 +25,10 @@ Result<InsertedReports> insert_reports(Connection& c, const std::vector<ReportRo
   for (const auto& row : rows) {
     std::optional<std::string> explains;
     if (row.explains) explains = row.explains->to_text();
-    TW_STATE_CHECK(s.bind_all({row.run_id, stored_name(row.severity), std::string_view(row.category),
+    TW_CHECK(s.bind_all({row.run_id, stored_name(row.severity), std::string_view(row.category),
                                opt_param(row.account_id), opt_param(row.object), opt_param(row.object_id),
                                std::string_view(row.message), opt_param(explains)}));
-    TW_STATE_CHECK(s.run());
+    TW_CHECK(s.run());
     s.reset();
     auto changed = static_cast<uint64_t>(c.changes());
     out.inserted += changed;
@@ -39,22 +39,22 @@ Result<InsertedReports> insert_reports(Connection& c, const std::vector<ReportRo
 
 Result<ReportRow> read_report(const Statement& s) {
   ReportRow row;
-  TW_STATE_TRY(row.id, s.column_opt_int64(0));
-  TW_STATE_TRY(row.run_id, s.column_int64(1));
-  TW_STATE_TRY(row.severity, s.column_enum<Severity>(2));
-  TW_STATE_TRY(row.category, s.column_text(3));
-  TW_STATE_TRY(std::optional<int64_t> account, s.column_opt_int_in(4, 0, kU32Max));
+  TW_TRY(row.id, s.column_opt_int64(0));
+  TW_TRY(row.run_id, s.column_int64(1));
+  TW_TRY(row.severity, s.column_enum<Severity>(2));
+  TW_TRY(row.category, s.column_text(3));
+  TW_TRY(std::optional<int64_t> account, s.column_opt_int_in(4, 0, kU32Max));
   if (account) row.account_id = static_cast<uint32_t>(*account);
-  TW_STATE_TRY(row.object, s.column_opt_text(5));
-  TW_STATE_TRY(row.object_id, s.column_opt_int64(6));
-  TW_STATE_TRY(row.message, s.column_text(7));
-  TW_STATE_TRY(std::optional<std::string> explains, s.column_opt_text(8));
+  TW_TRY(row.object, s.column_opt_text(5));
+  TW_TRY(row.object_id, s.column_opt_int64(6));
+  TW_TRY(row.message, s.column_text(7));
+  TW_TRY(std::optional<std::string> explains, s.column_opt_text(8));
   if (explains) row.explains = Explanation::parse(*explains);
   return row;
 }
 
 Result<int64_t> count(Statement& s) {
-  TW_STATE_CHECK(s.step());
+  TW_CHECK(s.step());
   return s.column_int64(0);
 }
 
@@ -67,21 +67,21 @@ Reply<InsertedReports> StateDb::insert_reports(std::vector<ReportRow> rows) cons
 
 Reply<int64_t> StateDb::count_object_errors(int64_t from_run, int64_t to_run, std::string object) const {
   return submit<int64_t>([=, object = std::move(object)](Connection& c) -> Result<int64_t> {
-    TW_STATE_TRY(Statement s, c.prepare("SELECT COUNT(*) FROM report\n"
+    TW_TRY(Statement s, c.prepare("SELECT COUNT(*) FROM report\n"
                                         "WHERE severity = 'error' AND account_id IS NULL AND object = ?3\n"
                                         "AND run_id >= ?1 AND run_id < ?2"));
-    TW_STATE_CHECK(s.bind_all({from_run, to_run, std::string_view(object)}));
+    TW_CHECK(s.bind_all({from_run, to_run, std::string_view(object)}));
     return count(s);
   });
 }
 
 Reply<int64_t> StateDb::count_account_errors(int64_t after_run) const {
   return submit<int64_t>([=](Connection& c) -> Result<int64_t> {
-    TW_STATE_TRY(Statement s,
+    TW_TRY(Statement s,
                  c.prepare("SELECT COUNT(*) FROM report r JOIN account a ON a.account_id = r.account_id\n"
                            "WHERE r.severity = 'error' AND r.object IS NULL AND r.category = ?2\n"
                            "AND r.run_id > ?1 AND (a.full_run IS NULL OR r.run_id >= a.full_run)"));
-    TW_STATE_CHECK(s.bind_all({after_run, stored_name(ReportCategory::Skipped)}));
+    TW_CHECK(s.bind_all({after_run, stored_name(ReportCategory::Skipped)}));
     return count(s);
   });
 }
@@ -89,7 +89,7 @@ Reply<int64_t> StateDb::count_account_errors(int64_t after_run) const {
 Reply<std::vector<FailedObject>> StateDb::failed_objects(int64_t after_run, std::optional<FailedObject> start_after,
                                                          uint32_t limit) const {
   return submit<std::vector<FailedObject>>([=](Connection& c) -> Result<std::vector<FailedObject>> {
-    TW_STATE_TRY(Statement s,
+    TW_TRY(Statement s,
                  c.prepare("SELECT DISTINCT r.account_id, r.object, r.object_id FROM report r\n"
                            "JOIN account a ON a.account_id = r.account_id\n"
                            "WHERE r.severity = 'error' AND r.object IS NOT NULL AND r.object_id IS NOT NULL\n"
@@ -97,26 +97,26 @@ Reply<std::vector<FailedObject>> StateDb::failed_objects(int64_t after_run, std:
                            "AND (r.account_id, r.object, r.object_id) > (?2, ?3, ?4)\n"
                            "ORDER BY r.account_id, r.object, r.object_id LIMIT ?5"));
     if (start_after) {
-      TW_STATE_CHECK(s.bind_all({after_run, static_cast<int64_t>(start_after->account_id),
+      TW_CHECK(s.bind_all({after_run, static_cast<int64_t>(start_after->account_id),
                                  model::collection_name(start_after->collection),
                                  static_cast<int64_t>(start_after->object_id), static_cast<int64_t>(limit)}));
     } else {
-      TW_STATE_CHECK(s.bind_all({after_run, int64_t{-1}, std::string_view(""), int64_t{-1}, static_cast<int64_t>(limit)}));
+      TW_CHECK(s.bind_all({after_run, int64_t{-1}, std::string_view(""), int64_t{-1}, static_cast<int64_t>(limit)}));
     }
     std::vector<FailedObject> out;
     while (true) {
-      TW_STATE_TRY(bool more, s.step());
+      TW_TRY(bool more, s.step());
       if (!more) return out;
-      TW_STATE_TRY(std::string object, s.column_text(1));
+      TW_TRY(std::string object, s.column_text(1));
       auto invalid = [&] {
         return std::unexpected(
             StateError::invalid_data(fmt::format("report row for object {} has no valid document id", object)));
       };
       auto collection = model::collection_from_name(object);
       if (!collection) return invalid();
-      TW_STATE_TRY(int64_t object_id, s.column_int64(2));
+      TW_TRY(int64_t object_id, s.column_int64(2));
       if (object_id < 0 || object_id > kU32Max) return invalid();
-      TW_STATE_TRY(int64_t account, s.column_int_in(0, 0, kU32Max));
+      TW_TRY(int64_t account, s.column_int_in(0, 0, kU32Max));
       out.push_back(FailedObject{static_cast<uint32_t>(account), *collection, static_cast<uint32_t>(object_id)});
     }
   });
@@ -124,18 +124,18 @@ Reply<std::vector<FailedObject>> StateDb::failed_objects(int64_t after_run, std:
 
 Reply<std::vector<ReportSummaryRow>> StateDb::report_summary(std::optional<int64_t> run) const {
   return submit<std::vector<ReportSummaryRow>>([=](Connection& c) -> Result<std::vector<ReportSummaryRow>> {
-    TW_STATE_TRY(Statement s,
+    TW_TRY(Statement s,
                  c.prepare("SELECT severity, category, COUNT(*) FROM report WHERE (?1 IS NULL OR run_id = ?1)\n"
                            "GROUP BY severity, category ORDER BY severity, category"));
-    TW_STATE_CHECK(s.bind_all({opt_param(run)}));
+    TW_CHECK(s.bind_all({opt_param(run)}));
     std::vector<ReportSummaryRow> out;
     while (true) {
-      TW_STATE_TRY(bool more, s.step());
+      TW_TRY(bool more, s.step());
       if (!more) return out;
       ReportSummaryRow row;
-      TW_STATE_TRY(row.severity, s.column_enum<Severity>(0));
-      TW_STATE_TRY(row.category, s.column_text(1));
-      TW_STATE_TRY(row.count, s.column_int64(2));
+      TW_TRY(row.severity, s.column_enum<Severity>(0));
+      TW_TRY(row.category, s.column_text(1));
+      TW_TRY(row.count, s.column_int64(2));
       out.push_back(std::move(row));
     }
   });
@@ -143,7 +143,7 @@ Reply<std::vector<ReportSummaryRow>> StateDb::report_summary(std::optional<int64
 
 Reply<std::vector<ReportRow>> StateDb::report_rows(ReportFilter filter) const {
   return submit<std::vector<ReportRow>>([filter = std::move(filter)](Connection& c) -> Result<std::vector<ReportRow>> {
-    TW_STATE_TRY(Statement s,
+    TW_TRY(Statement s,
                  c.prepare("SELECT id, run_id, severity, category, account_id, object, object_id, message, explains "
                            "FROM report\n"
                            "WHERE (?1 IS NULL OR run_id = ?1) AND (?2 IS NULL OR severity = ?2)\n"
@@ -156,7 +156,7 @@ Reply<std::vector<ReportRow>> StateDb::report_rows(ReportFilter filter) const {
     if (filter.limit && *filter.limit <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
       limit = static_cast<int64_t>(*filter.limit);
     }
-    TW_STATE_CHECK(s.bind_all({opt_param(filter.run),
+    TW_CHECK(s.bind_all({opt_param(filter.run),
                                severity ? Param(*severity) : Param(nullptr),
                                opt_param(filter.category),
                                opt_param(filter.account),
@@ -164,9 +164,9 @@ Reply<std::vector<ReportRow>> StateDb::report_rows(ReportFilter filter) const {
                                int64_t{filter.global_only ? 1 : 0}}));
     std::vector<ReportRow> out;
     while (true) {
-      TW_STATE_TRY(bool more, s.step());
+      TW_TRY(bool more, s.step());
       if (!more) return out;
-      TW_STATE_TRY(ReportRow row, read_report(s));
+      TW_TRY(ReportRow row, read_report(s));
       out.push_back(std::move(row));
     }
   });

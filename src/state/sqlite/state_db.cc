@@ -10,7 +10,7 @@
 namespace state::sqlite {
 
 Result<StateDb> StateDb::open(const std::filesystem::path& dir, OpenMode mode, WriterHooks hooks) {
-  TW_STATE_TRY(Connection conn, open_connection(dir, mode));
+  TW_TRY(Connection conn, open_connection(dir, mode));
   auto [tx, rx] = rt::unbounded_channel<JobPtr>();
   bool read_only = mode == OpenMode::ReadOnly;
   std::thread writer;

@@ -34,7 +34,7 @@ Result<void> Statement::bind(int index, const Param& param) {
 Result<void> Statement::bind_all(std::initializer_list<Param> params) {
   int index = 1;
   for (const auto& p : params) {
-    TW_STATE_CHECK(bind(index, p));
+    TW_CHECK(bind(index, p));
     ++index;
   }
   return {};
@@ -50,7 +50,7 @@ Result<bool> Statement::step() {
 
 Result<void> Statement::run() {
   while (true) {
-    TW_STATE_TRY(bool row, step());
+    TW_TRY(bool row, step());
     if (!row) return {};
   }
 }
@@ -78,32 +78,32 @@ StateError Statement::conversion_error(int i, std::string_view message) const {
 }
 
 Result<int64_t> Statement::column_int64(int i) const {
-  TW_STATE_CHECK(check_index(i));
+  TW_CHECK(check_index(i));
   if (stmt_.column_type(i) != Type::Integer) return std::unexpected(type_error(i));
   return stmt_.column_int64(i);
 }
 
 Result<std::optional<int64_t>> Statement::column_opt_int64(int i) const {
-  TW_STATE_CHECK(check_index(i));
+  TW_CHECK(check_index(i));
   if (stmt_.column_type(i) == Type::Null) return std::optional<int64_t>{};
-  TW_STATE_TRY(int64_t v, column_int64(i));
+  TW_TRY(int64_t v, column_int64(i));
   return std::optional<int64_t>(v);
 }
 
 Result<int64_t> Statement::column_int_in(int i, int64_t lo, int64_t hi) const {
-  TW_STATE_TRY(int64_t v, column_int64(i));
+  TW_TRY(int64_t v, column_int64(i));
   if (v < lo || v > hi) return std::unexpected(range_error(i, v));
   return v;
 }
 
 Result<std::optional<int64_t>> Statement::column_opt_int_in(int i, int64_t lo, int64_t hi) const {
-  TW_STATE_TRY(std::optional<int64_t> v, column_opt_int64(i));
+  TW_TRY(std::optional<int64_t> v, column_opt_int64(i));
   if (v && (*v < lo || *v > hi)) return std::unexpected(range_error(i, *v));
   return v;
 }
 
 Result<std::string> Statement::column_text(int i) const {
-  TW_STATE_CHECK(check_index(i));
+  TW_CHECK(check_index(i));
   if (stmt_.column_type(i) != Type::Text) return std::unexpected(type_error(i));
   std::string text(stmt_.column_text(i));
   if (!platform::text::is_valid_utf8(text)) return std::unexpected(conversion_error(i, "invalid UTF-8"));
@@ -111,23 +111,23 @@ Result<std::string> Statement::column_text(int i) const {
 }
 
 Result<std::optional<std::string>> Statement::column_opt_text(int i) const {
-  TW_STATE_CHECK(check_index(i));
+  TW_CHECK(check_index(i));
   if (stmt_.column_type(i) == Type::Null) return std::optional<std::string>{};
-  TW_STATE_TRY(std::string v, column_text(i));
+  TW_TRY(std::string v, column_text(i));
   return std::optional<std::string>(std::move(v));
 }
 
 Result<std::vector<uint8_t>> Statement::column_blob(int i) const {
-  TW_STATE_CHECK(check_index(i));
+  TW_CHECK(check_index(i));
   if (stmt_.column_type(i) != Type::Blob) return std::unexpected(type_error(i));
   const std::span<const uint8_t> bytes = stmt_.column_bytes(i);
   return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
 Result<std::optional<std::vector<uint8_t>>> Statement::column_opt_blob(int i) const {
-  TW_STATE_CHECK(check_index(i));
+  TW_CHECK(check_index(i));
   if (stmt_.column_type(i) == Type::Null) return std::optional<std::vector<uint8_t>>{};
-  TW_STATE_TRY(std::vector<uint8_t> v, column_blob(i));
+  TW_TRY(std::vector<uint8_t> v, column_blob(i));
   return std::optional<std::vector<uint8_t>>(std::move(v));
 }
 

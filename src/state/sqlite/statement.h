@@ -78,7 +78,7 @@ class Statement {
   // (Severity: "invalid severity {quoted text}").
   template <class E>
   Result<E> column_enum(int i) const {
-    TW_STATE_TRY(std::string text, column_text(i));
+    TW_TRY(std::string text, column_text(i));
     if (auto e = from_stored_name<E>(text)) return *e;
     std::string message;
     if constexpr (std::is_same_v<E, Severity>) {

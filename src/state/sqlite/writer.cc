@@ -6,7 +6,7 @@ namespace state::sqlite {
 namespace {
 
 Result<void> run_transaction(Connection& conn, std::vector<JobPtr>& batch) {
-  TW_STATE_CHECK(conn.exec("BEGIN IMMEDIATE"));
+  TW_CHECK(conn.exec("BEGIN IMMEDIATE"));
   Result<void> outcome;
   for (auto& job : batch) {
     if (auto r = conn.exec("SAVEPOINT job"); !r) {

@@ -29,8 +29,8 @@ class StateDbTest : public ::testing::Test {
 
   int64_t query_int(const std::string& sql) {
     auto r = db_->submit<int64_t>([sql](Connection& c) -> Result<int64_t> {
-                  TW_STATE_TRY(Statement s, c.prepare(sql));
-                  TW_STATE_CHECK(s.step());
+                  TW_TRY(Statement s, c.prepare(sql));
+                  TW_CHECK(s.step());
                   return s.column_int64(0);
                 }).await_reply();
     EXPECT_TRUE(r) << r.error().to_string();
@@ -40,10 +40,10 @@ class StateDbTest : public ::testing::Test {
   // The value of a query's first column, NULL as "NULL".
   std::string query_text(const std::string& sql) {
     auto r = db_->submit<std::string>([sql](Connection& c) -> Result<std::string> {
-                  TW_STATE_TRY(Statement s, c.prepare(sql));
-                  TW_STATE_TRY(bool row, s.step());
+                  TW_TRY(Statement s, c.prepare(sql));
+                  TW_TRY(bool row, s.step());
                   if (!row) return std::string("<no row>");
-                  TW_STATE_TRY(auto v, s.column_opt_text(0));
+                  TW_TRY(auto v, s.column_opt_text(0));
                   return v ? *v : std::string("NULL");
                 }).await_reply();
     EXPECT_TRUE(r) << r.error().to_string();

@@ -91,8 +91,8 @@ TEST_F(Registry, SnapshotRoundTripAndRefusals) {
 
   // The stored snapshot is one zstd frame that records its content size.
   auto blob = db().submit<std::vector<uint8_t>>([](Connection& c) -> Result<std::vector<uint8_t>> {
-                    TW_STATE_TRY(Statement s, c.prepare("SELECT source_json FROM registry_object WHERE id = 1"));
-                    TW_STATE_CHECK(s.step());
+                    TW_TRY(Statement s, c.prepare("SELECT source_json FROM registry_object WHERE id = 1"));
+                    TW_CHECK(s.step());
                     return s.column_blob(0);
                   }).await_reply();
   ASSERT_TRUE(blob);
@@ -107,8 +107,8 @@ TEST_F(Registry, SnapshotRoundTripAndRefusals) {
   auto second = platform::compress::zstd_compress(std::span(reinterpret_cast<const uint8_t*>(b.data()), b.size()));
   two.insert(two.end(), second.begin(), second.end());
   ASSERT_TRUE(db().submit<void>([two](Connection& c) -> Result<void> {
-                    TW_STATE_TRY(Statement s, c.prepare("UPDATE registry_object SET source_json = ?1 WHERE id = 2"));
-                    TW_STATE_CHECK(s.bind_all({Blob{two}}));
+                    TW_TRY(Statement s, c.prepare("UPDATE registry_object SET source_json = ?1 WHERE id = 2"));
+                    TW_CHECK(s.bind_all({Blob{two}}));
                     return s.run();
                   }).await_reply());
   EXPECT_EQ(text_of(*db().registry_source_json(RegistryKey{"Domain", 2}).await_reply()), "{\"x\":1}");

@@ -30,16 +30,16 @@ struct Batches {
 
 Reply<void> insert_meta(const StateDb& db, std::string key) {
   return db.submit<void>([key](Connection& c) -> Result<void> {
-    TW_STATE_TRY(Statement s, c.prepare("INSERT INTO meta (key, value) VALUES (?1, 'v')"));
-    TW_STATE_CHECK(s.bind_all({std::string_view(key)}));
+    TW_TRY(Statement s, c.prepare("INSERT INTO meta (key, value) VALUES (?1, 'v')"));
+    TW_CHECK(s.bind_all({std::string_view(key)}));
     return s.run();
   });
 }
 
 int64_t count_meta(const StateDb& db) {
   auto r = db.submit<int64_t>([](Connection& c) -> Result<int64_t> {
-                TW_STATE_TRY(Statement s, c.prepare("SELECT COUNT(*) FROM meta"));
-                TW_STATE_CHECK(s.step());
+                TW_TRY(Statement s, c.prepare("SELECT COUNT(*) FROM meta"));
+                TW_CHECK(s.step());
                 return s.column_int64(0);
               }).await_reply();
   EXPECT_TRUE(r);
@@ -128,7 +128,7 @@ TEST(Writer, FailingJobRollsBackAloneWhileNeighboursCommit) {
   // Two statements: the first succeeds, the second violates the primary key;
   // the savepoint undoes both.
   auto failing = db->submit<void>([](Connection& c) -> Result<void> {
-    TW_STATE_CHECK(c.exec("INSERT INTO meta (key, value) VALUES ('partial', 'v')"));
+    TW_CHECK(c.exec("INSERT INTO meta (key, value) VALUES ('partial', 'v')"));
     return c.exec("INSERT INTO meta (key, value) VALUES ('before', 'again')");
   });
   auto after = insert_meta(*db, "after");
@@ -212,8 +212,8 @@ TEST(Writer, ReadOnlyHandleRunsJobsWithoutTransactions) {
   auto before = db->meta(MetaKey::Edition);
   auto write = insert_meta(*db, "refused");
   auto after = db->submit<int64_t>([](Connection& c) -> Result<int64_t> {
-    TW_STATE_TRY(Statement s, c.prepare("SELECT COUNT(*) FROM meta"));
-    TW_STATE_CHECK(s.step());
+    TW_TRY(Statement s, c.prepare("SELECT COUNT(*) FROM meta"));
+    TW_CHECK(s.step());
     return s.column_int64(0);
   });
   EXPECT_TRUE(before.await_reply());
