@@ -158,9 +158,9 @@ const PropertyDef* CompiledSchema::property(std::string_view schema, std::string
   return find(set->properties, property);
 }
 
-bool CompiledSchema::enum_has_value(std::string_view name, std::string_view value) const {
-  const auto* values = find(enums_, name);
-  return values != nullptr && values->contains(std::string(value));
+bool enum_has_value(const EnumTable& table, std::string_view name, std::string_view value) {
+  const auto it = table.find(std::string(name));
+  return it != table.end() && it->second.contains(std::string(value));
 }
 
 const std::map<std::string, Json>* CompiledSchema::defaults(std::string_view schema) const {

@@ -35,6 +35,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "mapping/error.h"
@@ -87,6 +88,27 @@ struct FieldSet {
   std::map<std::string, platform::json::Json> defaults;  // ordered by name
 };
 
+// Enumeration name to its value names.
+using EnumTable = std::unordered_map<std::string, std::unordered_set<std::string>>;
+
+// True when `table` has the enumeration `name` and it holds `value`.
+bool enum_has_value(const EnumTable& table, std::string_view name, std::string_view value);
+
+// Every (value, owner) of `lists` (owner name to value names) whose value
+// enum_has_value refuses for enumeration `name`, in the iteration order of
+// `lists` and each list's order. Callers sort what they need ordered.
+template <class Lists>
+std::vector<std::pair<std::string, std::string>> values_outside_enum(const EnumTable& table, std::string_view name,
+                                                                     const Lists& lists) {
+  std::vector<std::pair<std::string, std::string>> out;
+  for (const auto& [owner, values] : lists) {
+    for (const auto& value : values) {
+      if (!enum_has_value(table, name, value)) out.emplace_back(value, owner);
+    }
+  }
+  return out;
+}
+
 class CompiledSchema {
  public:
   const ObjectDef* object(std::string_view name) const { return find(objects_, name); }
@@ -94,13 +116,15 @@ class CompiledSchema {
   const FieldSet* fields(std::string_view name) const { return find(fields_, name); }
   const PropertyDef* property(std::string_view schema, std::string_view property) const;
   bool has_enum(std::string_view name) const { return enums_.contains(std::string(name)); }
-  bool enum_has_value(std::string_view name, std::string_view value) const;
+  bool enum_has_value(std::string_view name, std::string_view value) const {
+    return mapping::enum_has_value(enums_, name, value);
+  }
   const std::map<std::string, platform::json::Json>* defaults(std::string_view schema) const;
 
   const std::unordered_map<std::string, ObjectDef>& objects() const { return objects_; }
   const std::unordered_map<std::string, SchemaDef>& schemas() const { return schemas_; }
   const std::unordered_map<std::string, FieldSet>& field_sets() const { return fields_; }
-  const std::unordered_map<std::string, std::unordered_set<std::string>>& enums() const { return enums_; }
+  const EnumTable& enums() const { return enums_; }
 
  private:
   friend std::expected<CompiledSchema, Error> parse_compiled_schema(std::string_view, std::span<const uint8_t>);
@@ -113,7 +137,7 @@ class CompiledSchema {
   std::unordered_map<std::string, ObjectDef> objects_;
   std::unordered_map<std::string, SchemaDef> schemas_;
   std::unordered_map<std::string, FieldSet> fields_;
-  std::unordered_map<std::string, std::unordered_set<std::string>> enums_;
+  EnumTable enums_;
 };
 
 // Reads one compressed schema document; `file` names it in errors.

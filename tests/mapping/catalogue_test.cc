@@ -127,6 +127,21 @@ TEST(Catalogue, CheckFailures) {
   }
 }
 
+TEST(Catalogue, ConditionsThatPass) {
+  // A when naming the field itself, and a required condition naming no field.
+  EXPECT_EQ(display(edited("when = { field = \"action\", equals = \"replace\" }",
+                           "when = { field = \"replacement\", equals = \"replace\" }")),
+            "ok");
+  EXPECT_EQ(display(edited("required = { field = \"mode\"", "required = { field = \"nope\"")), "ok");
+  // Two sections with one id: prompts refer to the first.
+  auto twice = load_catalogue(edited("[[sections]]\nid = \"categories\"",
+                                    "[[sections]]\nid = \"target\"\ntitle = \"Again\"\n[[sections]]\nid = \"categories\""));
+  ASSERT_TRUE(twice);
+  EXPECT_EQ(twice->sections().size(), 7u);
+  EXPECT_EQ(twice->prompt(PromptId::edition).section, 0u);
+  EXPECT_EQ(twice->prompt(PromptId::categories).section, 2u);
+}
+
 TEST(Catalogue, ShapeErrorsAreTomlErrors) {
   const std::pair<std::string, std::string> cases[] = {
       {"version = -1\nsections = []\nprompt = {}", "prompts.toml: invalid TOML: invalid value: integer `-1`, expected u32 at line 1 column 11"},

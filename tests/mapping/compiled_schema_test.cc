@@ -169,6 +169,19 @@ TEST(CompiledSchema, Failures) {
             "s: stream did not contain valid UTF-8");
 }
 
+TEST(CompiledSchema, ValuesOutsideAnEnum) {
+  const EnumTable table = {{"Permission", {"a", "b"}}, {"Empty", {}}};
+  EXPECT_TRUE(enum_has_value(table, "Permission", "a"));
+  EXPECT_FALSE(enum_has_value(table, "Permission", "A"));
+  EXPECT_FALSE(enum_has_value(table, "Empty", ""));
+  EXPECT_FALSE(enum_has_value(table, "Missing", "a"));
+  EXPECT_FALSE(enum_has_value({}, "Permission", "a"));
+  const std::map<std::string, std::vector<std::string>> lists = {{"r1", {"a", "x", "b"}}, {"r2", {"y"}}};
+  const std::vector<std::pair<std::string, std::string>> expected = {{"x", "r1"}, {"y", "r2"}};
+  EXPECT_EQ(values_outside_enum(table, "Permission", lists), expected);
+  EXPECT_EQ(values_outside_enum(table, "Missing", lists).size(), 4u);
+}
+
 TEST(CompiledSchema, BuiltInDocumentsLoad) {
   const std::pair<const char*, std::span<const uint8_t>> documents[] = {
       {"schema/v0.16.27.json.gz", builtin_schema_v016()},

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "mapping/builtin.h"
 #include "mapping/rule_set.h"
 #include "platform/toml/toml.h"
 
@@ -127,6 +128,18 @@ TEST(RawRules, ReadingErrorsShowTheMessageAndPosition) {
       EXPECT_EQ(rules.error().to_string(), expected);
     }
   }
+}
+
+TEST(RawRules, DocumentationTablesOfTheBuiltInText) {
+  auto doc = platform::toml::parse(builtin_rule_text());
+  ASSERT_TRUE(doc);
+  auto read = read_raw_rules(*doc);
+  ASSERT_TRUE(read) << read.error().message;
+  EXPECT_EQ(read->schemas.size(), 4u);
+  EXPECT_EQ(read->retired_enums.size(), 3u);
+  EXPECT_EQ(read->populated.at("x:AzureStore.auth"), "azure_auth");
+  EXPECT_EQ(read->populated.size(), 1u);
+  EXPECT_EQ(read->expression_functions.begin()->first, "counter_get");
 }
 
 TEST(RawRules, KeyPathOfAFaultyValue) {
