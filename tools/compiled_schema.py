@@ -39,8 +39,9 @@ refuses every other key), each a boolean unless said otherwise:
            enterprise-only property)
   variant  enterprise (an enterprise-only union variant)
   kind     enterprise (an enterprise-only kind), views (list of view names)
-The open-source document leaves out the enterprise kinds with their views
-and schemas, the enterprise variants and properties, and every mark.
+The open-source document leaves out the enterprise kinds with their views,
+the enterprise variants and properties, every schema, property schema and
+enumeration that only they reach, and every mark.
 """
 
 from __future__ import annotations
@@ -205,18 +206,68 @@ def document(version: str, schema_dir: str) -> dict:
             "enums": enums, "dashboards": {}, "layouts": {}}
 
 
+def reached(doc: dict, schema_roots, type_roots) -> tuple[set, set, set]:
+    """The schemas, property schemas and enumerations reached from the given
+    schema names and value types, through variants, properties and types."""
+    schemas, fields, enums = set(), set(), set()
+
+    def reach_type(t):
+        if t["type"] in ("object", "objectList"):
+            reach_schema(t["objectName"])
+        elif t["type"] == "enum":
+            enums.add(t["enumName"])
+        for key in ("class", "keyClass", "valueClass"):
+            if key in t:
+                reach_type(t[key])
+
+    def reach_fields(name):
+        if name in fields or name not in doc["fields"]:
+            return
+        fields.add(name)
+        for p in doc["fields"][name]["properties"].values():
+            reach_type(p["type"])
+
+    def reach_schema(name):
+        if name in schemas or name not in doc["schemas"]:
+            return
+        schemas.add(name)
+        s = doc["schemas"][name]
+        reach_fields(name)
+        for target in [s.get("schemaName")] + [v.get("schemaName") for v in s.get("variants", [])]:
+            if target:
+                reach_fields(target)
+
+    for name in schema_roots:
+        reach_schema(name)
+    for t in type_roots:
+        reach_type(t)
+    return schemas, fields, enums
+
+
 def open_source(doc: dict) -> dict:
-    """The document without its enterprise vocabulary and marks."""
+    """The document without its enterprise vocabulary and marks: the kinds
+    marked enterprise with their views, the marked variants and properties,
+    and every schema, property schema and enumeration that only they reach."""
+    enterprise_kinds = {n for n, o in doc["objects"].items() if o.get("enterprise")}
+    variant_roots = [v["schemaName"] for s in doc["schemas"].values() for v in s.get("variants", [])
+                     if v.get("enterprise") and "schemaName" in v]
+    property_roots = [p["type"] for f in doc["fields"].values() for p in f["properties"].values() if p.get("enterprise")]
+    ent = reached(doc, [n for n in enterprise_kinds if "/" not in n] + variant_roots, property_roots)
+
     out = copy.deepcopy(doc)
-    dropped = {n for n, o in out["objects"].items() if o.get("enterprise")}
-    out["objects"] = {n: o for n, o in out["objects"].items() if n not in dropped}
-    out["schemas"] = {n: s for n, s in out["schemas"].items() if n not in dropped}
+    out["objects"] = {n: o for n, o in out["objects"].items() if n not in enterprise_kinds}
     for s in out["schemas"].values():
         if s["type"] == "multiple":
             s["variants"] = [v for v in s["variants"] if not v.pop("enterprise", False)]
     for f in out["fields"].values():
         f["properties"] = {n: p for n, p in f["properties"].items() if not p.get("enterprise")}
         f["defaults"] = {n: d for n, d in f["defaults"].items() if n in f["properties"]}
+    roots = [n for n in out["objects"] if "/" not in n] + [n for n in out["schemas"] if n not in ent[0]]
+    keep = reached(out, roots, [{"type": "enum", "enumName": e} for e in out["enums"] if e not in ent[2]])
+    keep_fields = keep[1] | {n for n in out["fields"] if n not in ent[1]}
+    out["schemas"] = {n: s for n, s in out["schemas"].items() if n in keep[0]}
+    out["fields"] = {n: f for n, f in out["fields"].items() if n in keep_fields}
+    out["enums"] = {n: e for n, e in out["enums"].items() if n in keep[2]}
     return out
 
 

@@ -33,8 +33,9 @@ EXPECTED = {
         "x:Store": {"type": "multiple", "variants": [
             {"name": "Default"},
             {"name": "Sql", "schemaName": "x:SqlStore"},
-            {"name": "Sharded", "schemaName": "x:SqlStore"},
+            {"name": "Sharded", "schemaName": "x:ShardedStore"},
         ]},
+        "x:ShardedStore": {"type": "single", "schemaName": "x:ShardedStore"},
     },
     "fields": {
         "x:Archive": {"properties": {"limit": {"type": {"type": "number", "format": "duration"}}}, "defaults": {}},
@@ -48,12 +49,15 @@ EXPECTED = {
                           "enterprise": True},
                 "created": {"type": {"type": "utcDateTime"}},
                 "items": {"type": {"type": "objectList", "objectName": "x:SqlStore"}},
+                "tier": {"type": {"type": "enum", "enumName": "Tier"}, "enterprise": True},
             },
             "defaults": {"size": 1024, "mode": "safe", "tags": ["a"]},
         },
         "x:SqlStore": {"properties": {"limit": {"type": {"type": "number", "format": "integer"}}}, "defaults": {}},
+        "x:ShardedStore": {"properties": {"shards": {"type": {"type": "objectList", "objectName": "x:SqlStore"}}},
+                           "defaults": {}},
     },
-    "enums": {"Mode": [{"name": "fast"}, {"name": "safe"}]},
+    "enums": {"Mode": [{"name": "fast"}, {"name": "safe"}], "Tier": [{"name": "gold"}]},
     "forms": {}, "lists": {}, "dashboards": {}, "layouts": {},
 }
 
@@ -76,10 +80,21 @@ class CompiledSchemaTest(unittest.TestCase):
     def test_open_source_document_drops_the_enterprise_vocabulary(self):
         oss = compiled_schema.open_source(compiled_schema.document("v1", FIXTURE))
         self.assertEqual(sorted(oss["objects"]), ["x:Cache", "x:Store"])
-        self.assertNotIn("x:Archive", oss["schemas"])
+        # What only the enterprise kind, variant and properties reach goes too;
+        # x:SqlStore stays, reached by x:Cache.items and the Sql variant.
+        self.assertEqual(sorted(oss["schemas"]), ["x:Cache", "x:SqlStore", "x:Store"])
+        self.assertEqual(sorted(oss["fields"]), ["x:Cache", "x:SqlStore"])
+        self.assertEqual(sorted(oss["enums"]), ["Mode"])
         self.assertEqual([v["name"] for v in oss["schemas"]["x:Store"]["variants"]], ["Default", "Sql"])
-        self.assertNotIn("peers", oss["fields"]["x:Cache"]["properties"])
+        self.assertEqual(sorted(oss["fields"]["x:Cache"]["properties"]),
+                         ["created", "items", "mode", "owner", "size", "tags"])
         self.assertNotIn("enterprise", json.dumps(oss))
+
+    def test_unmarked_document_loses_nothing_in_the_open_source_one(self):
+        v1 = compiled_schema.document("v1", os.path.join(SOURCE, "schema", "v1"))
+        if "enterprise" in json.dumps(v1):
+            self.skipTest("the version 1 schema data carries enterprise marks")
+        self.assertEqual(compiled_schema.open_source(v1), compiled_schema.strip_variant_marks(v1))
 
     def test_written_files_are_gzip_json(self):
         v016 = os.path.join(SOURCE, "schema", "v016")
