@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/text/quote.h"
 #include "platform/text/utf8.h"
 
 namespace mapping {
@@ -31,10 +32,10 @@ std::error_code make_error(StreamError e) {
   return {static_cast<int>(e), category};
 }
 
-// "Some(\"text\")" for a string, "None" for anything else.
+// Some("text") for a string (quoted and escaped), None for anything else.
 std::string shown(const Json* value) {
   if (value == nullptr || !value->is_string()) return "None";
-  return fmt::format("Some(\"{}\")", value->get<std::string>());
+  return fmt::format("Some({})", platform::text::quoted(value->get<std::string>()));
 }
 
 const std::string* text_of(const Json& object, std::string_view key) {

@@ -6,31 +6,10 @@
 
 #include <fmt/format.h>
 
+#include "platform/text/quote.h"
+
 namespace mapping {
 namespace {
-
-// A text as a quoted literal: \" \\ \n \r \t \0 escaped, other control
-// characters as \u{..}.
-std::string quoted(std::string_view text) {
-  std::string out = "\"";
-  for (char c : text) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\0': out += "\\0"; break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
-          fmt::format_to(std::back_inserter(out), "\\u{{{:x}}}", static_cast<unsigned>(c));
-        } else {
-          out += c;
-        }
-    }
-  }
-  return out + "\"";
-}
 
 // A float as written in messages: always with a decimal point or exponent.
 std::string float_text(double v) {
@@ -70,7 +49,7 @@ ReadError& ReadError::within(std::string_view key, const ::toml::node& value) {
 
 std::string describe_found(const ::toml::node& value) {
   switch (value.type()) {
-    case ::toml::node_type::string: return "string " + quoted(value.as_string()->get());
+    case ::toml::node_type::string: return "string " + platform::text::quoted(value.as_string()->get());
     case ::toml::node_type::integer: return fmt::format("integer `{}`", value.as_integer()->get());
     case ::toml::node_type::floating_point: return fmt::format("floating point `{}`", float_text(value.as_floating_point()->get()));
     case ::toml::node_type::boolean: return fmt::format("boolean `{}`", value.as_boolean()->get());

@@ -139,6 +139,8 @@ TEST(CompiledSchema, Failures) {
       {"[]", "s.json.gz: invalid schema: missing section objects"},
       {with("objects", R"({"x:A":{"type":"objekt"}})"), R"(s.json.gz: invalid schema: object x:A: type Some("objekt"))"},
       {with("objects", R"({"x:A":{}})"), "s.json.gz: invalid schema: object x:A: type None"},
+      {with("objects", R"({"x:A":{"type":"a\"b"}})"), R"(s.json.gz: invalid schema: object x:A: type Some("a\"b"))"},
+      {with("objects", R"({"x:A":{"type":5}})"), "s.json.gz: invalid schema: object x:A: type None"},
       {with("schemas", R"({"x:A":{"type":"one"}})"), R"(s.json.gz: invalid schema: schema x:A: type Some("one"))"},
       {with("schemas", R"({"x:A":{"type":"single"}})"), "s.json.gz: invalid schema: schema x:A: schemaName"},
       {with("schemas", R"({"x:A":{"type":"multiple","variants":{}}})"), "s.json.gz: invalid schema: schema x:A: variants"},
