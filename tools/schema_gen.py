@@ -102,10 +102,13 @@ CXX_KEYWORDS = {
     "signed", "unsigned", "volatile", "mutable", "explicit", "extern", "concept", "requires",
     "module", "import", "and", "or", "not", "xor", "bitand", "bitor", "compl", "variant",
 }
-FIELD_KEYS = {"name", "type", "default", "since", "secret", "omit_absent", "check", "keys"}
+# Marks only the compiled settings schemas read (tools/compiled_schema.py).
+FIELD_MARKS = {"size", "server_set", "enterprise"}
+KIND_MARKS = {"enterprise", "views"}
+FIELD_KEYS = {"name", "type", "default", "since", "secret", "omit_absent", "check", "keys"} | FIELD_MARKS
 CHECK_KEYS = {"required": bool, "min_len": int, "not_max": bool, "not_any_ipv4": bool,
               "min_value": int, "max_value": int, "min_millis": int}
-VARIANT_KEYS = {"name", "body"}
+VARIANT_KEYS = {"name", "body", "enterprise"}
 TOP_KEYS = {"enum", "struct", "union", "kind"}
 
 
@@ -329,7 +332,7 @@ class Schema:
             self.unions[name] = t
         for name, t in doc.get("kind", {}).items():
             w = f"{where}: kind {name}"
-            check_keys(w, t, {"type", "index_keys", "derived_id"} if PROFILE.v1 else {"type", "index_keys"})
+            check_keys(w, t, ({"type", "index_keys", "derived_id"} if PROFILE.v1 else {"type", "index_keys"}) | KIND_MARKS)
             for hook in ("index_keys", "derived_id"):
                 if hook in t and not re.match(r"^[a-z][a-z0-9_]*$", t[hook]):
                     fail(w, f"{hook} names a hook function")
