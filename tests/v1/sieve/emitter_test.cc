@@ -1,0 +1,189 @@
+#include "v1/sieve/emitter.h"
+
+#include <gtest/gtest.h>
+
+namespace v1::sieve {
+namespace {
+
+// Little-endian byte strings written out field by field.
+struct Bytes {
+  std::vector<std::uint8_t> b;
+  Bytes& u8(std::uint8_t v) {
+    b.push_back(v);
+    return *this;
+  }
+  Bytes& le(std::uint64_t v, int width) {
+    for (int i = 0; i < width; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    return *this;
+  }
+  Bytes& u16(std::uint16_t v) { return le(v, 2); }
+  Bytes& u32(std::uint32_t v) { return le(v, 4); }
+  Bytes& u64(std::uint64_t v) { return le(v, 8); }
+  Bytes& text(std::string_view t) {
+    b.insert(b.end(), t.begin(), t.end());
+    return *this;
+  }
+  Bytes& record(std::uint8_t tag, std::uint8_t aux, std::uint16_t half, std::uint32_t word, std::uint64_t l) {
+    return u8(tag).u8(aux).u16(half).u32(word).u64(l);
+  }
+};
+
+Value text_ref(std::uint32_t i) { return Value{TextRef{i}}; }
+
+std::vector<Instruction> list_of(auto&&... instructions) {
+  std::vector<Instruction> out;
+  (out.push_back(std::move(instructions)), ...);
+  return out;
+}
+
+Instruction test_of(Test test) { return TestInstruction{std::make_unique<Test>(std::move(test))}; }
+
+TEST(SievBlob, LoneStop) {
+  Sieve p = emit_program(list_of(Stop{}), {}, 0, 0);
+  Bytes expected;
+  expected.text("SIEV").u16(1).u16(0).u16(0).u16(0).u32(1).u32(0).u32(0).u32(0).u32(0).u32(0).u32(0).u8(0x05);
+  EXPECT_EQ(to_blob(p), expected.b);
+  EXPECT_EQ(to_blob(p).size(), 41u);
+}
+
+TEST(SievBlob, RequireAndReject) {
+  std::vector<std::string> pool = {"no"};
+  Sieve p = emit_program(list_of(Require{{Capability(CapabilityKind::Reject)}}, Reject{false, text_ref(0)}), pool, 0, 0);
+  Bytes code;
+  code.u8(0x00).u32(0).u32(1).u8(0x32).u8(0).record(1, 0, 0, 0, 2);
+  Bytes values;
+  values.record(31, 25, 0, 0, 0);
+  Bytes blob;
+  blob.text("SIEV").u16(1).u16(0).u16(0).u16(0).u32(27).u32(16).u32(2).u32(0).u32(0).u32(0).u32(0);
+  blob.b.insert(blob.b.end(), code.b.begin(), code.b.end());
+  blob.b.insert(blob.b.end(), values.b.begin(), values.b.end());
+  blob.text("no");
+  EXPECT_EQ(p.code, code.b);
+  EXPECT_EQ(to_blob(p), blob.b);
+  EXPECT_EQ(blob.b.size(), 85u);
+}
+
+TEST(SievBlob, CountsAndSectionsLandInTheHeader) {
+  Sieve p;
+  p.code = {1, 2, 3};
+  p.values.assign(32, 7);
+  p.strings = {'a'};
+  p.header_name_table = {1, 0, 0, 0, 5};
+  p.pattern_table = {9, 9};
+  p.regex_slots = 4;
+  p.variables = 0x1234;
+  p.match_variables = 3;
+  Bytes expected;
+  expected.text("SIEV").u16(1).u16(0).u16(0x1234).u16(3).u32(3).u32(32).u32(1).u32(5).u32(2).u32(4).u32(0);
+  expected.u8(1).u8(2).u8(3);
+  for (int i = 0; i < 32; ++i) expected.u8(7);
+  expected.text("a").u8(1).u8(0).u8(0).u8(0).u8(5).u8(9).u8(9);
+  EXPECT_EQ(to_blob(p), expected.b);
+}
+
+TEST(Emitter, EqualTextsAreStoredOnce) {
+  // Two keeps with the same flag text, then a header test naming
+  // X-Spam-Status both as a header and as a key.
+  std::vector<std::string> pool = {"\\Seen", "X-Spam-Status"};
+  TestHeader test;
+  test.header_list.push_back(Value{HeaderName::parse("X-Spam-Status")});
+  test.key_list.push_back(text_ref(1));
+  Sieve p = emit_program(list_of(Keep{{text_ref(0)}}, Keep{{text_ref(0)}}, test_of(std::move(test))), pool, 0, 0);
+  EXPECT_EQ(std::string(p.strings.begin(), p.strings.end()), "\\SeenX-Spam-Status");
+  Bytes values;
+  values.record(1, 0, 0, 0, 5).record(1, 0, 0, 0, 5).record(14, 0, 0, 0, 0).record(1, 0, 0, 5, 13);
+  EXPECT_EQ(p.values, values.b);
+  Bytes table;
+  table.u32(1).u8(0xFF).u32(5).u32(13);
+  EXPECT_EQ(p.header_name_table, table.b);
+  ASSERT_EQ(p.header_names.size(), 1u);
+  EXPECT_EQ(p.header_names[0].text(), "X-Spam-Status");
+}
+
+TEST(Emitter, RegularExpressionsGetSlotsInOrder) {
+  TestHeader test;
+  test.header_list.push_back(Value{HeaderName::parse("subject")});
+  test.match_type.kind = MatchKind::Regex;
+  for (const char* re : {"a+", "b+", "c+"}) test.key_list.push_back(Value{RegexText{re}});
+  Sieve p = emit_program(list_of(test_of(std::move(test))), {}, 0, 0);
+  EXPECT_EQ(p.regex_slots, 3u);
+  Bytes values;
+  values.record(14, 0, 0, 0, 0).record(12, 0, 0, 0, 2).record(12, 0, 1, 2, 2).record(12, 0, 2, 4, 2);
+  EXPECT_EQ(p.values, values.b);
+  Bytes code;
+  code.u8(0x0C).u32(0).u32(1).u32(1).u32(3).u8(3).u64(0).u8(2).u8(0).u32(0).u8(4).u32(0).u32(0).u8(0).u8(0);
+  EXPECT_EQ(p.code, code.b);
+  Bytes table;
+  table.u32(1).u8(0);  // Subject is known header 0
+  EXPECT_EQ(p.header_name_table, table.b);
+  EXPECT_TRUE(p.pattern_table.empty());
+}
+
+TEST(Emitter, WildcardKeyEntry) {
+  WildcardPattern key;
+  key.shortcut = ShortcutKind::Contains;
+  key.shortcut_text = "abc";
+  key.tokens = {{PatternTokenKind::StarRun, 1}, {PatternTokenKind::Literal, 'a'}, {PatternTokenKind::Literal, 'b'},
+                {PatternTokenKind::Literal, 'c'}, {PatternTokenKind::StarRun, 1}};
+  key.case_insensitive = true;
+  key.source = "*abc*";
+  TestString test;
+  test.match_type.kind = MatchKind::Matches;
+  test.key_list.push_back(Value{key});
+  Sieve p = emit_program(list_of(test_of(std::move(test))), {}, 0, 0);
+  EXPECT_EQ(std::string(p.strings.begin(), p.strings.end()), "*abc*abc");
+  Bytes table;
+  table.u32(1).u32(8).u8(1).u8(1).u8(4).u32(5).u32(3).u32(5);
+  table.u32(0x80000001).u32('a').u32('b').u32('c').u32(0x80000001);
+  EXPECT_EQ(p.pattern_table, table.b);
+  Bytes values;
+  values.record(13, 0, 0, 0, 5);
+  EXPECT_EQ(p.values, values.b);
+}
+
+TEST(Emitter, ListsRunsAndJumps) {
+  std::vector<std::string> pool = {"a", "b"};
+  HeaderVariable h{{HeaderName::parse("to"), HeaderName::parse("X-A")}, {}, 2, -1};
+  h.part.kind = HeaderPartKind::Received;
+  h.part.received = {ReceivedKind::From, ReceivedSelector::Ip};
+  std::vector<Instruction> program;
+  program.push_back(Reject{true, Value{Variable{h}}});  // a run reference
+  program.push_back(Jz{5});                             // past the end
+  program.push_back(Keep{});                            // no flags: (records so far, 0)
+  program.push_back(Jmp{1});
+  program.push_back(Keep{{Value{ValueList{text_ref(0), Value{Variable{LocalVariable{7}}}}}, text_ref(1)}});
+  Sieve p = emit_program(program, pool, 8, 0);
+
+  // The header names come first ("to" is known, X-A by text), then the
+  // variable's two records; the template's parts stand before the key run.
+  Bytes expected_values;
+  expected_values.record(14, 0, 0, 0, 0).record(14, 0, 1, 0, 0);
+  expected_values.record(10, 5, 0x100, 0, (std::uint64_t{2} << 32) | 0xFFFFFFFFu).record(11, 0, 2, 0, 0);
+  expected_values.record(1, 0, 0, 3, 1).record(4, 0, 7, 0, 0);
+  expected_values.record(15, 0, 0, 4, 2).record(1, 0, 0, 4, 1);
+  EXPECT_EQ(p.values, expected_values.b);
+  EXPECT_EQ(std::string(p.strings.begin(), p.strings.end()), "X-Aab");
+
+  Bytes code;
+  code.u8(0x32).u8(1).record(16, 0, 0, 2, 1);  // 0: reject, 18 bytes
+  code.u8(0x25).u32(46);                       // 18: jz past the last: the end
+  code.u8(0x01).u32(4).u32(0);                 // 23: keep
+  code.u8(0x24).u32(18);                       // 32: jmp to instruction 1
+  code.u8(0x01).u32(6).u32(2);                 // 37: keep; the code ends at 46
+  EXPECT_EQ(p.code, code.b);
+  EXPECT_EQ(to_blob(p)[8], 8);
+}
+
+TEST(Emitter, CapabilityRecords) {
+  Sieve p = emit_program(
+      list_of(Require{{Capability::parse("comparator-i;ascii-numeric"), Capability::parse("comparator-x"),
+                       Capability::parse("foo"), Capability(CapabilityKind::While)}}),
+      {}, 0, 0);
+  Bytes values;
+  values.record(31, 5, 3, 0, 0).record(31, 5, 1, 0, 1).record(31, 6, 0, 1, 3).record(31, 46, 0, 0, 0);
+  EXPECT_EQ(p.values, values.b);
+  EXPECT_EQ(std::string(p.strings.begin(), p.strings.end()), "xfoo");
+}
+
+}  // namespace
+}  // namespace v1::sieve
