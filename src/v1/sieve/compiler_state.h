@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <variant>
 #include <vector>
 
 #include "v1/sieve/block.h"
@@ -68,6 +69,48 @@ struct CompilerState {
   // checked regular expressions for :regex, compiled values otherwise.
   std::expected<std::vector<Value>, CompileError> compile_key_list(MatchKind match, ComparatorKind comparator,
                                                                    std::vector<Value> keys);
+  // ---- argument readers (arguments.cc) ----
+
+  // The items of a string list whose '[' was read, up to its ']'.
+  std::expected<std::vector<Value>, CompileError> parse_string_list_items();
+  // One string, or a bracketed list holding exactly one.
+  std::expected<Value, CompileError> parse_string_argument();
+  std::expected<std::vector<Value>, CompileError> parse_strings();
+  std::expected<std::vector<Value>, CompileError> parse_strings_from(LocatedToken token);
+  std::expected<Value, CompileError> parse_string_from(LocatedToken token);
+  std::expected<Value, CompileError> parse_compiled_string_from(LocatedToken token);
+  std::expected<Value, CompileError> parse_compiled_string();
+  std::expected<std::string, CompileError> parse_constant_string();
+  std::expected<std::vector<std::string>, CompileError> parse_constant_strings();
+  // A bare number below `bound`.
+  std::expected<std::uint64_t, CompileError> parse_number(std::uint64_t bound);
+  std::expected<Variable, CompileError> parse_variable_name_from(LocatedToken token, bool provisional);
+  std::expected<LocatedToken, CompileError> next_token_required();
+  // UnexpectedEOF at the tokenizer's current place.
+  CompileError end_of_input() const;
+
+  // ---- grammar helpers (grammar_helpers.cc) ----
+
+  // Reads one token and demands it equal `expected`.
+  std::expected<void, CompileError> expect_token(const Token& expected);
+  // Passes over one unknown command: up to its ';', or up to the '}' that
+  // closes the block its arguments open.
+  std::expected<void, CompileError> skip_command();
+
+  // ---- capabilities (capabilities.cc) ----
+
+  bool has_capability(const Capability& capability) const;
+  // Declares one capability a `require` names at (line, column), appending
+  // what it records to `declared`.
+  std::expected<void, CompileError> require_capability(std::vector<Capability>& declared, Capability capability,
+                                                       std::uint64_t line, std::uint64_t column);
+
+  // ---- header names (header_argument.cc) ----
+
+  // A constant header-name argument as a header name; the constant-string
+  // index of the text when it cannot be one. Other values pass unchanged.
+  std::variant<Value, std::uint32_t> to_header_name(Value value);
+
   // Turns ConstantText into Text and ConstantNumber into Number.
   Value compile_value(Value value);
   std::vector<Value> compile_values(std::vector<Value> values);
@@ -76,6 +119,16 @@ struct CompilerState {
   // tests, marking it in those tests; none when a test cannot carry it.
   std::optional<Variable> resolve_match_variable_for_string(std::uint8_t number);
 };
+
+// Error constructors on a token already read.
+CompileError expected_error(const LocatedToken& token, std::string expected);
+CompileError token_error(const LocatedToken& token, ErrorType type);
+CompileError missing_tag(const LocatedToken& token, std::string tag);
+
+// Gives placeholder locals (indexes above `base`) their final numbers:
+// index i becomes base + (0xFFFF - i), in 16-bit arithmetic.
+void renumber_locals(std::vector<Value>& values, std::uint16_t base);
+void renumber_locals(Test& test, std::uint16_t base);
 
 // Header part selectors of a header variable ("addr.domain", "rcvd.from.ip").
 std::optional<HeaderPart> parse_header_part(std::string_view selector);

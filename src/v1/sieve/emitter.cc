@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "platform/codec/fixed.h"
-#include "v1/sieve/case_map.h"
+#include "v1/sieve/operand.h"
 
 namespace v1::sieve {
 namespace {
@@ -37,11 +37,9 @@ std::uint16_t content_parameter(const HeaderPart& part) {
   switch (part.kind) {
     case HeaderPartKind::Address: return static_cast<std::uint16_t>(part.address);
     case HeaderPartKind::ContentType: return static_cast<std::uint16_t>(part.content_type);
-    case HeaderPartKind::Received: {
-      auto kind = static_cast<std::uint16_t>(part.received.kind);
-      bool selects = part.received.kind == ReceivedKind::From || part.received.kind == ReceivedKind::By;
-      return static_cast<std::uint16_t>(kind | (selects ? static_cast<std::uint16_t>(part.received.selector) << 8 : 0));
-    }
+    case HeaderPartKind::Received:
+      return received_part_operand(static_cast<std::uint8_t>(part.received.kind),
+                                   static_cast<std::uint8_t>(part.received.selector));
     default: return 0;
   }
 }
@@ -67,21 +65,9 @@ Emitter::Emitter(const std::vector<std::string>& parser_strings)
 void Emitter::put_u32(std::uint32_t v) { platform::codec::put_fixed_le(code_, v); }
 void Emitter::put_u64(std::uint64_t v) { platform::codec::put_fixed_le(code_, v); }
 
-void Emitter::put_record(const ValueRecord& r) {
-  code_.push_back(r.tag);
-  code_.push_back(r.aux);
-  platform::codec::put_fixed_le(code_, r.half);
-  put_u32(r.word);
-  put_u64(r.long_value);
-}
+void Emitter::put_record(const ValueRecord& r) { write_value_record(r, code_); }
 
-void Emitter::append_record(const ValueRecord& r) {
-  values_.push_back(r.tag);
-  values_.push_back(r.aux);
-  platform::codec::put_fixed_le(values_, r.half);
-  platform::codec::put_fixed_le(values_, r.word);
-  platform::codec::put_fixed_le(values_, r.long_value);
-}
+void Emitter::append_record(const ValueRecord& r) { write_value_record(r, values_); }
 
 PoolText Emitter::intern_text(std::string_view text) {
   auto [it, is_new] = text_index_.try_emplace(std::string(text));

@@ -1,4 +1,5 @@
 #include "v1/sieve/emitter.h"
+#include "v1/sieve/operand.h"
 
 #include <gtest/gtest.h>
 
@@ -183,6 +184,35 @@ TEST(Emitter, CapabilityRecords) {
   values.record(31, 5, 3, 0, 0).record(31, 5, 1, 0, 1).record(31, 6, 0, 1, 3).record(31, 46, 0, 0, 0);
   EXPECT_EQ(p.values, values.b);
   EXPECT_EQ(std::string(p.strings.begin(), p.strings.end()), "xfoo");
+}
+
+}  // namespace
+}  // namespace v1::sieve
+
+namespace v1::sieve {
+namespace {
+
+TEST(Operands, ReceivedPartAndFccRecord) {
+  EXPECT_EQ(received_part_operand(0, 1), 256);  // From, Ip
+  EXPECT_EQ(received_part_operand(3, 0), 3);    // By, Name
+  EXPECT_EQ(received_part_operand(8, 2), 8);    // Id: the selector is dropped
+
+  std::vector<std::uint8_t> none;
+  write_fcc_record({}, none);
+  EXPECT_EQ(none, std::vector<std::uint8_t>(58, 0));
+
+  FccRecord r;
+  r.present = true;
+  r.create = true;
+  r.mailbox = {1, 0, 0, 3, 4};
+  r.second = {1, 0, 0, 9, 2};
+  r.flags = {5, 2};
+  Bytes expected;
+  expected.u8(1).record(1, 0, 0, 3, 4).record(0, 0, 0, 0, 0).u8(1).u32(5).u32(2).record(1, 0, 0, 9, 2);
+  std::vector<std::uint8_t> out;
+  write_fcc_record(r, out);
+  EXPECT_EQ(out, expected.b);
+  EXPECT_EQ(out.size(), 58u);
 }
 
 }  // namespace
