@@ -1,5 +1,6 @@
 #include "v1/sieve/emitter.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdlib>
 
@@ -12,14 +13,15 @@ namespace {
 // Opcodes of the instructions and tests built so far.
 enum Opcode : std::uint8_t {
   kRequire = 0x00, kKeep = 0x01, kDiscard = 0x04, kStop = 0x05, kTestTrue = 0x07, kTestFalse = 0x08,
-  kTestHeader = 0x0C, kTestString = 0x15, kJmp = 0x24, kJz = 0x25, kJnz = 0x26, kReject = 0x32,
+  kTestHeader = 0x0C, kTestString = 0x15, kJmp = 0x24, kJz = 0x25, kJnz = 0x26, kReject = 0x32, kEval = 0x39,
 };
 
 // Record tags.
 enum Tag : std::uint8_t {
   kAbsent = 0, kString = 1, kInteger = 2, kFloat = 3, kLocal = 4, kMatch = 5, kGlobal = 6, kEnvironment = 7,
   kEnvelope = 8, kPart = 9, kHeaderVariable = 10, kHeaderVariableNames = 11, kRegex = 12, kWildcard = 13,
-  kHeaderName = 14, kTemplate = 15, kRun = 16, kCapability = 31,
+  kHeaderName = 14, kTemplate = 15, kRun = 16, kBinary = 20, kUnary = 21, kSkip = 22, kCall = 23,
+  kArrayAccess = 24, kArrayBuild = 25, kCapability = 31,
 };
 
 std::uint8_t comparator_code(const Comparator& c) {
@@ -255,6 +257,47 @@ RecordRun Emitter::push_capabilities(const std::vector<Capability>& capabilities
   return run;
 }
 
+RecordRun Emitter::push_expression(const std::vector<ExpressionItem>& items) {
+  // Records per item: two for a header variable, else one.
+  std::vector<std::uint32_t> sizes(items.size(), 1);
+  for (std::size_t i = 0; i < items.size(); ++i)
+    if (const auto* v = std::get_if<ExprVariable>(&items[i]); v && std::holds_alternative<HeaderVariable>(v->variable))
+      sizes[i] = 2;
+  std::size_t depth = stack_.size();
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const ExpressionItem& item = items[i];
+    if (const auto* l = std::get_if<ExprLocal>(&item)) {
+      stack_.push_back({kLocal, 0, l->index, 0, 0});
+    } else if (const auto* m = std::get_if<ExprMatch>(&item)) {
+      stack_.push_back({kMatch, m->number, 0, 0, 0});
+    } else if (const auto* v = std::get_if<ExprVariable>(&item)) {
+      push_variable(v->variable);
+    } else if (const auto* n = std::get_if<std::int64_t>(&item)) {
+      stack_.push_back({kInteger, 0, 0, 0, static_cast<std::uint64_t>(*n)});
+    } else if (const auto* f = std::get_if<double>(&item)) {
+      stack_.push_back({kFloat, 0, 0, 0, std::bit_cast<std::uint64_t>(*f)});
+    } else if (const auto* t = std::get_if<ExprText>(&item)) {
+      push_value(Value{TextRef{t->index}});
+    } else if (const auto* b = std::get_if<BinaryOperator>(&item)) {
+      stack_.push_back({kBinary, static_cast<std::uint8_t>(*b), 0, 0, 0});
+    } else if (const auto* u = std::get_if<UnaryOperator>(&item)) {
+      stack_.push_back({kUnary, static_cast<std::uint8_t>(*u), 0, 0, 0});
+    } else if (const auto* sc = std::get_if<ShortCircuit>(&item)) {
+      std::uint32_t skip = 0;
+      std::size_t last = std::min<std::size_t>(items.size(), i + 1 + sc->distance);
+      for (std::size_t k = i + 1; k < last; ++k) skip += sizes[k];
+      stack_.push_back({kSkip, sc->op, 0, skip, 0});
+    } else if (const auto* call = std::get_if<FunctionCall>(&item)) {
+      stack_.push_back({kCall, 0, static_cast<std::uint16_t>(call->arguments), call->id, 0});
+    } else if (std::holds_alternative<ArrayAccess>(item)) {
+      stack_.push_back({kArrayAccess, 0, 0, 0, 0});
+    } else {
+      stack_.push_back({kArrayBuild, 0, 0, std::get<ArrayBuild>(item).count, 0});
+    }
+  }
+  return flush_operands(depth);
+}
+
 void Emitter::put_jump(std::uint8_t opcode, std::uint32_t target) {
   fixups_.push_back({static_cast<std::uint32_t>(code_.size() + 1), target});
   put_u8(opcode);
@@ -320,6 +363,10 @@ void Emitter::emit_instruction(const Instruction& instruction) {
     put_jump(kJz, z->target);
   } else if (const auto* nz = std::get_if<Jnz>(&instruction)) {
     put_jump(kJnz, nz->target);
+  } else if (const auto* e = std::get_if<Eval>(&instruction)) {
+    RecordRun expression = push_expression(e->expression);
+    put_u8(kEval);
+    put_run(expression);
   } else if (const auto* t = std::get_if<TestInstruction>(&instruction)) {
     check(t->test != nullptr);
     emit_test(*t->test);

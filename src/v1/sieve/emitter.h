@@ -84,6 +84,7 @@ class Emitter {
   ValueRecord value_operand(const Value& value);
   RecordRun list_operand(const std::vector<Value>& values);
   RecordRun push_capabilities(const std::vector<Capability>& capabilities);
+  RecordRun push_expression(const std::vector<ExpressionItem>& items);
   void emit_test(const Test& test);
 
   void put_u8(std::uint8_t v) { code_.push_back(v); }

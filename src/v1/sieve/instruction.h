@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "v1/sieve/capability.h"
+#include "v1/sieve/expression.h"
 #include "v1/sieve/match_type.h"
 #include "v1/sieve/value.h"
 
@@ -76,6 +77,11 @@ struct TestInstruction {
   std::unique_ptr<Test> test;
 };
 
-using Instruction = std::variant<Require, Keep, Discard, Stop, Reject, Jmp, Jz, Jnz, TestInstruction>;
+// An expression used as a test.
+struct Eval {
+  std::vector<ExpressionItem> expression;
+};
+
+using Instruction = std::variant<Require, Keep, Discard, Stop, Reject, Jmp, Jz, Jnz, TestInstruction, Eval>;
 
 }  // namespace v1::sieve

@@ -217,3 +217,39 @@ TEST(Operands, ReceivedPartAndFccRecord) {
 
 }  // namespace
 }  // namespace v1::sieve
+
+namespace v1::sieve {
+namespace {
+
+TEST(Emitter, ExpressionRecords) {
+  HeaderVariable h{{HeaderName::parse("Subject")}, {}, -1, -1};
+  std::vector<ExpressionItem> items = {
+      std::int64_t{1}, ShortCircuit{1, 3}, ExprLocal{4}, ExprVariable{Variable{h}}, ExprText{0},
+      BinaryOperator::Or, FunctionCall{7, 2}, ArrayAccess{}, ArrayBuild{3}, UnaryOperator::Minus, 2.5};
+  Sieve p = emit_program(list_of(Eval{items}), {"t"}, 0, 0);
+  Bytes values;
+  values.record(14, 0, 0, 0, 0);  // the header variable's name, placed first
+  values.record(2, 0, 0, 0, 1).record(22, 1, 0, 4, 0).record(4, 0, 4, 0, 0);
+  values.record(10, 0, 0, 0, 0xFFFFFFFFFFFFFFFFull).record(11, 0, 1, 0, 0).record(1, 0, 0, 0, 1);
+  values.record(20, 5, 0, 0, 0).record(23, 0, 2, 7, 0).record(24, 0, 0, 0, 0).record(25, 0, 0, 3, 0);
+  values.record(21, 1, 0, 0, 0).record(3, 0, 0, 0, 0x4004000000000000ull);
+  EXPECT_EQ(p.values, values.b);
+  Bytes code;
+  code.u8(0x39).u32(1).u32(12);
+  EXPECT_EQ(p.code, code.b);
+}
+
+TEST(Emitter, MatchVariablesOfAHeaderTest) {
+  TestHeader test;
+  test.header_list.push_back(Value{HeaderName::parse("Subject")});
+  test.match_type = {MatchKind::Matches, 0b110, RelationalMatch::Gt};
+  test.is_not = true;
+  Sieve p = emit_program(list_of(test_of(std::move(test))), {}, 0, 3);
+  Bytes code;
+  code.u8(0x0C).u32(0).u32(1).u32(1).u32(0).u8(2).u64(6).u8(2).u8(0).u32(0).u8(4).u32(0).u32(0).u8(0).u8(1);
+  EXPECT_EQ(p.code, code.b);
+  EXPECT_EQ(to_blob(p)[10], 3);
+}
+
+}  // namespace
+}  // namespace v1::sieve
