@@ -31,8 +31,8 @@ constexpr std::array<std::string_view, kCapabilityKinds> kKindNames = {
 
 constexpr std::array<std::string_view, 4> kComparatorNames = {"elbonia", "i;octet", "i;ascii-casemap",
                                                               "i;ascii-numeric"};
-constexpr std::array<std::string_view, 4> kComparatorKindNames = {"Dorovoz", "Octet", "AsciiCaseMap",
-                                                                  "AsciiNumeric"};
+constexpr std::array<std::string_view, 5> kComparatorKindNames = {"Dorovoz", "Octet", "AsciiCaseMap",
+                                                                  "AsciiNumeric", "Other"};
 constexpr std::string_view kComparatorPrefix = "comparator-";
 
 }  // namespace
@@ -64,6 +64,10 @@ std::string to_text(const Capability& capability) {
     default:
       return std::string(kNames[static_cast<std::size_t>(capability.kind)]);
   }
+}
+
+std::string_view comparator_kind_name(ComparatorKind kind) {
+  return kComparatorKindNames[static_cast<std::size_t>(kind)];
 }
 
 std::string debug_text(const Capability& capability) {

@@ -69,6 +69,8 @@ inline Capability parse_capability_name(std::string_view name) { return Capabili
 // comparator shows its text without "comparator-".
 std::string to_text(const Capability& capability);
 std::string_view comparator_name(const Comparator& comparator);
+// The kind name of a comparator in structural forms: `AsciiNumeric`.
+std::string_view comparator_kind_name(ComparatorKind kind);
 // Structural form: `Comparator(AsciiNumeric)`, `Other("foo")`.
 std::string debug_text(const Capability& capability);
 

@@ -119,6 +119,47 @@ std::string debug_text(const ErrorType& e) {
   return out;
 }
 
+namespace {
+
+std::string indent(int level) { return std::string(static_cast<std::size_t>(level) * 4, ' '); }
+
+// `Name(\n<payload>,\n)` with the payload one level deeper.
+std::string wrapped(std::string_view name, const std::string& payload, int level) {
+  return std::string(name) + "(\n" + indent(level + 1) + payload + ",\n" + indent(level) + ")";
+}
+
+std::string capability_expanded(const Capability& c, int level) {
+  std::string_view name = c.kind == CapabilityKind::Other ? "Other" : "Comparator";
+  if (c.kind == CapabilityKind::Other) return wrapped(name, quoted_text(c.text), level);
+  if (c.kind != CapabilityKind::Comparator) return debug_text(c);
+  std::string inner = c.comparator.kind == ComparatorKind::Other
+                          ? wrapped("Other", quoted_text(c.comparator.text), level + 1)
+                          : std::string(comparator_kind_name(c.comparator.kind));
+  return wrapped(name, inner, level);
+}
+
+std::string error_type_expanded(const ErrorType& e, int level) {
+  std::string_view name = kKindNames[static_cast<std::size_t>(e.kind)];
+  switch (payload_of(e.kind)) {
+    case Payload::None: return std::string(name);
+    case Payload::Number: return wrapped(name, std::to_string(e.number), level);
+    case Payload::Text: return wrapped(name, quoted_text(e.text), level);
+    case Payload::TwoTexts:
+      return std::string(name) + " {\n" + indent(level + 1) + "expected: " + quoted_text(e.text) + ",\n" +
+             indent(level + 1) + "found: " + quoted_text(e.found) + ",\n" + indent(level) + "}";
+    case Payload::Capability:
+      return wrapped(name, e.capability ? capability_expanded(*e.capability, level + 1) : std::string(), level);
+  }
+  return std::string(name);
+}
+
+}  // namespace
+
+std::string CompileError::debug_expanded() const {
+  return fmt::format("CompileError {{\n    line_num: {},\n    line_pos: {},\n    error_type: {},\n}}", line_num,
+                     line_pos, error_type_expanded(error_type, 1));
+}
+
 std::string CompileError::to_string() const {
   return fmt::format("{} at line {}, column {}.", message(error_type), line_num, line_pos);
 }

@@ -66,6 +66,9 @@ struct CompileError {
   std::string to_string() const;
   // `CompileError { line_num: 1, line_pos: 2, error_type: UnexpectedEOF }`.
   std::string debug() const;
+  // The same, one field or payload per line, indented by four spaces per
+  // level, each followed by a comma.
+  std::string debug_expanded() const;
 
   friend bool operator==(const CompileError&, const CompileError&) = default;
 };

@@ -67,3 +67,25 @@ TEST(CompileError, DebugFormNamesFieldsInOrder) {
 
 }  // namespace
 }  // namespace v1::sieve
+
+namespace v1::sieve {
+namespace {
+
+TEST(CompileError, ExpandedDebugForm) {
+  EXPECT_EQ(CompileError::at(4, 1, ErrorType::of(ErrorKind::UnterminatedBlock)).debug_expanded(),
+            "CompileError {\n    line_num: 4,\n    line_pos: 1,\n    error_type: UnterminatedBlock,\n}");
+  EXPECT_EQ(CompileError::at(1, 2, ErrorType::with_number(ErrorKind::InvalidCharacter, 65)).debug_expanded(),
+            "CompileError {\n    line_num: 1,\n    line_pos: 2,\n    error_type: InvalidCharacter(\n        65,\n    ),\n}");
+  EXPECT_EQ(CompileError::at(1, 2, ErrorType::unexpected_token("a", "b")).debug_expanded(),
+            "CompileError {\n    line_num: 1,\n    line_pos: 2,\n    error_type: UnexpectedToken {\n"
+            "        expected: \"a\",\n        found: \"b\",\n    },\n}");
+  EXPECT_EQ(CompileError::at(0, 0,
+                             ErrorType::with_capability(ErrorKind::UndeclaredCapability,
+                                                        Capability::parse("comparator-i;ascii-numeric")))
+                .debug_expanded(),
+            "CompileError {\n    line_num: 0,\n    line_pos: 0,\n    error_type: UndeclaredCapability(\n"
+            "        Comparator(\n            AsciiNumeric,\n        ),\n    ),\n}");
+}
+
+}  // namespace
+}  // namespace v1::sieve
