@@ -253,3 +253,62 @@ TEST(Emitter, MatchVariablesOfAHeaderTest) {
 
 }  // namespace
 }  // namespace v1::sieve
+
+namespace v1::sieve {
+namespace {
+
+// Splits a blob by its header back into a program, for round trips.
+Sieve read_blob(const std::vector<std::uint8_t>& blob) {
+  auto le = [&](std::size_t at, int width) {
+    std::uint64_t v = 0;
+    for (int i = width - 1; i >= 0; --i) v = (v << 8) | blob.at(at + static_cast<std::size_t>(i));
+    return v;
+  };
+  EXPECT_EQ(std::string(blob.begin(), blob.begin() + 4), "SIEV");
+  EXPECT_EQ(le(4, 2), 1u);
+  Sieve p;
+  p.variables = static_cast<std::uint16_t>(le(8, 2));
+  p.match_variables = static_cast<std::uint16_t>(le(10, 2));
+  p.regex_slots = static_cast<std::uint32_t>(le(32, 4));
+  std::size_t at = 40;
+  int field = 12;
+  for (auto* section : {&p.code, &p.values, &p.strings, &p.header_name_table, &p.pattern_table}) {
+    std::size_t length = le(static_cast<std::size_t>(field), 4);
+    section->assign(blob.begin() + static_cast<std::ptrdiff_t>(at), blob.begin() + static_cast<std::ptrdiff_t>(at + length));
+    at += length;
+    field += 4;
+  }
+  EXPECT_EQ(at, blob.size());
+  return p;
+}
+
+TEST(SievBlob, RoundTripsThroughItsHeader) {
+  std::vector<std::string> pool = {"no", "X-Custom"};
+  TestHeader test;
+  test.header_list.push_back(Value{HeaderName::parse("X-Custom")});
+  test.match_type.kind = MatchKind::Matches;
+  WildcardPattern key;
+  key.tokens = {{PatternTokenKind::Literal, 'a'}, {PatternTokenKind::AnyChar, 0}};
+  key.source = "a?";
+  test.key_list.push_back(Value{key});
+  test.key_list.push_back(Value{RegexText{"x+"}});
+  Sieve p = emit_program(list_of(Require{{Capability(CapabilityKind::Reject)}}, test_of(std::move(test)), Jz{3},
+                                 Reject{false, text_ref(0)}),
+                         pool, 5, 2);
+  Sieve back = read_blob(to_blob(p));
+  EXPECT_EQ(back.code, p.code);
+  EXPECT_EQ(back.values, p.values);
+  EXPECT_EQ(back.strings, p.strings);
+  EXPECT_EQ(back.header_name_table, p.header_name_table);
+  EXPECT_EQ(back.pattern_table, p.pattern_table);
+  EXPECT_EQ(back.regex_slots, 1u);
+  EXPECT_EQ(back.variables, 5);
+  EXPECT_EQ(back.match_variables, 2);
+  // A case-sensitive key with a "?" has no literal form: kind 0, no literal.
+  Bytes patterns;
+  patterns.u32(1).u32(8).u8(0).u8(1).u8(0).u32(0).u32(0).u32(2).u32('a').u32(0x40000000);
+  EXPECT_EQ(p.pattern_table, patterns.b);
+}
+
+}  // namespace
+}  // namespace v1::sieve
