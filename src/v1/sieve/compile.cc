@@ -1,4 +1,7 @@
+#include "platform/try.h"
 #include "v1/sieve/compiler.h"
+#include "v1/sieve/compiler_state.h"
+#include "v1/sieve/emitter.h"
 #include "v1/sieve/program.h"
 
 namespace v1::sieve {
@@ -6,10 +9,14 @@ namespace v1::sieve {
 std::expected<Sieve, CompileError> Compiler::compile(std::string_view script) const {
   if (script.size() > max_script_size)
     return std::unexpected(CompileError::at(0, 0, ErrorType::of(ErrorKind::ScriptTooLong)));
-  // The command grammar is still to come: until it is, no script compiles,
-  // and the failure says so instead of handing out an empty program.
-  return std::unexpected(CompileError::at(
-      1, 1, ErrorType::with_text(ErrorKind::InvalidExpression, "(command grammar not yet available)")));
+  CompilerState state(*this, script);
+  TW_CHECK(state.parse());
+  // The program stores the slot count in 16 bits: a script needing more is
+  // too large for the format.
+  if (state.variable_slots > 0xFFFF)
+    return std::unexpected(CompileError::at(0, 0, ErrorType::of(ErrorKind::ScriptTooLong)));
+  return emit_program(state.instructions, state.strings.texts(), static_cast<std::uint16_t>(state.variable_slots),
+                      static_cast<std::uint16_t>(state.match_variables));
 }
 
 }  // namespace v1::sieve

@@ -47,6 +47,12 @@ struct CompilerState {
 
   std::uint32_t intern_string(std::string_view text) { return strings.intern(text); }
 
+  // Compiles the commands of the whole script into `instructions`, setting
+  // the variable counts (the command grammar).
+  std::expected<void, CompileError> parse();
+  // Variable slots the compiled program needs, set by parse().
+  std::uint32_t variable_slots = 0;
+
   // ---- strings and variables (string_parser.cc, variables.cc) ----
 
   // Splits the raw bytes of a VariableString into text, numbers, variables
