@@ -6,10 +6,9 @@ namespace v1::sieve {
 
 std::vector<std::uint8_t> to_blob(const Sieve& p) {
   using platform::codec::put_fixed_le;
-  std::vector<std::uint8_t> out;
+  std::vector<std::uint8_t> out{'S', 'I', 'E', 'V'};
   out.reserve(40 + p.code.size() + p.values.size() + p.strings.size() + p.header_name_table.size() +
               p.pattern_table.size());
-  out.insert(out.end(), {'S', 'I', 'E', 'V'});
   put_fixed_le<std::uint16_t>(out, 1);
   put_fixed_le<std::uint16_t>(out, 0);
   put_fixed_le<std::uint16_t>(out, p.variables);
