@@ -3,7 +3,7 @@
 #include <condition_variable>
 #include <thread>
 
-#include "fakes.h"
+#include "support/migrate/orchestrator/fakes.h"
 #include "migrate/orchestrator/blobs.h"
 
 namespace {

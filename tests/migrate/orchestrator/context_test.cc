@@ -4,7 +4,7 @@
 
 #include <thread>
 
-#include "fakes.h"
+#include "support/migrate/orchestrator/fakes.h"
 #include "migrate/orchestrator/report_row.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "conformance.h"
+#include "support/v016/store/conformance.h"
 
 namespace v016::store {
 namespace {

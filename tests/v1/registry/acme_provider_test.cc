@@ -1,7 +1,7 @@
 // The AcmeProvider kind: JSON form, stored bytes (both ways), validation.
 #include <gtest/gtest.h>
 
-#include "../../v016/registry/hex.h"
+#include "support/hex.h"
 #include "v1/registry/object.h"
 #include "v1/registry/schema/acme_provider.h"
 
@@ -10,7 +10,7 @@ namespace {
 
 using platform::json::Json;
 using schema::AcmeProvider;
-using v016::registry::testing::hex;
+using support::hex;
 
 const ObjectType kKind = ObjectType(AcmeProvider::kKind);
 

@@ -1,7 +1,7 @@
 // The AddressBook settings: JSON form, stored bytes (both ways), validation.
 #include <gtest/gtest.h>
 
-#include "../../v016/registry/hex.h"
+#include "support/hex.h"
 #include "v1/registry/object.h"
 #include "v1/registry/schema/address_book.h"
 
@@ -10,9 +10,9 @@ namespace {
 
 using platform::json::Json;
 using schema::AddressBook;
-using v016::registry::testing::concat;
-using v016::registry::testing::hex;
-using v016::registry::testing::text_bytes;
+using support::concat;
+using support::hex;
+using support::text_bytes;
 
 const ObjectType kKind = ObjectType(AddressBook::kKind);
 

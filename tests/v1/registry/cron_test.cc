@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "../../v016/registry/hex.h"
+#include "support/hex.h"
 #include "v1/registry/engine.h"
 #include "v1/registry/schema/cron.h"
 
@@ -14,7 +14,7 @@ namespace {
 
 using platform::json::Json;
 using schema::Cron;
-using v016::registry::testing::hex;
+using support::hex;
 
 const desc::TypeDesc& cron_type() { return *desc::find_type("Cron"); }
 

@@ -3,7 +3,7 @@
 // form's defaults and nulls, and the schedules' range checks.
 #include <gtest/gtest.h>
 
-#include "../../v016/registry/hex.h"
+#include "support/hex.h"
 #include "v1/registry/object.h"
 #include "v1/registry/schema/data_retention.h"
 
@@ -14,7 +14,7 @@ using platform::json::Json;
 using schema::Cron;
 using schema::DataRetention;
 using types::Duration;
-using v016::registry::testing::hex;
+using support::hex;
 
 const ObjectType kKind = ObjectType(DataRetention::kKind);
 

@@ -3,7 +3,7 @@
 // checks.
 #include <gtest/gtest.h>
 
-#include "../../v016/registry/hex.h"
+#include "support/hex.h"
 #include "v1/registry/object.h"
 #include "v1/registry/schema/dkim_report_settings.h"
 
@@ -13,7 +13,7 @@ namespace {
 using platform::json::Json;
 using schema::DkimReportSettings;
 using schema::Expression;
-using v016::registry::testing::hex;
+using support::hex;
 
 const ObjectType kKind = ObjectType(DkimReportSettings::kKind);
 

@@ -3,7 +3,7 @@
 // ways, reader errors and validation findings.
 #include <gtest/gtest.h>
 
-#include "../../v016/registry/hex.h"
+#include "support/hex.h"
 #include "v1/registry/engine.h"
 #include "v1/registry/schema.h"
 #include "v1/trc/event_type.h"
@@ -12,7 +12,7 @@ namespace v1::registry {
 namespace {
 
 using platform::json::Json;
-using v016::registry::testing::hex;
+using support::hex;
 namespace s = schema;
 
 template <class T>
