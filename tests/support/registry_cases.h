@@ -90,6 +90,15 @@ inline void run_registry_case(const RegistrySubject& s, const toml::table& c,
       EXPECT_TRUE(s.equal(back.get(), fresh().get())) << stored << "\ndecoded " << shown << "\nread " << s.show(value);
     }
   }
+  if (c.get("round_trip") != nullptr) {
+    EXPECT_TRUE(c["round_trip"].value_or(false)) << "round_trip is only ever true";
+    const auto bytes = s.encode(value);
+    auto back = s.decode(bytes);
+    EXPECT_TRUE(back) << "its own stored form does not decode: " << show_bytes(bytes);
+    if (back) {
+      EXPECT_TRUE(s.equal(back.get(), fresh().get())) << "stored " << show_bytes(bytes);
+    }
+  }
   if (const auto* is_default = c.get("default")) {
     EXPECT_TRUE(is_default->is_boolean()) << "default is true or false";
     auto d = s.make_default();
@@ -124,7 +133,7 @@ inline void run_registry_cases(const RegistrySubject& s, const toml::table& file
     EXPECT_TRUE(name) << "a case without a name";
     SCOPED_TRACE("case " + name.value_or("?"));
     std::vector<std::string_view> known = {"name", "json", "error", "errors", "hex", "decodes", "corrupt",
-                                           "findings", "same_as", "default"};
+                                           "findings", "same_as", "default", "round_trip"};
     known.insert(known.end(), extra_members.begin(), extra_members.end());
     for (const auto& [key, member] : *c) {
       (void)member;

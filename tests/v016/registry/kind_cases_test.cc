@@ -16,6 +16,8 @@
 //   errors    [[json, message], ...]: each input fails with its message
 //   hex       the stored bytes: encoding the value read equals them, and
 //             decoding them gives a value equal to it
+//   round_trip true: decoding the value's own stored form gives it back (for
+//             values whose bytes no case spells out)
 //   decodes   further stored forms that decode to the value read
 //   corrupt   stored forms that must not decode
 //   findings  the validation messages in order ([] when there are none)
