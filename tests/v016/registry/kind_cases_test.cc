@@ -26,6 +26,9 @@
 //   value     the generic value of the value read (secrets in clear): a JSON
 //             object whose members are each compared with the generic
 //             value's member of that name (members not given are not checked)
+//   masked    as value, for the generic value outside a whole-object
+//             conversion, where secrets are masked (kinds only; checked
+//             when the environment does not ask for secrets in clear)
 #include <gtest/gtest.h>
 
 #include "platform/json/json.h"
@@ -34,6 +37,7 @@
 #include "v016/registry/engine.h"
 #include "v016/registry/object.h"
 #include "v016/registry/pickle.h"
+#include "v016/registry/secrets.h"
 
 namespace v016::registry {
 namespace {
@@ -56,6 +60,7 @@ std::vector<std::string> texts(const ValidationErrors& errors) {
 struct Subject {
   support::RegistrySubject s;
   std::function<Json(void*)> value;  // the generic value; may consume
+  std::function<Json(void*)> masked;  // the same with secrets masked; kinds only
 };
 
 Subject kind_subject(ObjectType kind) {
@@ -84,6 +89,10 @@ Subject kind_subject(ObjectType kind) {
   s.equal = [](void* a, void* b) { return *static_cast<const Object*>(a) == *static_cast<const Object*>(b); };
   s.show = [](const void* v) { return Object(*static_cast<const Object*>(v)).to_value().to_json().dump(); };
   out.value = [](void* v) { return std::move(*static_cast<Object*>(v)).to_value().to_json(); };
+  out.masked = [](void* v) {
+    Object copy(*static_cast<const Object*>(v));  // texts are moved out of the record
+    return engine::to_value(*copy.descriptor().type, copy.record()).to_json();
+  };
   return out;
 }
 
@@ -154,16 +163,20 @@ TEST_P(KindCases, Run) {
     ASSERT_TRUE(t && (t->structure || t->union_)) << "no structure or union " << *type_name;
     subject = type_subject(*t);
   }
-  support::run_registry_cases(subject.s, *file, {"value"}, [&](const toml::table& c, void* value) {
-    const auto text = support::text_of(c, "value");
-    if (!text) return;
-    auto expected = platform::json::parse(*text);
+  const auto expect_members = [](const std::string& text, const Json& actual) {
+    auto expected = platform::json::parse(text);
     ASSERT_TRUE(expected && expected->is_object()) << "the case's value is not a JSON object";
-    const Json actual = subject.value(value);
     for (const auto& [member, v] : expected->items()) {
       ASSERT_TRUE(actual.contains(member)) << "the generic value has no member " << member << ": " << actual.dump();
       EXPECT_EQ(actual[member], v) << member;
     }
+  };
+  support::run_registry_cases(subject.s, *file, {"value", "masked"}, [&](const toml::table& c, void* value) {
+    if (const auto text = support::text_of(c, "masked")) {
+      ASSERT_TRUE(subject.masked) << "masked is for kinds";
+      if (!include_secrets()) expect_members(*text, subject.masked(value));
+    }
+    if (const auto text = support::text_of(c, "value")) expect_members(*text, subject.value(value));
   });
 }
 
