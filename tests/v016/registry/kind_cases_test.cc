@@ -26,6 +26,8 @@
 //   value     the generic value of the value read (secrets in clear): a JSON
 //             object whose members are each compared with the generic
 //             value's member of that name (members not given are not checked)
+//   whole     true: "value" and "masked" are the whole generic value (no
+//             member more)
 //   masked    as value, for the generic value outside a whole-object
 //             conversion, where secrets are masked (kinds only; checked
 //             when the environment does not ask for secrets in clear)
@@ -163,20 +165,25 @@ TEST_P(KindCases, Run) {
     ASSERT_TRUE(t && (t->structure || t->union_)) << "no structure or union " << *type_name;
     subject = type_subject(*t);
   }
-  const auto expect_members = [](const std::string& text, const Json& actual) {
+  const auto expect_members = [](const std::string& text, const Json& actual, bool whole) {
     auto expected = platform::json::parse(text);
     ASSERT_TRUE(expected && expected->is_object()) << "the case's value is not a JSON object";
+    if (whole) {
+      EXPECT_EQ(actual, *expected);
+      return;
+    }
     for (const auto& [member, v] : expected->items()) {
       ASSERT_TRUE(actual.contains(member)) << "the generic value has no member " << member << ": " << actual.dump();
       EXPECT_EQ(actual[member], v) << member;
     }
   };
-  support::run_registry_cases(subject.s, *file, {"value", "masked"}, [&](const toml::table& c, void* value) {
+  support::run_registry_cases(subject.s, *file, {"value", "masked", "whole"}, [&](const toml::table& c, void* value) {
+    const bool whole = c["whole"].value_or(false);
     if (const auto text = support::text_of(c, "masked")) {
       ASSERT_TRUE(subject.masked) << "masked is for kinds";
-      if (!include_secrets()) expect_members(*text, subject.masked(value));
+      if (!include_secrets()) expect_members(*text, subject.masked(value), whole);
     }
-    if (const auto text = support::text_of(c, "value")) expect_members(*text, subject.value(value));
+    if (const auto text = support::text_of(c, "value")) expect_members(*text, subject.value(value), whole);
   });
 }
 
