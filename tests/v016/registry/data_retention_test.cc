@@ -1,5 +1,5 @@
 // Data retention settings beyond their case tables
-// (tests/fixtures/registry/v016/data_retention.toml, cron.toml): the stored
+// (tests/fixtures/registry/v016/types/data_retention.toml, cron.toml): the stored
 // presence of an absent duration and the order of the generic value.
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The name lookups of the delivery error types, cluster task types, tenant
 // quotas and group tags. (Delivery errors read from JSON have a case table:
-// tests/fixtures/registry/v016/delivery_error.toml.)
+// tests/fixtures/registry/v016/types/delivery_error.toml.)
 #include <gtest/gtest.h>
 
 #include "type_test_util.h"

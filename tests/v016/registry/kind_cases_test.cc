@@ -1,5 +1,6 @@
-// Runs the version 0.16 kind case tables, tests/fixtures/registry/v016/*.toml.
-// Adding a kind's cases is adding one file; each file is one test.
+// Runs the version 0.16 kind case tables, tests/fixtures/registry/v016/*.toml,
+// and those of named structures and unions, .../v016/types/*.toml. Adding a
+// kind's cases is adding one file; each file is one test.
 //
 // A file names what its cases run against, one of:
 //   kind = "Account"   a registered kind: the whole object (stored value with
@@ -188,13 +189,20 @@ TEST_P(KindCases, Run) {
 }
 
 std::string file_name(const ::testing::TestParamInfo<std::filesystem::path>& info) {
-  std::string out = info.param.stem().string();
+  std::string out = (info.param.parent_path().filename() == "types" ? "type_" : "") + info.param.stem().string();
   for (auto& ch : out)
     if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
   return out;
 }
 
-INSTANTIATE_TEST_SUITE_P(Tables, KindCases, ::testing::ValuesIn(support::fixture_files("registry/v016")), file_name);
+std::vector<std::filesystem::path> tables() {
+  auto out = support::fixture_files("registry/v016");
+  const auto types = support::fixture_files("registry/v016/types");
+  out.insert(out.end(), types.begin(), types.end());
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, KindCases, ::testing::ValuesIn(tables()), file_name);
 
 }  // namespace
 }  // namespace v016::registry

@@ -1,5 +1,5 @@
 // A tenant's storage quotas beyond its case table
-// (tests/fixtures/registry/v016/tenant.toml): the order they are kept in.
+// (tests/fixtures/registry/v016/types/tenant.toml): the order they are kept in.
 #include <gtest/gtest.h>
 
 #include "type_test_util.h"

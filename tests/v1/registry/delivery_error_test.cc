@@ -1,6 +1,6 @@
 // The numbered list of the DKIM results of DMARC report records: its JSON
 // forms. (Delivery errors and single results have case tables:
-// tests/fixtures/registry/v1/delivery_error.toml, dmarc_dkim_result.toml.)
+// tests/fixtures/registry/v1/types/delivery_error.toml, dmarc_dkim_result.toml.)
 #include <gtest/gtest.h>
 
 #include <string>

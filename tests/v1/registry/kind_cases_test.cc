@@ -1,5 +1,6 @@
-// Runs the version 1 kind case tables, tests/fixtures/registry/v1/*.toml.
-// Adding a kind's cases is adding one file; each file is one test.
+// Runs the version 1 kind case tables, tests/fixtures/registry/v1/*.toml,
+// and those of named structures and unions, .../v1/types/*.toml. Adding a
+// kind's cases is adding one file; each file is one test.
 //
 // A file names what its cases run against, one of:
 //   kind = "Account"   a registered kind: the whole object (stored value with
@@ -151,13 +152,20 @@ TEST_P(KindCases, Run) {
 }
 
 std::string file_name(const ::testing::TestParamInfo<std::filesystem::path>& info) {
-  std::string out = info.param.stem().string();
+  std::string out = (info.param.parent_path().filename() == "types" ? "type_" : "") + info.param.stem().string();
   for (auto& ch : out)
     if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
   return out;
 }
 
-INSTANTIATE_TEST_SUITE_P(Tables, KindCases, ::testing::ValuesIn(support::fixture_files("registry/v1")), file_name);
+std::vector<std::filesystem::path> tables() {
+  auto out = support::fixture_files("registry/v1");
+  const auto types = support::fixture_files("registry/v1/types");
+  out.insert(out.end(), types.begin(), types.end());
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, KindCases, ::testing::ValuesIn(tables()), file_name);
 
 }  // namespace
 }  // namespace v1::registry
