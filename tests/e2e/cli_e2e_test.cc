@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/e2e/run_binary.h"
+#include "e2e/run_binary.h"
 #include "support/temp_dir.h"
 
 namespace migrate::e2e {

@@ -2,8 +2,8 @@
 // listing on standard output and nothing else there.
 #include <gtest/gtest.h>
 
-#include "support/e2e/run_binary.h"
-#include "support/migrate/commands/fixture_state_db.h"
+#include "e2e/run_binary.h"
+#include "migrate/commands/fixture_state_db.h"
 #include "support/temp_dir.h"
 
 namespace migrate::e2e {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "support/migrate/commands/fixture_state_db.h"
+#include "migrate/commands/fixture_state_db.h"
 #include "migrate/commands/report.h"
 #include "support/temp_dir.h"
 

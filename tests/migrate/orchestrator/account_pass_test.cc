@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "support/migrate/orchestrator/fakes.h"
+#include "fakes.h"
 #include "migrate/orchestrator/account.h"
 #include "migrate/orchestrator/state_call.h"
 

@@ -3,7 +3,7 @@
 #include <condition_variable>
 #include <thread>
 
-#include "support/migrate/orchestrator/fakes.h"
+#include "fakes.h"
 #include "migrate/orchestrator/blobs.h"
 
 namespace {

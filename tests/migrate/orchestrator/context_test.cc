@@ -4,7 +4,7 @@
 
 #include <thread>
 
-#include "support/migrate/orchestrator/fakes.h"
+#include "fakes.h"
 #include "migrate/orchestrator/report_row.h"
 
 namespace {

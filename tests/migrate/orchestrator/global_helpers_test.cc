@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "support/migrate/orchestrator/fakes.h"
+#include "fakes.h"
 #include "migrate/orchestrator/data_type_names.h"
 #include "migrate/orchestrator/final_generation.h"
 #include "migrate/orchestrator/queued_message_check.h"

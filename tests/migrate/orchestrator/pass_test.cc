@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/migrate/orchestrator/fakes.h"
+#include "fakes.h"
 #include "migrate/orchestrator/finalize.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include <fstream>
 
-#include "support/platform/http/test_https_server.h"
+#include "platform/http/test_https_server.h"
 #include "platform/http/url.h"
 #include "support/temp_dir.h"
 

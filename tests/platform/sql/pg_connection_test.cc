@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "support/platform/sql/pg_test_params.h"
+#include "platform/sql/pg_test_params.h"
 #include "support/services.h"
 
 namespace platform::sql {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/v016/store/conformance.h"
+#include "conformance.h"
 
 namespace v016::store {
 namespace {

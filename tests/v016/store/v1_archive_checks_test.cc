@@ -5,7 +5,7 @@
 #include <functional>
 #include <string_view>
 
-#include "support/v016/store/error_helpers.h"
+#include "error_helpers.h"
 
 namespace v016::store {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/v016/store/error_helpers.h"
+#include "error_helpers.h"
 #include "platform/codec/cursor.h"
 
 namespace v016::store {

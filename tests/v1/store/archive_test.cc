@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "support/v1/store/error_helpers.h"
+#include "error_helpers.h"
 #include "platform/codec/fixed.h"
 #include "platform/hash/xxh3.h"
 #include "v1/store/archive.h"

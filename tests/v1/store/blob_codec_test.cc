@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "support/v1/store/error_helpers.h"
+#include "error_helpers.h"
 #include "v1/store/write/blob_codec.h"
 
 namespace v1::store::write::blob_codec {

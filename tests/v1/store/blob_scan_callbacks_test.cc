@@ -2,7 +2,7 @@
 // readers of the archived types: they are called straight, row by row.
 #include <gtest/gtest.h>
 
-#include "support/v1/store/error_helpers.h"
+#include "error_helpers.h"
 #include "v1/store/scan_callbacks.h"
 
 namespace v1::store {

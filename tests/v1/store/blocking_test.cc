@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "support/v1/store/error_helpers.h"
+#include "error_helpers.h"
 #include "v1/store/blocking.h"
 
 namespace v1::store {

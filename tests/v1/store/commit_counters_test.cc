@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/v1/store/error_helpers.h"
+#include "error_helpers.h"
 #include "v1/store/value_key.h"
 
 namespace v1::store {

@@ -1,4 +1,4 @@
-#include "support/v1/store/conformance.h"
+#include "conformance.h"
 #include "v1/store/ephemeral_store.h"
 
 namespace v1::store {

@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "support/v1/store/error_helpers.h"
+#include "error_helpers.h"
 #include "v1/store/ephemeral_store.h"
 #include "v1/store/fs_error.h"
 #include "v1/store/intersect.h"

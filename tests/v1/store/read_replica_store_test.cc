@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "support/v1/store/error_helpers.h"
+#include "error_helpers.h"
 #include "v1/store/ephemeral_store.h"
 #include "v1/store/read_replica_store.h"
 #include "v1/store/store.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "support/v1/store/error_helpers.h"
+#include "error_helpers.h"
 #include "platform/codec/leb128.h"
 #include "v1/store/value_key.h"
 #include "v1/store/write_batch.h"

@@ -1,8 +1,8 @@
 // Range deletes, the blob table and the lookup query on SQLite.
 #include <gtest/gtest.h>
 
-#include "support/v016/store/error_helpers.h"
-#include "support/v016/store/sqlite/test_store.h"
+#include "v016/store/error_helpers.h"
+#include "test_store.h"
 
 namespace v016::store::sqlite {
 namespace {

@@ -1,9 +1,9 @@
 // The shared store behaviour, on an SQLite file.
-#include "support/v016/store/conformance.h"
+#include "v016/store/conformance.h"
 
 #include <string_view>
 
-#include "support/v016/store/sqlite/test_store.h"
+#include "test_store.h"
 
 namespace v016::store::testing {
 namespace {

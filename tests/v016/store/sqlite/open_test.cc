@@ -8,8 +8,8 @@
 #include <latch>
 #include <thread>
 
-#include "support/v016/store/error_helpers.h"
-#include "support/v016/store/sqlite/test_store.h"
+#include "v016/store/error_helpers.h"
+#include "test_store.h"
 
 namespace v016::store::sqlite {
 namespace {

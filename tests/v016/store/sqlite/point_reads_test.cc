@@ -2,8 +2,8 @@
 // types, decoders, and the key bound as a BLOB.
 #include <gtest/gtest.h>
 
-#include "support/v016/store/error_helpers.h"
-#include "support/v016/store/sqlite/test_store.h"
+#include "v016/store/error_helpers.h"
+#include "test_store.h"
 #include "v016/store/key_reader.h"
 
 namespace v016::store::sqlite {

@@ -5,8 +5,8 @@
 #include <atomic>
 #include <thread>
 
-#include "support/v016/store/error_helpers.h"
-#include "support/v016/store/sqlite/test_store.h"
+#include "v016/store/error_helpers.h"
+#include "test_store.h"
 #include "v016/store/sqlite/statements.h"
 
 namespace v016::store::sqlite {

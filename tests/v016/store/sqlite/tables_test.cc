@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "support/v016/store/sqlite/test_store.h"
+#include "test_store.h"
 #include "v016/store/sqlite/tables.h"
 
 namespace v016::store::sqlite {

@@ -6,8 +6,8 @@
 #include <chrono>
 #include <thread>
 
-#include "support/v016/store/error_helpers.h"
-#include "support/v016/store/sqlite/test_store.h"
+#include "v016/store/error_helpers.h"
+#include "test_store.h"
 #include "v016/store/change_log.h"
 
 namespace v016::store::sqlite {

@@ -11,8 +11,8 @@
 #include "support/temp_dir.h"
 #include "v1/store/blob/fs_store.h"
 #include "v1/store/ephemeral_store.h"
-#include "support/v1/store/error_helpers.h"
-#include "support/v1/store/sqlite/test_store.h"
+#include "v1/store/error_helpers.h"
+#include "v1/store/sqlite/test_store.h"
 
 namespace v1::store {
 namespace {

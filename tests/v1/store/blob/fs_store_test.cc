@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "support/temp_dir.h"
-#include "support/v1/store/error_helpers.h"
+#include "v1/store/error_helpers.h"
 
 namespace v1::store {
 namespace {

@@ -5,7 +5,7 @@
 #include "support/temp_dir.h"
 #include "v1/store/blob/blob_store.h"
 #include "v1/store/blob/fs_store.h"
-#include "support/v1/store/error_helpers.h"
+#include "v1/store/error_helpers.h"
 #include "v1/store/write/compress.h"
 
 namespace v1::store {

@@ -2,9 +2,9 @@
 #include <poll.h>
 
 #include "platform/sql/pg_connection.h"
-#include "support/platform/sql/pg_test_params.h"
+#include "platform/sql/pg_test_params.h"
 #include "support/services.h"
-#include "support/v1/store/error_helpers.h"
+#include "v1/store/error_helpers.h"
 #include "v1/store/postgres/client_error.h"
 #include "v1/store/postgres/recycle.h"
 #include "v1/store/postgres/row_get.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "support/v1/store/error_helpers.h"
+#include "v1/store/error_helpers.h"
 
 namespace v1::store::elastic {
 namespace {

@@ -1,7 +1,7 @@
 // The shared store behaviour, on an SQLite file.
-#include "support/v1/store/conformance.h"
+#include "v1/store/conformance.h"
 
-#include "support/v1/store/sqlite/test_store.h"
+#include "test_store.h"
 
 namespace v1::store::testing {
 namespace {

@@ -6,8 +6,8 @@
 #include <limits>
 #include <string>
 
-#include "support/v1/store/sqlite/test_store.h"
-#include "support/v1/store/error_helpers.h"
+#include "test_store.h"
+#include "v1/store/error_helpers.h"
 #include "v1/store/sqlite/table_definitions.h"
 
 namespace v1::store::sqlite {

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "support/v1/store/sqlite/test_store.h"
-#include "support/v1/store/error_helpers.h"
+#include "test_store.h"
+#include "v1/store/error_helpers.h"
 
 namespace v1::store::sqlite {
 namespace {

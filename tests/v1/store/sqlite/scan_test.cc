@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "support/v1/store/sqlite/test_store.h"
-#include "support/v1/store/error_helpers.h"
+#include "test_store.h"
+#include "v1/store/error_helpers.h"
 
 namespace v1::store::sqlite {
 namespace {

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <thread>
 
-#include "support/platform/http/test_https_server.h"
+#include "platform/http/test_https_server.h"
 #include "support/temp_dir.h"
 #include "v1/utils/outbound/outbound_client.h"
 

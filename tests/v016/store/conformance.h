@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "support/v016/store/error_helpers.h"
+#include "error_helpers.h"
 #include "platform/hash/xxh3.h"
 #include "v016/store/change_log.h"
 #include "v016/store/registry/index_entries.h"

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "support/v1/store/error_helpers.h"
+#include "error_helpers.h"
 #include "v1/store/log_key.h"
 #include "v1/store/store.h"
 
