@@ -8,7 +8,7 @@
 //   type = "Tenant"    a named structure or union of the schema: the value on
 //                      its own, stored as a record (revision byte 00, then
 //                      the value; read at time 0), compared through its
-//                      generic value
+//                      generic value with secrets shown
 // and holds [[case]] tables with these members ("json" first read as a file
 // reader does, a member given twice being refused):
 //   name      what the case shows (required); named in its failure messages
@@ -136,14 +136,21 @@ Subject type_subject(const desc::TypeDesc& t) {
     engine::validate(t, v, errors);
     return texts(errors);
   };
-  // The generic value moves texts out, so each side is compared once.
-  s.equal = [&t](void* a, void* b) { return engine::to_value(t, a).to_json() == engine::to_value(t, b).to_json(); };
+  // The generic value moves texts out, so each side is compared once; secrets
+  // are shown so that they are compared too.
+  s.equal = [&t](void* a, void* b) {
+    ShowSecrets show;
+    return engine::to_value(t, a).to_json() == engine::to_value(t, b).to_json();
+  };
   s.show = [&t](const void* v) {
     pickle::Writer w(0);
     engine::encode(t, v, w);
     return "stored " + support::show_bytes(w.take());
   };
-  out.value = [&t](void* v) { return engine::to_value(t, v).to_json(); };
+  out.value = [&t](void* v) {
+    ShowSecrets show;
+    return engine::to_value(t, v).to_json();
+  };
   return out;
 }
 
