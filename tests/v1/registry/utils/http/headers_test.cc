@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/platform/http/test_https_server.h"
+#include "platform/http/test_https_server.h"
 
 namespace v1::registry::utils::http {
 namespace {
