@@ -35,6 +35,11 @@ TEST(CoordinatorTest, DurationsKeepWholeMilliseconds) {
   EXPECT_EQ(t.decode(bytes)->kafka.timeoutMessage, (types::Duration{1, 500000000}));
 }
 
+TEST(CoordinatorTest, EmptyBrokerNameIsReported) {
+  // JSON cannot give an empty name (its reader refuses a blank key).
+  EXPECT_EQ(coordinator().findings(kafka({"", "k"}, "g")), std::vector<std::string>{"Property 'brokers' is required"});
+}
+
 TEST(CoordinatorTest, GenericValueEndsWithTheTag) {
   const auto& t = coordinator();
   auto v = engine::to_value(t.type(), std::make_unique<Coordinator>(kafka({"k:1"}, "g")).get());
