@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "hex.h"
+#include "support/hex.h"
 #include "v016/registry/data_store_text.h"
 #include "v016/registry/data_store_writer.h"
 #include "v016/registry/object.h"

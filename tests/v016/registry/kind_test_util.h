@@ -7,12 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "hex.h"
+#include "support/hex.h"
 #include "v016/registry/engine.h"
 #include "v016/registry/object.h"
 #include "v016/registry/secrets.h"
 
 namespace v016::registry::testing {
+
+using support::hex;
+using support::concat;
+using support::text_bytes;
 
 inline platform::json::Json parse(std::string_view text) { return *platform::json::parse(text); }
 

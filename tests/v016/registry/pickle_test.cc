@@ -4,12 +4,12 @@
 
 #include <random>
 
-#include "hex.h"
+#include "support/hex.h"
 
 namespace v016::registry::pickle {
 namespace {
 
-using testing::hex;
+using support::hex;
 using Bytes = std::vector<std::uint8_t>;
 
 TEST(PickleOpenTest, RefusesBrokenEnvelopes) {

@@ -8,10 +8,13 @@
 #include <string>
 
 #include "v016/registry/descriptor.h"
-#include "v016/registry/sample_walk.h"
+#include "support/sample_walk.h"
 #include "v016/trc/event_type.h"
 
 namespace v016::registry::testing {
+
+using support::fill_sample_walk;
+using support::sample_objects;
 
 inline void fill_sample(const desc::TypeDesc& t, void* v, unsigned& seed) {
   using desc::TypeCode;

@@ -12,7 +12,7 @@ namespace v016::registry {
 namespace {
 
 using desc::TypeCode;
-using testing::hex;
+using support::hex;
 using testing::parse;
 
 template <class T>

@@ -9,11 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "hex.h"
+#include "support/hex.h"
 #include "v016/registry/engine.h"
 #include "v016/registry/pickle.h"
 
 namespace v016::registry::testing {
+
+using support::hex;
+using support::concat;
+using support::text_bytes;
 
 template <class T>
 class SchemaType {

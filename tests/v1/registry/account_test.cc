@@ -2,7 +2,7 @@
 // index entries.
 #include <gtest/gtest.h>
 
-#include "../../v016/registry/hex.h"
+#include "support/hex.h"
 #include "v1/registry/object.h"
 #include "v1/registry/schema/account.h"
 #include "v1/registry/schema/locale.h"
@@ -13,7 +13,7 @@ namespace {
 
 using platform::json::Json;
 using schema::Account;
-using v016::registry::testing::hex;
+using support::hex;
 
 const ObjectType kKind = ObjectType(Account::kKind);
 

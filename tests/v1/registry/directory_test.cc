@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "../../v016/registry/hex.h"
+#include "support/hex.h"
 #include "v1/registry/directory_collect.h"
 #include "v1/registry/object.h"
 #include "v1/registry/schema/directory.h"
@@ -16,7 +16,7 @@ namespace {
 
 using platform::json::Json;
 using schema::Directory;
-using v016::registry::testing::hex;
+using support::hex;
 
 const ObjectType kKind = ObjectType(Directory::kKind);
 const char* const kQueryLogin = "SELECT name, secret, description, type FROM accounts WHERE name = $1 AND active = true";

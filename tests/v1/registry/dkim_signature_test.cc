@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "../../v016/registry/hex.h"
+#include "support/hex.h"
 #include "v1/registry/engine.h"
 #include "v1/registry/object.h"
 #include "v1/registry/schema/dkim_signature.h"
@@ -15,7 +15,7 @@ namespace {
 
 using platform::json::Json;
 using schema::DkimSignature;
-using v016::registry::testing::hex;
+using support::hex;
 
 const desc::TypeDesc& sig_type() { return *desc::find_type("DkimSignature"); }
 

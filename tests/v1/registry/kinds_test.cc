@@ -11,7 +11,7 @@ namespace {
 
 // The default object and a filled one (per variant of a union kind).
 std::vector<Object> samples(const desc::KindDesc& kind) {
-  return v016::registry::testing::sample_objects<Object>(kind, [](ObjectType k) { return *Object::make(k); },
+  return support::sample_objects<Object>(kind, [](ObjectType k) { return *Object::make(k); },
                                                          testing::fill_sample);
 }
 

@@ -11,7 +11,7 @@
 
 #include <fmt/format.h>
 
-#include "v016/registry/sample_walk.h"
+#include "support/sample_walk.h"
 #include "v1/registry/descriptor.h"
 #include "v1/trc/event_type.h"
 
@@ -20,7 +20,7 @@ namespace v1::registry::testing {
 inline void fill_sample(const desc::TypeDesc& t, void* v, unsigned& seed) {
   using desc::TypeCode;
   const auto count = [](TypeCode code) { return code == TypeCode::List || code == TypeCode::Items ? 2u : 1u; };
-  v016::registry::testing::fill_sample_walk(t, v, seed, count, [](const desc::TypeDesc& type, void* value, unsigned n) {
+  support::fill_sample_walk(t, v, seed, count, [](const desc::TypeDesc& type, void* value, unsigned n) {
     switch (type.code) {
       case TypeCode::String: *static_cast<std::string*>(value) = fmt::format("s{:04}", n); return;
       case TypeCode::Socket: {

@@ -1,9 +1,10 @@
-// The structures many kinds share: secret choices, HTTP authentication,
-// rates, expressions and the store connection settings. Stored bytes both
-// ways, reader errors and validation findings.
+// The structures many kinds share beyond their case tables
+// (tests/fixtures/registry/v1/types/): values JSON cannot give, decoded
+// values, the store connection settings' headers and defaults, event names,
+// string maps and id sets.
 #include <gtest/gtest.h>
 
-#include "../../v016/registry/hex.h"
+#include "support/hex.h"
 #include "v1/registry/engine.h"
 #include "v1/registry/schema.h"
 #include "v1/trc/event_type.h"
@@ -12,7 +13,7 @@ namespace v1::registry {
 namespace {
 
 using platform::json::Json;
-using v016::registry::testing::hex;
+using support::hex;
 namespace s = schema;
 
 template <class T>
@@ -55,39 +56,11 @@ ValidationErrors validate(std::string_view type, const T& value) {
 
 Property prop(const char* name) { return Property::parse(name).value(); }
 
-TEST(SharedStructuresTest, SecretChoicesStoreAnIndexAndAOneStringBody) {
-  s::SecretKeyOptional none{};
-  EXPECT_EQ(encode("SecretKeyOptional", none), hex("01"));
-  s::SecretKeyOptional value{};
-  value.variant = s::SecretKeyOptional::kValue;
-  value.value.secret = "ab";
-  const auto bytes = hex("03 16 00 03 01 05 61 62");
-  EXPECT_EQ(encode("SecretKeyOptional", value), bytes);
-  EXPECT_EQ(decode<s::SecretKeyOptional>("SecretKeyOptional", bytes), value);
-  // A body without fields reads as the empty string; index 4 names nothing.
-  auto empty = decode<s::SecretKeyOptional>("SecretKeyOptional", hex("07 0A 00 01 01"));
-  ASSERT_TRUE(empty);
-  EXPECT_EQ(empty->variant, s::SecretKeyOptional::kFile);
-  EXPECT_EQ(empty->file.filePath, "");
-  EXPECT_FALSE(decode<s::SecretKeyOptional>("SecretKeyOptional", hex("09")));
+TEST(SharedStructuresTest, ASecretThatMustBePresentHasNoNoneVariant) {
   EXPECT_FALSE(decode<s::SecretKey>("SecretKey", hex("07 0A 00 01 01")));
 }
 
-TEST(SharedStructuresTest, HttpAuthBasicCarriesItsSecretInline) {
-  s::HttpAuth auth{};
-  auth.variant = s::HttpAuth::kBasic;
-  auth.basic.username = "u";
-  auth.basic.secret.value.secret = "p";
-  const auto bytes = hex("03 2E 00 05 01 03 75 01 12 00 03 01 03 70");
-  EXPECT_EQ(encode("HttpAuth", auth), bytes);
-  EXPECT_EQ(decode<s::HttpAuth>("HttpAuth", bytes), auth);
-  EXPECT_EQ(encode("HttpAuth", s::HttpAuth{}), hex("01"));
-}
-
-TEST(SharedStructuresTest, RateAndExpressionBodies) {
-  s::Rate rate{5, types::Duration::from_millis(1500)};
-  EXPECT_EQ(encode("Rate", rate), hex("16 00 05 01 0B 72 17"));
-  EXPECT_EQ(decode<s::Rate>("Rate", hex("16 00 05 01 0B 72 17")), rate);
+TEST(SharedStructuresTest, ExpressionEntriesAreNumberedByPositionWhenDecoded) {
   s::Expression e{};
   e.match.push_back({7, {"a", "b"}});
   e.else_ = "c";
@@ -145,73 +118,6 @@ TEST(SharedStructuresTest, FewerStoredFieldsTakeTheDefaultsNotAbsence) {
   EXPECT_FALSE(decode<s::RedisClusterStore>("RedisClusterStore", bad));
 }
 
-TEST(SharedStructuresTest, UnionReaderErrors) {
-  struct Case {
-    const char* json;
-    const char* message;
-  } cases[] = {
-      {"null", "invalid type: null, expected internally tagged enum SecretKeyOptional"},
-      {"{}", "missing field `@type`"},
-      {"[]", "missing field `@type`"},
-      {R"({"@type": "Secret"})", "unknown variant `Secret`, expected one of `None`, `Value`, `EnvironmentVariable`, `File`"},
-      {R"({"@type": 4})", "invalid value: integer `4`, expected variant index 0 <= i < 4"},
-      {R"({"@type": true})", "invalid type: boolean `true`, expected variant identifier"},
-      {R"(["Value", "a", "b"])", "invalid length 2, expected 1 element in sequence"},
-      {R"({"@type": "Value", "secret": 1})", "invalid type: integer `1`, expected a string"},
-  };
-  for (const auto& c : cases) {
-    auto r = read<s::SecretKeyOptional>("SecretKeyOptional", c.json);
-    ASSERT_FALSE(r) << c.json;
-    EXPECT_EQ(r.error(), c.message) << c.json;
-  }
-  auto by_index = read<s::SecretKeyOptional>("SecretKeyOptional", R"({"secret": "x", "@type": 1})");
-  ASSERT_TRUE(by_index);
-  EXPECT_EQ(by_index->variant, s::SecretKeyOptional::kValue);
-  EXPECT_EQ(by_index->value.secret, "x");
-  auto by_array = read<s::HttpAuth>("HttpAuth", R"(["Basic", "u", {"@type": "File", "filePath": "/p"}])");
-  ASSERT_TRUE(by_array);
-  EXPECT_EQ(by_array->basic.secret.file.filePath, "/p");
-  auto none = read<s::SecretKeyOptional>("SecretKeyOptional", R"({"@type": "None", "secret": 5})");
-  ASSERT_TRUE(none);
-  EXPECT_EQ(none->variant, s::SecretKeyOptional::kNone);
-}
-
-TEST(SharedStructuresTest, ExpressionAndRateReaders) {
-  auto e = read<s::Expression>("Expression", R"({"match": {"10": ["a", "b"], "+2": {"if": "c"}, "02": {"then": "d"}}})");
-  ASSERT_TRUE(e) << e.error();
-  ASSERT_EQ(e->match.size(), 2u);
-  EXPECT_EQ(e->match[0].number, 2u);
-  EXPECT_EQ(e->match[0].value.if_, "");
-  EXPECT_EQ(e->match[0].value.then_, "d");
-  EXPECT_EQ(e->match[1].number, 10u);
-  EXPECT_EQ(engine::write_json(*desc::find_type("Expression"), &*e),
-            Json::parse(R"({"else": "", "match": {"10": {"if": "a", "then": "b"}, "2": {"if": "", "then": "d"}}})"));
-  struct Case {
-    const char* type;
-    const char* json;
-    const char* message;
-  } cases[] = {
-      {"Expression", R"({"match": {"x": 1}})", "invalid integer key: x"},
-      {"Expression", R"({"match": {"4294967296": {}}})", "invalid integer key: 4294967296"},
-      {"Expression", R"({"match": []})", "invalid type: sequence, expected a map of string keys to values"},
-      {"Expression", R"({"match": {"1": 5}})", "invalid type: integer `5`, expected struct ExpressionMatch"},
-      {"Expression", R"([{}, "a", 1])", "invalid length 3, expected fewer elements in array"},
-      {"Expression", "5", "invalid type: integer `5`, expected struct Expression"},
-      {"Rate", R"({"count": -1})", "invalid value: integer `-1`, expected u64"},
-      {"Rate", R"({"period": 1.5})", "invalid Duration"},
-      {"Rate", R"({"period": "1s"})", "invalid Duration"},
-      {"Rate", R"([1, 2, 3])", "invalid length 3, expected fewer elements in array"},
-  };
-  for (const auto& c : cases) {
-    auto r = std::string(c.type) == "Rate" ? error_of<s::Rate>("Rate", c.json)
-                                           : error_of<s::Expression>("Expression", c.json);
-    EXPECT_EQ(r, c.message) << c.json;
-  }
-  auto rate = read<s::Rate>("Rate", "[3, 1500]");
-  ASSERT_TRUE(rate);
-  EXPECT_EQ(rate->period, types::Duration::from_millis(1500));
-}
-
 TEST(SharedStructuresTest, StoreSettingsReaders) {
   auto pg = read<s::PostgreSqlStore>("PostgreSqlStore", R"({"host": "db", "authUsername": null, "connectTimeout": null,
       "readReplicas": {"1": {"host": "r1"}, "0": ["r0", 6000]}})");
@@ -242,23 +148,9 @@ TEST(SharedStructuresTest, StoreSettingsReaders) {
 }
 
 TEST(SharedStructuresTest, ValidationFindings) {
-  EXPECT_TRUE(validate("SecretKeyOptional", s::SecretKeyOptional{}).empty());
-  s::SecretKeyOptional file{};
-  file.variant = s::SecretKeyOptional::kFile;
-  EXPECT_EQ(validate("SecretKeyOptional", file), ValidationErrors{ValidationError::required(prop("filePath"))});
-
-  s::Expression e{};
-  e.match.push_back({0, {}});
-  EXPECT_EQ(validate("Expression", e),
-            (ValidationErrors{ValidationError::required(prop("if")), ValidationError::required(prop("then")),
-                              ValidationError::required(prop("else"))}));
-
-  EXPECT_EQ(validate("Rate", s::Rate{}),
-            (ValidationErrors{ValidationError::min_value(prop("count"), 1), ValidationError::invalid(prop("period"), "0"),
-                              ValidationError::min_value(prop("period"), 1)}));
+  // Half a millisecond, which JSON cannot give.
   s::Rate half{1, types::Duration{0, 500000}};
   EXPECT_EQ(validate("Rate", half).size(), 2u);
-  EXPECT_TRUE(validate("Rate", s::Rate{1, types::Duration::from_millis(1)}).empty());
 
   s::RedisClusterStore cluster{};
   cluster.urls = {"", ""};

@@ -7,7 +7,7 @@
 #include <functional>
 #include <map>
 
-#include "../fakes.h"
+#include "migrate/orchestrator/fakes.h"
 #include "migrate/orchestrator/job/account_job.h"
 
 namespace tw::testing {

@@ -3,15 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "platform/compress/lz4.h"
-#include "v016/registry/hex.h"
+#include "support/hex.h"
 #include "v1/registry/pickle/writer.h"
 
 namespace v1::registry::pickle {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-using v016::registry::testing::concat;
-using v016::registry::testing::hex;
+using support::concat;
+using support::hex;
 
 // A two-field structure read the way a decoder reads one: a boolean in flag
 // bit 0 (default false) and a number (default 10).

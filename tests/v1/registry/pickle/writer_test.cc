@@ -2,14 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "v016/registry/hex.h"
+#include "support/hex.h"
 #include "v1/registry/pickle/reader.h"
 
 namespace v1::registry::pickle {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-using v016::registry::testing::hex;
+using support::hex;
 
 template <class F>
 Bytes written(F f) {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace v016::registry::testing {
+namespace support {
 
 inline std::vector<std::uint8_t> hex(std::string_view text) {
   std::vector<std::uint8_t> out;
@@ -36,4 +36,4 @@ inline std::vector<std::uint8_t> text_bytes(std::string_view s) {
   return std::vector<std::uint8_t>(s.begin(), s.end());
 }
 
-}  // namespace v016::registry::testing
+}  // namespace support

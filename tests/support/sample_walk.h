@@ -13,7 +13,7 @@
 
 #include "v016/registry/types/values.h"
 
-namespace v016::registry::testing {
+namespace support {
 
 template <class TypeDesc, class Count, class FillOther>
 void fill_sample_walk(const TypeDesc& t, void* v, unsigned& seed, const Count& count, const FillOther& fill_other) {
@@ -24,18 +24,18 @@ void fill_sample_walk(const TypeDesc& t, void* v, unsigned& seed, const Count& c
     case Code::U64: *static_cast<std::uint64_t*>(v) = 1000 + n; return;
     case Code::I64: *static_cast<std::int64_t*>(v) = -static_cast<std::int64_t>(n); return;
     case Code::F64: *static_cast<double*>(v) = 0.5 + n; return;
-    case Code::Duration: *static_cast<types::Duration*>(v) = types::Duration::from_millis(1500 + n); return;
-    case Code::DateTime: *static_cast<types::UtcDateTime*>(v) = 1704103200 + n; return;
+    case Code::Duration: *static_cast<v016::registry::types::Duration*>(v) = v016::registry::types::Duration::from_millis(1500 + n); return;
+    case Code::DateTime: *static_cast<v016::registry::types::UtcDateTime*>(v) = 1704103200 + n; return;
     case Code::Id: *static_cast<std::uint64_t*>(v) = 32 + n; return;
     case Code::IpAddr: {
-      auto& a = *static_cast<types::IpAddr*>(v);
-      a = types::IpAddr{};
+      auto& a = *static_cast<v016::registry::types::IpAddr*>(v);
+      a = v016::registry::types::IpAddr{};
       a.bytes = {10, 0, 0, static_cast<std::uint8_t>(n)};
       return;
     }
     case Code::IpMask: {
-      auto& m = *static_cast<types::IpAddrOrMask*>(v);
-      m = types::IpAddrOrMask{};
+      auto& m = *static_cast<v016::registry::types::IpAddrOrMask*>(v);
+      m = v016::registry::types::IpAddrOrMask{};
       m.addr.bytes = {10, static_cast<std::uint8_t>(n), 0, 0};
       m.mask = {0xFF, 0xFF, 0, 0};
       return;
@@ -98,4 +98,4 @@ std::vector<Object> sample_objects(const KindDesc& kind, const Make& make, const
   return out;
 }
 
-}  // namespace v016::registry::testing
+}  // namespace support
