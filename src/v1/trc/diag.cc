@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "platform/text/utf8.h"
+#include "v1/trc/leaf_text.h"
 
 namespace v1::trc {
 
@@ -115,8 +116,7 @@ std::string diag_float(double value) {
   std::array<char, 400> buf;
   const double mag = std::fabs(value);
   if (mag == 0.0 || (mag >= 1e-4 && mag < 1e16)) {
-    auto r = std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::fixed);
-    std::string s(buf.data(), r.ptr);
+    std::string s = shortest_fixed_text(value);
     if (s.find('.') == std::string::npos) s += ".0";
     return s;
   }
