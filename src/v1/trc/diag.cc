@@ -68,6 +68,15 @@ DiagWriter& DiagWriter::capitalized(std::string_view dashed) {
   return *this;
 }
 
+DiagWriter& DiagWriter::identifier(std::string_view name) {
+  if (name.starts_with('@')) name.remove_prefix(1);
+  if (name.empty()) return *this;
+  const char first = name[0] >= 'a' && name[0] <= 'z' ? static_cast<char>(name[0] - 'a' + 'A') : name[0];
+  put(std::string_view(&first, 1));
+  put(name.substr(1));
+  return *this;
+}
+
 DiagWriter& DiagWriter::text(std::string_view text) {
   std::string q = "\"";
   for (size_t i = 0; i < text.size();) {
