@@ -101,7 +101,17 @@ CURLcode on_ssl_ctx(CURL*, void* ssl_ctx, void* user) {
   const auto* tls = static_cast<const TlsClientConfig*>(user);
   auto* ctx = static_cast<SSL_CTX*>(ssl_ctx);
   if (tls->verify_server && tls->roots) SSL_CTX_set1_cert_store(ctx, tls->roots->store());
-  if (!tls->signature_algorithms.empty() && SSL_CTX_set1_sigalgs_list(ctx, tls->signature_algorithms.c_str()) != 1) {
+  // Each call answers 1 on success; a list OpenSSL does not accept fails
+  // the handshake rather than silently keeping the defaults.
+  const auto refused = [](const std::string& list, int (*apply)(SSL_CTX*, const char*), SSL_CTX* c) {
+    return !list.empty() && apply(c, list.c_str()) != 1;
+  };
+  if (refused(tls->tls13_cipher_suites, SSL_CTX_set_ciphersuites, ctx) ||
+      refused(tls->tls12_cipher_suites, SSL_CTX_set_cipher_list, ctx) ||
+      refused(tls->groups, [](SSL_CTX* c, const char* l) { return static_cast<int>(SSL_CTX_set1_groups_list(c, l)); },
+              ctx) ||
+      refused(tls->signature_algorithms,
+              [](SSL_CTX* c, const char* l) { return static_cast<int>(SSL_CTX_set1_sigalgs_list(c, l)); }, ctx)) {
     return CURLE_SSL_CIPHER;
   }
   return CURLE_OK;

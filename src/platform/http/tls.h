@@ -1,7 +1,8 @@
 // TLS settings of an outbound client: whether the server certificate is
 // checked, against which trusted roots, which application protocols (ALPN)
-// are offered and which signature algorithms. A TlsClientConfig is a value;
-// copies share the loaded root store by reference count.
+// are offered, and which cipher suites, key-exchange groups and signature
+// algorithms. A TlsClientConfig is a value; copies share the loaded root
+// store by reference count.
 #pragma once
 
 #include <cstddef>
@@ -46,7 +47,16 @@ struct TlsClientConfig {
   // Application protocols offered, in order ("h2", "http/1.1"); empty offers
   // none.
   std::vector<std::string> alpn;
-  // OpenSSL signature-algorithm list offered; empty keeps the library's.
+  // The lists below are in OpenSSL's list syntax ("A:B:C"), offered in that
+  // order; an empty list keeps the library's default. A list the library
+  // refuses fails the connection with HttpError::Kind::Tls.
+  // TLS 1.3 cipher suites ("TLS_AES_256_GCM_SHA384:...").
+  std::string tls13_cipher_suites;
+  // TLS 1.2 cipher suites ("ECDHE-ECDSA-AES256-GCM-SHA384:...").
+  std::string tls12_cipher_suites;
+  // Key-exchange groups ("X25519:P-256").
+  std::string groups;
+  // Signature algorithms ("ed25519:rsa_pss_rsae_sha256").
   std::string signature_algorithms;
 };
 

@@ -4,6 +4,7 @@
 
 #include "v016/registry/tables.h"
 #include "v016/types/id.h"
+#include "v1/trc/diag.h"
 
 namespace v016::registry {
 
@@ -50,6 +51,12 @@ std::string_view Property::as_str() const {
   return std::string_view(k_property_text + k_property_offset[id_], k_property_length[id_]);
 }
 std::uint16_t Property::count() { return kPropertyCount; }
+
+void ObjectId::diag(v1::trc::DiagWriter& w) const {
+  w.open_record("ObjectId").field("object").word(object.as_str());
+  w.field("id").open_tuple("Id").item().uint(id).close();
+  w.close();
+}
 
 std::string ObjectId::to_string() const {
   std::string out(object.as_str());

@@ -12,6 +12,10 @@
 #include <string>
 #include <string_view>
 
+namespace v1::trc {
+class DiagWriter;
+}
+
 namespace v016::registry {
 
 class ObjectType {
@@ -72,6 +76,8 @@ struct ObjectId {
   std::uint64_t id;
 
   std::string to_string() const;
+  // Diagnostic form: ObjectId { object: <Kind>, id: Id(<decimal>) }.
+  void diag(v1::trc::DiagWriter& w) const;
   friend bool operator==(const ObjectId&, const ObjectId&) = default;
 };
 

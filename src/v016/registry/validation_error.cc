@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "v1/trc/diag.h"
+
 namespace v016::registry {
 
 std::string ValidationError::to_string() const {
@@ -15,6 +17,22 @@ std::string ValidationError::to_string() const {
     case Kind::MaxValue: return fmt::format("Property '{}' exceeds maximum value of {}", p, limit);
   }
   return {};
+}
+
+void ValidationError::diag(v1::trc::DiagWriter& w) const {
+  const auto open = [&](std::string_view name) -> v1::trc::DiagWriter& {
+    return w.open_record(name).field("property").identifier(property.as_str());
+  };
+  switch (kind) {
+    case Kind::Invalid: open("Invalid").field("value").text(value); break;
+    case Kind::Required: open("Required"); break;
+    case Kind::MaxLength: open("MaxLength").field("required").uint(limit); break;
+    case Kind::MinLength: open("MinLength").field("required").uint(limit); break;
+    // Value bounds are signed numbers kept in the unsigned field.
+    case Kind::MaxValue: open("MaxValue").field("required").sint(static_cast<std::int64_t>(limit)); break;
+    case Kind::MinValue: open("MinValue").field("required").sint(static_cast<std::int64_t>(limit)); break;
+  }
+  w.close();
 }
 
 }  // namespace v016::registry

@@ -27,6 +27,10 @@ struct ValidationError {
   // "Property 'name' is required", "Invalid value 'v' for property 'name'",
   // "Property 'name' is below minimum length of 1", and so on.
   std::string to_string() const;
+  // Diagnostic form, each kind a record of its fields: Required { property:
+  // Name }, Invalid { property: Name, value: "x" }, MaxLength { property:
+  // Name, required: 255 }; the value limits are signed.
+  void diag(v1::trc::DiagWriter& w) const;
 
   friend bool operator==(const ValidationError&, const ValidationError&) = default;
 };

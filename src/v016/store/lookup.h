@@ -9,10 +9,18 @@
 
 #include "v016/store/bytes.h"
 
+namespace v1::trc {
+class DiagWriter;
+}
+
 namespace v016::store {
 
 using LookupValue = std::variant<int64_t, bool, double, std::string, Bytes, std::monostate>;
 using LookupRow = std::vector<LookupValue>;
 using LookupRows = std::vector<LookupRow>;
+
+// Diagnostic form of a query argument: Integer(-7), Bool(false), Float(0.5),
+// Text("abc"), Blob([1, 2, 255]), Null.
+void diag(v1::trc::DiagWriter& w, const LookupValue& value);
 
 }  // namespace v016::store

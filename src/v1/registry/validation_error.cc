@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "v1/trc/diag.h"
+
 namespace v1::registry {
 
 std::string ValidationError::to_string() const {
@@ -15,6 +17,21 @@ std::string ValidationError::to_string() const {
     case Kind::MinValue: return fmt::format("Property '{}' is below minimum value of {}", p, value_limit);
   }
   return {};
+}
+
+void ValidationError::diag(v1::trc::DiagWriter& w) const {
+  const auto open = [&](std::string_view name) -> v1::trc::DiagWriter& {
+    return w.open_record(name).field("property").identifier(property.as_str());
+  };
+  switch (kind) {
+    case Kind::Invalid: open("Invalid").field("value").text(text); break;
+    case Kind::Required: open("Required"); break;
+    case Kind::MaxLength: open("MaxLength").field("required").uint(length_limit); break;
+    case Kind::MinLength: open("MinLength").field("required").uint(length_limit); break;
+    case Kind::MaxValue: open("MaxValue").field("required").sint(value_limit); break;
+    case Kind::MinValue: open("MinValue").field("required").sint(value_limit); break;
+  }
+  w.close();
 }
 
 std::string validation_failure_text(std::span<const ValidationError> errors) {

@@ -10,6 +10,10 @@
 
 #include "v1/registry/property.h"
 
+namespace v1::trc {
+class DiagWriter;
+}
+
 namespace v1::registry {
 
 struct ValidationError {
@@ -34,6 +38,10 @@ struct ValidationError {
   // '<name>' is required", "Property '<name>' exceeds maximum length of <n>",
   // and so on. The text of Invalid is inserted unchanged.
   std::string to_string() const;
+  // Diagnostic form, each kind a record of its fields: Required { property:
+  // Name }, Invalid { property: Name, value: "x" }, MaxLength { property:
+  // Name, required: 255 }, MinValue { property: Port, required: -1 }.
+  void diag(v1::trc::DiagWriter& w) const;
 
   friend bool operator==(const ValidationError&, const ValidationError&) = default;
 };

@@ -28,8 +28,10 @@ std::optional<uint32_t> resolve(DocumentRef ref, const AssignedIds& ids) {
   return ids.id_at(ref.value);
 }
 
-std::vector<uint64_t> sorted_ids(const IdSet& set, const ChangeSet& cs, const AssignedIds* ids) {
-  std::vector<uint64_t> v = set.to_vector();
+std::vector<uint64_t> sorted_ids(const ChangeSet::IdSet& set, const ChangeSet& cs, const AssignedIds* ids) {
+  std::vector<uint64_t> v;
+  v.reserve(set.size());
+  set.for_each([&](uint64_t id) { v.push_back(id); });
   if (ids != nullptr) {
     for (uint64_t& id : v) {
       if (id < kPlaceholderBase) continue;

@@ -11,7 +11,7 @@
 #include "v1/store/assigned_ids.h"
 #include "v1/store/bytes.h"
 #include "v1/store/document_ref.h"
-#include "v1/store/id_set.h"
+#include "v1/utils/map/id_set.h"
 
 namespace v1::store {
 
@@ -27,6 +27,7 @@ struct ChangeRef {
 inline constexpr uint64_t kPlaceholderBase = 0xFFFFFFFF00000000ull;
 
 struct ChangeSet {
+  using IdSet = utils::map::IdSet;
   enum Set : uint8_t {
     kInserted = 0,
     kUpdated,

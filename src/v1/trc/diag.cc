@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "platform/text/utf8.h"
+#include "v1/trc/leaf_text.h"
 
 namespace v1::trc {
 
@@ -67,6 +68,15 @@ DiagWriter& DiagWriter::capitalized(std::string_view dashed) {
   return *this;
 }
 
+DiagWriter& DiagWriter::identifier(std::string_view name) {
+  if (name.starts_with('@')) name.remove_prefix(1);
+  if (name.empty()) return *this;
+  const char first = name[0] >= 'a' && name[0] <= 'z' ? static_cast<char>(name[0] - 'a' + 'A') : name[0];
+  put(std::string_view(&first, 1));
+  put(name.substr(1));
+  return *this;
+}
+
 DiagWriter& DiagWriter::text(std::string_view text) {
   std::string q = "\"";
   for (size_t i = 0; i < text.size();) {
@@ -115,8 +125,7 @@ std::string diag_float(double value) {
   std::array<char, 400> buf;
   const double mag = std::fabs(value);
   if (mag == 0.0 || (mag >= 1e-4 && mag < 1e16)) {
-    auto r = std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::fixed);
-    std::string s(buf.data(), r.ptr);
+    std::string s = shortest_fixed_text(value);
     if (s.find('.') == std::string::npos) s += ".0";
     return s;
   }

@@ -40,6 +40,9 @@ class DiagWriter {
   // The words of a lower-case dashed name, each with a capital first letter,
   // joined: "data-corruption" -> DataCorruption, "causedBy" -> CausedBy.
   DiagWriter& capitalized(std::string_view dashed);
+  // A name as an identifier: one leading "@" dropped and the first letter
+  // made a capital ("@type" -> Type, "maxConnections" -> MaxConnections).
+  DiagWriter& identifier(std::string_view name);
   // A text between double quotes with \" \\ \n \r \t \0 and \u{hex} escapes.
   DiagWriter& text(std::string_view text);
   DiagWriter& uint(uint64_t value);

@@ -15,6 +15,11 @@ namespace v1::trc {
 // With a precision, exactly that many digits after the point.
 std::string float_text(double value, std::optional<int> precision = std::nullopt);
 
+// The fewest significant digits that read back as `value`, written without
+// an exponent and padded with zeros: 1e23 gives "100000000000000000000000",
+// 1.5e-7 "0.00000015", 3.0 "3". REQUIRES: `value` is finite.
+std::string shortest_fixed_text(double value);
+
 // Base64 in the standard alphabet with "=" padding and no line breaks.
 std::string base64_text(std::span<const uint8_t> bytes);
 

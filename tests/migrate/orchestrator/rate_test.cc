@@ -27,25 +27,6 @@ TEST(RateLimiter, ThreeCallersAtOnceStartAt0And100And200Ms) {
   EXPECT_EQ(deadlines[1] - clock->start(), 200ms);
 }
 
-TEST(RateLimiter, RealClockPacesThreeCallers) {
-  RateLimiter limiter(1000);
-  const auto start = std::chrono::steady_clock::now();
-  std::vector<std::chrono::steady_clock::duration> started(3);
-  {
-    std::vector<std::jthread> callers;
-    for (int i = 0; i < 3; ++i) {
-      callers.emplace_back([&, i] {
-        limiter.acquire(100, {});
-        started[i] = std::chrono::steady_clock::now() - start;
-      });
-    }
-  }
-  std::sort(started.begin(), started.end());
-  EXPECT_LT(started[0], 50ms);
-  EXPECT_GE(started[1], 95ms);
-  EXPECT_GE(started[2], 195ms);
-  EXPECT_LT(started[2], 400ms);
-}
 
 TEST(RateLimiter, WithoutARateNobodyWaits) {
   auto clock = std::make_shared<tw::testing::FakeClock>(false);

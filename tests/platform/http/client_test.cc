@@ -19,10 +19,18 @@ using tw::testing::TestHttpsServer;
 TlsClientConfig verifying() {
   auto roots = RootStore::load_system();
   EXPECT_TRUE(roots) << roots.error();
-  return TlsClientConfig{true, roots ? *roots : nullptr, {"h2", "http/1.1"}, {}};
+  TlsClientConfig tls;
+  tls.roots = roots ? *roots : nullptr;
+  tls.alpn = {"h2", "http/1.1"};
+  return tls;
 }
 
-TlsClientConfig accepting_any() { return TlsClientConfig{false, nullptr, {"h2", "http/1.1"}, {}}; }
+TlsClientConfig accepting_any() {
+  TlsClientConfig tls;
+  tls.verify_server = false;
+  tls.alpn = {"h2", "http/1.1"};
+  return tls;
+}
 
 HttpClient client(TlsClientConfig tls, RedirectPolicy redirect = RedirectPolicy::limited(10)) {
   auto c = HttpClientBuilder()
@@ -70,7 +78,9 @@ TEST(HttpClient, VerifiesAgainstTheGivenRoots) {
   auto roots = RootStore::load_file((dir / "root.pem").string());
   ASSERT_TRUE(roots) << roots.error();
   EXPECT_EQ((*roots)->certificate_count(), 1u);
-  TlsClientConfig tls{true, *roots, {"http/1.1"}, {}};
+  TlsClientConfig tls;
+  tls.roots = *roots;
+  tls.alpn = {"http/1.1"};
   auto good = HttpClientBuilder().tls(tls).no_proxy().resolve("localhost", server.port(), "127.0.0.1").build();
   auto r = good->get("https://localhost:" + std::to_string(server.port()) + "/").send();
   ASSERT_TRUE(r) << r.error().message;
@@ -100,6 +110,45 @@ TEST(HttpClient, OffersTheConfiguredAlpnProtocols) {
   ASSERT_EQ(offered.size(), 2u);
   EXPECT_EQ(offered[0], (std::vector<std::string>{"h2", "http/1.1"}));
   EXPECT_EQ(offered[1], (std::vector<std::string>{"http/1.1"}));
+}
+
+TEST(HttpClient, OffersTheConfiguredSuitesGroupsAndSignatureAlgorithms) {
+  TestHttpsServer server({http_response(200, "ok")});
+  TlsClientConfig tls = accepting_any();
+  tls.tls13_cipher_suites = "TLS_CHACHA20_POLY1305_SHA256:TLS_AES_128_GCM_SHA256";
+  tls.tls12_cipher_suites = "ECDHE-ECDSA-AES128-GCM-SHA256";
+  tls.groups = "P-256:X25519";
+  tls.signature_algorithms = "ed25519:ecdsa_secp256r1_sha256";
+  auto r = client(tls).get(server.url()).send();
+  ASSERT_TRUE(r) << r.error().message;
+  const auto hellos = server.offered_tls();
+  ASSERT_EQ(hellos.size(), 1u);
+  const auto& hello = hellos[0];
+  std::vector<uint16_t> suites;
+  for (uint16_t s : hello.cipher_suites) {
+    if (s != 0x00FF) suites.push_back(s);  // the renegotiation signal OpenSSL adds
+  }
+  EXPECT_EQ(suites, (std::vector<uint16_t>{0x1303, 0x1301, 0xC02B}));
+  EXPECT_EQ(hello.groups, (std::vector<uint16_t>{0x0017, 0x001D}));
+  EXPECT_EQ(hello.signature_schemes, (std::vector<uint16_t>{0x0807, 0x0403}));
+}
+
+TEST(HttpClient, AListTheLibraryRefusesFailsTheConnection) {
+  const std::pair<std::string TlsClientConfig::*, const char*> cases[] = {
+      {&TlsClientConfig::tls13_cipher_suites, "TLS_NO_SUCH_SUITE"},
+      {&TlsClientConfig::tls12_cipher_suites, "NO-SUCH-CIPHER"},
+      {&TlsClientConfig::groups, "NoSuchGroup"},
+      {&TlsClientConfig::signature_algorithms, "no_such_scheme"},
+  };
+  for (const auto& [member, list] : cases) {
+    TestHttpsServer server({http_response(200, "ok")});
+    TlsClientConfig tls = accepting_any();
+    tls.*member = list;
+    auto r = client(tls).get(server.url()).send();
+    ASSERT_FALSE(r) << list;
+    EXPECT_EQ(r.error().kind, HttpError::Kind::Tls) << list;
+    EXPECT_TRUE(server.offered_tls().empty()) << list;
+  }
 }
 
 TEST(HttpClient, RedirectPolicies) {

@@ -1,8 +1,9 @@
 // A one-thread HTTPS server on 127.0.0.1 for client tests. It makes a
 // self-signed certificate (P-256) in memory, accepts connections until
 // stopped, answers each request with the next of its canned responses (the
-// last one repeats) and records the requests and the ALPN protocols each
-// client offered. Every socket wait is bounded.
+// last one repeats) and records the requests and, per connection, what the
+// client offered: ALPN protocols, cipher suites, key-exchange groups and
+// signature schemes. Every socket wait is bounded.
 #pragma once
 
 #include <arpa/inet.h>
@@ -17,6 +18,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdint>
 #include <csignal>
 #include <mutex>
 #include <stdexcept>
@@ -25,6 +27,13 @@
 #include <vector>
 
 namespace tw::testing {
+
+// What a client's hello offered, as TLS code points in the client's order.
+struct OfferedTls {
+  std::vector<uint16_t> cipher_suites;
+  std::vector<uint16_t> groups;             // supported_groups extension
+  std::vector<uint16_t> signature_schemes;  // signature_algorithms extension
+};
 
 struct CertificateOptions {
   std::string common_name = "localhost";
@@ -69,6 +78,7 @@ class TestHttpsServer {
     X509_free(x);
     EVP_PKEY_free(key);
     SSL_CTX_set_alpn_select_cb(ctx_, &TestHttpsServer::select_alpn, this);
+    SSL_CTX_set_client_hello_cb(ctx_, &TestHttpsServer::on_client_hello, this);
 
     listen_fd_ = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};
@@ -108,6 +118,11 @@ class TestHttpsServer {
     return alpn_;
   }
   int failed_handshakes() const { return failed_handshakes_; }
+  // Per client hello, in arrival order.
+  std::vector<OfferedTls> offered_tls() const {
+    std::lock_guard lock(mu_);
+    return hellos_;
+  }
 
  private:
   static std::string to_pem(X509* x) {
@@ -118,6 +133,36 @@ class TestHttpsServer {
     std::string out(data, static_cast<size_t>(n));
     BIO_free(bio);
     return out;
+  }
+
+  // A list of 16-bit code points; `prefixed` lists start with their 2-byte
+  // length, as the extensions do.
+  static std::vector<uint16_t> code_points(const unsigned char* p, size_t len, bool prefixed) {
+    if (prefixed) {
+      if (len < 2) return {};
+      p += 2;
+      len -= 2;
+    }
+    std::vector<uint16_t> out;
+    for (size_t i = 0; i + 1 < len; i += 2) out.push_back(static_cast<uint16_t>(p[i] << 8 | p[i + 1]));
+    return out;
+  }
+
+  static int on_client_hello(SSL* ssl, int*, void* arg) {
+    auto* self = static_cast<TestHttpsServer*>(arg);
+    OfferedTls offered;
+    const unsigned char* p = nullptr;
+    size_t len = SSL_client_hello_get0_ciphers(ssl, &p);
+    offered.cipher_suites = code_points(p, len, false);
+    if (SSL_client_hello_get0_ext(ssl, TLSEXT_TYPE_supported_groups, &p, &len) == 1) {
+      offered.groups = code_points(p, len, true);
+    }
+    if (SSL_client_hello_get0_ext(ssl, TLSEXT_TYPE_signature_algorithms, &p, &len) == 1) {
+      offered.signature_schemes = code_points(p, len, true);
+    }
+    std::lock_guard lock(self->mu_);
+    self->hellos_.push_back(std::move(offered));
+    return SSL_CLIENT_HELLO_SUCCESS;
   }
 
   static int select_alpn(SSL*, const unsigned char** out, unsigned char* outlen, const unsigned char* in,
@@ -192,6 +237,7 @@ class TestHttpsServer {
   mutable std::mutex mu_;
   std::vector<std::string> requests_;
   std::vector<std::vector<std::string>> alpn_;
+  std::vector<OfferedTls> hellos_;
 };
 
 // A complete HTTP/1.1 response with a body.

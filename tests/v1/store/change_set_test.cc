@@ -99,24 +99,26 @@ TEST(AssignedIds, AssignRangeAndPatches) {
   EXPECT_EQ(unpacked->payload, (Bytes{105, 0, 0, 0, 'x'}));
 }
 
-TEST(IdSet, SwitchesToHashingWhenLarge) {
-  IdSet s;
-  for (uint64_t i = 0; i < 256; ++i) s.insert(i);
-  EXPECT_FALSE(s.is_hashed());
-  s.insert(256);
-  EXPECT_TRUE(s.is_hashed());
-  EXPECT_EQ(s.size(), 257u);
-  IdSet r;
-  for (uint64_t i = 0; i < 33; ++i) r.insert(i);
-  r.remove(5);
-  EXPECT_TRUE(r.is_hashed());
-  EXPECT_FALSE(r.contains(5));
-  IdSet small;
-  small.insert(1);
-  small.insert(1);
-  small.insert(2);
-  small.remove(1);
-  EXPECT_EQ(small.to_vector(), (std::vector<uint64_t>{2}));
+TEST(ChangeSet, RemovingAnIdTellsWhetherItWasRecorded) {
+  // The write batch drops an id from one set when a later operation on the
+  // same document supersedes it; the answer says whether it was there.
+  ChangeSet cs;
+  cs[ChangeSet::kUpdated].insert(9);
+  cs[ChangeSet::kUpdated].insert(3);
+  EXPECT_TRUE(cs[ChangeSet::kUpdated].remove(9));
+  EXPECT_FALSE(cs[ChangeSet::kUpdated].remove(9));
+  EXPECT_FALSE(cs[ChangeSet::kDeleted].remove(3));
+  EXPECT_EQ(encode(cs, false), (Bytes{0x02, 0x01, 0x03}));
+  // In hash mode too: 300 ids, one removed, still written in ascending order.
+  for (uint64_t i = 300; i >= 1; --i) cs[ChangeSet::kInserted].insert(i);
+  EXPECT_TRUE(cs[ChangeSet::kInserted].remove(150));
+  EXPECT_FALSE(cs[ChangeSet::kInserted].remove(150));
+  const Bytes out = encode(cs, false);
+  ASSERT_EQ(out.size(), 1u + 2 + 1 + 299 + 1);
+  EXPECT_EQ(out[0], 0x03);
+  EXPECT_EQ((Bytes{out[1], out[2], out[3]}), (Bytes{0xAB, 0x02, 0x01}));  // counts: 299 inserted, 1 updated
+  EXPECT_EQ(out[4], 0x01);
+  EXPECT_EQ(out[1 + 3 + 149], 0x02);  // 149 -> 151 skips the removed id
 }
 
 }  // namespace

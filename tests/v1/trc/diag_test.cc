@@ -55,19 +55,17 @@ TEST(DiagWriterTest, TextEscapes) {
   for (const auto& [in, out] : cases) EXPECT_EQ(render([&](DiagWriter& w) { w.text(in); }), out) << out;
 }
 
-// The forms of LookupValue, PostgresSearchParam, StoreState, LimitError and
-// VerifyScope, written the way their owners write them.
-TEST(DiagWriterTest, StoreValueAndStateForms) {
-  const std::vector<uint8_t> blob = {1, 2, 255};
+TEST(DiagWriterTest, Identifiers) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"@type", "Type"}, {"id", "Id"}, {"maxConnections", "MaxConnections"}, {"Name", "Name"}, {"", ""},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(render([&](DiagWriter& w) { w.identifier(in); }), out) << in;
+}
+
+// Writer layouts of tuples with two members, lists inside tuples, records
+// and units, in the shapes of the store-state and limit forms.
+TEST(DiagWriterTest, TupleRecordAndUnitLayouts) {
   const std::pair<std::function<void(DiagWriter&)>, std::string_view> cases[] = {
-      {[](DiagWriter& w) { w.open_tuple("Integer").item().sint(-7).close(); }, "Integer(-7)"},
-      {[](DiagWriter& w) { w.open_tuple("Bool").item().boolean(false).close(); }, "Bool(false)"},
-      {[](DiagWriter& w) { w.open_tuple("Bool").item().boolean(true).close(); }, "Bool(true)"},
-      {[](DiagWriter& w) { w.open_tuple("Float").item().float64(0.5).close(); }, "Float(0.5)"},
-      {[](DiagWriter& w) { w.open_tuple("Text").item().text("abc").close(); }, "Text(\"abc\")"},
-      {[&](DiagWriter& w) { w.open_tuple("Blob").item().bytes(blob).close(); }, "Blob([1, 2, 255])"},
-      {[](DiagWriter& w) { w.open_tuple("Blob").item().bytes({}).close(); }, "Blob([])"},
-      {[](DiagWriter& w) { w.word("Null"); }, "Null"},
       {[](DiagWriter& w) { w.open_tuple("Integer").item().sint(42).item().word("Int8").close(); }, "Integer(42, Int8)"},
       {[](DiagWriter& w) {
          w.open_tuple("Ids").item().open_list();
@@ -96,12 +94,13 @@ TEST(DiagWriterTest, StoreValueAndStateForms) {
   for (const auto& [f, text] : cases) EXPECT_EQ(render(f), text);
 }
 
-// Registry error forms: ObjectId, ValidationError and RegistryError.
+// Nested records, optional members and lists of records, in the shape of
+// the registry errors that carry object ids and validation findings.
 void object_id(DiagWriter& w, std::string_view kind, uint64_t id) {
   w.open_record("ObjectId").field("object").word(kind).field("id").open_tuple("Id").item().uint(id).close().close();
 }
 
-TEST(DiagWriterTest, RegistryErrorForms) {
+TEST(DiagWriterTest, NestedRecordLayouts) {
   EXPECT_EQ(render([](DiagWriter& w) {
               w.open_record("NotFound").field("object_id");
               object_id(w, "Domain", 3);

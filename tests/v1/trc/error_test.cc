@@ -17,6 +17,8 @@ TEST(ValueTest, TextForms) {
     Value value;
     std::string_view text;
   };
+  const std::string largest = "17976931348623157" + std::string(292, '0');
+  const std::string smallest = "0." + std::string(323, '0') + "5";
   Case cases[] = {
       {"owned string", Value::string("a text longer than twenty-four bytes"), "a text longer than twenty-four bytes"},
       {"fixed string", Value::fixed("v1/store/x.cc:7"), "v1/store/x.cc:7"},
@@ -30,6 +32,13 @@ TEST(ValueTest, TextForms) {
       {"large float", Value::float64(1e20), "100000000000000000000"},
       {"small float", Value::float64(1e-7), "0.0000001"},
       {"shortest float", Value::float64(0.1), "0.1"},
+      // The nearest double to 1e23 is 99999999999999991611392; its shortest
+      // digits are "1", padded with zeros.
+      {"shortest digits padded", Value::float64(1e23), "100000000000000000000000"},
+      {"negative small float", Value::float64(-1.5e-7), "-0.00000015"},
+      {"fraction", Value::float64(123456.789), "123456.789"},
+      {"largest float", Value::float64(std::numeric_limits<double>::max()), largest},
+      {"smallest float", Value::float64(std::numeric_limits<double>::denorm_min()), smallest},
       {"NaN", Value::float64(std::nan("")), "NaN"},
       {"inf", Value::float64(std::numeric_limits<double>::infinity()), "inf"},
       {"-inf", Value::float64(-std::numeric_limits<double>::infinity()), "-inf"},

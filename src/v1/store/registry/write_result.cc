@@ -1,8 +1,15 @@
 #include "v1/store/registry/write_result.h"
 
+#include "v1/trc/diag.h"
 #include "v1/types/id.h"
 
 namespace v1::store::registry {
+
+void ObjectId::diag(v1::trc::DiagWriter& w) const {
+  w.open_record("ObjectId").field("object").word(kind.as_str());
+  w.field("id").open_tuple("Id").item().uint(id).close();
+  w.close();
+}
 
 std::string ObjectId::to_string() const {
   std::string out(kind.as_str());

@@ -12,6 +12,10 @@
 #include "v1/registry/validation_error.h"
 #include "v1/store/registry/record.h"
 
+namespace v1::trc {
+class DiagWriter;
+}
+
 namespace v1::store::registry {
 
 // One registry object named by kind and id. Text: "<Kind> with id <base-32 id>".
@@ -19,6 +23,8 @@ struct ObjectId {
   v1::registry::ObjectType kind{0};
   uint64_t id = 0;
   std::string to_string() const;
+  // Diagnostic form: ObjectId { object: <Kind>, id: Id(<decimal>) }.
+  void diag(v1::trc::DiagWriter& w) const;
   friend bool operator==(const ObjectId&, const ObjectId&) = default;
 };
 

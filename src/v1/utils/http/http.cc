@@ -7,8 +7,17 @@ using platform::http::TlsClientConfig;
 
 std::expected<TlsClientConfigs, std::string> make_tls_client_configs(const LoadedRoots& roots) {
   if (!roots) return std::unexpected(std::string(kFailedToLoadVerifier));
-  const TlsClientConfig verifying{true, *roots, {"h2", "http/1.1"}, {}};
-  const TlsClientConfig accepting{false, nullptr, {"h2", "http/1.1"}, {}};
+  TlsClientConfig verifying;
+  verifying.verify_server = true;
+  verifying.roots = *roots;
+  verifying.alpn = {"h2", "http/1.1"};
+  verifying.tls13_cipher_suites = kTableTls13CipherSuites;
+  verifying.tls12_cipher_suites = kTableTls12CipherSuites;
+  verifying.groups = kTableGroups;
+  verifying.signature_algorithms = kTableSignatureSchemes;
+  TlsClientConfig accepting = verifying;
+  accepting.verify_server = false;
+  accepting.roots = nullptr;
   TlsClientConfig verifying_h1 = verifying;
   verifying_h1.alpn = {"http/1.1"};
   TlsClientConfig accepting_h1 = accepting;
@@ -18,9 +27,15 @@ std::expected<TlsClientConfigs, std::string> make_tls_client_configs(const Loade
 
 std::expected<TlsClientConfig, std::string> make_tls_connector_config(bool allow_invalid_certs,
                                                                       const LoadedRoots& roots) {
-  if (allow_invalid_certs) return TlsClientConfig{false, nullptr, {}, std::string(kDummyVerifierSignatureSchemes)};
+  TlsClientConfig config;
+  if (allow_invalid_certs) {
+    config.verify_server = false;
+    config.signature_algorithms = kDummyVerifierSignatureSchemes;
+    return config;
+  }
   if (!roots) return std::unexpected("Failed to build platform verifier: " + roots.error());
-  return TlsClientConfig{true, *roots, {}, {}};
+  config.roots = *roots;
+  return config;
 }
 
 std::expected<platform::http::HttpClientBuilder, std::string> builder_from(

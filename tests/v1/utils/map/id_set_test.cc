@@ -76,5 +76,25 @@ TEST(IdSet, CollectFromRange) {
   EXPECT_TRUE(s.is_hashed());
 }
 
+TEST(IdSet, SwitchesToHashingWhenLarge) {
+  IdSet s;
+  for (uint64_t i = 0; i < 256; ++i) s.insert(i);
+  EXPECT_FALSE(s.is_hashed());
+  s.insert(256);
+  EXPECT_TRUE(s.is_hashed());
+  EXPECT_EQ(s.size(), 257u);
+  IdSet r;
+  for (uint64_t i = 0; i < 33; ++i) r.insert(i);
+  r.remove(5);
+  EXPECT_TRUE(r.is_hashed());
+  EXPECT_FALSE(r.contains(5));
+  IdSet small;
+  small.insert(1);
+  small.insert(1);
+  small.insert(2);
+  small.remove(1);
+  EXPECT_EQ(members(small), (std::vector<uint64_t>{2}));
+}
+
 }  // namespace
 }  // namespace v1::utils::map

@@ -11,8 +11,11 @@ using tw::testing::http_response;
 using tw::testing::TestHttpsServer;
 
 platform::http::HttpClientBuilder configured() {
+  platform::http::TlsClientConfig tls;
+  tls.verify_server = false;
+  tls.alpn = {"http/1.1"};
   platform::http::HttpClientBuilder b;
-  b.tls({false, nullptr, {"http/1.1"}, {}}).timeout(std::chrono::seconds(10));
+  b.tls(tls).timeout(std::chrono::seconds(10));
   return b;
 }
 
