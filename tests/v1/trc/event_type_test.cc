@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "v1/trc/diag.h"
+#include "generic/trc/diag.h"
 
 namespace v1::trc {
 namespace {
