@@ -11,6 +11,8 @@
 namespace v1::trc {
 namespace {
 
+using generic::trc::DiagLayout;
+
 TEST(EventTypeTest, EveryEventParsesBackAndHasNameDescriptionAndLevel) {
   const auto all = EventType::all();
   ASSERT_EQ(all.size(), 669u);
