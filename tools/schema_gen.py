@@ -717,7 +717,7 @@ def gen_headers(schema: Schema, ns: str, kind_ids: dict[str, int], stems: list[s
     out: dict[str, str] = {}
     for stem in stems:
         lines = list(HEADER_TOP)
-        lines.append(f'#include "{ns}/registry/types/values.h"')
+        lines.append(f'#include "{ns}/registry/{ {"v016": "common_names.h"}.get(ns, "types/values.h") }"')
         for d in sorted(deps[stem]):
             lines.append(f'#include "{ns}/registry/schema/{d}.h"')
         lines += [

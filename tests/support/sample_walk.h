@@ -11,7 +11,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "v016/registry/types/values.h"
+#include "v016/registry/common_names.h"
 
 namespace support {
 

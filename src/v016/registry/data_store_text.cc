@@ -5,10 +5,12 @@
 #include <utility>
 #include <vector>
 
+#include "generic/registry/tagged_fields.h"
 #include "v016/registry/engine.h"
-#include "v016/registry/tagged_fields.h"
 
 namespace v016::registry::data_store {
+
+namespace walk = generic::registry::walk;
 
 using platform::json::Json;
 

@@ -17,7 +17,7 @@
 #include <string_view>
 
 #include "platform/json/json.h"
-#include "v016/registry/read_error.h"
+#include "v016/registry/common_names.h"
 #include "v016/registry/schema/store.h"
 
 namespace v016::registry::data_store {

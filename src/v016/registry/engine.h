@@ -7,12 +7,13 @@
 #include <optional>
 #include <vector>
 
+#include "generic/registry/types/datetime.h"
 #include "platform/json/json.h"
+#include "v016/registry/common_names.h"
+#include "v016/registry/common_names.h"
 #include "v016/registry/descriptor.h"
 #include "v016/registry/json_value.h"
 #include "v016/registry/pickle.h"
-#include "v016/registry/read_error.h"
-#include "v016/registry/types/values.h"
 #include "v016/registry/validation_error.h"
 
 namespace v016::registry::engine {
@@ -39,7 +40,7 @@ struct ReadContext {
 
 // The current time in whole seconds since the epoch (0 before the epoch):
 // the time of reading that date-times defaulting to it take.
-types::UtcDateTime now_seconds();
+using generic::registry::types::now_seconds;
 
 // Reads the JSON form into `value`, which starts at its default.
 std::optional<ReadError> read_json(const desc::TypeDesc& type, const platform::json::Json& json, void* value,

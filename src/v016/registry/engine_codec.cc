@@ -14,11 +14,13 @@
 #include <bit>
 #include <cstring>
 
-#include "v016/registry/codec_walk.h"
+#include "generic/registry/codec_walk.h"
 #include "v016/registry/engine.h"
 #include "v016/trc/event_type.h"
 
 namespace v016::registry::engine {
+
+namespace walk = generic::registry::walk;
 
 using desc::TypeCode;
 

@@ -5,15 +5,17 @@
 #include <limits>
 #include <map>
 
-#include "v016/registry/json_walk.h"
+#include "generic/registry/json_walk.h"
+#include "generic/registry/types/datetime.h"
+#include "generic/registry/types/ip.h"
+#include "generic/registry/types/white_space.h"
 #include "v016/registry/engine.h"
-#include "v016/registry/types/datetime.h"
-#include "v016/registry/types/ip.h"
-#include "v016/registry/types/white_space.h"
 #include "v016/trc/event_type.h"
 #include "v016/types/id.h"
 
 namespace v016::registry::engine {
+
+namespace walk = generic::registry::walk;
 
 using desc::TypeCode;
 using platform::json::Json;
@@ -193,13 +195,6 @@ Result read_items(const desc::TypeDesc& t, const Json& json, void* value, const 
 }
 
 }  // namespace
-
-types::UtcDateTime now_seconds() {
-  const auto s = std::chrono::duration_cast<std::chrono::seconds>(
-                     std::chrono::system_clock::now().time_since_epoch())
-                     .count();
-  return s < 0 ? 0 : s;
-}
 
 std::optional<ReadError> read_json(const desc::TypeDesc& t, const Json& json, void* v, const ReadContext& ctx) {
   switch (t.code) {

@@ -4,10 +4,12 @@
 // of object lists are left to the kind's hook).
 #include "v016/registry/engine_keys.h"
 
-#include "v016/registry/descriptor_walk.h"
-#include "v016/registry/types/ip.h"
+#include "generic/registry/descriptor_walk.h"
+#include "generic/registry/types/ip.h"
 
 namespace v016::registry::engine {
+
+namespace walk = generic::registry::walk;
 
 using desc::TypeCode;
 

@@ -4,13 +4,15 @@
 // elements. Every finding is appended; nothing stops early.
 #include <limits>
 
-#include "v016/registry/validate_walk.h"
+#include "generic/registry/types/datetime.h"
+#include "generic/registry/types/ip.h"
+#include "generic/registry/validate_walk.h"
 #include "v016/registry/engine.h"
-#include "v016/registry/types/datetime.h"
-#include "v016/registry/types/ip.h"
 #include "v016/types/id.h"
 
 namespace v016::registry::engine {
+
+namespace walk = generic::registry::walk;
 
 using desc::TypeCode;
 

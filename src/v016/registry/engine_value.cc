@@ -4,15 +4,17 @@
 // object lists keyed by item number, secrets masked unless shown.
 #include <bit>
 
-#include "v016/registry/descriptor_walk.h"
+#include "generic/registry/descriptor_walk.h"
+#include "generic/registry/types/datetime.h"
+#include "generic/registry/types/ip.h"
 #include "v016/registry/engine.h"
 #include "v016/registry/secrets.h"
-#include "v016/registry/types/datetime.h"
-#include "v016/registry/types/ip.h"
 #include "v016/trc/event_type.h"
 #include "v016/types/id.h"
 
 namespace v016::registry::engine {
+
+namespace walk = generic::registry::walk;
 
 using desc::TypeCode;
 

@@ -13,18 +13,18 @@
 #include <string>
 #include <vector>
 
+#include "generic/registry/kind_record.h"
 #include "platform/json/json.h"
+#include "v016/registry/common_names.h"
 #include "v016/registry/descriptor.h"
 #include "v016/registry/index_key.h"
 #include "v016/registry/json_value.h"
-#include "v016/registry/kind_record.h"
 #include "v016/registry/object_type.h"
-#include "v016/registry/read_error.h"
 #include "v016/registry/validation_error.h"
 
 namespace v016::registry {
 
-class Object : public KindRecord<desc::KindDesc> {
+class Object : public generic::registry::KindRecord<desc::KindDesc> {
  public:
   // The default object of a kind (the values a new object takes); nothing
   // for a kind without a schema.

@@ -4,7 +4,7 @@
 
 #include "v016/registry/tables.h"
 #include "v016/types/id.h"
-#include "v1/trc/diag.h"
+#include "generic/trc/diag.h"
 
 namespace v016::registry {
 
@@ -52,7 +52,7 @@ std::string_view Property::as_str() const {
 }
 std::uint16_t Property::count() { return kPropertyCount; }
 
-void ObjectId::diag(v1::trc::DiagWriter& w) const {
+void ObjectId::diag(generic::trc::DiagWriter& w) const {
   w.open_record("ObjectId").field("object").word(object.as_str());
   w.field("id").open_tuple("Id").item().uint(id).close();
   w.close();

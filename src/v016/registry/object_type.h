@@ -12,9 +12,9 @@
 #include <string>
 #include <string_view>
 
-namespace v1::trc {
+namespace generic::trc {
 class DiagWriter;
-}
+}  // namespace generic::trc
 
 namespace v016::registry {
 
@@ -77,7 +77,7 @@ struct ObjectId {
 
   std::string to_string() const;
   // Diagnostic form: ObjectId { object: <Kind>, id: Id(<decimal>) }.
-  void diag(v1::trc::DiagWriter& w) const;
+  void diag(generic::trc::DiagWriter& w) const;
   friend bool operator==(const ObjectId&, const ObjectId&) = default;
 };
 

@@ -30,7 +30,7 @@
 #include <vector>
 
 #include "platform/codec/cursor.h"
-#include "v016/registry/types/values.h"
+#include "v016/registry/common_names.h"
 
 namespace v016::registry::pickle {
 

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "v016/registry/read_error.h"
+#include "v016/registry/common_names.h"
 #include "v016/registry/schema/shared.h"
 
 namespace v016::registry::schema {

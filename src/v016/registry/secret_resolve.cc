@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "v016/registry/types/white_space.h"
+#include "generic/registry/types/white_space.h"
 #include "platform/text/utf8.h"
 
 namespace v016::registry::schema {

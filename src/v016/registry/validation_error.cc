@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "v1/trc/diag.h"
+#include "generic/trc/diag.h"
 
 namespace v016::registry {
 
@@ -19,8 +19,8 @@ std::string ValidationError::to_string() const {
   return {};
 }
 
-void ValidationError::diag(v1::trc::DiagWriter& w) const {
-  const auto open = [&](std::string_view name) -> v1::trc::DiagWriter& {
+void ValidationError::diag(generic::trc::DiagWriter& w) const {
+  const auto open = [&](std::string_view name) -> generic::trc::DiagWriter& {
     return w.open_record(name).field("property").identifier(property.as_str());
   };
   switch (kind) {

@@ -30,7 +30,7 @@ struct ValidationError {
   // Diagnostic form, each kind a record of its fields: Required { property:
   // Name }, Invalid { property: Name, value: "x" }, MaxLength { property:
   // Name, required: 255 }; the value limits are signed.
-  void diag(v1::trc::DiagWriter& w) const;
+  void diag(generic::trc::DiagWriter& w) const;
 
   friend bool operator==(const ValidationError&, const ValidationError&) = default;
 };

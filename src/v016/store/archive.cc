@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "generic/trc/location.h"
 #include "platform/codec/fixed.h"
 #include "platform/compress/lz4.h"
 #include "platform/hash/xxh3.h"
-#include "v1/trc/location.h"
 
 namespace v016::store {
 namespace {

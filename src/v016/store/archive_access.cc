@@ -2,9 +2,9 @@
 
 #include <fmt/format.h>
 
+#include "generic/trc/location.h"
 #include "platform/codec/fixed.h"
 #include "v016/store/archive_validator.h"
-#include "v1/trc/location.h"
 
 // Root layouts (offsets from the root's first byte; "opaque" bytes hold
 // numbers or fixed data that any bit pattern satisfies):

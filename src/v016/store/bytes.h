@@ -6,15 +6,15 @@
 #include <cstdint>
 #include <expected>
 
+#include "generic/store/bytes.h"
 #include "v016/trc/error.h"
-#include "v1/store/bytes.h"
 
 namespace v016::store {
 
-using v1::store::Bytes;
-using v1::store::ByteView;
-using v1::store::key_less;
-using v1::store::KeyLess;
+using generic::store::Bytes;
+using generic::store::ByteView;
+using generic::store::key_less;
+using generic::store::KeyLess;
 
 // Every failure of the store is a telemetry error of the version 0.16 server.
 using Error = v016::trc::Error;

@@ -1,6 +1,6 @@
 #include "v016/store/committed_ids.h"
 
-#include "v1/trc/location.h"
+#include "generic/trc/location.h"
 
 namespace v016::store {
 

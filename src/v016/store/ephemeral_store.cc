@@ -3,9 +3,9 @@
 #include <mutex>
 #include <vector>
 
+#include "generic/trc/location.h"
 #include "platform/codec/fixed.h"
 #include "v016/store/change_log.h"
-#include "v1/trc/location.h"
 
 namespace v016::store {
 namespace {

@@ -1,7 +1,7 @@
 #include "v016/store/key_reader.h"
 
+#include "generic/trc/location.h"
 #include "platform/codec/fixed.h"
-#include "v1/trc/location.h"
 
 namespace v016::store {
 namespace {

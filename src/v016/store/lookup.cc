@@ -1,10 +1,10 @@
 #include "v016/store/lookup.h"
 
-#include "v1/trc/diag.h"
+#include "generic/trc/diag.h"
 
 namespace v016::store {
 
-void diag(v1::trc::DiagWriter& w, const LookupValue& value) {
+void diag(generic::trc::DiagWriter& w, const LookupValue& value) {
   switch (value.index()) {
     case 0: w.open_tuple("Integer").item().sint(std::get<0>(value)).close(); break;
     case 1: w.open_tuple("Bool").item().boolean(std::get<1>(value)).close(); break;

@@ -9,9 +9,9 @@
 
 #include "v016/store/bytes.h"
 
-namespace v1::trc {
+namespace generic::trc {
 class DiagWriter;
-}
+}  // namespace generic::trc
 
 namespace v016::store {
 
@@ -21,6 +21,6 @@ using LookupRows = std::vector<LookupRow>;
 
 // Diagnostic form of a query argument: Integer(-7), Bool(false), Float(0.5),
 // Text("abc"), Blob([1, 2, 255]), Null.
-void diag(v1::trc::DiagWriter& w, const LookupValue& value);
+void diag(generic::trc::DiagWriter& w, const LookupValue& value);
 
 }  // namespace v016::store

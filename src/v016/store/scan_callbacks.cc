@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "generic/trc/location.h"
 #include "platform/codec/fixed.h"
 #include "platform/hash/xxh3.h"
+#include "platform/text/utf8.h"
 #include "v016/store/archive_access.h"
 #include "v016/store/key_reader.h"
 #include "v016/store/search_index.h"
-#include "platform/text/utf8.h"
-#include "v1/trc/location.h"
 
 namespace v016::store {
 namespace {

@@ -84,7 +84,7 @@ std::string_view SearchField::column_name(SearchField field) {
   }
 }
 
-void SearchField::diag(v1::trc::DiagWriter& w) const {
+void SearchField::diag(generic::trc::DiagWriter& w) const {
   switch (kind_) {
     case Kind::AccountId:
     case Kind::DocumentId:
@@ -108,9 +108,9 @@ std::string_view search_operator_name(SearchOperator op) {
   return "";
 }
 
-void diag(v1::trc::DiagWriter& w, const SearchValue& value) {
+void diag(generic::trc::DiagWriter& w, const SearchValue& value) {
   struct Visit {
-    v1::trc::DiagWriter& w;
+    generic::trc::DiagWriter& w;
     void operator()(const SearchText& t) {
       w.open_record("Text").field("language").word(t.language.name()).field("value").text(t.value).close();
     }
@@ -126,9 +126,9 @@ void diag(v1::trc::DiagWriter& w, const SearchValue& value) {
   std::visit(Visit{w}, value);
 }
 
-void SearchFilter::diag(v1::trc::DiagWriter& w) const {
+void SearchFilter::diag(generic::trc::DiagWriter& w) const {
   struct Visit {
-    v1::trc::DiagWriter& w;
+    generic::trc::DiagWriter& w;
     void operator()(const SearchCondition& c) {
       w.open_record("Operator").field("field");
       c.field.diag(w);
@@ -164,7 +164,7 @@ void SearchFilter::diag(v1::trc::DiagWriter& w) const {
 }
 
 std::string unsupported_unindex_filter(const SearchFilter& filter) {
-  return "Unsupported unindex filter " + v1::trc::diag_string(filter);
+  return "Unsupported unindex filter " + generic::trc::diag_string(filter);
 }
 
 }  // namespace v016::store

@@ -15,8 +15,8 @@
 #include <variant>
 #include <vector>
 
-#include "v016/nlp/language.h"
-#include "v1/trc/diag.h"
+#include "generic/nlp/language.h"
+#include "generic/trc/diag.h"
 
 namespace v016::store {
 
@@ -51,7 +51,7 @@ class SearchField {
   static std::string_view column_name(SearchField field);
 
   // AccountId, Email(Subject), Tracing(QueueId), ...
-  void diag(v1::trc::DiagWriter& w) const;
+  void diag(generic::trc::DiagWriter& w) const;
 
   friend bool operator==(const SearchField&, const SearchField&) = default;
 
@@ -72,7 +72,7 @@ struct VecMap {
 };
 
 struct SearchText {
-  v016::nlp::Language language;
+  generic::nlp::Language language;
   std::string value;
   friend bool operator==(const SearchText&, const SearchText&) = default;
 };
@@ -80,7 +80,7 @@ struct SearchText {
 // Text, KeyValues, Int, Uint, Boolean, in this order.
 using SearchValue = std::variant<SearchText, VecMap, int64_t, uint64_t, bool>;
 
-void diag(v1::trc::DiagWriter& w, const SearchValue& value);
+void diag(generic::trc::DiagWriter& w, const SearchValue& value);
 
 struct SearchCondition {
   SearchField field;
@@ -101,7 +101,7 @@ class SearchFilter {
   // Operator { field: ..., op: ..., value: ... }, DocumentSet(...), And, ...
   // A document set shows its ids as a list, or as a summary record with the
   // count and the lowest and highest id when it holds more than 16.
-  void diag(v1::trc::DiagWriter& w) const;
+  void diag(generic::trc::DiagWriter& w) const;
 
  private:
   using Rep = std::variant<SearchCondition, std::set<uint32_t>, Marker>;

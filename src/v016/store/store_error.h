@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include "generic/trc/location.h"
 #include "v016/store/bytes.h"
 #include "v016/trc/store_errors.h"
-#include "v1/trc/location.h"
 
 namespace v016::store {
 

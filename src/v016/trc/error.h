@@ -1,14 +1,14 @@
 // The error value of the version 0.16 server code: Error (an event type and
-// an ordered list of context pairs, see v1/trc/basic_error.h, which both
+// an ordered list of context pairs, see generic/trc/basic_error.h, which both
 // versions share) and its context Value.
 #pragma once
 
 #include <string_view>
 
+#include "generic/trc/basic_error.h"
+#include "generic/trc/location.h"
 #include "v016/trc/event_type.h"
 #include "v016/trc/key.h"
-#include "v1/trc/basic_error.h"
-#include "v1/trc/location.h"
 
 namespace v016::trc {
 
@@ -28,21 +28,21 @@ struct Vocabulary {
   static std::string_view key_name(Key key) { return v016::trc::key_name(key); }
 };
 
-using Error = v1::trc::BasicError<Vocabulary>;
-using Event = v1::trc::BasicEvent<Vocabulary>;
-using Value = v1::trc::BasicValue<Error>;
-using v1::trc::DiagLayout;
-using v1::trc::DiagWriter;
-using v1::trc::FmtResult;
-using v1::trc::TextSink;
+using Error = generic::trc::BasicError<Vocabulary>;
+using Event = generic::trc::BasicEvent<Vocabulary>;
+using Value = generic::trc::BasicValue<Error>;
+using generic::trc::DiagLayout;
+using generic::trc::DiagWriter;
+using generic::trc::FmtResult;
+using generic::trc::TextSink;
 
 // An error of a store event raised without context ("store.not-configured").
 inline Error into_err(StoreEvent event) { return Error(event); }
 
 }  // namespace v016::trc
 
-namespace v1::trc {
+namespace generic::trc {
 extern template class BasicError<v016::trc::Vocabulary>;
 extern template struct BasicEvent<v016::trc::Vocabulary>;
 extern template class BasicValue<v016::trc::Error>;
-}  // namespace v1::trc
+}  // namespace generic::trc

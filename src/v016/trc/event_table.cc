@@ -3,13 +3,13 @@
 // order, each category's events in declaration order (EventType::all()).
 #include "v016/trc/event_type.h"
 
-#include "v1/trc/basic_event_type_impl.h"
+#include "generic/trc/basic_event_type_impl.h"
 
 namespace v016::trc {
 
 namespace {
 
-using Row = v1::trc::EventRow<EventVocabulary>;
+using Row = generic::trc::EventRow<EventVocabulary>;
 
 // clang-format off
 constexpr Row kRows[] = {
@@ -660,4 +660,4 @@ struct EventVocabulary::Table {
 
 }  // namespace v016::trc
 
-template class v1::trc::BasicEventType<v016::trc::EventVocabulary>;
+template class generic::trc::BasicEventType<v016::trc::EventVocabulary>;

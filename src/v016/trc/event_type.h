@@ -4,26 +4,26 @@
 // one-line description and a default level. Built from a category
 // enumeration value (StoreEvent::DataCorruption) or by the lookups, which
 // give none, never a wrong event, for anything unknown. The class is
-// v1/trc/basic_event_type.h over the version 0.16 ids; the names, levels and
+// generic/trc/basic_event_type.h over the version 0.16 ids; the names, levels and
 // descriptions are in event_table.cc.
 #pragma once
 
 #include <cstdint>
 
+#include "generic/trc/basic_event_type.h"
 #include "v016/trc/event_ids.h"
 #include "v016/trc/level.h"
-#include "v1/trc/basic_event_type.h"
 
 namespace v016::trc {
 
-using v1::trc::DiagWriter;
+using generic::trc::DiagWriter;
 
 // The version's ids, and its event table (event_table.cc).
-struct EventVocabulary : v1::trc::EventIds<Level, Category, CategoryOf, kEventIdSlots> {
+struct EventVocabulary : generic::trc::EventIds<Level, Category, CategoryOf, kEventIdSlots> {
   struct Table;
 };
 
-using EventType = v1::trc::BasicEventType<EventVocabulary>;
+using EventType = generic::trc::BasicEventType<EventVocabulary>;
 
 // The diagnostic form of a value of a category's own enumeration
 // (StoreEvent::DataCorruption): the event identifier alone.
@@ -34,4 +34,4 @@ void diag(DiagWriter& w, E event) {
 
 }  // namespace v016::trc
 
-extern template class v1::trc::BasicEventType<v016::trc::EventVocabulary>;
+extern template class generic::trc::BasicEventType<v016::trc::EventVocabulary>;

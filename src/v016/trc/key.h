@@ -8,13 +8,13 @@
 
 #include "v016/trc/key_ids.h"
 
-namespace v1::trc {
+namespace generic::trc {
 class DiagWriter;
-}  // namespace v1::trc
+}  // namespace generic::trc
 
 namespace v016::trc {
 
-using v1::trc::DiagWriter;
+using generic::trc::DiagWriter;
 
 // The key's name, a static text.
 std::string_view key_name(Key key);

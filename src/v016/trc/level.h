@@ -1,12 +1,13 @@
-// Level: the level of a version 0.16 event, in rising severity. The six
-// levels, their numbers and names are those of version 1 (v1/trc/level.h).
+// Level: the level of a version 0.16 event, in rising severity. Both versions
+// share the six levels, their numbers and names (generic/trc/level.h).
 #pragma once
 
-#include "v1/trc/level.h"
+#include "generic/trc/level.h"
 
 namespace v016::trc {
 
-using v1::trc::Level;
-using v1::trc::level_name;
+using generic::trc::Level;
+using generic::trc::level_name;
+using generic::trc::parse_level;
 
 }  // namespace v016::trc

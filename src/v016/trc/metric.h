@@ -1,12 +1,12 @@
 // MetricType: a metric the version 0.16 server collects, an index with a dotted
 // name. Most are counters of one event type and carry its name; the others
 // (indexes 0 to 26) are measured and count no event. The class is
-// v1/trc/basic_metric_type.h; the list is metric_table.cc.
+// generic/trc/basic_metric_type.h; the list is metric_table.cc.
 #pragma once
 
 #include <cstdint>
 
-#include "v1/trc/basic_metric_type.h"
+#include "generic/trc/basic_metric_type.h"
 
 namespace v016::trc {
 
@@ -16,8 +16,8 @@ struct MetricVocabulary {
   struct Table;
 };
 
-using MetricType = v1::trc::BasicMetricType<MetricVocabulary>;
+using MetricType = generic::trc::BasicMetricType<MetricVocabulary>;
 
 }  // namespace v016::trc
 
-extern template class v1::trc::BasicMetricType<v016::trc::MetricVocabulary>;
+extern template class generic::trc::BasicMetricType<v016::trc::MetricVocabulary>;

@@ -2,14 +2,14 @@
 // counter the id of the event it counts.
 #include "v016/trc/metric.h"
 
-#include "v1/trc/basic_metric_type_impl.h"
+#include "generic/trc/basic_metric_type_impl.h"
 
 namespace v016::trc {
 
 namespace {
 
 // clang-format off
-constexpr v1::trc::MetricRow kRows[] = {
+constexpr generic::trc::MetricRow kRows[] = {
     {"message-ingest.time", -1},
     {"message-ingest.index-time", -1},
     {"delivery.total-time", -1},
@@ -390,4 +390,4 @@ struct MetricVocabulary::Table {
 
 }  // namespace v016::trc
 
-template class v1::trc::BasicMetricType<v016::trc::MetricVocabulary>;
+template class generic::trc::BasicMetricType<v016::trc::MetricVocabulary>;

@@ -7,13 +7,13 @@
 #include <string>
 #include <string_view>
 
+#include "generic/trc/client_error.h"
 #include "v016/trc/error.h"
-#include "v1/trc/client_error.h"
 
 namespace v016::trc {
 
-using v1::trc::ClientError;
-using v1::trc::ServerReport;
+using generic::trc::ClientError;
+using generic::trc::ServerReport;
 
 // The error's text, then for each cause, nearest first, ": " and the cause's
 // text; a cause whose text is empty, or that the text so far already ends

@@ -2,13 +2,13 @@
 
 #include <vector>
 
+#include "generic/codec/base32_custom.h"
 #include "platform/codec/cursor.h"
 #include "platform/codec/leb128.h"
-#include "v016/utils/codec/base32_custom.h"
 
 namespace v016::types {
 
-namespace base32 = v016::utils::codec::base32_custom;
+namespace base32 = generic::codec::base32_custom;
 
 std::string BlobId::to_base32() const {
   std::vector<uint8_t> record;

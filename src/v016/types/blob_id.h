@@ -1,6 +1,6 @@
 // The version 0.16 blob id: the hash of a stored blob, the class that says
 // who holds it, and an optional section within it. Its text is the byte form
-// of base-32 (v016/utils/codec/base32_custom.h) over this record:
+// of base-32 (generic/codec/base32_custom.h) over this record:
 //
 //   record     := flags: u8, hash: byte[32], account_id: leb128 (u32, <= 5 bytes),
 //                 class_data, section_data?

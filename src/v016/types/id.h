@@ -1,5 +1,5 @@
 // The version 0.16 object id: an unsigned 64-bit number whose text is the
-// base-32 number form (see v016/utils/codec/base32_custom.h).
+// base-32 number form (see generic/codec/base32_custom.h).
 #pragma once
 
 #include <fmt/format.h>
@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "v016/utils/codec/base32_number_formatter.h"
+#include "generic/codec/base32_number_formatter.h"
 
 namespace v016::types {
 
@@ -39,6 +39,6 @@ class Id {
 
 // Writes exactly the number form; width, fill and alignment are ignored.
 template <>
-struct fmt::formatter<v016::types::Id> : v016::utils::codec::base32_custom::NumberFormatter {
+struct fmt::formatter<v016::types::Id> : generic::codec::base32_custom::NumberFormatter {
   auto format(v016::types::Id id, fmt::format_context& ctx) const { return write(id.value(), ctx); }
 };

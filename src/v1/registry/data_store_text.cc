@@ -5,14 +5,14 @@
 #include <utility>
 #include <vector>
 
-#include "v016/registry/tagged_fields.h"
+#include "generic/registry/tagged_fields.h"
 #include "v1/registry/object.h"
 
 namespace v1::registry::data_store {
 
 using platform::json::Json;
-namespace json_text = v016::registry::json_text;
-namespace walk = v016::registry::walk;
+namespace json_text = generic::registry::json_text;
+namespace walk = generic::registry::walk;
 
 namespace {
 

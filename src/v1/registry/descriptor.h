@@ -4,8 +4,8 @@
 //
 // A descriptor never owns data. Field storage is reached through small
 // accessor functions, so the records stay plain structs (the generated
-// v1/registry/schema.h). The enumeration table and the container ops are the
-// ones the version 0.16 descriptors use: both versions hold containers alike.
+// v1/registry/schema.h). The enumeration table, the container ops and the
+// field checks are those both versions share (generic/registry/descriptor.h).
 #pragma once
 
 #include <cstddef>
@@ -14,7 +14,7 @@
 #include <span>
 #include <string_view>
 
-#include "v016/registry/descriptor.h"
+#include "generic/registry/descriptor.h"
 #include "v1/registry/index/index_entry.h"
 #include "v1/registry/object_type.h"
 #include "v1/registry/property.h"
@@ -22,14 +22,14 @@
 
 namespace v1::registry::desc {
 
-using v016::registry::desc::Checks;
-using v016::registry::desc::EnumDesc;
-using v016::registry::desc::items_ops;
-using v016::registry::desc::map_ops;
-using v016::registry::desc::optional_ops;
-using v016::registry::desc::OptionalOps;
-using v016::registry::desc::SeqOps;
-using v016::registry::desc::vector_ops;
+using generic::registry::desc::Checks;
+using generic::registry::desc::EnumDesc;
+using generic::registry::desc::items_ops;
+using generic::registry::desc::map_ops;
+using generic::registry::desc::optional_ops;
+using generic::registry::desc::OptionalOps;
+using generic::registry::desc::SeqOps;
+using generic::registry::desc::vector_ops;
 
 enum class TypeCode : std::uint8_t {
   Bool,      // bool
@@ -71,7 +71,7 @@ struct TypeDesc {
 
 // Field flags: the one the version 0.16 descriptors use for date-times that
 // default to the time of reading.
-using v016::registry::desc::kFieldDefaultNow;
+using generic::registry::desc::kFieldDefaultNow;
 
 // One index entry a field contributes (applied to the value, to a present
 // optional value, or to each element of a list or set).

@@ -6,8 +6,8 @@
 
 #include <optional>
 
+#include "generic/registry/read_error.h"
 #include "platform/json/json.h"
-#include "v016/registry/read_error.h"
 #include "v1/registry/descriptor.h"
 #include "v1/registry/pickle/reader.h"
 #include "v1/registry/pickle/writer.h"
@@ -19,7 +19,7 @@ namespace v1::registry {
 // The JSON readers' error: one message in the wording of the JSON facility's
 // generic errors ("invalid type: ..., expected ..."). Both versions word
 // them alike.
-using ReadError = v016::registry::ReadError;
+using ReadError = generic::registry::ReadError;
 
 }  // namespace v1::registry
 

@@ -20,14 +20,14 @@
 // count (later fields keep their defaults) and skips fields it does not know.
 #include <memory>
 
-#include "v016/registry/codec_walk.h"
-#include "v016/registry/engine.h"
+#include "generic/registry/codec_walk.h"
+#include "generic/registry/types/datetime.h"
 #include "v1/registry/engine.h"
 #include "v1/trc/event_type.h"
 
 namespace v1::registry::engine {
 
-namespace walk = v016::registry::walk;
+namespace walk = generic::registry::walk;
 
 using desc::TypeCode;
 
@@ -101,7 +101,7 @@ bool put(std::optional<T> got, void* v) {
 
 }  // namespace
 
-types::UTCDateTime now_seconds() { return v016::registry::engine::now_seconds(); }
+types::UTCDateTime now_seconds() { return generic::registry::types::now_seconds(); }
 
 void encode(const desc::TypeDesc& t, const void* v, pickle::Writer& w) {
   switch (t.code) {

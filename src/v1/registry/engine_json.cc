@@ -6,8 +6,8 @@
 #include <expected>
 #include <limits>
 
-#include "v016/registry/json_walk.h"
-#include "v016/registry/types/white_space.h"
+#include "generic/registry/json_walk.h"
+#include "generic/registry/types/white_space.h"
 #include "v1/registry/engine.h"
 #include "v1/registry/types/text_forms.h"
 #include "v1/trc/event_type.h"
@@ -15,7 +15,7 @@
 
 namespace v1::registry::engine {
 
-namespace walk = v016::registry::walk;
+namespace walk = generic::registry::walk;
 
 using desc::TypeCode;
 using platform::json::Json;
@@ -132,7 +132,7 @@ Result read_set(const desc::TypeDesc& t, const Json& json, void* value, const Re
     // Texts are trimmed; ids, networks and enumeration names are read as
     // they stand.
     const bool text = t.element->code == TypeCode::String;
-    const std::string_view key = text ? v016::registry::types::trim_white_space(it.key()) : it.key();
+    const std::string_view key = text ? generic::registry::types::trim_white_space(it.key()) : it.key();
     if (key.empty()) return ReadError::custom("invalid map key: " + it.key());
     const Json member(std::string{key});
     t.seq->append(value);

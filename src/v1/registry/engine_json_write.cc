@@ -4,7 +4,7 @@
 // true.
 #include <cmath>
 
-#include "v016/registry/descriptor_walk.h"
+#include "generic/registry/descriptor_walk.h"
 #include "v1/registry/engine.h"
 #include "v1/registry/types/text_forms.h"
 #include "v1/trc/event_type.h"
@@ -12,7 +12,7 @@
 
 namespace v1::registry::engine {
 
-namespace walk = v016::registry::walk;
+namespace walk = generic::registry::walk;
 
 using desc::TypeCode;
 using platform::json::Json;

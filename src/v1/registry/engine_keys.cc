@@ -3,14 +3,14 @@
 // then the rules of nested structures (held directly or in lists) and of the
 // chosen union variant.
 // Entries the rules cannot express come from the kind's hook (hooks.cc).
-#include "v016/registry/descriptor_walk.h"
+#include "generic/registry/descriptor_walk.h"
 #include "v1/registry/engine.h"
 #include "v1/registry/index/text_words.h"
 #include "v1/registry/types/text_forms.h"
 
 namespace v1::registry::engine {
 
-namespace walk = v016::registry::walk;
+namespace walk = generic::registry::walk;
 
 using desc::TypeCode;
 

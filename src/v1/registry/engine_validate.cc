@@ -5,14 +5,14 @@
 // stops early.
 #include <limits>
 
-#include "v016/registry/validate_walk.h"
+#include "generic/registry/validate_walk.h"
 #include "v1/registry/engine.h"
 #include "v1/registry/types/text_forms.h"
 #include "v1/types/id.h"
 
 namespace v1::registry::engine {
 
-namespace walk = v016::registry::walk;
+namespace walk = generic::registry::walk;
 
 using desc::TypeCode;
 

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "generic/registry/kind_record.h"
 #include "platform/json/json.h"
-#include "v016/registry/kind_record.h"
 #include "v1/registry/descriptor.h"
 #include "v1/registry/engine.h"
 #include "v1/registry/object_type.h"
@@ -24,7 +24,7 @@
 
 namespace v1::registry {
 
-class Object : public v016::registry::KindRecord<desc::KindDesc> {
+class Object : public generic::registry::KindRecord<desc::KindDesc> {
  public:
   // The default object of a kind; nothing for a kind without a schema.
   static std::optional<Object> make(ObjectType kind);

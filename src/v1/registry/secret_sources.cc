@@ -7,7 +7,7 @@
 // secret found anywhere is reported under the field that holds it.
 #include <string_view>
 
-#include "v016/registry/descriptor_walk.h"
+#include "generic/registry/descriptor_walk.h"
 #include "v1/registry/object.h"
 
 namespace v1::registry {
@@ -16,7 +16,7 @@ using desc::TypeCode;
 
 namespace {
 
-using v016::registry::walk::mut;
+using generic::registry::walk::mut;
 
 // The union types that hold a secret: a value (or text), an environment
 // variable or a file, the optional forms with "None" in front.

@@ -10,9 +10,9 @@
 
 #include "v1/registry/property.h"
 
-namespace v1::trc {
+namespace generic::trc {
 class DiagWriter;
-}
+}  // namespace generic::trc
 
 namespace v1::registry {
 
@@ -41,7 +41,7 @@ struct ValidationError {
   // Diagnostic form, each kind a record of its fields: Required { property:
   // Name }, Invalid { property: Name, value: "x" }, MaxLength { property:
   // Name, required: 255 }, MinValue { property: Port, required: -1 }.
-  void diag(v1::trc::DiagWriter& w) const;
+  void diag(generic::trc::DiagWriter& w) const;
 
   friend bool operator==(const ValidationError&, const ValidationError&) = default;
 };

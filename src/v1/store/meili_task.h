@@ -16,14 +16,14 @@
 #include <string>
 #include <string_view>
 
+#include "generic/registry/read_error.h"
 #include "platform/json/json.h"
-#include "v016/registry/read_error.h"
 
 namespace v1::store::meili {
 
 // The readers' failure, worded like the JSON facility's generic errors
 // ("missing field `message`", "invalid type: integer `5`, expected a string").
-using ReadError = v016::registry::ReadError;
+using ReadError = generic::registry::ReadError;
 
 // Texts compare exactly; any text outside the five gives Unknown.
 enum class TaskStatus : uint8_t { Enqueued, Processing, Succeeded, Failed, Canceled, Unknown };

@@ -1,11 +1,11 @@
 #include "v1/store/s3_object_key.h"
 
-#include "v016/utils/codec/base32_custom.h"
+#include "generic/codec/base32_custom.h"
 
 namespace v1::store {
 
 std::string s3_object_key(std::optional<std::string_view> key_prefix, ByteView hash) {
-  v016::utils::codec::base32_custom::Base32Writer name(std::string(key_prefix.value_or(std::string_view{})));
+  generic::codec::base32_custom::Base32Writer name(std::string(key_prefix.value_or(std::string_view{})));
   name.write(hash);
   return std::move(name).finish();
 }

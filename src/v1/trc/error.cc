@@ -1,11 +1,11 @@
 #include "v1/trc/error.h"
 
-#include "v1/trc/basic_error_impl.h"
+#include "generic/trc/basic_error_impl.h"
 
-namespace v1::trc {
+namespace generic::trc {
 
-template class BasicError<Vocabulary>;
-template struct BasicEvent<Vocabulary>;
-template class BasicValue<Error>;
+template class BasicError<v1::trc::Vocabulary>;
+template struct BasicEvent<v1::trc::Vocabulary>;
+template class BasicValue<v1::trc::Error>;
 
-}  // namespace v1::trc
+}  // namespace generic::trc

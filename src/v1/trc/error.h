@@ -6,10 +6,10 @@
 
 #include <string_view>
 
-#include "v1/trc/basic_error.h"
+#include "generic/trc/basic_error.h"
+#include "generic/trc/location.h"
 #include "v1/trc/event_type.h"
 #include "v1/trc/key.h"
-#include "v1/trc/location.h"
 
 namespace v1::trc {
 
@@ -28,12 +28,18 @@ struct Vocabulary {
   static std::string_view key_name(Key key) { return v1::trc::key_name(key); }
 };
 
-using Error = BasicError<Vocabulary>;
-using Event = BasicEvent<Vocabulary>;
-using Value = BasicValue<Error>;
-
-extern template class BasicError<Vocabulary>;
-extern template struct BasicEvent<Vocabulary>;
-extern template class BasicValue<Error>;
+using Error = generic::trc::BasicError<Vocabulary>;
+using Event = generic::trc::BasicEvent<Vocabulary>;
+using Value = generic::trc::BasicValue<Error>;
+using generic::trc::DiagLayout;
+using generic::trc::DiagWriter;
+using generic::trc::FmtResult;
+using generic::trc::TextSink;
 
 }  // namespace v1::trc
+
+namespace generic::trc {
+extern template class BasicError<v1::trc::Vocabulary>;
+extern template struct BasicEvent<v1::trc::Vocabulary>;
+extern template class BasicValue<v1::trc::Error>;
+}  // namespace generic::trc

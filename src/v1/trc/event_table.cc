@@ -3,13 +3,13 @@
 // order, each category's events in declaration order (EventType::all()).
 #include "v1/trc/event_type.h"
 
-#include "v1/trc/basic_event_type_impl.h"
+#include "generic/trc/basic_event_type_impl.h"
 
 namespace v1::trc {
 
 namespace {
 
-using Row = EventRow<EventVocabulary>;
+using Row = generic::trc::EventRow<EventVocabulary>;
 
 // clang-format off
 constexpr Row kRows[] = {
@@ -691,6 +691,6 @@ struct EventVocabulary::Table {
   static constexpr const auto& kRows = v1::trc::kRows;
 };
 
-template class BasicEventType<EventVocabulary>;
-
 }  // namespace v1::trc
+
+template class generic::trc::BasicEventType<v1::trc::EventVocabulary>;

@@ -8,9 +8,13 @@
 
 #include "v1/trc/key_ids.h"
 
+namespace generic::trc {
+class DiagWriter;
+}  // namespace generic::trc
+
 namespace v1::trc {
 
-class DiagWriter;
+using generic::trc::DiagWriter;
 
 // The key's name, a static text.
 std::string_view key_name(Key key);

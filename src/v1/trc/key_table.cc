@@ -1,8 +1,8 @@
 // The names of the version 1 context keys, in number order.
 #include "v1/trc/key.h"
 
-#include "v1/trc/diag.h"
-#include "v1/trc/table_index.h"
+#include "generic/trc/diag.h"
+#include "generic/trc/table_index.h"
 
 namespace v1::trc {
 
@@ -24,7 +24,7 @@ constexpr std::string_view kNames[] = {
 };
 static_assert(std::size(kNames) == kKeyCount);
 
-using Names = v1::trc::detail::EnumNames<Key, kNames>;
+using Names = generic::trc::detail::EnumNames<Key, kNames>;
 
 }  // namespace
 
@@ -32,6 +32,6 @@ std::string_view key_name(Key key) { return Names::name(key); }
 
 std::optional<Key> try_parse_key(std::string_view name) { return Names::parse(name); }
 
-void diag(v1::trc::DiagWriter& w, Key key) { w.capitalized(key_name(key)); }
+void diag(generic::trc::DiagWriter& w, Key key) { w.capitalized(key_name(key)); }
 
 }  // namespace v1::trc

@@ -1,21 +1,13 @@
-// Level: the level of an event, in rising severity. Disable is only ever a
-// configured value; no event has it as its default level.
+// Level: the level of a version 1 event, in rising severity. Both versions
+// share the six levels, their numbers and names (generic/trc/level.h).
 #pragma once
 
-#include <cstdint>
-#include <expected>
-#include <string>
-#include <string_view>
+#include "generic/trc/level.h"
 
 namespace v1::trc {
 
-enum class Level : uint8_t { Trace = 0, Debug = 1, Info = 2, Warn = 3, Error = 4, Disable = 5 };
-
-// "trace", "debug", "info", "warn", "error", "disable".
-std::string_view level_name(Level level);
-
-// One of the six names, ASCII letters in any case. Fails with a copy of the
-// text as given for anything else (the empty text included).
-std::expected<Level, std::string> parse_level(std::string_view text);
+using generic::trc::Level;
+using generic::trc::level_name;
+using generic::trc::parse_level;
 
 }  // namespace v1::trc

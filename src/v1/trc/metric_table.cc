@@ -2,14 +2,14 @@
 // counter the id of the event it counts.
 #include "v1/trc/metric.h"
 
-#include "v1/trc/basic_metric_type_impl.h"
+#include "generic/trc/basic_metric_type_impl.h"
 
 namespace v1::trc {
 
 namespace {
 
 // clang-format off
-constexpr MetricRow kRows[] = {
+constexpr generic::trc::MetricRow kRows[] = {
     {"message-ingest.time", -1},
     {"search-index.index-time", -1},
     {"delivery.total-time", -1},
@@ -418,6 +418,6 @@ struct MetricVocabulary::Table {
   static constexpr const auto& kRows = v1::trc::kRows;
 };
 
-template class BasicMetricType<MetricVocabulary>;
-
 }  // namespace v1::trc
+
+template class generic::trc::BasicMetricType<v1::trc::MetricVocabulary>;

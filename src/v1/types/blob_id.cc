@@ -1,8 +1,8 @@
 #include "v1/types/blob_id.h"
 
+#include "generic/codec/base32_custom.h"
 #include "platform/codec/cursor.h"
 #include "platform/codec/leb128.h"
-#include "v016/utils/codec/base32_custom.h"
 #include "v1/types/base32.h"
 
 namespace v1::types {
@@ -78,7 +78,7 @@ std::string BlobId::to_base32() const {
     }
   }
   if (record.size() > kBufferSize) return {};
-  v016::utils::codec::base32_custom::Base32Writer writer;
+  generic::codec::base32_custom::Base32Writer writer;
   writer.write(record);
   return std::move(writer).finish();
 }

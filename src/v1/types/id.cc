@@ -2,11 +2,11 @@
 
 #include <array>
 
-#include "v016/utils/codec/base32_custom.h"
+#include "generic/codec/base32_custom.h"
 
 namespace v1::types {
 
-namespace base32 = v016::utils::codec::base32_custom;
+namespace base32 = generic::codec::base32_custom;
 
 std::string Id::to_base32(uint64_t id) {
   std::array<char, 13> buffer;

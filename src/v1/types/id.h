@@ -1,5 +1,5 @@
 // The version 1 object id: an unsigned 64-bit number whose text is the
-// base-32 number form (see v016/utils/codec/base32_custom.h). The registry
+// base-32 number form (see generic/codec/base32_custom.h). The registry
 // uses 2^64 - 1 for an id that was never given.
 #pragma once
 
@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "v016/utils/codec/base32_number_formatter.h"
+#include "generic/codec/base32_number_formatter.h"
 
 namespace v1::types {
 
@@ -41,6 +41,6 @@ class Id {
 
 // Writes exactly the number form; width, fill and alignment are ignored.
 template <>
-struct fmt::formatter<v1::types::Id> : v016::utils::codec::base32_custom::NumberFormatter {
+struct fmt::formatter<v1::types::Id> : generic::codec::base32_custom::NumberFormatter {
   auto format(v1::types::Id id, fmt::format_context& ctx) const { return write(id.value(), ctx); }
 };

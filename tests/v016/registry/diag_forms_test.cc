@@ -6,14 +6,14 @@
 
 #include "v016/registry/object_type.h"
 #include "v016/registry/validation_error.h"
-#include "v1/trc/diag.h"
+#include "generic/trc/diag.h"
 
 namespace v016::registry {
 namespace {
 
-using v1::trc::diag_string;
-using v1::trc::DiagLayout;
-using v1::trc::DiagWriter;
+using generic::trc::diag_string;
+using generic::trc::DiagLayout;
+using generic::trc::DiagWriter;
 
 Property property(std::string_view name) {
   for (std::uint16_t id = 0; id < Property::count(); ++id) {

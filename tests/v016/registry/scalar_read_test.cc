@@ -4,9 +4,9 @@
 
 #include <bit>
 
+#include "generic/registry/types/ip.h"
 #include "kind_test_util.h"
 #include "v016/trc/event_type.h"
-#include "v016/registry/types/ip.h"
 
 namespace v016::registry {
 namespace {

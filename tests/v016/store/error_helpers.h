@@ -20,7 +20,7 @@ inline std::vector<std::string> context_keys(const Error& e) {
 inline std::string text_of(const Error& e, trc::Key key) {
   const auto* v = e.event().find(key);
   if (!v) return "<missing>";
-  if (const auto* t = std::get_if<v1::trc::Text>(&v->variant())) return std::string(t->view());
+  if (const auto* t = std::get_if<generic::trc::Text>(&v->variant())) return std::string(t->view());
   return v->to_string();
 }
 

@@ -5,13 +5,13 @@
 
 #include <limits>
 
-#include "v1/trc/diag.h"
+#include "generic/trc/diag.h"
 
 namespace v016::store {
 namespace {
 
 std::string form(const LookupValue& value) {
-  v1::trc::DiagWriter w;
+  generic::trc::DiagWriter w;
   diag(w, value);
   return w.take();
 }

@@ -5,7 +5,7 @@
 namespace v016::store {
 namespace {
 
-using v016::nlp::Language;
+using generic::nlp::Language;
 
 TEST(SearchField, ColumnNames) {
   const std::pair<SearchField, std::string_view> cases[] = {
@@ -37,11 +37,11 @@ TEST(SearchField, DiagnosticForms) {
       {SearchField::file(FileSearchField::Content), "File(Content)"},
       {SearchField::tracing(TracingSearchField::QueueId), "Tracing(QueueId)"},
   };
-  for (auto [field, form] : cases) EXPECT_EQ(v1::trc::diag_string(field), form);
+  for (auto [field, form] : cases) EXPECT_EQ(generic::trc::diag_string(field), form);
 }
 
 std::string value_form(const SearchValue& v) {
-  v1::trc::DiagWriter w;
+  generic::trc::DiagWriter w;
   diag(w, v);
   return w.take();
 }
@@ -57,14 +57,14 @@ TEST(SearchValue, DiagnosticForms) {
 TEST(SearchFilter, DiagnosticFormsAndTheUnsupportedMessage) {
   auto op = SearchFilter::condition(SearchField::email(EmailSearchField::From), SearchOperator::Contains,
                                     SearchText{Language::English, "x"});
-  EXPECT_EQ(v1::trc::diag_string(op),
+  EXPECT_EQ(generic::trc::diag_string(op),
             R"(Operator { field: Email(From), op: Contains, value: Text { language: English, value: "x" } })");
   EXPECT_EQ(unsupported_unindex_filter(SearchFilter::marker(SearchFilter::Marker::And)),
             "Unsupported unindex filter And");
-  EXPECT_EQ(v1::trc::diag_string(SearchFilter::document_set({3, 1})), "DocumentSet([1, 3])");
+  EXPECT_EQ(generic::trc::diag_string(SearchFilter::document_set({3, 1})), "DocumentSet([1, 3])");
   std::set<uint32_t> many;
   for (uint32_t i = 10; i < 40; ++i) many.insert(i);
-  EXPECT_EQ(v1::trc::diag_string(SearchFilter::document_set(many)),
+  EXPECT_EQ(generic::trc::diag_string(SearchFilter::document_set(many)),
             "DocumentSet(DocumentSet { len: 30, min: 10, max: 39 })");
   EXPECT_EQ(search_operator_name(SearchOperator::GreaterEqualThan), "GreaterEqualThan");
 }

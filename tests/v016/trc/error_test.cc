@@ -30,7 +30,7 @@ TEST(ErrorTest, TextForms) {
   EXPECT_EQ(e.event_type().category(), 37);
   EXPECT_EQ(e.event_type().code(), 511);
   EXPECT_EQ(into_err(StoreEvent::AssertValueFailed).event().keys.capacity(), 5u);
-  EXPECT_EQ(v1::trc::diag_string(Error(StoreEvent::MysqlError).reason("T")),
+  EXPECT_EQ(generic::trc::diag_string(Error(StoreEvent::MysqlError).reason("T")),
             "Error(Event { inner: Store(MysqlError), keys: [(Reason, String(\"T\"))] })");
 }
 

@@ -5,9 +5,9 @@
 #include <set>
 #include <string>
 
+#include "generic/trc/diag.h"
 #include "v016/trc/key.h"
 #include "v016/trc/metric.h"
-#include "v1/trc/diag.h"
 
 namespace v016::trc {
 namespace {
@@ -83,7 +83,7 @@ TEST(EventTypeTest, LookupsLevelsAndDescriptions) {
   };
   for (const auto& [name, text] : descriptions) EXPECT_EQ(EventType::try_parse(name)->description(), text) << name;
 
-  EXPECT_EQ(v1::trc::diag_string(EventType(StoreEvent::S3Error)), "Store(S3Error)");
+  EXPECT_EQ(generic::trc::diag_string(EventType(StoreEvent::S3Error)), "Store(S3Error)");
   EXPECT_EQ(level_name(Level::Warn), "warn");
 }
 

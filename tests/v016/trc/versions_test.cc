@@ -54,7 +54,7 @@ TEST(VersionsTest, DefaultLevelsAgreeExceptTheListedEvents) {
     const auto new_level = static_cast<int>(now->level());
     if (lowered.contains(old.name())) {
       EXPECT_EQ(old_level, static_cast<int>(v016::trc::Level::Info)) << old.name();
-      EXPECT_EQ(new_level, static_cast<int>(v1::trc::Level::Debug)) << old.name();
+      EXPECT_EQ(new_level, static_cast<int>(generic::trc::Level::Debug)) << old.name();
     } else {
       EXPECT_EQ(old_level, new_level) << old.name();
     }

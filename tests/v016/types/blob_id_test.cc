@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "v016/utils/codec/base32_custom.h"
+#include "generic/codec/base32_custom.h"
 
 namespace v016::types {
 namespace {
@@ -76,7 +76,7 @@ TEST(V016BlobId, OverlongNumbersFail) {
   record[0] = 0x20;
   for (int i = 0; i < 5; ++i) record.push_back(0x80);
   record.push_back(0);
-  v016::utils::codec::base32_custom::Base32Writer w;
+  generic::codec::base32_custom::Base32Writer w;
   w.write(record);
   EXPECT_FALSE(BlobId::from_base32(std::move(w).finish()));
 }

@@ -6,14 +6,14 @@
 
 #include "v1/registry/property.h"
 #include "v1/registry/validation_error.h"
-#include "v1/trc/diag.h"
+#include "generic/trc/diag.h"
 
 namespace v1::registry {
 namespace {
 
-using v1::trc::diag_string;
-using v1::trc::DiagLayout;
-using v1::trc::DiagWriter;
+using generic::trc::diag_string;
+using generic::trc::DiagLayout;
+using generic::trc::DiagWriter;
 
 Property property(std::string_view name) {
   auto p = Property::parse(name);

@@ -22,7 +22,7 @@ inline const trc::Value* find(const Error& e, trc::Key key) { return e.event().f
 inline std::string text_of(const Error& e, trc::Key key) {
   const auto* v = find(e, key);
   if (!v) return "<missing>";
-  if (const auto* t = std::get_if<trc::Text>(&v->variant())) return std::string(t->view());
+  if (const auto* t = std::get_if<generic::trc::Text>(&v->variant())) return std::string(t->view());
   return v->to_string();
 }
 

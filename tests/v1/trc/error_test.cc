@@ -9,6 +9,10 @@
 namespace v1::trc {
 namespace {
 
+namespace detail = generic::trc::detail;
+using generic::trc::StringSink;
+using generic::trc::Text;
+
 std::vector<uint8_t> bytes(std::initializer_list<int> b) { return std::vector<uint8_t>(b.begin(), b.end()); }
 
 TEST(ValueTest, TextForms) {

@@ -6,10 +6,12 @@
 #include <set>
 #include <string>
 
-#include "v1/trc/diag.h"
+#include "generic/trc/diag.h"
 
 namespace v1::trc {
 namespace {
+
+using generic::trc::DiagLayout;
 
 TEST(EventTypeTest, EveryEventParsesBackAndHasNameDescriptionAndLevel) {
   const auto all = EventType::all();

@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "v1/trc/diag.h"
+#include "generic/trc/diag.h"
 #include "v1/trc/event_type.h"
 #include "v1/trc/key.h"
 #include "v1/trc/metric.h"

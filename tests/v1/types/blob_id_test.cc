@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "v016/utils/codec/base32_custom.h"
+#include "generic/codec/base32_custom.h"
 
 namespace v1::types {
 namespace {
 
 std::string text_of(const std::vector<uint8_t>& record) {
-  v016::utils::codec::base32_custom::Base32Writer w;
+  generic::codec::base32_custom::Base32Writer w;
   w.write(record);
   return std::move(w).finish();
 }

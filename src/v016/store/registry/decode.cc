@@ -1,8 +1,8 @@
 #include "v016/store/registry/decode.h"
 
+#include "generic/trc/location.h"
 #include "platform/hash/xxh3.h"
 #include "v016/store/key_reader.h"
-#include "v1/trc/location.h"
 
 namespace v016::store::registry {
 

@@ -1,9 +1,9 @@
 #include "v016/store/registry/registry.h"
 
+#include "generic/trc/location.h"
 #include "platform/codec/fixed.h"
 #include "platform/hash/xxh3.h"
 #include "v016/store/key_reader.h"
-#include "v1/trc/location.h"
 
 namespace v016::store {
 namespace {

@@ -8,12 +8,12 @@
 // property; Z and F are eight 0x00 and eight 0xFF bytes.
 #include <algorithm>
 
+#include "generic/trc/location.h"
 #include "platform/codec/fixed.h"
 #include "v016/registry/index_key.h"
 #include "v016/store/key_reader.h"
 #include "v016/store/registry/registry.h"
 #include "v016/store/store_error.h"
-#include "v1/trc/location.h"
 
 namespace v016::store {
 namespace {

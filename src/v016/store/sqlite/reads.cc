@@ -1,12 +1,12 @@
 // Point reads, the range scan, the range delete and the blob table: each
 // one job under a worker permit with one pooled connection and one cached
 // statement, released before the job's result goes back to the caller.
+#include "generic/trc/location.h"
 #include "platform/sql/sqlite_statement.h"
 #include "v016/store/sqlite/errors.h"
 #include "v016/store/sqlite/sqlite_store.h"
 #include "v016/store/sqlite/statements.h"
 #include "v1/store/sqlite/errors.h"
-#include "v1/trc/location.h"
 
 namespace v016::store::sqlite {
 namespace {

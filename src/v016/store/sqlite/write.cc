@@ -9,17 +9,17 @@
 // Index key ('i'):             see operation.h
 // Change-log key ('l'):        ChangeLogKey(current change id, account,
 //                              the operation's collection)
+#include "generic/trc/location.h"
 #include "platform/sql/sqlite_statement.h"
 #include "v016/store/change_log.h"
 #include "v016/store/sqlite/errors.h"
 #include "v016/store/sqlite/sqlite_store.h"
 #include "v016/store/sqlite/statements.h"
 #include "v1/store/sqlite/errors.h"
-#include "v1/trc/location.h"
 
 // A fixed location naming the line and the step there that failed, so that
 // the preparation and the execution of one statement differ.
-#define TW_SQLITE_AT(step) (::v1::trc::detail::strip_source_root(__FILE__ ":" TW_TRC_STR(__LINE__) " " step))
+#define TW_SQLITE_AT(step) (::generic::trc::detail::strip_source_root(__FILE__ ":" TW_TRC_STR(__LINE__) " " step))
 
 namespace v016::store::sqlite {
 namespace {

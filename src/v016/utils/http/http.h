@@ -1,18 +1,18 @@
 // TLS set-up of the outbound HTTP clients and TLS connectors of the version
 // 0.16 server code: the same four-entry table as version 1 (see
-// v1/utils/http/http.h), built once per process for this version, plus a
+// generic/utils/http/http.h), built once per process for this version, plus a
 // ready default client.
 #pragma once
 
 #include <expected>
 #include <string>
 
+#include "generic/utils/http/http.h"
 #include "platform/http/client.h"
-#include "v1/utils/http/http.h"
 
 namespace v016::utils::http {
 
-using v1::utils::http::TlsClientConfigs;
+using generic::utils::http::TlsClientConfigs;
 
 const std::expected<TlsClientConfigs, std::string>& build_tls_client_config();
 

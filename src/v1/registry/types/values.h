@@ -9,22 +9,22 @@
 #include <string>
 #include <utility>
 
-#include "v016/registry/types/values.h"
+#include "generic/registry/types/values.h"
 
 namespace v1::registry::types {
 
 // Both registry versions hold ids, date-times, durations, addresses, networks
 // and numbered list elements alike; the types, their text forms and the
-// index bytes of a network are shared (v016/registry/types).
-using Id = v016::registry::types::Id;
-using v016::registry::types::kUnsetId;
-using UTCDateTime = v016::registry::types::UtcDateTime;  // seconds since the epoch
+// index bytes of a network are shared (generic/registry/types).
+using Id = generic::registry::types::Id;
+using generic::registry::types::kUnsetId;
+using UTCDateTime = generic::registry::types::UtcDateTime;  // seconds since the epoch
 using UtcDateTime = UTCDateTime;
-using Duration = v016::registry::types::Duration;
-using IpAddr = v016::registry::types::IpAddr;
-using IpAddrOrMask = v016::registry::types::IpAddrOrMask;
+using Duration = generic::registry::types::Duration;
+using IpAddr = generic::registry::types::IpAddr;
+using IpAddrOrMask = generic::registry::types::IpAddrOrMask;
 template <class T>
-using Item = v016::registry::types::Item<T>;
+using Item = generic::registry::types::Item<T>;
 
 // An address and a port.
 struct SocketAddr {

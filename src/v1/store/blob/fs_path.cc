@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "v016/utils/codec/base32_custom.h"
+#include "generic/codec/base32_custom.h"
 #include "v1/store/blob/fs_store.h"
 
 namespace v1::store {
@@ -12,7 +12,7 @@ std::filesystem::path FsStore::blob_path(ByteView key) const {
   std::filesystem::path p = root_;
   const std::size_t levels = std::min<std::size_t>(depth_, key.size());
   for (std::size_t i = 0; i < levels; ++i) p /= fmt::format("{:x}", key[i]);
-  v016::utils::codec::base32_custom::Base32Writer name;
+  generic::codec::base32_custom::Base32Writer name;
   name.write(key);
   p /= std::move(name).finish();
   return p;

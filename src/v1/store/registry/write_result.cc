@@ -1,11 +1,11 @@
 #include "v1/store/registry/write_result.h"
 
-#include "v1/trc/diag.h"
+#include "generic/trc/diag.h"
 #include "v1/types/id.h"
 
 namespace v1::store::registry {
 
-void ObjectId::diag(v1::trc::DiagWriter& w) const {
+void ObjectId::diag(generic::trc::DiagWriter& w) const {
   w.open_record("ObjectId").field("object").word(kind.as_str());
   w.field("id").open_tuple("Id").item().uint(id).close();
   w.close();

@@ -12,9 +12,9 @@
 #include "v1/registry/validation_error.h"
 #include "v1/store/registry/record.h"
 
-namespace v1::trc {
+namespace generic::trc {
 class DiagWriter;
-}
+}  // namespace generic::trc
 
 namespace v1::store::registry {
 
@@ -24,7 +24,7 @@ struct ObjectId {
   uint64_t id = 0;
   std::string to_string() const;
   // Diagnostic form: ObjectId { object: <Kind>, id: Id(<decimal>) }.
-  void diag(v1::trc::DiagWriter& w) const;
+  void diag(generic::trc::DiagWriter& w) const;
   friend bool operator==(const ObjectId&, const ObjectId&) = default;
 };
 

@@ -2,12 +2,12 @@
 #include <gtest/gtest.h>
 
 #include "v1/store/registry/write_result.h"
-#include "v1/trc/diag.h"
+#include "generic/trc/diag.h"
 
 namespace v1::store::registry {
 namespace {
 
-using v1::trc::diag_string;
+using generic::trc::diag_string;
 
 TEST(ObjectIdDiagForm, KindNameAndDecimalId) {
   const auto kind = [](std::string_view name) { return *v1::registry::ObjectType::parse(name); };
@@ -18,7 +18,7 @@ TEST(ObjectIdDiagForm, KindNameAndDecimalId) {
        "ObjectId { object: DnsServer, id: Id(18446744073709551615) }"},
   };
   for (const auto& [id, text] : cases) EXPECT_EQ(diag_string(id), text);
-  EXPECT_EQ(diag_string(ObjectId{kind("Domain"), 3}, v1::trc::DiagLayout::MultiLine),
+  EXPECT_EQ(diag_string(ObjectId{kind("Domain"), 3}, generic::trc::DiagLayout::MultiLine),
             "ObjectId {\n    object: Domain,\n    id: Id(\n        3,\n    ),\n}");
 }
 

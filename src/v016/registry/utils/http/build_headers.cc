@@ -1,7 +1,7 @@
 #include "v016/registry/utils/http/build_headers.h"
 
+#include "generic/registry/types/white_space.h"
 #include "platform/codec/base64.h"
-#include "v016/registry/types/white_space.h"
 #include "v016/utils/http/http.h"
 
 namespace v016::utils::http {
@@ -44,9 +44,9 @@ std::expected<HeaderMap, std::string> build_headers(HeaderList headers, const st
   HeaderList converted;
   converted.reserve(headers.size());
   for (auto& [name, value] : headers) {
-    const auto trimmed_name = registry::types::trim_white_space(name);
+    const auto trimmed_name = generic::registry::types::trim_white_space(name);
     if (!valid_name(trimmed_name)) return std::unexpected("Invalid header " + name + ": invalid HTTP header name");
-    const auto trimmed_value = registry::types::trim_white_space(value);
+    const auto trimmed_value = generic::registry::types::trim_white_space(value);
     if (!valid_value(trimmed_value)) return std::unexpected("Invalid value " + value + ": " + kBadValue);
     converted.emplace_back(std::string(trimmed_name), std::string(trimmed_value));
   }

@@ -6,15 +6,15 @@
 
 #include <fmt/format.h>
 
-#include "v016/registry/types/white_space.h"
-#include "v1/trc/leaf_text.h"
-#include "v1/utils/http/http.h"
+#include "generic/registry/types/white_space.h"
+#include "generic/trc/leaf_text.h"
+#include "generic/utils/http/http.h"
 
 namespace v1::registry::utils::http {
 
 namespace {
 
-using v016::registry::types::trim_white_space;
+using generic::registry::types::trim_white_space;
 
 constexpr std::string_view kBadValue = "failed to parse header value";
 constexpr std::string_view kBadName = "invalid HTTP header name";
@@ -90,7 +90,7 @@ std::expected<HeaderMap, std::string> build_headers(HeaderList headers, std::opt
   if (username && secret) {
     std::string credentials = fmt::format("{}:{}", *username, *secret);
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(credentials.data());
-    map.insert("authorization", "Basic " + v1::trc::base64_text({bytes, credentials.size()}));
+    map.insert("authorization", "Basic " + generic::trc::base64_text({bytes, credentials.size()}));
     std::fill(credentials.begin(), credentials.end(), '\0');
   } else if (bearer_token) {
     if (!is_field_value(*bearer_token)) return std::unexpected(fmt::format("Invalid bearer token: {}", kBadValue));
@@ -107,7 +107,7 @@ std::expected<platform::http::HttpClient, std::string> build_registry_http_clien
   if (!map) return std::unexpected(std::move(map.error()));
   map->insert("user-agent", std::string(kUserAgent));
 
-  auto builder = v1::utils::http::http_client_builder(allow_invalid_certs);
+  auto builder = generic::utils::http::http_client_builder(allow_invalid_certs);
   if (!builder) return std::unexpected(fmt::format("Failed to build HTTP client: {}", builder.error()));
   builder->connect_timeout(std::chrono::milliseconds(timeout.millis()));
   for (const auto& [n, v] : map->entries()) builder->default_header(n, v);

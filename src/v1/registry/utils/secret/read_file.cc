@@ -8,14 +8,14 @@
 
 #include <fmt/format.h>
 
+#include "generic/registry/types/white_space.h"
 #include "platform/text/utf8.h"
-#include "v016/registry/types/white_space.h"
 
 namespace v1::registry::utils::secret {
 
 namespace {
 
-using v016::registry::types::trim_white_space;
+using generic::registry::types::trim_white_space;
 
 std::string_view trim_end(std::string_view text) {
   const std::string_view both = trim_white_space(text);
