@@ -3,6 +3,7 @@
 #include <mutex>
 #include <vector>
 
+#include "generic/store/saturating_add.h"
 #include "platform/codec/fixed.h"
 #include "v016/store/change_log.h"
 #include "v1/trc/location.h"
@@ -126,7 +127,7 @@ struct EphemeralStore::Writer {
         if (!value) return std::unexpected(std::move(value.error()));
         current = *value;
       }
-      const int64_t next = current + 1;
+      const int64_t next = generic::store::saturating_add(current, 1);
       counters[key] = encode_counter(next);
       ids.ids.emplace_back(CommittedIds::ChangeId{static_cast<uint64_t>(next), acc});
     }
@@ -208,7 +209,7 @@ struct EphemeralStore::Writer {
         if (!value) return std::unexpected(std::move(value.error()));
         current = *value;
       }
-      const int64_t sum = static_cast<int64_t>(static_cast<uint64_t>(current) + static_cast<uint64_t>(amount));
+      const int64_t sum = generic::store::saturating_add(current, amount);
       m[std::move(key)] = encode_counter(sum);
       if (!add) ids.ids.emplace_back(CommittedIds::CounterValue{sum});
     } else {

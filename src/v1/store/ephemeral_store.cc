@@ -3,6 +3,7 @@
 #include <limits>
 #include <mutex>
 
+#include "generic/store/saturating_add.h"
 #include "platform/codec/fixed.h"
 #include "v1/store/chunk_walk.h"
 #include "v1/store/commit_counters.h"
@@ -13,16 +14,10 @@
 namespace v1::store {
 namespace {
 
+using generic::store::saturating_add;
+
 // The location text that counter corruption carries in this back end.
 constexpr std::string_view kCounterCheck = "vendor/v1/crates/store/src/backend/mod:197";
-
-int64_t saturating_add(int64_t a, int64_t b) {
-  int64_t out = 0;
-  if (__builtin_add_overflow(a, b, &out)) {
-    return b > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
-  }
-  return out;
-}
 
 Result<int64_t> decode_counter(ByteView key, const Bytes* value) {
   if (value == nullptr) return 0;

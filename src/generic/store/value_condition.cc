@@ -1,11 +1,11 @@
-#include "v1/store/assert_value.h"
+#include "generic/store/value_condition.h"
 
 #include "platform/codec/fixed.h"
 #include "platform/hash/xxh3.h"
 
-namespace v1::store {
+namespace generic::store {
 
-bool AssertValue::matches(ByteView value) const {
+bool ValueCondition::matches(ByteView value) const {
   using platform::codec::decode_fixed_be;
   const std::size_t n = value.size();
   switch (kind) {
@@ -33,4 +33,4 @@ bool AssertValue::matches(ByteView value) const {
   return false;
 }
 
-}  // namespace v1::store
+}  // namespace generic::store
