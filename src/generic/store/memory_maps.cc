@@ -25,6 +25,11 @@ void MemoryMaps::delete_range(uint8_t subspace, ByteView from, ByteView to) {
   edit.publish();
 }
 
+const MemoryMaps::Map* MemoryMaps::Read::find(uint8_t subspace) const {
+  auto it = maps_.maps_.find(subspace);
+  return it == maps_.maps_.end() ? nullptr : it->second.get();
+}
+
 const MemoryMaps::Map* MemoryMaps::Edit::find(uint8_t subspace) const {
   if (auto it = copies_.find(subspace); it != copies_.end()) return it->second.get();
   if (auto it = maps_.maps_.find(subspace); it != maps_.maps_.end()) return it->second.get();

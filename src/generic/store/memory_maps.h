@@ -46,6 +46,19 @@ class MemoryMaps {
   // Removes the keys in [from, to) of a subspace; nothing when from >= to.
   void delete_range(uint8_t subspace, ByteView from, ByteView to);
 
+  // A read that holds the shared lock while it lasts: writers wait for it.
+  // REQUIRES: the thread starts no write while it holds a Read.
+  class Read {
+   public:
+    explicit Read(const MemoryMaps& maps) : maps_(maps), lock_(maps.mutex_) {}
+    // The map of a subspace; null when it was never written.
+    const Map* find(uint8_t subspace) const;
+
+   private:
+    const MemoryMaps& maps_;
+    std::shared_lock<std::shared_mutex> lock_;
+  };
+
   // One write: private copies of the maps it changes, published together.
   // Holds the exclusive lock from construction to destruction; what is not
   // published is dropped.
