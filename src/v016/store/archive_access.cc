@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "platform/codec/fixed.h"
-#include "v016/store/archive_validator.h"
+#include "generic/store/archive_validator.h"
 #include "v1/trc/location.h"
 
 // Root layouts (offsets from the root's first byte; "opaque" bytes hold
@@ -79,7 +79,7 @@ Layout layout_of(ArchivedType type) {
   return {0, 1};
 }
 
-using Validator = ArchiveValidator;
+using Validator = generic::store::ArchiveValidator;
 
 void acl_list(Validator& v, std::size_t pos) { v.plain_list(pos, 16, 8); }
 

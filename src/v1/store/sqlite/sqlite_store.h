@@ -44,7 +44,7 @@ namespace v1::store::sqlite {
 struct BusyRetry {
   uint32_t max_counter = 23;
   std::chrono::milliseconds budget{10'000};
-  std::function<std::chrono::microseconds(uint32_t attempt)> delay;  // default: write::retry_delay
+  std::function<std::chrono::microseconds(uint32_t attempt)> delay;  // default: codec::retry_delay
 };
 
 class SqliteStore final : public Backend {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../error_helpers.h"
+#include "v016/store/error_helpers.h"
 
 namespace v016::store::registry {
 namespace {

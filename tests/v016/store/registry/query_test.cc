@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../error_helpers.h"
+#include "v016/store/error_helpers.h"
 #include "v016/store/ephemeral_store.h"
 #include "v016/store/registry/index_entries.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../error_helpers.h"
+#include "v016/store/error_helpers.h"
 #include "platform/hash/xxh3.h"
 #include "v016/registry/schema.h"
 #include "v016/store/ephemeral_store.h"

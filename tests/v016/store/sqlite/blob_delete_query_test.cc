@@ -1,7 +1,7 @@
 // Range deletes, the blob table and the lookup query on SQLite.
 #include <gtest/gtest.h>
 
-#include "../error_helpers.h"
+#include "v016/store/error_helpers.h"
 #include "test_store.h"
 
 namespace v016::store::sqlite {

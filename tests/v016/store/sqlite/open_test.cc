@@ -8,7 +8,7 @@
 #include <latch>
 #include <thread>
 
-#include "../error_helpers.h"
+#include "v016/store/error_helpers.h"
 #include "test_store.h"
 
 namespace v016::store::sqlite {

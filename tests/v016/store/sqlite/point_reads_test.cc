@@ -2,7 +2,7 @@
 // types, decoders, and the key bound as a BLOB.
 #include <gtest/gtest.h>
 
-#include "../error_helpers.h"
+#include "v016/store/error_helpers.h"
 #include "test_store.h"
 #include "v016/store/key_reader.h"
 

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <thread>
 
-#include "../error_helpers.h"
+#include "v016/store/error_helpers.h"
 #include "test_store.h"
 #include "v016/store/sqlite/statements.h"
 

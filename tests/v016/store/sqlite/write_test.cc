@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "../error_helpers.h"
+#include "v016/store/error_helpers.h"
 #include "test_store.h"
 #include "v016/store/change_log.h"
 

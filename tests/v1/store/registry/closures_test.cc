@@ -2,7 +2,7 @@
 // access grants, fed rows directly.
 #include <gtest/gtest.h>
 
-#include "../error_helpers.h"
+#include "v1/store/error_helpers.h"
 #include "v1/store/registry/acl_grants.h"
 #include "v1/store/registry/keys.h"
 #include "v1/store/registry/registry.h"

@@ -5,7 +5,7 @@
 
 #include <fstream>
 
-#include "../error_helpers.h"
+#include "v1/store/error_helpers.h"
 #include "support/temp_dir.h"
 #include "v1/registry/schema/address_book.h"
 #include "v1/registry/schema/data_store.h"

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "../error_helpers.h"
-#include "../sqlite/test_store.h"
+#include "v1/store/error_helpers.h"
+#include "v1/store/sqlite/test_store.h"
 #include "support/temp_dir.h"
 #include "v1/store/ephemeral_store.h"
 #include "v1/store/registry/keys.h"

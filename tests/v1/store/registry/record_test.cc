@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../error_helpers.h"
+#include "v1/store/error_helpers.h"
 #include "platform/hash/xxh3.h"
 #include "v1/registry/schema/account.h"
 #include "v1/store/registry/index_entries.h"

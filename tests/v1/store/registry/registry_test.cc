@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "../error_helpers.h"
-#include "../sqlite/test_store.h"
+#include "v1/store/error_helpers.h"
+#include "v1/store/sqlite/test_store.h"
 #include "platform/hash/xxh3.h"
 #include "support/temp_dir.h"
 #include "v1/registry/schema/account.h"

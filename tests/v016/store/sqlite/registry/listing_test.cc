@@ -3,8 +3,8 @@
 // listings that record one read failure.
 #include <gtest/gtest.h>
 
-#include "../../error_helpers.h"
-#include "../test_store.h"
+#include "v016/store/error_helpers.h"
+#include "v016/store/sqlite/test_store.h"
 #include "platform/hash/xxh3.h"
 #include "v016/registry/schema.h"
 #include "v016/store/registry/bootstrap.h"
