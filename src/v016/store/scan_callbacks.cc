@@ -6,7 +6,7 @@
 #include "platform/hash/xxh3.h"
 #include "v016/store/archive_access.h"
 #include "v016/store/key_reader.h"
-#include "v016/store/search_index.h"
+#include "v016/store/search/search_index.h"
 #include "platform/text/utf8.h"
 #include "v1/trc/location.h"
 

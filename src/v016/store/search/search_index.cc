@@ -1,4 +1,4 @@
-#include "v016/store/search_index.h"
+#include "v016/store/search/search_index.h"
 
 #include <algorithm>
 #include <array>
