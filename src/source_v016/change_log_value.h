@@ -22,30 +22,19 @@
 #include <vector>
 
 #include "v016/store/bytes.h"
+#include "v016/store/change_log.h"
 
 namespace source_v016 {
 
 using v016::store::ByteView;
 
-// One decoded change set: the seven id lists as stored (order and repeats
-// kept; ids of 64 bits in every list).
-struct DecodedChangeSet {
-  std::vector<uint64_t> container_inserted;
-  std::vector<uint64_t> container_updated;
-  std::vector<uint64_t> child_updated;
-  std::vector<uint64_t> container_deleted;
-  std::vector<uint64_t> inserted;
-  std::vector<uint64_t> updated;
-  std::vector<uint64_t> deleted;
-  friend bool operator==(const DecodedChangeSet&, const DecodedChangeSet&) = default;
-};
+// A change set as read back, and its decoder: the store's change-set
+// codec (v016/store/change_log.h).
+using v016::store::DecodedChangeSet;
+using v016::store::decode_change_set;
 
 // The content of a vanished row: ids (collection 251) or names.
 using VanishedItems = std::variant<std::vector<uint64_t>, std::vector<std::string>>;
-
-// The change set of a non-empty value, or nothing for an invalid value. No
-// list reserves room for more ids than the value has bytes.
-std::optional<DecodedChangeSet> decode_change_set(ByteView value);
 
 // The vanished ids (collection 251) or names (any other collection) of a
 // non-empty value, or nothing for an invalid value.

@@ -1,5 +1,7 @@
 #include "v016/store/archive.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 
 #include "generic/trc/location.h"
@@ -30,14 +32,28 @@ Error decompress_error(ByteView payload, std::string reason, std::string_view lo
       .reason(std::move(reason));
 }
 
+// Every byte of an LZ4 block produces at most 255 bytes of output (a match
+// length grows by 255 per extension byte), so a declared size above this
+// bound cannot be the size of what the block holds.
+constexpr std::size_t kMaxOutputPerBlockByte = 255;
+
 // payload := size:u32le lz4_block. The result has exactly `size` bytes; a
-// block that produces fewer leaves the rest zero, never uninitialised.
+// block that produces fewer leaves the rest zero, never uninitialised. A
+// size no block of this length can produce is refused before the output is
+// allocated, so a corrupt size field cannot force a large allocation.
 Result<AlignedBytes> decompress(ByteView payload) {
   if (payload.size() < 4) {
     return std::unexpected(
         decompress_error(payload, platform::compress::Lz4Error::expected_another_byte().text(), TW_TRC_LOCATION));
   }
   const uint32_t size = decode_fixed_le<uint32_t>(payload.data());
+  const std::size_t block_size = payload.size() - 4;
+  // (An empty block fails in the decoder, which reads its first byte.)
+  if (block_size > 0 && size > block_size * kMaxOutputPerBlockByte) {
+    return std::unexpected(decompress_error(
+        payload, fmt::format("declared size {} is more than a block of {} bytes can produce", size, block_size),
+        TW_TRC_LOCATION));
+  }
   auto block = platform::compress::lz4_decompress_block(payload.subspan(4), size);
   if (!block) return std::unexpected(decompress_error(payload, block.error().text(), TW_TRC_LOCATION));
   AlignedBytes out(size);

@@ -4,7 +4,8 @@
 
 #include "generic/trc/location.h"
 #include "platform/codec/fixed.h"
-#include "v016/store/archive_validator.h"
+#include "generic/store/archive_validator.h"
+#include "generic/trc/location.h"
 
 // Root layouts (offsets from the root's first byte; "opaque" bytes hold
 // numbers or fixed data that any bit pattern satisfies):
@@ -79,7 +80,7 @@ Layout layout_of(ArchivedType type) {
   return {0, 1};
 }
 
-using Validator = ArchiveValidator;
+using Validator = generic::store::ArchiveValidator;
 
 void acl_list(Validator& v, std::size_t pos) { v.plain_list(pos, 16, 8); }
 

@@ -1,35 +1,35 @@
 #include "v016/store/assert_value.h"
 
-#include "v1/store/assert_value.h"
+#include "generic/store/value_condition.h"
 
 namespace v016::store {
 namespace {
 
-v1::store::AssertValue shared_form(const AssertValue& a) {
-  using V1 = v1::store::AssertValue;
+generic::store::ValueCondition shared_form(const AssertValue& a) {
+  using Shared = generic::store::ValueCondition;
   switch (a.kind) {
     case AssertValue::Kind::Archive:
       switch (a.archive.kind) {
         case ArchiveVersion::Kind::Versioned:
-          return V1::archive_check(a.archive.check, V1::ArchiveForm::WithNumber);
+          return Shared::archive_check(a.archive.check, Shared::ArchiveForm::WithNumber);
         case ArchiveVersion::Kind::Hashed:
-          return V1::archive_check(a.archive.check, V1::ArchiveForm::Plain);
+          return Shared::archive_check(a.archive.check, Shared::ArchiveForm::Plain);
         case ArchiveVersion::Kind::Unversioned:
-          return V1::archive_check(0, V1::ArchiveForm::NoCheck);
+          return Shared::archive_check(0, Shared::ArchiveForm::NoCheck);
       }
       break;
     case AssertValue::Kind::U32:
-      return V1::last_u32(static_cast<uint32_t>(a.number));
+      return Shared::last_u32(static_cast<uint32_t>(a.number));
     case AssertValue::Kind::U64:
-      return V1::last_u64(a.number);
+      return Shared::last_u64(a.number);
     case AssertValue::Kind::Hash:
-      return V1::hash(a.number);
+      return Shared::hash(a.number);
     case AssertValue::Kind::Some:
-      return V1::exists();
+      return Shared::exists();
     case AssertValue::Kind::None:
-      return V1::absent();
+      return Shared::absent();
   }
-  return V1::absent();
+  return Shared::absent();
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 #include "v016/store/change_log.h"
 
+#include <algorithm>
+#include <array>
+
+#include "platform/codec/cursor.h"
 #include "platform/codec/fixed.h"
 #include "platform/codec/leb128.h"
 
@@ -31,6 +35,30 @@ Bytes ChangeSet::serialize() const {
     for (uint64_t id : *set) put_leb128(out, id);
   }
   return out;
+}
+
+std::optional<DecodedChangeSet> decode_change_set(ByteView value) {
+  platform::codec::Cursor in(value);
+  std::array<uint64_t, 7> counts{};
+  for (uint64_t& count : counts) {
+    auto n = in.read_leb128_u64();
+    if (!n) return std::nullopt;
+    count = *n;
+  }
+  DecodedChangeSet set;
+  std::array<std::vector<uint64_t>*, 7> lists = {&set.container_inserted, &set.container_updated,
+                                                 &set.child_updated,      &set.container_deleted,
+                                                 &set.inserted,           &set.updated,
+                                                 &set.deleted};
+  for (std::size_t i = 0; i < lists.size(); ++i) {
+    lists[i]->reserve(static_cast<std::size_t>(std::min<uint64_t>(counts[i], value.size())));
+    for (uint64_t k = 0; k < counts[i]; ++k) {
+      auto id = in.read_leb128_u64();
+      if (!id) return std::nullopt;
+      lists[i]->push_back(*id);
+    }
+  }
+  return set;
 }
 
 Bytes serialize_log_parts(const std::vector<LogPart>& parts) {

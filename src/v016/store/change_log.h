@@ -9,10 +9,15 @@
 //   raw entries := part*  with  U64 = u64be | U32Pair = u32be u32be
 //                                | Text = bytes 0x00
 //
-// A change set whose seven sets are empty is the seven bytes 00 * 7.
+// A change set whose seven sets are empty is the seven bytes 00 * 7. When
+// read, a number takes at most 10 bytes (of the tenth only its lowest bit
+// counts, and one with bit 7 set is invalid) and bytes after the seventh
+// list are ignored. This file is the change set's one codec; the source's
+// reading of change-log rows (source_v016/change_log_value.h) calls it.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <type_traits>
 #include <unordered_set>
 #include <utility>
@@ -42,6 +47,23 @@ struct ChangeSet {
   Bytes serialize() const;
   friend bool operator==(const ChangeSet&, const ChangeSet&) = default;
 };
+
+// One change set as read back: the seven id lists as stored (order and
+// repeats kept; ids of 64 bits in every list).
+struct DecodedChangeSet {
+  std::vector<uint64_t> container_inserted;
+  std::vector<uint64_t> container_updated;
+  std::vector<uint64_t> child_updated;
+  std::vector<uint64_t> container_deleted;
+  std::vector<uint64_t> inserted;
+  std::vector<uint64_t> updated;
+  std::vector<uint64_t> deleted;
+  friend bool operator==(const DecodedChangeSet&, const DecodedChangeSet&) = default;
+};
+
+// The change set of a value, or nothing for an invalid value. No list
+// reserves room for more ids than the value has bytes.
+std::optional<DecodedChangeSet> decode_change_set(ByteView value);
 
 // One piece of a raw change-log value.
 struct LogPart {

@@ -1,10 +1,11 @@
 #include "v016/store/ephemeral_store.h"
 
-#include <mutex>
 #include <vector>
 
 #include "generic/trc/location.h"
+#include "generic/store/saturating_add.h"
 #include "platform/codec/fixed.h"
+#include "platform/try.h"
 #include "v016/store/change_log.h"
 
 namespace v016::store {
@@ -26,19 +27,11 @@ Bytes encode_counter(int64_t v) {
 
 }  // namespace
 
-const EphemeralStore::Map* EphemeralStore::find(uint8_t subspace) const {
-  auto it = maps_.find(subspace);
-  return it == maps_.end() ? nullptr : &it->second;
-}
-
-bool EphemeralStore::has_subspace(uint8_t subspace) const {
-  std::shared_lock lock(mutex_);
-  return find(subspace) != nullptr;
-}
+bool EphemeralStore::has_subspace(uint8_t subspace) const { return maps_.snapshot(subspace) != nullptr; }
 
 Result<bool> EphemeralStore::get_value(uint8_t subspace, ByteView key, const ValueReader& reader) {
-  std::shared_lock lock(mutex_);
-  const Map* map = find(subspace);
+  const generic::store::MemoryMaps::Read read(maps_);
+  const Map* map = read.find(subspace);
   if (!map) return false;
   auto it = map->find(key);
   if (it == map->end()) return false;
@@ -47,14 +40,14 @@ Result<bool> EphemeralStore::get_value(uint8_t subspace, ByteView key, const Val
 }
 
 Result<bool> EphemeralStore::exists(uint8_t subspace, ByteView key) {
-  std::shared_lock lock(mutex_);
-  const Map* map = find(subspace);
+  const generic::store::MemoryMaps::Read read(maps_);
+  const Map* map = read.find(subspace);
   return map && map->contains(key);
 }
 
 Result<int64_t> EphemeralStore::get_counter(uint8_t subspace, ByteView key) {
-  std::shared_lock lock(mutex_);
-  const Map* map = find(subspace);
+  const generic::store::MemoryMaps::Read read(maps_);
+  const Map* map = read.find(subspace);
   if (!map) return 0;
   auto it = map->find(key);
   if (it == map->end()) return 0;
@@ -62,49 +55,25 @@ Result<int64_t> EphemeralStore::get_counter(uint8_t subspace, ByteView key) {
 }
 
 Result<void> EphemeralStore::delete_range(uint8_t subspace, ByteView lower, ByteView upper) {
-  std::unique_lock lock(mutex_);
-  auto found = maps_.find(subspace);
-  if (found == maps_.end() || !key_less(lower, upper)) return {};
-  Map& map = found->second;
-  map.erase(map.lower_bound(lower), map.lower_bound(upper));
+  maps_.delete_range(subspace, lower, upper);
   return {};
 }
 
 Result<void> EphemeralStore::iterate(const ScanRange& range, const IterateCallback& callback) {
-  std::shared_lock lock(mutex_);
-  const Map* map = find(range.subspace);
-  if (!map || key_less(range.end, range.begin)) return {};
-  const auto from = map->lower_bound(range.begin);
-  const auto to = map->upper_bound(range.end);
+  const generic::store::MemoryMaps::Read read(maps_);
+  const Map* map = read.find(range.subspace);
+  if (!map) return {};
   const std::size_t max = range.first ? 1 : range.limit.value_or(SIZE_MAX);
-  std::size_t delivered = 0;
-  auto visit = [&](const Map::value_type& entry) -> Result<bool> {
-    ++delivered;
-    auto answer = callback(entry.first, entry.second);
-    if (!answer) return answer;
-    return *answer && delivered < max;
-  };
-  if (max == 0) return {};
-  if (range.ascending) {
-    for (auto it = from; it != to; ++it) {
-      auto go_on = visit(*it);
-      if (!go_on) return std::unexpected(std::move(go_on.error()));
-      if (!*go_on) break;
-    }
-  } else {
-    for (auto it = std::make_reverse_iterator(to); it != std::make_reverse_iterator(from); ++it) {
-      auto go_on = visit(*it);
-      if (!go_on) return std::unexpected(std::move(go_on.error()));
-      if (!*go_on) break;
-    }
-  }
+  auto walked = generic::store::walk(*map, range.begin, range.end, range.ascending, max,
+                                     [&](const Bytes& key, const Bytes& value) { return callback(key, value); });
+  if (!walked) return std::unexpected(std::move(walked.error()));
   return {};
 }
 
 // The state of one write: the selectors, the change ids and the ids
 // assigned so far.
 struct EphemeralStore::Writer {
-  EphemeralStore& store;
+  generic::store::MemoryMaps::Edit& edit;
   bool has_changes;
   CommittedIds ids;
   uint32_t account = 0xFFFFFFFF;
@@ -112,7 +81,7 @@ struct EphemeralStore::Writer {
   uint32_t document = 0xFFFFFFFF;
   uint64_t log_change_id = 0;
 
-  Map& map(uint8_t subspace) { return store.maps_[subspace]; }
+  Map& map(uint8_t subspace) { return edit.change(subspace); }
 
   Result<void> assign_change_ids(std::span<const uint32_t> changed) {
     if (changed.empty()) return {};
@@ -126,7 +95,7 @@ struct EphemeralStore::Writer {
         if (!value) return std::unexpected(std::move(value.error()));
         current = *value;
       }
-      const int64_t next = current + 1;
+      const int64_t next = generic::store::saturating_add(current, 1);
       counters[key] = encode_counter(next);
       ids.ids.emplace_back(CommittedIds::ChangeId{static_cast<uint64_t>(next), acc});
     }
@@ -150,9 +119,7 @@ struct EphemeralStore::Writer {
       const uint8_t subspace = as->cls.subspace(collection);
       const Bytes key = ValueKey::serialize_key(as->cls, account, collection, document);
       std::optional<ByteView> current;
-      if (const Map* m = store.find(subspace)) {
-        if (auto it = m->find(key); it != m->end()) current = ByteView(it->second);
-      }
+      if (const Bytes* stored = edit.lookup(subspace, key)) current = ByteView(*stored);
       if (!as->condition.matches(current)) return std::unexpected(Error(StoreEvent::AssertValueFailed));
     } else if (const auto* v = std::get_if<Operation::Value>(&op.v)) {
       return apply_value(*v);
@@ -208,7 +175,7 @@ struct EphemeralStore::Writer {
         if (!value) return std::unexpected(std::move(value.error()));
         current = *value;
       }
-      const int64_t sum = static_cast<int64_t>(static_cast<uint64_t>(current) + static_cast<uint64_t>(amount));
+      const int64_t sum = generic::store::saturating_add(current, amount);
       m[std::move(key)] = encode_counter(sum);
       if (!add) ids.ids.emplace_back(CommittedIds::CounterValue{sum});
     } else {
@@ -219,12 +186,16 @@ struct EphemeralStore::Writer {
 };
 
 Result<CommittedIds> EphemeralStore::write(std::span<const uint32_t> changed_accounts, std::span<const Operation> ops) {
-  std::unique_lock lock(mutex_);
-  Writer w{*this, !changed_accounts.empty(), {}};
-  if (auto r = w.assign_change_ids(changed_accounts); !r) return std::unexpected(std::move(r.error()));
-  for (const Operation& op : ops) {
-    if (auto r = w.apply(op); !r) return std::unexpected(std::move(r.error()));
-  }
+  generic::store::MemoryMaps::Edit edit(maps_);
+  Writer w{edit, !changed_accounts.empty(), {}};
+  // No rollback: what was applied before a failure is published with it.
+  auto applied = [&]() -> Result<void> {
+    TW_CHECK(w.assign_change_ids(changed_accounts));
+    for (const Operation& op : ops) TW_CHECK(w.apply(op));
+    return {};
+  }();
+  edit.publish();
+  if (!applied) return std::unexpected(std::move(applied.error()));
   return std::move(w.ids);
 }
 

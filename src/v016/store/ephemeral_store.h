@@ -1,21 +1,20 @@
-// EphemeralStore: the in-memory back end. One ordered map of key bytes to
-// value bytes per subspace letter (created by the first write into it),
-// keys in unsigned byte order, behind one reader-writer lock: reads and
-// scans take it shared, writes and range deletions exclusively.
+// EphemeralStore: the in-memory back end, over the shared snapshot storage
+// (generic/store/memory_maps.h): one ordered map of key bytes to value
+// bytes per subspace letter (created by the first write into it), keys in
+// unsigned byte order. Reads and scans hold the shared lock while they run
+// (their callbacks included), writes and range deletions the exclusive one.
 //
-// A write applies its operations in order under the lock and has no
-// rollback: a failing operation (an assertion, a counter of the wrong
-// length, a failing function) leaves the operations before it applied.
+// A write applies its operations in order and has no rollback: a failing
+// operation (an assertion, a counter of the wrong length, a failing
+// function) leaves the operations before it applied.
 //
 //   counter      := i64 as 8 bytes little-endian
 //   change id    := counter in 'n' under account:u32be
 #pragma once
 
-#include <map>
 #include <memory>
-#include <shared_mutex>
-#include <unordered_map>
 
+#include "generic/store/memory_maps.h"
 #include "v016/store/backend.h"
 #include "v016/store/bytes.h"
 
@@ -23,7 +22,7 @@ namespace v016::store {
 
 class EphemeralStore final : public Backend {
  public:
-  using Map = std::map<Bytes, Bytes, KeyLess>;
+  using Map = generic::store::MemoryMaps::Map;
 
   static std::shared_ptr<EphemeralStore> create() { return std::make_shared<EphemeralStore>(); }
 
@@ -40,10 +39,8 @@ class EphemeralStore final : public Backend {
 
  private:
   struct Writer;
-  const Map* find(uint8_t subspace) const;
 
-  mutable std::shared_mutex mutex_;
-  std::unordered_map<uint8_t, Map> maps_;
+  generic::store::MemoryMaps maps_;
 };
 
 }  // namespace v016::store

@@ -8,7 +8,9 @@
 #include "platform/text/utf8.h"
 #include "v016/store/archive_access.h"
 #include "v016/store/key_reader.h"
-#include "v016/store/search_index.h"
+#include "v016/store/search/search_index.h"
+#include "platform/text/utf8.h"
+#include "generic/trc/location.h"
 
 namespace v016::store {
 namespace {

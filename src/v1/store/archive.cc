@@ -7,7 +7,7 @@
 #include "platform/compress/lz4.h"
 #include "platform/compress/zstd.h"
 #include "platform/hash/xxh3.h"
-#include "v1/store/write/compress.h"
+#include "v1/store/codec/compress.h"
 
 namespace v1::store {
 namespace {
@@ -37,7 +37,7 @@ Error zstd_error(ByteView frame, std::string reason) {
 
 Result<Bytes> Archive::seal(Bytes payload, std::size_t threshold) {
   if (payload.size() >= threshold) {
-    auto frame = write::compress::zstd_compress(write::compress::kNoDictionary, payload, 1);
+    auto frame = codec::compress::zstd_compress(codec::compress::kNoDictionary, payload, 1);
     if (!frame) {
       return std::unexpected(Error(trc::StoreEvent::UnexpectedError)
                                  .caused_by(TW_TRC_LOCATION)
@@ -111,7 +111,7 @@ Result<Archive> Archive::unpack(ByteView stored) {
 }
 
 Result<Bytes> Archive::zstd_decompress(ByteView frame) {
-  namespace c = write::compress;
+  namespace c = codec::compress;
   auto slot = c::dictionary_slot_of_frame(frame);
   if (!slot) return std::unexpected(zstd_error(frame, std::move(slot.error())));
   auto size = c::check_content_size(frame, kMaxArchiveSize);

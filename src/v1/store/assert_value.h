@@ -1,37 +1,11 @@
-// A condition on the current value of a key, checked inside the transaction
-// before the operations after it. Only Absent holds for a missing key.
-//
-//   LastU32 / LastU64  the value ends in the number, big-endian
-//   Hash               XXH3-64 (seed 0) of the whole value equals the number
-//   ArchiveCheck       a stored value block's check value equals the number:
-//                      WithNumber reads bytes len-13..len-10 (needs 13 bytes),
-//                      Plain reads len-5..len-2 (needs 5), NoCheck never holds
-//   Exists / Absent
+// AssertValue: a write batch's condition on the current value of a key (the
+// shared ValueCondition under this store's name).
 #pragma once
 
-#include <cstdint>
-
-#include "v1/store/bytes.h"
+#include "generic/store/value_condition.h"
 
 namespace v1::store {
 
-struct AssertValue {
-  enum class Kind : uint8_t { LastU32, LastU64, Hash, ArchiveCheck, Exists, Absent };
-  enum class ArchiveForm : uint8_t { WithNumber, Plain, NoCheck };
-  Kind kind = Kind::Exists;
-  uint64_t number = 0;
-  ArchiveForm form = ArchiveForm::Plain;
-
-  static AssertValue last_u32(uint32_t n) { return {Kind::LastU32, n, {}}; }
-  static AssertValue last_u64(uint64_t n) { return {Kind::LastU64, n, {}}; }
-  static AssertValue hash(uint64_t h) { return {Kind::Hash, h, {}}; }
-  static AssertValue archive_check(uint32_t c, ArchiveForm f) { return {Kind::ArchiveCheck, c, f}; }
-  static AssertValue exists() { return {Kind::Exists, 0, {}}; }
-  static AssertValue absent() { return {Kind::Absent, 0, {}}; }
-
-  // Whether the assertion holds for the stored bytes of an existing key.
-  bool matches(ByteView value) const;
-  friend bool operator==(const AssertValue&, const AssertValue&) = default;
-};
+using AssertValue = generic::store::ValueCondition;
 
 }  // namespace v1::store

@@ -4,15 +4,16 @@
 //
 //   run_blocking       one write permit; a closed permit pool fails with
 //                      "server.thread-error", reason "semaphore closed"
-//   run_on_store_pool  one pool permit; work that ends by throwing (the
-//                      pool job went away without a result) fails with
+//   run_on_store_pool  one pool permit; a closed pool fails with
 //                      "server.thread-error", reason "channel closed"
+//
+// Neither catches what the work throws: an exception is a programming error
+// (or rt::Cancelled) and reaches the task wrapper as such; the permit is
+// given back on the way out.
 #pragma once
 
-#include <exception>
 #include <type_traits>
 
-#include "rt/cancelled.h"
 #include "rt/semaphore.h"
 #include "v1/store/store_error.h"
 
@@ -35,13 +36,7 @@ template <class F>
 auto run_on_store_pool(rt::Semaphore& pool, F&& fn) -> std::invoke_result_t<F> {
   auto permit = pool.acquire(1);
   if (!permit) return std::unexpected(thread_error("channel closed"));
-  try {
-    return fn();
-  } catch (const rt::Cancelled&) {
-    throw;
-  } catch (...) {
-    return std::unexpected(thread_error("channel closed"));
-  }
+  return fn();
 }
 
 }  // namespace v1::store

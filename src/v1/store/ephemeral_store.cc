@@ -1,8 +1,8 @@
 #include "v1/store/ephemeral_store.h"
 
 #include <limits>
-#include <mutex>
 
+#include "generic/store/saturating_add.h"
 #include "platform/codec/fixed.h"
 #include "v1/store/chunk_walk.h"
 #include "v1/store/commit_counters.h"
@@ -13,16 +13,10 @@
 namespace v1::store {
 namespace {
 
+using generic::store::saturating_add;
+
 // The location text that counter corruption carries in this back end.
 constexpr std::string_view kCounterCheck = "vendor/v1/crates/store/src/backend/mod:197";
-
-int64_t saturating_add(int64_t a, int64_t b) {
-  int64_t out = 0;
-  if (__builtin_add_overflow(a, b, &out)) {
-    return b > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
-  }
-  return out;
-}
 
 Result<int64_t> decode_counter(ByteView key, const Bytes* value) {
   if (value == nullptr) return 0;
@@ -39,38 +33,19 @@ Bytes encode_counter(int64_t v) {
 // Applies one chunk to private copies of the subspace maps it changes.
 class ChunkWriter {
  public:
-  ChunkWriter(const std::unordered_map<uint8_t, std::shared_ptr<const EphemeralStore::Map>>& maps,
-              const BatchChunk& chunk, AssignedIds& ids)
-      : maps_(maps), chunk_(chunk), ids_(ids) {}
+  ChunkWriter(generic::store::MemoryMaps::Edit& edit, const BatchChunk& chunk, AssignedIds& ids)
+      : edit_(edit), chunk_(chunk), ids_(ids) {}
 
   Result<void> run();
-  std::unordered_map<uint8_t, std::shared_ptr<EphemeralStore::Map>>& touched() { return touched_; }
 
  private:
-  const EphemeralStore::Map* map(uint8_t subspace) const {
-    if (auto it = touched_.find(subspace); it != touched_.end()) return it->second.get();
-    if (auto it = maps_.find(subspace); it != maps_.end()) return it->second.get();
-    return nullptr;
-  }
-  EphemeralStore::Map& mut(uint8_t subspace) {
-    auto& slot = touched_[subspace];
-    if (!slot) {
-      auto it = maps_.find(subspace);
-      slot = it != maps_.end() ? std::make_shared<EphemeralStore::Map>(*it->second)
-                               : std::make_shared<EphemeralStore::Map>();
-    }
-    return *slot;
-  }
-  const Bytes* lookup(uint8_t subspace, ByteView key) const {
-    const auto* m = map(subspace);
-    if (m == nullptr) return nullptr;
-    auto it = m->find(key);
-    return it == m->end() ? nullptr : &it->second;
-  }
-  Result<int64_t> counter(ByteView key) const { return decode_counter(key, lookup(kSubspaceCounter, key)); }
-  void store(uint8_t subspace, const Bytes& key, Bytes value) { mut(subspace)[key] = std::move(value); }
+  Result<int64_t> counter(ByteView key) const { return decode_counter(key, edit_.lookup(kSubspaceCounter, key)); }
+  void store(uint8_t subspace, const Bytes& key, Bytes value) { edit_.change(subspace)[key] = std::move(value); }
   void erase(uint8_t subspace, ByteView key) {
-    if (lookup(subspace, key) != nullptr) mut(subspace).erase(mut(subspace).find(key));
+    if (edit_.lookup(subspace, key) != nullptr) {
+      auto& map = edit_.change(subspace);
+      map.erase(map.find(key));
+    }
   }
 
   Result<void> counters();
@@ -81,10 +56,9 @@ class ChunkWriter {
     return key;
   }
 
-  const std::unordered_map<uint8_t, std::shared_ptr<const EphemeralStore::Map>>& maps_;
+  generic::store::MemoryMaps::Edit& edit_;
   const BatchChunk& chunk_;
   AssignedIds& ids_;
-  std::unordered_map<uint8_t, std::shared_ptr<EphemeralStore::Map>> touched_;
   ChunkSelectors sel_;
 };
 
@@ -130,7 +104,7 @@ Result<void> ChunkWriter::apply(const Operation& operation) {
   if (!selected) return std::unexpected(std::move(selected.error()));
   if (*selected) return {};
   if (const auto* as = std::get_if<OpAssertValue>(&operation)) {
-    const Bytes* current = lookup(as->value_class.subspace(), key_of(as->value_class));
+    const Bytes* current = edit_.lookup(as->value_class.subspace(), key_of(as->value_class));
     const bool holds = current == nullptr ? as->assertion.kind == AssertValue::Kind::Absent
                                           : as->assertion.matches(*current);
     if (!holds) return std::unexpected(assert_value_failed());
@@ -142,7 +116,7 @@ Result<void> ChunkWriter::apply(const Operation& operation) {
     if (*bytes) {
       store(subspace, key, std::move(**bytes));
     } else if (const auto* merge = std::get_if<OpMerge>(&v->op)) {
-      const Bytes* current = lookup(subspace, key);
+      const Bytes* current = edit_.lookup(subspace, key);
       auto result = merge->fn(current ? std::optional<ByteView>(*current) : std::nullopt, ids_);
       if (!result) return std::unexpected(std::move(result.error()));
       if (result->action == MergeResult::Action::Set) store(subspace, key, std::move(result->bytes));
@@ -152,7 +126,7 @@ Result<void> ChunkWriter::apply(const Operation& operation) {
     } else {
       const bool and_get = std::holds_alternative<OpAddAndGet>(v->op);
       const int64_t delta = and_get ? std::get<OpAddAndGet>(v->op).delta : std::get<OpAdd>(v->op).delta;
-      auto current = decode_counter(key, lookup(subspace, key));
+      auto current = decode_counter(key, edit_.lookup(subspace, key));
       if (!current) return std::unexpected(std::move(current.error()));
       const int64_t next = saturating_add(*current, delta);
       store(subspace, key, encode_counter(next));
@@ -170,11 +144,11 @@ Result<void> ChunkWriter::apply(const Operation& operation) {
     LogEntry entry = log_entry(*log, sel_.account, ids_);
     store(kSubspaceLog, entry.key, std::move(entry.value));
   } else if (const auto* range = std::get_if<OpDeleteRange>(&operation)) {
-    const auto* m = map(range->subspace);
+    const auto* m = edit_.find(range->subspace);
     if (m != nullptr && key_less(range->from, range->to)) {
       auto first = m->lower_bound(ByteView(range->from));
       if (first != m->end() && key_less(first->first, range->to)) {
-        auto& w = mut(range->subspace);
+        auto& w = edit_.change(range->subspace);
         w.erase(w.lower_bound(ByteView(range->from)), w.lower_bound(ByteView(range->to)));
       }
     }
@@ -192,94 +166,64 @@ Result<void> ChunkWriter::run() {
 
 }  // namespace
 
-const EphemeralStore::Map* EphemeralStore::find(uint8_t subspace) const {
-  auto it = maps_.find(subspace);
-  return it == maps_.end() ? nullptr : it->second.get();
-}
-
 Result<bool> EphemeralStore::get(uint8_t subspace, ByteView key, const ValueFn& found) {
-  std::shared_lock lock(mutex_);
-  const Map* m = find(subspace);
-  if (m == nullptr) return false;
-  auto it = m->find(key);
-  if (it == m->end()) return false;
+  const auto map = maps_.snapshot(subspace);
+  if (map == nullptr) return false;
+  auto it = map->find(key);
+  if (it == map->end()) return false;
   if (auto r = found(it->second); !r) return std::unexpected(std::move(r.error()));
   return true;
 }
 
 Result<bool> EphemeralStore::exists(uint8_t subspace, ByteView key) {
-  std::shared_lock lock(mutex_);
-  const Map* m = find(subspace);
-  return m != nullptr && m->contains(key);
+  const auto map = maps_.snapshot(subspace);
+  return map != nullptr && map->contains(key);
 }
 
 Result<int64_t> EphemeralStore::get_counter(uint8_t subspace, ByteView key) {
-  std::shared_lock lock(mutex_);
-  const Map* m = find(subspace);
-  if (m == nullptr) return 0;
-  auto it = m->find(key);
-  return decode_counter(key, it == m->end() ? nullptr : &it->second);
+  const auto map = maps_.snapshot(subspace);
+  if (map == nullptr) return 0;
+  auto it = map->find(key);
+  return decode_counter(key, it == map->end() ? nullptr : &it->second);
 }
 
 Result<void> EphemeralStore::delete_range(uint8_t subspace, ByteView from, ByteView to) {
-  std::unique_lock lock(mutex_);
-  auto it = maps_.find(subspace);
-  if (it == maps_.end() || !key_less(from, to)) return {};
-  auto copy = std::make_shared<Map>(*it->second);
-  copy->erase(copy->lower_bound(from), copy->lower_bound(to));
-  it->second = std::move(copy);
+  maps_.delete_range(subspace, from, to);
   return {};
 }
 
 Result<void> EphemeralStore::iterate(const IterateParams& params, const ScanFn& fn) {
-  // Scan a snapshot: the map is immutable once published, so the lock is
-  // held only to take the reference, and callbacks may use the store.
-  std::shared_ptr<const Map> snapshot;
-  {
-    std::shared_lock lock(mutex_);
-    auto it = maps_.find(params.subspace);
-    if (it == maps_.end()) return {};
-    snapshot = it->second;
-  }
-  if (key_less(params.end, params.begin)) return {};
-  auto first = snapshot->lower_bound(ByteView(params.begin));
-  auto last = snapshot->upper_bound(ByteView(params.end));
-  std::size_t seen = 0;
+  // The snapshot is immutable, so callbacks may use the store.
+  const auto map = maps_.snapshot(params.subspace);
+  if (map == nullptr) return {};
   const std::size_t limit = params.limit.value_or(std::numeric_limits<std::size_t>::max());
-  auto visit = [&](const auto& entry) -> Result<bool> {
-    if (seen >= limit) return false;
-    ++seen;
-    return fn(entry.first, params.values ? ByteView(entry.second) : ByteView());
-  };
-  if (params.ascending) {
-    for (auto it = first; it != last; ++it) {
-      auto r = visit(*it);
-      if (!r) return std::unexpected(std::move(r.error()));
-      if (!*r) break;
-    }
-  } else {
-    for (auto it = last; it != first;) {
-      --it;
-      auto r = visit(*it);
-      if (!r) return std::unexpected(std::move(r.error()));
-      if (!*r) break;
-    }
+  auto walked = generic::store::walk(*map, params.begin, params.end, params.ascending, limit,
+                                     [&](const Bytes& key, const Bytes& value) -> Result<bool> {
+                                       return fn(key, params.values ? ByteView(value) : ByteView());
+                                     });
+  if (!walked) return std::unexpected(std::move(walked.error()));
+  return {};
+}
+
+Result<void> EphemeralStore::read_ranges(const std::vector<IterateParams>& ranges, const ScanFn& sink) const {
+  if (ranges.empty()) return {};
+  const auto map = maps_.snapshot(ranges.front().subspace);
+  if (map == nullptr) return {};
+  for (const IterateParams& range : ranges) {
+    auto walked = generic::store::walk(*map, range.begin, range.end, true, std::numeric_limits<std::size_t>::max(),
+                                       [&](const Bytes& key, const Bytes& value) { return sink(key, value); });
+    if (!walked) return std::unexpected(std::move(walked.error()));
+    if (!*walked) break;  // the sink stopped the read
   }
   return {};
 }
 
 Result<void> EphemeralStore::write(const BatchChunk& chunk, AssignedIds& ids) {
-  std::unique_lock lock(mutex_);
-  ChunkWriter writer(maps_, chunk, ids);
+  generic::store::MemoryMaps::Edit edit(maps_);
+  ChunkWriter writer(edit, chunk, ids);
   if (auto r = writer.run(); !r) return r;
-  for (auto& [subspace, map] : writer.touched()) maps_[subspace] = std::move(map);
+  edit.publish();
   return {};
-}
-
-std::size_t EphemeralStore::size(uint8_t subspace) const {
-  std::shared_lock lock(mutex_);
-  const Map* m = find(subspace);
-  return m == nullptr ? 0 : m->size();
 }
 
 }  // namespace v1::store

@@ -21,36 +21,33 @@ std::expected<std::shared_ptr<SqlReadReplicaStore>, std::string> SqlReadReplicaS
   return std::make_shared<SqlReadReplicaStore>(std::move(primary), std::move(replicas));
 }
 
-template <class T, class Op>
-Result<T> SqlReadReplicaStore::read(Op&& op) {
-  const std::size_t index = next_replica_.fetch_add(1, std::memory_order_relaxed) % replicas_.size();
-  Result<T> first = op(*replicas_[index]);
-  if (first || is_assert_failure(first.error())) return first;
-  return op(*primary_);
+template <class Op>
+auto SqlReadReplicaStore::read(Op&& op) {
+  return reads_.read(std::forward<Op>(op), is_assert_failure);
 }
 
 Result<bool> SqlReadReplicaStore::get(uint8_t subspace, ByteView key, const ValueFn& found) {
-  return read<bool>([&](Backend& b) { return b.get(subspace, key, found); });
+  return read([&](Backend& b) { return b.get(subspace, key, found); });
 }
 
 Result<bool> SqlReadReplicaStore::exists(uint8_t subspace, ByteView key) {
-  return read<bool>([&](Backend& b) { return b.exists(subspace, key); });
+  return read([&](Backend& b) { return b.exists(subspace, key); });
 }
 
 Result<int64_t> SqlReadReplicaStore::get_counter(uint8_t subspace, ByteView key) {
-  return read<int64_t>([&](Backend& b) { return b.get_counter(subspace, key); });
+  return read([&](Backend& b) { return b.get_counter(subspace, key); });
 }
 
 Result<void> SqlReadReplicaStore::iterate(const IterateParams& params, const ScanFn& fn) {
-  return read<void>([&](Backend& b) { return b.iterate(params, fn); });
+  return read([&](Backend& b) { return b.iterate(params, fn); });
 }
 
 Result<void> SqlReadReplicaStore::delete_range(uint8_t subspace, ByteView from, ByteView to) {
-  return primary_->delete_range(subspace, from, to);
+  return reads_.primary()->delete_range(subspace, from, to);
 }
 
 Result<void> SqlReadReplicaStore::write(const BatchChunk& chunk, AssignedIds& ids) {
-  return primary_->write(chunk, ids);
+  return reads_.primary()->write(chunk, ids);
 }
 
 Result<Rows> SqlReadReplicaStore::query(std::string_view, std::vector<Value>) {

@@ -1,16 +1,17 @@
 // SqlReadReplicaStore: a PostgreSQL or MySQL primary with one or more read
-// replicas of the same kind. Each read takes the next replica in turn (one
+// replicas of the same kind, over the shared dispatch
+// (generic/store/replica_reads.h). Each read takes the next replica in turn (one
 // atomic counter) and falls back to the primary when the replica fails;
 // "store.assert-value-failed" ends a read at once. Writes, range deletes
 // and lookup queries never reach a replica.
 #pragma once
 
-#include <atomic>
 #include <expected>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "generic/store/replica_reads.h"
 #include "v1/store/backend.h"
 
 namespace v1::store {
@@ -33,16 +34,14 @@ class SqlReadReplicaStore final : public Backend {
   Result<Rows> query(std::string_view sql, std::vector<Value> params) override;
 
   SqlReadReplicaStore(std::shared_ptr<Backend> primary, std::vector<std::shared_ptr<Backend>> replicas)
-      : primary_(std::move(primary)), replicas_(std::move(replicas)) {}
+      : reads_(std::move(primary), std::move(replicas)) {}
 
  private:
   // Runs `op` on the next replica, then on the primary.
-  template <class T, class Op>
-  Result<T> read(Op&& op);
+  template <class Op>
+  auto read(Op&& op);
 
-  std::shared_ptr<Backend> primary_;
-  std::vector<std::shared_ptr<Backend>> replicas_;
-  std::atomic<std::size_t> next_replica_{0};
+  generic::store::ReplicaReads<std::shared_ptr<Backend>> reads_;
 };
 
 }  // namespace v1::store

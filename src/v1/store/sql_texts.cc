@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/sql/sqlite_counter.h"
 #include "v1/store/internal_error.h"
 #include "v1/store/subspace.h"
 
@@ -19,10 +20,10 @@ SqliteStatementTable SqliteStatementTable::build() {
     r[2] = fmt::format("INSERT INTO {} (k, v) VALUES (?, ?) ON CONFLICT(k) DO UPDATE SET v = excluded.v", l);
     r[3] = fmt::format("INSERT OR IGNORE INTO {} (k) VALUES (?)", l);
     r[4] = fmt::format("DELETE FROM {} WHERE k = ?", l);
-    r[5] = fmt::format("INSERT INTO {} (k, v) VALUES (?, ?) ON CONFLICT(k) DO UPDATE SET v = v + excluded.v", l);
-    r[6] = fmt::format("UPDATE {} SET v = v + ? WHERE k = ?", l);
-    r[7] = fmt::format(
-        "INSERT INTO {} (k, v) VALUES (?, ?) ON CONFLICT(k) DO UPDATE SET v = v + excluded.v RETURNING v", l);
+    // Counter sums saturate at the 64-bit range instead of becoming REAL.
+    r[5] = fmt::format(fmt::runtime(platform::sql::kSqliteCounterAdd), l);
+    r[6] = fmt::format(fmt::runtime(platform::sql::kSqliteCounterUpdate), l);
+    r[7] = fmt::format(fmt::runtime(platform::sql::kSqliteCounterAddReturning), l);
     r[8] = fmt::format("DELETE FROM {} WHERE k >= ? AND k < ?", l);
     r[9] = fmt::format("DELETE FROM {} WHERE v = 0", l);
     for (int f = 0; f < 2; ++f) {

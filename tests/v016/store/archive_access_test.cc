@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "error_helpers.h"
-#include "v016/store/search_index.h"
+#include "v016/store/search/search_index.h"
 
 namespace v016::store {
 namespace {

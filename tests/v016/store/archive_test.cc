@@ -124,6 +124,10 @@ TEST(ArchiveTest, DecompressionFailures) {
       {"02 00", "expected another byte, found none"},
       {"02 00 00 00 30 61 62 63", "provided output is too small for the decompressed data, actual 2, expected 3"},
       {"05 00 00 00 50 61 62", "literal is out of bounds of the input"},
+      // A size no two-byte block can produce is refused before the output
+      // (here 4 GiB) is allocated.
+      {"FF FF FF FF 10 41", "declared size 4294967295 is more than a block of 2 bytes can produce"},
+      {"FF 01 00 00 10 41", "declared size 511 is more than a block of 2 bytes can produce"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.payload);
@@ -134,6 +138,15 @@ TEST(ArchiveTest, DecompressionFailures) {
     EXPECT_EQ(text_of(r.error(), trc::Key::Reason), c.reason);
     EXPECT_EQ(testing::bytes_of(r.error(), trc::Key::Value), hex(c.payload));
   }
+  // The seven stored bytes FF FF FF FF 10 41 90 (marker 0x90: compressed,
+  // no check value) are refused the same way.
+  auto huge = Archive::unpack(hex("FF FF FF FF 10 41 90"));
+  ASSERT_FALSE(huge);
+  EXPECT_EQ(event_name(huge.error()), "store.decompress-error");
+  // A size within the block's reach is accepted: 510 bytes from two.
+  auto reach = Archive::unpack(compressed_value(hex("FE 01 00 00 10 41")));
+  ASSERT_TRUE(reach);
+  EXPECT_EQ(reach->payload.to_bytes().size(), 510u);
   // A block that produces fewer bytes than declared is zero-filled.
   auto shortfall = Archive::unpack(compressed_value(hex("04 00 00 00 20 61 62")));
   ASSERT_TRUE(shortfall);

@@ -4,12 +4,17 @@
 // rows, index entries, assertions, merge functions and chunked commits.
 //
 // A back end's test file instantiates the suite with a factory type that has
-// `v016::store::Store make()` and `static constexpr bool kAtomicChunks`
-// (true when a chunk whose assertion fails leaves nothing written; the
-// in-memory back end applies the operations before the failing one). The
-// factory may hold state such as a temporary directory:
+// `v016::store::Store make()` and the back end's known differences:
+//   static constexpr bool kAtomicChunks              true when a chunk whose
+//       assertion fails leaves nothing written (the in-memory back end
+//       applies the operations before the failing one);
+//   static constexpr std::string_view kReaderErrorEvent  the event a failing
+//       value reader ends a point read with ("store.data-corruption" when the
+//       reader's own error comes back, SQLite wraps it in its own event).
+// The factory may hold state such as a temporary directory:
 //
 //   struct SqliteFactory { static constexpr bool kAtomicChunks = true;
+//                          static constexpr std::string_view kReaderErrorEvent = "store.sqlite-error";
 //                          tw::testing::TempDir dir; v016::store::Store make(); };
 //   INSTANTIATE_TYPED_TEST_SUITE_P(Sqlite, StoreConformance, ::testing::Types<SqliteFactory>);
 //
@@ -18,7 +23,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "error_helpers.h"
@@ -99,8 +106,10 @@ TYPED_TEST_P(StoreConformance, ReaderErrorsEndWithTheDispatchPlace) {
     this->put('t', {0x00}, v);
     auto r = this->store.get_u32(RawKey{'t', {0x00}});
     ASSERT_FALSE(r);
-    EXPECT_EQ(event_name(r.error()), "store.data-corruption");
-    EXPECT_EQ(context_keys(r.error()), (std::vector<std::string>{"causedBy", "causedBy"}));
+    EXPECT_EQ(event_name(r.error()), TypeParam::kReaderErrorEvent);
+    if (TypeParam::kReaderErrorEvent == "store.data-corruption") {
+      EXPECT_EQ(context_keys(r.error()), (std::vector<std::string>{"causedBy", "causedBy"}));
+    }
   }
 }
 
@@ -125,6 +134,38 @@ TYPED_TEST_P(StoreConformance, Counters) {
   more.add_counter(quota, 10);
   ASSERT_TRUE(this->store.commit(more));
   EXPECT_EQ(this->counter(quota, 5), 13);
+}
+
+TYPED_TEST_P(StoreConformance, CounterAddsSaturateAtThe64BitRange) {
+  constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+  constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+  const ValueClass quota = ValueClass::AccountQuota{};
+  WriteBatch up;
+  up.with_account_id(7);
+  up.add_counter(quota, kMax);
+  up.add_counter(quota, 5);
+  up.add_and_get_counter(quota, 1);
+  auto ids = this->store.commit(up);
+  ASSERT_TRUE(ids) << ids.error().to_string();
+  EXPECT_EQ((*ids)[0].counter_values(), (std::vector<int64_t>{kMax}));
+  EXPECT_EQ(this->counter(quota, 7), kMax);
+
+  WriteBatch down;
+  down.with_account_id(7);
+  down.add_counter(quota, kMin);  // kMax + kMin = -1
+  down.add_counter(quota, kMin);
+  down.add_and_get_counter(quota, -1000);
+  ids = this->store.commit(down);
+  ASSERT_TRUE(ids) << ids.error().to_string();
+  EXPECT_EQ((*ids)[0].counter_values(), (std::vector<int64_t>{kMin}));
+  EXPECT_EQ(this->counter(quota, 7), kMin);
+  // Still a counter: it moves back from the end it stopped at.
+  WriteBatch back;
+  back.with_account_id(7);
+  back.add_and_get_counter(quota, 3);
+  ids = this->store.commit(back);
+  ASSERT_TRUE(ids);
+  EXPECT_EQ((*ids)[0].counter_values(), (std::vector<int64_t>{kMin + 3}));
 }
 
 TYPED_TEST_P(StoreConformance, ScansAreOrderedAndInclusive) {
@@ -363,6 +404,7 @@ TYPED_TEST_P(StoreConformance, UniqueIndexEntriesRefuseASecondOwner) {
 }
 
 REGISTER_TYPED_TEST_SUITE_P(StoreConformance, PointReadsAndExistence, ReaderErrorsEndWithTheDispatchPlace, Counters,
+                            CounterAddsSaturateAtThe64BitRange,
                             ScansAreOrderedAndInclusive, ScanValuesAndCallbackAnswers, RangeDeletesAreHalfOpen,
                             ChangeIdsAndChangeLogRows, IndexEntries, Assertions, CommitTimeFunctions,
                             LargeBatchesCommitInChunksWithTheirOwnChangeIds, UniqueIndexEntriesRefuseASecondOwner);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 #include "conformance.h"
 
 namespace v016::store {
@@ -13,6 +15,7 @@ using testing::hex;
 
 struct EphemeralFactory {
   static constexpr bool kAtomicChunks = false;
+  static constexpr std::string_view kReaderErrorEvent = "store.data-corruption";
   std::shared_ptr<EphemeralStore> backend = EphemeralStore::create();
   Store make() { return Store(backend); }
 };

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/hex.h"
 #include "v016/store/bytes.h"
 
 namespace v016::store::testing {
@@ -31,20 +32,6 @@ inline Bytes bytes_of(const Error& e, trc::Key key) {
   return {};
 }
 
-inline Bytes hex(std::string_view s) {
-  Bytes out;
-  int hi = -1;
-  for (char c : s) {
-    int d = (c >= '0' && c <= '9') ? c - '0' : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : -1;
-    if (d < 0) continue;
-    if (hi < 0) {
-      hi = d;
-    } else {
-      out.push_back(static_cast<uint8_t>(hi * 16 + d));
-      hi = -1;
-    }
-  }
-  return out;
-}
+using support::hex;
 
 }  // namespace v016::store::testing

@@ -22,13 +22,17 @@ TEST(Blocking, RunsUnderAPermit) {
   EXPECT_EQ(testing::text_of(closed.error(), trc::Key::Reason), "semaphore closed");
 }
 
-TEST(Blocking, AJobThatThrowsIsAThreadErrorAndThePoolStaysUsable) {
-  rt::Semaphore pool(2);
-  auto r = run_on_store_pool(pool, []() -> Result<int> { throw std::runtime_error("boom"); });
-  ASSERT_FALSE(r);
-  EXPECT_EQ(testing::event_name(r.error()), "server.thread-error");
-  EXPECT_EQ(testing::text_of(r.error(), trc::Key::Reason), "channel closed");
+TEST(Blocking, AJobThatThrowsReachesTheCallerAndThePoolStaysUsable) {
+  // A throw is a programming error, not a store error: it is not turned into
+  // "server.thread-error", and the permit is given back on the way out.
+  rt::Semaphore pool(1);
+  EXPECT_THROW(run_on_store_pool(pool, []() -> Result<int> { throw std::logic_error("boom"); }), std::logic_error);
+  EXPECT_EQ(pool.available_permits(), 1u);
   EXPECT_EQ(*run_on_store_pool(pool, []() -> Result<int> { return 3; }), 3);
+  pool.close();
+  auto closed = run_on_store_pool(pool, []() -> Result<int> { return 1; });
+  ASSERT_FALSE(closed);
+  EXPECT_EQ(testing::text_of(closed.error(), trc::Key::Reason), "channel closed");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,36 @@ TYPED_TEST_P(StoreConformance, Counters) {
   ASSERT_TRUE(ids);
   EXPECT_EQ(ids->last_counter, 11);
 
+}
+
+TYPED_TEST_P(StoreConformance, CounterAddsSaturateAtThe64BitRange) {
+  constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+  constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+  const ValueClass cls = Raw{{0x07, 9}, 'n'};
+  WriteBatch up;
+  up.push_value(cls, OpAdd{kMax}, 8);
+  up.push_value(cls, OpAdd{5}, 8);
+  up.push_value(cls, OpAddAndGet{1}, 8);
+  auto ids = this->commit(up);
+  ASSERT_TRUE(ids) << ids.error().to_string();
+  EXPECT_EQ(ids->last_counter, kMax);
+  EXPECT_EQ(this->counter(cls), kMax);
+
+  WriteBatch down;
+  down.push_value(cls, OpAdd{kMin}, 8);  // kMax + kMin = -1
+  down.push_value(cls, OpAdd{kMin}, 8);
+  down.push_value(cls, OpAddAndGet{-1000}, 8);
+  ids = this->commit(down);
+  ASSERT_TRUE(ids) << ids.error().to_string();
+  EXPECT_EQ(ids->last_counter, kMin);
+  EXPECT_EQ(this->counter(cls), kMin);
+
+  // Still a counter: it moves back from the end it stopped at.
+  WriteBatch back;
+  back.push_value(cls, OpAddAndGet{3}, 8);
+  ids = this->commit(back);
+  ASSERT_TRUE(ids);
+  EXPECT_EQ(ids->last_counter, kMin + 3);
 }
 
 TYPED_TEST_P(StoreConformance, Assertions) {
@@ -318,7 +349,8 @@ TYPED_TEST_P(StoreConformance, MergeAndIndexEntries) {
 }
 
 REGISTER_TYPED_TEST_SUITE_P(StoreConformance, PointReadsAndExistence, DecoderErrorsEndWithTheDispatchLocation,
-                            ScansAreOrderedAndInclusive, RangeDeletesAreHalfOpen, Counters, Assertions,
+                            ScansAreOrderedAndInclusive, RangeDeletesAreHalfOpen, Counters,
+                            CounterAddsSaturateAtThe64BitRange, Assertions,
                             FailedChunkIsUnwrittenEarlierChunksStay, ChangeIdsAndChangeLog,
                             AssignedIdsResolvePlaceholders, QuotaLimitsLeaveTheChunkUnwritten,
                             MergeAndIndexEntries);

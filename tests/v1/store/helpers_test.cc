@@ -6,9 +6,7 @@
 #include "v1/store/ephemeral_store.h"
 #include "v1/store/fs_error.h"
 #include "v1/store/intersect.h"
-#include "v1/store/s3_error.h"
-#include "v1/store/s3_object_key.h"
-#include "v1/store/write/retry_delay.h"
+#include "v1/store/codec/retry_delay.h"
 #include "v1/store/scan_callbacks.h"
 #include "v1/store/store.h"
 
@@ -23,7 +21,7 @@ TEST(RetryDelay, StaysWithinTheCap) {
   for (auto c : {Case{0, 250}, Case{3, 2000}, Case{11, 512000}, Case{12, 1000000}, Case{40, 1000000}}) {
     int64_t max_seen = 0;
     for (int i = 0; i < 2000; ++i) {
-      const auto d = write::retry_delay(c.attempt).count();
+      const auto d = codec::retry_delay(c.attempt).count();
       ASSERT_GE(d, 0);
       ASSERT_LE(d, c.cap);
       max_seen = std::max<int64_t>(max_seen, d);
@@ -48,41 +46,6 @@ TEST(FsError, ReasonOnly) {
   Error e = fs_error_into_trc(std::make_error_code(std::errc::no_such_file_or_directory));
   EXPECT_EQ(testing::event_name(e), "store.filesystem-error");
   EXPECT_EQ(testing::context_keys(e), (std::vector<std::string>{"reason"}));
-}
-
-TEST(S3Error, CodeOnlyForStatusAndWritesNotSeen) {
-  using Kind = trc::S3ClientError::Kind;
-  struct Case {
-    trc::S3ClientError in;
-    std::vector<std::string> keys;
-    uint64_t code;
-  };
-  const std::string lost =
-      "PUT acknowledged with 2xx but object not visible to read path; backend may be silently losing writes";
-  const Case cases[] = {
-      {{"S3 request failed: connection refused", Kind::Other, 0}, {"reason"}, ~0ull},
-      {{"S3 returned status 503", Kind::Status, 503}, {"reason", "code"}, 503},
-      {{lost, Kind::WriteNotVisible, 0}, {"reason", "code"}, 404},
-      {{"Invalid S3 object key k", Kind::Other, 0}, {"reason"}, ~0ull},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.in.text);
-    Error e = s3_error_into_trc(c.in);
-    EXPECT_EQ(testing::event_name(e), "store.s3-error");
-    EXPECT_EQ(testing::context_keys(e), c.keys);
-    EXPECT_EQ(testing::text_of(e, trc::Key::Reason), c.in.text);
-    EXPECT_EQ(testing::uint_of(e, trc::Key::Code), c.code);
-  }
-}
-
-TEST(S3ObjectKey, PrefixThenBase32Name) {
-  // 00 44 32 14 C7 is the 5-bit groups 0..7; FF is 31 then 28 (padded).
-  const Bytes five{0x00, 0x44, 0x32, 0x14, 0xC7};
-  EXPECT_EQ(s3_object_key(std::nullopt, five), "abcdefgh");
-  EXPECT_EQ(s3_object_key("", five), "abcdefgh");
-  EXPECT_EQ(s3_object_key("blobs/", five), "blobs/abcdefgh");
-  EXPECT_EQ(s3_object_key(std::nullopt, Bytes{0xFF}), "32");
-  EXPECT_EQ(s3_object_key(std::nullopt, Bytes(32, 0)), std::string(52, 'a'));
 }
 
 class ScanCallbacks : public ::testing::Test {

@@ -14,8 +14,13 @@ TEST(SqliteStatementTable, TextsAndOrder) {
   EXPECT_EQ(t.rows().back()[17], "SELECT k, v FROM u WHERE k >= ? AND k <= ? ORDER BY k DESC LIMIT 1");
   EXPECT_EQ(t.row_of('m'), 23u);
   EXPECT_EQ(t.row_of('n'), 12u);
+  // The counter sums saturate at the 64-bit range rather than turning into
+  // REAL (the conformance suite checks the outcome).
   EXPECT_EQ(t.text('n', 7),
-            "INSERT INTO n (k, v) VALUES (?, ?) ON CONFLICT(k) DO UPDATE SET v = v + excluded.v RETURNING v");
+            "INSERT INTO n (k, v) VALUES (?1, ?2) ON CONFLICT(k) DO UPDATE SET v = "
+            "CASE WHEN excluded.v > 0 AND v > 9223372036854775807 - excluded.v THEN 9223372036854775807 "
+            "WHEN excluded.v < 0 AND v < -9223372036854775807 - 1 - excluded.v THEN -9223372036854775807 - 1 "
+            "ELSE v + excluded.v END RETURNING v");
   EXPECT_EQ(t.text('x', 8), "DELETE FROM x WHERE k >= ? AND k < ?");
   EXPECT_EQ(t.text('p', 10), "SELECT k FROM p WHERE k >= ? AND k <= ? ORDER BY k ASC");
   EXPECT_EQ(t.text('p', 13), "SELECT k, v FROM p WHERE k >= ? AND k <= ? ORDER BY k DESC");

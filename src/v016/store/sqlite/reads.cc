@@ -1,20 +1,20 @@
 // Point reads, the range scan, the range delete and the blob table: each
 // one job under a worker permit with one pooled connection and one cached
 // statement, released before the job's result goes back to the caller.
-#include "generic/trc/location.h"
+#include "platform/sql/sqlite_column.h"
 #include "platform/sql/sqlite_statement.h"
 #include "v016/store/sqlite/errors.h"
 #include "v016/store/sqlite/sqlite_store.h"
 #include "v016/store/sqlite/statements.h"
-#include "v1/store/sqlite/errors.h"
+#include "generic/trc/location.h"
 
 namespace v016::store::sqlite {
 namespace {
 
 using platform::sql::PooledConnection;
 using platform::sql::SqliteStatement;
-using v1::store::sqlite::holds_bytes;
-using v1::store::sqlite::invalid_column_type;
+using platform::sql::holds_bytes;
+using platform::sql::invalid_column_type;
 
 // The cached statement of `format` for the table `letter`.
 Result<SqliteStatement> prepare(PooledConnection& c, std::string_view format, uint8_t letter) {

@@ -2,16 +2,13 @@
 
 #include <algorithm>
 
-#include "v1/store/sqlite/settings.h"
+#include "generic/store/worker_count.h"
 
 namespace v016::store::sqlite {
 
 uint32_t worker_threads(const SqliteSettings& settings) {
-  // The processor rule is the version 1 store's; the floor of 4 is applied
-  // to the configured count as well.
-  v1::store::sqlite::SqliteSettings v1_settings;
-  v1_settings.pool_workers = settings.pool_workers;
-  return std::max<uint32_t>(v1::store::sqlite::worker_count(v1_settings), 4);
+  // The floor of 4 applies to a configured count as well.
+  return std::max<uint32_t>(generic::store::worker_count(settings.pool_workers), 4);
 }
 
 }  // namespace v016::store::sqlite

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/sql/sqlite_counter.h"
+
 #include "v016/store/bytes.h"
 
 namespace v016::store::sqlite {
@@ -17,11 +19,10 @@ inline constexpr std::string_view kSelectExists = "SELECT 1 FROM {} WHERE k = ?"
 inline constexpr std::string_view kSelectValue = "SELECT v FROM {} WHERE k = ?";
 inline constexpr std::string_view kDeleteRange = "DELETE FROM {} WHERE k >= ? AND k < ?";
 inline constexpr std::string_view kInsertOrReplace = "INSERT OR REPLACE INTO {} (k, v) VALUES (?, ?)";
-inline constexpr std::string_view kCounterAdd =
-    "INSERT INTO {} (k, v) VALUES (?, ?) ON CONFLICT(k) DO UPDATE SET v = v + excluded.v";
-inline constexpr std::string_view kCounterSubtract = "UPDATE {} SET v = v + ? WHERE k = ?";
-inline constexpr std::string_view kCounterAddReturning =
-    "INSERT INTO {} (k, v) VALUES (?, ?) ON CONFLICT(k) DO UPDATE SET v = v + excluded.v RETURNING v";
+// Counter sums saturate at the 64-bit range (platform/sql/sqlite_counter.h).
+inline constexpr std::string_view kCounterAdd = platform::sql::kSqliteCounterAdd;
+inline constexpr std::string_view kCounterSubtract = platform::sql::kSqliteCounterUpdate;
+inline constexpr std::string_view kCounterAddReturning = platform::sql::kSqliteCounterAddReturning;
 inline constexpr std::string_view kDeleteKey = "DELETE FROM {} WHERE k = ?";
 
 inline constexpr std::string_view kTakeChangeId =

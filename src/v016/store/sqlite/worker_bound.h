@@ -1,66 +1,40 @@
-// WorkerBound: the worker pool of a store, as a bound rather than threads.
-// A job runs on the caller's thread while it holds one of `size` permits,
-// so at most `size` jobs of the store run at once and the rest wait in
-// line. A job started from within a job of the same bound (a scan callback
-// reading the same store) runs at once on that thread without a second
-// permit, as a worker thread runs the jobs it waits for; so nested jobs
-// cannot wait on permits their own callers hold. A job that ends by
-// throwing (other than a stop of its task) ended without a result:
-// "server.thread-error", reason "channel closed".
+// WorkerBound: the worker pool of a version 0.16 SQLite store, as the shared
+// re-entrant bound (generic/store/worker_bound.h). A job runs on the
+// caller's thread under one of `size` permits; a job started from within a
+// job of the same bound runs at once without a second one. A closed bound
+// fails the job with "server.thread-error", reason "channel closed". A job
+// that throws is not turned into a store error: the exception reaches the
+// task wrapper.
 #pragma once
 
 #include <cstdint>
+#include <stop_token>
 #include <type_traits>
 
-#include "rt/cancelled.h"
-#include "rt/semaphore.h"
+#include "generic/store/worker_bound.h"
 #include "v016/store/store_error.h"
 
 namespace v016::store::sqlite {
 
 class WorkerBound {
  public:
-  explicit WorkerBound(uint32_t size) : size_(size), permits_(size) {}
+  explicit WorkerBound(uint32_t size) : bound_(size) {}
 
-  uint32_t size() const { return size_; }
-  std::size_t available() const { return permits_.available_permits(); }
+  uint32_t size() const { return static_cast<uint32_t>(bound_.size()); }
+  std::size_t available() const { return bound_.available(); }
 
   // REQUIRES: job() returns a Result<T>.
   template <class Job>
-  auto run(Job&& job) -> std::invoke_result_t<Job> {
-    rt::Permit permit;
-    if (current_ != this) {
-      auto acquired = permits_.acquire(1);
-      if (!acquired) return std::unexpected(channel_closed());
-      permit = std::move(*acquired);
-    }
-    Running running(this);
-    try {
-      return job();
-    } catch (const rt::Cancelled&) {
-      throw;
-    } catch (...) {
-      return std::unexpected(channel_closed());
-    }
+  auto run(Job&& job, std::stop_token stop = {}) -> std::invoke_result_t<Job> {
+    auto hold = bound_.enter(std::move(stop));
+    if (!hold) return std::unexpected(channel_closed());
+    return job();
   }
 
+  void close() { bound_.close(); }
+
  private:
-  // Marks the bound whose job the thread runs, restoring the outer mark.
-  class Running {
-   public:
-    explicit Running(const WorkerBound* bound) : outer_(current_) { current_ = bound; }
-    ~Running() { current_ = outer_; }
-    Running(const Running&) = delete;
-    Running& operator=(const Running&) = delete;
-
-   private:
-    const WorkerBound* outer_;
-  };
-
-  static inline thread_local const WorkerBound* current_ = nullptr;
-
-  uint32_t size_;
-  rt::Semaphore permits_;
+  generic::store::WorkerBound bound_;
 };
 
 }  // namespace v016::store::sqlite

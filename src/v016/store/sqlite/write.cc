@@ -9,13 +9,13 @@
 // Index key ('i'):             see operation.h
 // Change-log key ('l'):        ChangeLogKey(current change id, account,
 //                              the operation's collection)
-#include "generic/trc/location.h"
+#include "platform/sql/sqlite_column.h"
 #include "platform/sql/sqlite_statement.h"
 #include "v016/store/change_log.h"
 #include "v016/store/sqlite/errors.h"
 #include "v016/store/sqlite/sqlite_store.h"
 #include "v016/store/sqlite/statements.h"
-#include "v1/store/sqlite/errors.h"
+#include "generic/trc/location.h"
 
 // A fixed location naming the line and the step there that failed, so that
 // the preparation and the execution of one statement differ.
@@ -26,7 +26,7 @@ namespace {
 
 using platform::sql::SqliteConnection;
 using platform::sql::SqliteStatement;
-using v1::store::sqlite::holds_bytes;
+using platform::sql::holds_bytes;
 
 // Where a statement failed: while it was prepared, or bound and run.
 struct Site {
@@ -132,7 +132,7 @@ class ChunkWriter {
       return std::unexpected(sqlite_error_at("Query returned no rows", site.execute));
     }
     if (stmt->column_type(0) != SqliteStatement::Type::Integer) {
-      return std::unexpected(sqlite_error_at(v1::store::sqlite::invalid_column_type(*stmt, 0), site.execute));
+      return std::unexpected(sqlite_error_at(platform::sql::invalid_column_type(*stmt, 0), site.execute));
     }
     const int64_t value = stmt->column_int64(0);
     // Finish the statement so that the change is complete before the next.
@@ -151,7 +151,7 @@ class ChunkWriter {
     if (!step) return std::unexpected(sqlite_error_at(step.error(), site.execute));
     if (*step == SqliteStatement::Step::Done) return use(std::optional<ByteView>());
     if (!holds_bytes(*stmt, 0)) {
-      return std::unexpected(sqlite_error_at(v1::store::sqlite::invalid_column_type(*stmt, 0), site.execute));
+      return std::unexpected(sqlite_error_at(platform::sql::invalid_column_type(*stmt, 0), site.execute));
     }
     return use(std::optional<ByteView>(stmt->column_bytes(0)));
   }

@@ -129,13 +129,13 @@ Result<std::optional<Bytes>> BlobStore::get_blob(ByteView key, const BlobKeyRing
   auto stored = located(read_stored(key, BlobRange::whole()), TW_TRC_LOCATION);
   if (!stored) return std::unexpected(std::move(stored.error()));
   if (!*stored) return std::optional<Bytes>();
-  auto decoded = write::blob_codec::decode(key, **stored, ring);
+  auto decoded = codec::blob_codec::decode(key, **stored, ring);
   if (!decoded) return std::unexpected(std::move(decoded.error()));
   return std::optional<Bytes>(cut_to_range(std::move(*decoded), range));
 }
 
 Result<void> BlobStore::put_blob(ByteView key, ByteView data, const BlobCodecSettings& settings) const {
-  auto encoded = write::blob_codec::encode(key, data, settings.compression, settings.encryption);
+  auto encoded = codec::blob_codec::encode(key, data, settings.compression, settings.encryption);
   if (!encoded) return std::unexpected(std::move(encoded.error()));
   return located(write_stored(key, *encoded), TW_TRC_LOCATION);
 }

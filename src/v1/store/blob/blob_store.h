@@ -36,7 +36,7 @@
 #include "v1/store/bytes.h"
 #include "v1/store/store.h"
 #include "v1/store/store_error.h"
-#include "v1/store/write/blob_codec.h"
+#include "v1/store/codec/blob_codec.h"
 
 namespace v1::store {
 
@@ -53,17 +53,17 @@ struct BlobRange {
 };
 
 // The blob codec's types under the names the blob store's callers use.
-using BlobKeyRing = write::blob_codec::KeyRing;
+using BlobKeyRing = codec::blob_codec::KeyRing;
 using BlobEncryptionKey = BlobKeyEntry;
-using write::blob_codec::CompressionAlgo;
+using codec::blob_codec::CompressionAlgo;
 
 // How put_blob encodes a value: the compression (the registry default is
 // LZ4) and the encryption: none, a key, or the id of a configured key that
-// failed to load (write::blob_codec::MissingKey), which makes every write
+// failed to load (codec::blob_codec::MissingKey), which makes every write
 // fail before anything is stored.
 struct BlobCodecSettings {
   CompressionAlgo compression = CompressionAlgo::Lz4;
-  write::blob_codec::Encryption encryption;
+  codec::blob_codec::Encryption encryption;
 };
 
 class FsStore;

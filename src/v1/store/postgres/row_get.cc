@@ -4,7 +4,7 @@
 
 #include <charconv>
 
-#include "v1/store/postgres_error.h"
+#include "v1/store/postgres/postgres_error.h"
 
 namespace v1::store::postgres {
 namespace {

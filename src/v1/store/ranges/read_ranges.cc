@@ -4,31 +4,6 @@
 #include "v1/store/sqlite/sqlite_store.h"
 
 namespace v1::store::ranges {
-namespace {
-
-// The in-memory back end: each range in list order, its stored values
-// whatever the values flag; a range whose begin lies after its end yields
-// nothing.
-Result<void> read_in_memory(EphemeralStore& store, const std::vector<IterateParams>& ranges, const RangeSink& sink) {
-  bool stopped = false;
-  auto forward = [&](ByteView key, ByteView value) -> Result<bool> {
-    auto more = sink(key, value);
-    if (more && !*more) stopped = true;
-    return more;
-  };
-  for (const IterateParams& range : ranges) {
-    IterateParams whole;
-    whole.subspace = ranges.front().subspace;
-    whole.begin = range.begin;
-    whole.end = range.end;
-    whole.values = true;
-    if (auto r = store.iterate(whole, forward); !r) return r;
-    if (stopped) break;
-  }
-  return {};
-}
-
-}  // namespace
 
 Result<void> read_ranges(const Store& store, std::vector<IterateParams> ranges, const RangeSink& sink) {
   if (ranges.empty()) return {};
@@ -41,7 +16,7 @@ Result<void> read_ranges(const Store& store, std::vector<IterateParams> ranges, 
       result = static_cast<sqlite::SqliteStore&>(*store.backend()).read_ranges(ranges, sink);
       break;
     case StoreKind::InMemory:
-      result = read_in_memory(static_cast<EphemeralStore&>(*store.backend()), ranges, sink);
+      result = static_cast<const EphemeralStore&>(*store.backend()).read_ranges(ranges, sink);
       break;
     default:
       // The PostgreSQL, MySQL, RocksDB and read-replica back ends add their

@@ -8,11 +8,11 @@
 #include <algorithm>
 
 #include "v1/store/rocksdb/rocksdb_store.h"
-#include "v1/store/rocksdb_tuning.h"
+#include "v1/store/rocksdb/rocksdb_tuning.h"
 #include "v1/store/subspace.h"
 
-namespace v1::store {
-namespace tuning = rocksdb_tuning;
+namespace v1::store::rocksdb {
+namespace tuning = v1::store::rocksdb;
 
 std::expected<bool, std::string> RocksDbStore::has_all_column_families(std::string_view path) {
   if (const auto nul = path.find('\0'); nul != std::string_view::npos) {
@@ -86,4 +86,4 @@ std::vector<::rocksdb::ColumnFamilyDescriptor> RocksDbStore::column_families(con
   return options;
 }
 
-}  // namespace v1::store
+}  // namespace v1::store::rocksdb

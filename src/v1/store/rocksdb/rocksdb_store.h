@@ -3,9 +3,9 @@
 // database and tunes each column family when the database is opened:
 //
 //   block cache    one LRU cache shared by every family (and by the blob
-//                  cache of 'c' and 't'), sized by rocksdb_tuning
+//                  cache of 'c' and 't'), sized by rocksdb_tuning.h
 //   write buffers  bufferSize / 4 within 4..64 MiB, at most 4 of them
-//   profile        one of eight (rocksdb_tuning::profile) per subspace,
+//   profile        one of eight (rocksdb::profile) per subspace,
 //                  with blob files on 'c' and 't' and a daily periodic
 //                  compaction of the change log 'l'
 //
@@ -23,7 +23,7 @@
 #include <string_view>
 #include <vector>
 
-namespace v1::store {
+namespace v1::store::rocksdb {
 
 // The settings of a RocksDb data store definition this part reads.
 struct RocksDbSettings {
@@ -59,4 +59,4 @@ class RocksDbStore {
   static std::shared_ptr<::rocksdb::Cache> block_cache(const RocksDbSettings& settings);
 };
 
-}  // namespace v1::store
+}  // namespace v1::store::rocksdb

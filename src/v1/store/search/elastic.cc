@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace v1::store::elastic {
+namespace v1::store::search {
 namespace {
 
 using platform::json::Json;
@@ -152,4 +152,4 @@ Result<Json> build_query(std::span<const SearchFilter> filters) {
   return close(std::move(current));
 }
 
-}  // namespace v1::store::elastic
+}  // namespace v1::store::search

@@ -41,7 +41,7 @@
 #include "v1/store/search/search_filter.h"
 #include "v1/store/store_error.h"
 
-namespace v1::store::elastic {
+namespace v1::store::search {
 
 platform::json::Json field_mapping(SearchField field);
 
@@ -50,4 +50,4 @@ platform::json::Json field_mapping(SearchField field);
 // query that matches every document.
 Result<platform::json::Json> build_query(std::span<const SearchFilter> filters);
 
-}  // namespace v1::store::elastic
+}  // namespace v1::store::search

@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace v1::store {
+namespace v1::store::search {
 namespace {
 
 constexpr std::array<std::string_view, 8> kEmail = {"from", "to", "cc", "bcc", "subj", "body", "attach", "headers"};
@@ -32,4 +32,4 @@ std::string_view SearchField::name() const {
   return {};
 }
 
-}  // namespace v1::store
+}  // namespace v1::store::search

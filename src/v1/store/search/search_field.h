@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace v1::store {
+namespace v1::store::search {
 
 enum class EmailSearchField : uint8_t { From, To, Cc, Bcc, Subject, Body, Attachment, Headers };
 enum class CalendarSearchField : uint8_t { Title, Description, Location, Owner, Attendee };
@@ -45,4 +45,4 @@ class SearchField {
   uint8_t variant_;
 };
 
-}  // namespace v1::store
+}  // namespace v1::store::search

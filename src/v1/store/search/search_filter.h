@@ -15,7 +15,7 @@
 
 #include "v1/store/search/search_field.h"
 
-namespace v1::store {
+namespace v1::store::search {
 
 struct SearchFilter {
   enum class TextMatch : uint8_t { Unchanged, AllWords, AllPrefixes };
@@ -50,4 +50,4 @@ struct SearchFilter {
   static SearchFilter group(Group g) { return {g}; }
 };
 
-}  // namespace v1::store
+}  // namespace v1::store::search

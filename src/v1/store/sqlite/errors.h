@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/sql/sqlite_column.h"
 #include "platform/sql/sqlite_error.h"
 #include "platform/sql/sqlite_statement.h"
 #include "v1/store/store_error.h"
@@ -17,10 +18,8 @@ inline Error sqlite_error(const platform::sql::SqliteError& e) { return sqlite_e
 // With the location of the failing step.
 Error sqlite_error_at(const platform::sql::SqliteError& e, std::string_view location);
 
-// "Invalid column type {type} at index: {index}, name: {name}".
-std::string invalid_column_type(const platform::sql::SqliteStatement& stmt, int index);
-
-// Whether column `index` holds bytes (BLOB or TEXT).
-bool holds_bytes(const platform::sql::SqliteStatement& stmt, int index);
+// The column checks shared with the version 0.16 back end.
+using platform::sql::holds_bytes;
+using platform::sql::invalid_column_type;
 
 }  // namespace v1::store::sqlite

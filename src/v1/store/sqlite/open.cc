@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "generic/store/worker_count.h"
 #include "platform/text/utf8.h"
 #include "v1/store/sqlite/errors.h"
 #include "v1/store/sqlite/sqlite_store.h"
@@ -65,12 +66,7 @@ std::string file_uri(std::string_view path) {
 
 }  // namespace
 
-uint32_t worker_count(const SqliteSettings& settings) {
-  if (settings.pool_workers && *settings.pool_workers != 0) return *settings.pool_workers;
-  long online = sysconf(_SC_NPROCESSORS_ONLN);
-  if (online <= 0) online = static_cast<long>(std::thread::hardware_concurrency());
-  return static_cast<uint32_t>(std::max(online, 1L));
-}
+uint32_t worker_count(const SqliteSettings& settings) { return generic::store::worker_count(settings.pool_workers); }
 
 SqliteStore::SqliteStore(SqlitePool pool, uint32_t workers, bool read_only)
     : pool_(std::move(pool)),
@@ -138,10 +134,11 @@ Result<platform::sql::PooledConnection> SqliteStore::connection() const {
   return std::move(*c);
 }
 
-Result<rt::Permit> SqliteStore::permit(rt::Semaphore& semaphore) const {
-  auto p = semaphore.acquire(1);
-  if (!p) return std::unexpected(Error(trc::ServerEvent::ThreadError).reason("semaphore closed"));
-  return std::move(*p);
+Result<generic::store::WorkerBound::Hold> SqliteStore::permit(generic::store::WorkerBound& bound,
+                                                              std::stop_token stop) const {
+  auto hold = bound.enter(std::move(stop));
+  if (!hold) return std::unexpected(Error(trc::ServerEvent::ThreadError).reason("semaphore closed"));
+  return std::move(*hold);
 }
 
 Result<void> SqliteStore::create_tables() {

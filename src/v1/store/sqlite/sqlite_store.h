@@ -26,11 +26,12 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
 #include "platform/sql/sqlite_pool.h"
-#include "rt/semaphore.h"
+#include "generic/store/worker_bound.h"
 #include "v1/store/backend.h"
 #include "v1/store/sqlite/settings.h"
 #include "v1/store/sqlite/statements.h"
@@ -43,7 +44,7 @@ namespace v1::store::sqlite {
 struct BusyRetry {
   uint32_t max_counter = 23;
   std::chrono::milliseconds budget{10'000};
-  std::function<std::chrono::microseconds(uint32_t attempt)> delay;  // default: write::retry_delay
+  std::function<std::chrono::microseconds(uint32_t attempt)> delay;  // default: codec::retry_delay
 };
 
 class SqliteStore final : public Backend {
@@ -107,15 +108,18 @@ class SqliteStore final : public Backend {
 
  private:
   Result<platform::sql::PooledConnection> connection() const;
-  Result<rt::Permit> permit(rt::Semaphore& semaphore) const;
+  // A place in `bound`, waiting in line for a permit unless this thread
+  // already runs a job of it (a scan callback reading the same store); a
+  // stop of `stop` while waiting throws rt::Cancelled.
+  Result<generic::store::WorkerBound::Hold> permit(generic::store::WorkerBound& bound, std::stop_token stop = {}) const;
 
   platform::sql::SqlitePool pool_;
   std::shared_ptr<const SqliteStatementTable> statements_;
   uint32_t workers_ = 4;  // W′
   bool read_only_ = false;
-  rt::Semaphore blocking_permits_;
-  rt::Semaphore job_permits_;
-  rt::Semaphore write_permits_;
+  mutable generic::store::WorkerBound blocking_permits_;
+  mutable generic::store::WorkerBound job_permits_;
+  mutable generic::store::WorkerBound write_permits_;
   BusyRetry busy_retry_;
 };
 

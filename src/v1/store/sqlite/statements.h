@@ -17,8 +17,8 @@ enum Statement : uint8_t {
   kUpsert = 2,        // INSERT ... ON CONFLICT(k) DO UPDATE SET v = excluded.v
   kInsertKey = 3,     // INSERT OR IGNORE INTO {} (k) VALUES (?)
   kDeleteKey = 4,     // DELETE FROM {} WHERE k = ?
-  kAdd = 5,           // INSERT ... ON CONFLICT(k) DO UPDATE SET v = v + excluded.v
-  kSubtract = 6,      // UPDATE {} SET v = v + ? WHERE k = ?
+  kAdd = 5,           // INSERT ... ON CONFLICT(k) DO UPDATE SET v = v + excluded.v, saturating
+  kSubtract = 6,      // UPDATE {} SET v = v + ? WHERE k = ?, saturating
   kAddReturning = 7,  // as kAdd, RETURNING v
   kDeleteRange = 8,   // DELETE FROM {} WHERE k >= ? AND k < ?
 };

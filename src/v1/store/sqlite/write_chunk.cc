@@ -10,7 +10,7 @@
 #include "v1/store/chunk_walk.h"
 #include "v1/store/commit_counters.h"
 #include "v1/store/index_key.h"
-#include "v1/store/write/retry_delay.h"
+#include "v1/store/codec/retry_delay.h"
 #include "v1/store/sqlite/errors.h"
 #include "v1/store/sqlite/sqlite_store.h"
 #include "v1/store/subspace.h"
@@ -276,7 +276,7 @@ Result<void> SqliteStore::write(const BatchChunk& chunk, AssignedIds& ids) {
     if (attempt > busy_retry_.max_counter || std::chrono::steady_clock::now() - started >= busy_retry_.budget) {
       return std::unexpected(Error(trc::StoreEvent::SqliteError).details("Database is locked").caused_by(kLockedLocation));
     }
-    const auto wait = busy_retry_.delay ? busy_retry_.delay(attempt) : write::retry_delay(attempt);
+    const auto wait = busy_retry_.delay ? busy_retry_.delay(attempt) : codec::retry_delay(attempt);
     rt::sleep_for(wait, {});
   }
 }

@@ -10,19 +10,11 @@ namespace {
 
 struct SqliteFactory {
   static constexpr bool kAtomicChunks = true;
+  // A reader's failure becomes "store.sqlite-error" whose reason is the
+  // reader error's text (point_reads_test.cc has the details).
+  static constexpr std::string_view kReaderErrorEvent = "store.sqlite-error";
   tw::testing::TempDir dir;
-  Store make() {
-    // One shared case expects what SQLite answers otherwise, covered by
-    // this back end's own tests: a reader's failure becomes
-    // "store.sqlite-error" whose reason is the reader error's text
-    // (point_reads_test.cc).
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const std::string_view name = info != nullptr ? info->name() : "";
-    if (name == "ReaderErrorsEndWithTheDispatchPlace") {
-      [] { GTEST_SKIP() << "SQLite wraps reader failures in store.sqlite-error"; }();
-    }
-    return Store(sqlite::testing::open_with_tables(dir / "store.sqlite"));
-  }
+  Store make() { return Store(sqlite::testing::open_with_tables(dir / "store.sqlite")); }
 };
 
 }  // namespace

@@ -194,7 +194,7 @@ TEST_P(BlobStoreOnBackend, AbsenceProbesAndDeletes) {
 
 TEST_P(BlobStoreOnBackend, UnavailableWritingKeyStoresNothing) {
   const Bytes key = hash_key(6);
-  auto r = store_.put_blob(key, text_bytes("data"), {CompressionAlgo::Lz4, write::blob_codec::MissingKey{12}});
+  auto r = store_.put_blob(key, text_bytes("data"), {CompressionAlgo::Lz4, codec::blob_codec::MissingKey{12}});
   ASSERT_FALSE(r);
   EXPECT_EQ(event_name(r.error()), "store.decrypt-error");
   EXPECT_EQ(context_keys(r.error()), (Keys{"id", "key", "details"}));

@@ -6,7 +6,7 @@
 #include "v1/store/blob/blob_store.h"
 #include "v1/store/blob/fs_store.h"
 #include "v1/store/error_helpers.h"
-#include "v1/store/write/compress.h"
+#include "v1/store/codec/compress.h"
 
 namespace v1::store {
 namespace {
@@ -97,7 +97,7 @@ TEST_F(StoredFormat, SealedValuesOpenOnlyUnderTheirKeyAndMarker) {
 TEST_F(StoredFormat, ZstdFramesAndTheirDictionaries) {
   // A frame made with a built-in dictionary decodes.
   const Bytes data = text_bytes(std::string(2000, 'd') + "dictionary framed");
-  auto frame = write::compress::zstd_compress(0, data, 1);
+  auto frame = codec::compress::zstd_compress(0, data, 1);
   ASSERT_TRUE(frame);
   Bytes framed = *frame;
   framed.push_back(0xA2);

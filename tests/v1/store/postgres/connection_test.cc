@@ -8,7 +8,7 @@
 #include "v1/store/postgres/client_error.h"
 #include "v1/store/postgres/recycle.h"
 #include "v1/store/postgres/row_get.h"
-#include "v1/store/postgres_error.h"
+#include "v1/store/postgres/postgres_error.h"
 
 namespace v1::store::postgres {
 namespace {

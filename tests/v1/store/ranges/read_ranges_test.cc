@@ -114,6 +114,36 @@ TEST(ReadRangesDispatch, EmptyListTouchesNothingEvenUnconfigured) {
   EXPECT_EQ(r.error().event().keys.size(), 1u);
 }
 
+TEST(ReadRangesInMemory, EveryRangeSeesTheViewTheReadStartedWith) {
+  // A write that lands while the first range is read (here: from the sink)
+  // changes keys of both ranges; neither range sees it.
+  Store store(EphemeralStore::create());
+  for (uint8_t k : {1, 2, 5, 6}) put(store, 't', {k}, {k});
+  Pairs pairs;
+  bool wrote = false;
+  auto r = read_ranges(store, {range('t', {1}, {2}), range('t', {4}, {7})}, [&](ByteView k, ByteView v) -> Result<bool> {
+    pairs.emplace_back(Bytes(k.begin(), k.end()), Bytes(v.begin(), v.end()));
+    if (!wrote) {
+      wrote = true;
+      WriteBatch b;
+      b.set(Raw{{4}, 't'}, Bytes{0x44});
+      b.set(Raw{{6}, 't'}, Bytes{0x66});
+      b.clear(Raw{{2}, 't'});
+      EXPECT_TRUE(store.commit(b));
+    }
+    return true;
+  });
+  ASSERT_TRUE(r);
+  EXPECT_EQ(pairs, (Pairs{{{1}, {1}}, {{2}, {2}}, {{5}, {5}}, {{6}, {6}}}));
+  // The write itself landed.
+  Pairs after;
+  ASSERT_TRUE(read_ranges(store, {range('t', {1}, {7})}, [&](ByteView k, ByteView v) -> Result<bool> {
+    after.emplace_back(Bytes(k.begin(), k.end()), Bytes(v.begin(), v.end()));
+    return true;
+  }));
+  EXPECT_EQ(after, (Pairs{{{1}, {1}}, {{4}, {0x44}}, {{5}, {5}}, {{6}, {0x66}}}));
+}
+
 TEST(ReadRangesSqlite, CountersArriveAsEightBytesLittleEndian) {
   tw::testing::TempDir dir;
   sqlite::SqliteSettings s;

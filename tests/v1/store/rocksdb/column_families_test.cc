@@ -9,7 +9,7 @@
 #include "support/temp_dir.h"
 #include "v1/store/rocksdb/rocksdb_store.h"
 
-namespace v1::store {
+namespace v1::store::rocksdb {
 namespace {
 
 constexpr uint64_t MiB = 1024 * 1024;
@@ -173,4 +173,4 @@ TEST(RocksDbColumnFamilies, BoundedReadsStopBeforeByte0A) {
 }
 
 }  // namespace
-}  // namespace v1::store
+}  // namespace v1::store::rocksdb

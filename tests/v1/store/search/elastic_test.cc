@@ -7,7 +7,7 @@
 
 #include "v1/store/error_helpers.h"
 
-namespace v1::store::elastic {
+namespace v1::store::search {
 namespace {
 
 using F = SearchFilter;
@@ -135,4 +135,4 @@ TEST(ElasticQuery, FiltersWithoutAConditionAreRefused) {
 }
 
 }  // namespace
-}  // namespace v1::store::elastic
+}  // namespace v1::store::search

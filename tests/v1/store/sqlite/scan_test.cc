@@ -1,7 +1,13 @@
 // Range scans of the SQLite back end.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <barrier>
+#include <chrono>
+#include <cstdlib>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "test_store.h"
@@ -145,6 +151,53 @@ TEST_F(SqliteScan, MultiRangeReadUsesTheFirstRangeForSubspaceAndValues) {
     return true;
   }));
   EXPECT_EQ(out, (Pairs{{{2}, {}}, {{3}, {}}, {{1}, {}}, {{3}, {}}, {{4}, {}}}));
+}
+
+TEST(SqliteScanPermits, AScanInsideAScanTakesNoSecondPermit) {
+  // Every blocking permit (4 per worker, at least 4 workers: 16) is held by
+  // an outer scan whose callback then scans the same store. A scan nested on
+  // its own thread runs without a second permit, so none of them waits.
+  tw::testing::TempDir dir;
+  SqliteSettings s = testing::settings_for(dir / "store.sqlite");
+  s.pool_workers = 1;
+  s.pool_max_connections = 64;
+  auto opened = SqliteStore::open(s);
+  ASSERT_TRUE(opened);
+  std::shared_ptr<SqliteStore> store = *opened;
+  ASSERT_TRUE(store->create_tables());
+  WriteBatch b;
+  b.set(Raw{{1}, 't'}, Bytes{1});
+  ASSERT_TRUE(Store(store).commit(b));
+
+  constexpr int kScans = 16;
+  IterateParams p;
+  p.subspace = 't';
+  p.end = {0xFF};
+  std::barrier all_inside(kScans);
+  std::atomic<int> nested{0};
+  std::promise<void> finished;
+  std::thread runner([&] {
+    std::vector<std::jthread> scans;
+    for (int i = 0; i < kScans; ++i) {
+      scans.emplace_back([&] {
+        auto outer = store->iterate(p, [&](ByteView, ByteView) -> Result<bool> {
+          all_inside.arrive_and_wait();
+          auto inner = store->iterate(p, [&](ByteView, ByteView) -> Result<bool> { return true; });
+          if (inner) ++nested;
+          return true;
+        });
+        EXPECT_TRUE(outer);
+      });
+    }
+    scans.clear();
+    finished.set_value();
+  });
+  if (finished.get_future().wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+    ADD_FAILURE() << "nested scans wait on permits their own callers hold";
+    std::_Exit(1);  // the scans can never end; nothing else can run
+  }
+  runner.join();
+  EXPECT_EQ(nested.load(), kScans);
 }
 
 }  // namespace
