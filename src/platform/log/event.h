@@ -1,5 +1,7 @@
 // One structured log event: level, target (the module it concerns), message
-// and named fields.
+// and named fields, plus the path of the module that emitted it where that
+// differs from the target (metadata for subscribers; the text and JSON line
+// layouts do not show it).
 #pragma once
 
 #include <chrono>
@@ -43,6 +45,8 @@ struct Event {
   std::string message;
   std::vector<Field> fields;
   std::chrono::system_clock::time_point time;
+  // The emitting module's path; empty when it is the target.
+  std::string module_path;
 
   // The field called `name`, or null.
   const FieldValue* field(std::string_view name) const {

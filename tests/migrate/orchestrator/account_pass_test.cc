@@ -175,7 +175,7 @@ TEST(AccountPass, SharedDeletionsAreReportedUnlessAllowed) {
 }
 
 // Steps whose account job panics for one account.
-class PanickingSteps : public migrate::orchestrator::PassSteps {
+class PanickingSteps : public tw::testing::TestSteps {
  public:
   std::expected<void, migrate::RunError> account_task(migrate::orchestrator::Context&,
                                                       migrate::orchestrator::account::AccountWork work, rt::Permit,

@@ -49,7 +49,7 @@ TEST(RunLoop, InterruptedRunsAreResumed) {
 }
 
 // Steps that request a shutdown while the settings are copied.
-class ShutdownDuringSettings : public migrate::orchestrator::PassSteps {
+class ShutdownDuringSettings : public tw::testing::TestSteps {
  public:
   explicit ShutdownDuringSettings(migrate::shutdown::ShutdownFlag flag) : flag_(std::move(flag)) {}
   std::expected<migrate::orchestrator::SettingsOutcome, migrate::RunError> copy_settings(
@@ -100,7 +100,7 @@ TEST(RunLoop, PreflightFailureIsRecordedWithTheErrorKey) {
 }
 
 // Steps whose verification finds the target as the source.
-class PassingVerification : public migrate::orchestrator::PassSteps {
+class PassingVerification : public tw::testing::TestSteps {
  public:
   std::expected<migrate::orchestrator::verify::VerifySummary, migrate::RunError> verify(
       migrate::orchestrator::Context&, model::Source&, std::stop_token) override {
@@ -203,7 +203,7 @@ TEST(RunLoop, ProgressEventsFollowTheInterval) {
   auto settings = test_settings();
   settings.progress_interval = std::chrono::milliseconds(20);
   // Steps whose settings copy takes a while.
-  class Slow : public migrate::orchestrator::PassSteps {
+  class Slow : public tw::testing::TestSteps {
     std::expected<migrate::orchestrator::SettingsOutcome, migrate::RunError> copy_settings(
         migrate::orchestrator::Context&, bool, std::stop_token) override {
       std::this_thread::sleep_for(std::chrono::milliseconds(110));
