@@ -22,7 +22,7 @@
 #include "model/share_notification.h"
 #include "model/source_types.h"
 #include "model/target_types.h"
-#include "migrate/category/category.h"
+#include "model/category.h"
 
 namespace model {
 
@@ -136,7 +136,7 @@ class Target {
     return std::unexpected(Error::not_yet_available("raising the account counters", "target"));
   }
   // Tenant quota totals (v1) and cached application bundles.
-  virtual Result<std::vector<ReportItem>> finalize(migrate::CategorySet categories) = 0;
+  virtual Result<std::vector<ReportItem>> finalize(model::CategorySet categories) = 0;
 };
 
 }  // namespace model

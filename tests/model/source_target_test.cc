@@ -133,7 +133,7 @@ class MinimalTarget : public model::Target {
     return std::vector<model::ReportItem>{};
   }
   model::Result<void> reopen_account(uint32_t, const model::LogPositions&) override { return {}; }
-  model::Result<std::vector<model::ReportItem>> finalize(migrate::CategorySet) override {
+  model::Result<std::vector<model::ReportItem>> finalize(model::CategorySet) override {
     return std::vector<model::ReportItem>{};
   }
 };

@@ -17,7 +17,7 @@
 #include <variant>
 #include <vector>
 
-#include "migrate/run_error.h"
+#include "migrate/orchestrator/run_error.h"
 
 namespace migrate::orchestrator {
 class Context;

@@ -16,9 +16,9 @@
 #include <string_view>
 #include <vector>
 
-#include "migrate/category/category.h"
+#include "model/category.h"
 #include "migrate/orchestrator/account_work.h"
-#include "migrate/run_error.h"
+#include "migrate/orchestrator/run_error.h"
 #include "model/source.h"
 #include "rt/semaphore.h"
 #include "state/enums.h"

@@ -1,7 +1,5 @@
 // One structured log event: level, target (the module it concerns), message
-// and named fields, plus the path of the module that emitted it where that
-// differs from the target (metadata for subscribers; the text and JSON line
-// layouts do not show it).
+// and named fields.
 #pragma once
 
 #include <chrono>
@@ -45,8 +43,6 @@ struct Event {
   std::string message;
   std::vector<Field> fields;
   std::chrono::system_clock::time_point time;
-  // The emitting module's path; empty when it is the target.
-  std::string module_path;
 
   // The field called `name`, or null.
   const FieldValue* field(std::string_view name) const {

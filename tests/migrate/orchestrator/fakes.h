@@ -233,7 +233,7 @@ class FakeTarget : public model::Target {
   model::Result<void> reopen_account(uint32_t, const model::LogPositions&) override { return {}; }
   // A target that keeps no counters of its own.
   model::Result<void> raise_counters(uint32_t, const model::AccountCounters&) override { return {}; }
-  model::Result<std::vector<model::ReportItem>> finalize(migrate::CategorySet) override {
+  model::Result<std::vector<model::ReportItem>> finalize(model::CategorySet) override {
     std::lock_guard lock(mutex);
     ++finalize_calls;
     return std::vector<model::ReportItem>{};
@@ -245,16 +245,16 @@ class FakeTarget : public model::Target {
 // components exist). Test steps derive from this.
 class TestSteps : public migrate::orchestrator::PassSteps {
  public:
-  std::expected<migrate::orchestrator::SettingsOutcome, migrate::RunError> copy_settings(
+  std::expected<migrate::orchestrator::SettingsOutcome, migrate::orchestrator::RunError> copy_settings(
       migrate::orchestrator::Context&, bool, std::stop_token) override {
     return migrate::orchestrator::SettingsOutcome{};
   }
-  std::expected<void, migrate::RunError> check_blob_references(migrate::orchestrator::Context&,
+  std::expected<void, migrate::orchestrator::RunError> check_blob_references(migrate::orchestrator::Context&,
                                                                const migrate::orchestrator::SettingsOutcome&,
                                                                std::stop_token) override {
     return {};
   }
-  std::expected<void, migrate::RunError> copy_global_data(migrate::orchestrator::Context&, bool,
+  std::expected<void, migrate::orchestrator::RunError> copy_global_data(migrate::orchestrator::Context&, bool,
                                                           std::stop_token) override {
     return {};
   }
@@ -304,7 +304,7 @@ struct Harness {
   std::shared_ptr<FakeSource> source = std::make_shared<FakeSource>();
   std::shared_ptr<FakeTarget> target = std::make_shared<FakeTarget>();
   std::shared_ptr<state::sqlite::StateDb> state = open_state(dir);
-  migrate::shutdown::ShutdownFlag shutdown;
+  migrate::orchestrator::ShutdownFlag shutdown;
   // Cleared for a target that shares the source's blob store.
   bool copies_blobs = true;
 

@@ -17,12 +17,12 @@ class RecordingSteps : public tw::testing::TestSteps {
   std::vector<model::ReportItem> settings_items;
   std::vector<bool> global_copies;
 
-  std::expected<migrate::orchestrator::SettingsOutcome, migrate::RunError> copy_settings(
+  std::expected<migrate::orchestrator::SettingsOutcome, migrate::orchestrator::RunError> copy_settings(
       migrate::orchestrator::Context& ctx, bool, std::stop_token st) override {
     if (auto r = ctx.record_reports(settings_items, std::nullopt, st); !r) return std::unexpected(r.error());
     return migrate::orchestrator::SettingsOutcome{};
   }
-  std::expected<void, migrate::RunError> copy_global_data(migrate::orchestrator::Context&, bool final,
+  std::expected<void, migrate::orchestrator::RunError> copy_global_data(migrate::orchestrator::Context&, bool final,
                                                           std::stop_token) override {
     global_copies.push_back(final);
     return {};
@@ -140,16 +140,16 @@ TEST(Pass, OutstandingSettingsFollowTheCategoriesWithoutQueueAndTasks) {
   ASSERT_TRUE(h.state->upsert_registry_object(1, rows).await_reply());
 
   struct Case {
-    migrate::CategorySet categories;
+    model::CategorySet categories;
     uint64_t outstanding;
   };
-  using migrate::Category;
+  using model::Category;
   const Case cases[] = {
-      {Category::ALL, 2},  // the settings and the principal object; queue and tasks never count
-      {Category(Category::Settings).bit(), 1},
-      {Category(Category::Principals).bit(), 1},
-      {static_cast<migrate::CategorySet>(Category(Category::Queue).bit() | Category(Category::Tasks).bit()), 0},
-      {Category(Category::Mail).bit(), 0},
+      {model::Category::ALL, 2},  // the settings and the principal object; queue and tasks never count
+      {model::Category(model::Category::Settings).bit(), 1},
+      {model::Category(model::Category::Principals).bit(), 1},
+      {static_cast<model::CategorySet>(model::Category(model::Category::Queue).bit() | model::Category(model::Category::Tasks).bit()), 0},
+      {model::Category(model::Category::Mail).bit(), 0},
   };
   for (const auto& c : cases) {
     auto settings = final_settings();
@@ -169,11 +169,11 @@ namespace stand_ins {
 class SettingsCopied : public migrate::orchestrator::PassSteps {
  public:
   explicit SettingsCopied(bool checked) : checked_(checked) {}
-  std::expected<migrate::orchestrator::SettingsOutcome, migrate::RunError> copy_settings(
+  std::expected<migrate::orchestrator::SettingsOutcome, migrate::orchestrator::RunError> copy_settings(
       migrate::orchestrator::Context&, bool, std::stop_token) override {
     return migrate::orchestrator::SettingsOutcome{};
   }
-  std::expected<void, migrate::RunError> check_blob_references(migrate::orchestrator::Context& ctx,
+  std::expected<void, migrate::orchestrator::RunError> check_blob_references(migrate::orchestrator::Context& ctx,
                                                                const migrate::orchestrator::SettingsOutcome& o,
                                                                std::stop_token st) override {
     if (checked_) return {};
@@ -220,11 +220,11 @@ class MarkerSteps : public tw::testing::TestSteps {
   std::optional<std::string> seen_during_copy;
   bool fail_final_copy = false;
 
-  std::expected<void, migrate::RunError> copy_global_data(migrate::orchestrator::Context&, bool final,
+  std::expected<void, migrate::orchestrator::RunError> copy_global_data(migrate::orchestrator::Context&, bool final,
                                                           std::stop_token) override {
     if (!final) return {};
     seen_during_copy = *state->meta(state::MetaKey::FinalGeneration).await_reply();
-    if (fail_final_copy) return std::unexpected(migrate::RunError::store(model::Error::fatal("queue unreadable")));
+    if (fail_final_copy) return std::unexpected(migrate::orchestrator::RunError::store(model::Error::fatal("queue unreadable")));
     return {};
   }
 };
@@ -254,8 +254,12 @@ TEST(Pass, FinalRunWritesItsGenerationMarkerAroundTheGlobalCopy) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     tw::testing::Harness h;
-    if (c.interrupted_run_first) ASSERT_TRUE(h.state->start_run(state::RunMode::Final).await_reply());
-    if (c.stored) ASSERT_TRUE(h.state->set_meta(state::MetaKey::FinalGeneration, *c.stored).await_reply());
+    if (c.interrupted_run_first) {
+      ASSERT_TRUE(h.state->start_run(state::RunMode::Final).await_reply());
+    }
+    if (c.stored) {
+      ASSERT_TRUE(h.state->set_meta(state::MetaKey::FinalGeneration, *c.stored).await_reply());
+    }
     auto steps = std::make_shared<MarkerSteps>();
     steps->state = h.state;
     steps->fail_final_copy = c.fail;
