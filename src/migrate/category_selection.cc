@@ -7,10 +7,10 @@
 
 namespace migrate {
 
-std::expected<CategorySet, std::string> answers_categories(const GlobalAnswers& globals) {
+std::expected<model::CategorySet, std::string> answers_categories(const GlobalAnswers& globals) {
   const auto answer = globals.find("categories");
-  if (answer == globals.end()) return Category::ALL;
-  CategorySet set = 0;
+  if (answer == globals.end()) return model::Category::ALL;
+  model::CategorySet set = 0;
   if (!answer->second.is_object()) return set;
   const auto include = answer->second.find("include");
   if (include == answer->second.end() || !include->is_array()) return set;
@@ -18,9 +18,9 @@ std::expected<CategorySet, std::string> answers_categories(const GlobalAnswers& 
     if (!element.is_string()) continue;
     const auto& name = element.get_ref<const std::string&>();
     bool known = false;
-    for (Category c : Category::all()) {
+    for (model::Category c : model::Category::all()) {
       if (platform::text::equal_ignoring_ascii_case(name, c.name())) {
-        set = static_cast<CategorySet>(set | c.bit());
+        set = static_cast<model::CategorySet>(set | c.bit());
         known = true;
         break;
       }
@@ -31,17 +31,17 @@ std::expected<CategorySet, std::string> answers_categories(const GlobalAnswers& 
   return set;
 }
 
-std::expected<CategorySet, std::string> select_categories(CategorySet start, const CategoryArgs& args) {
-  CategorySet set = start;
+std::expected<model::CategorySet, std::string> select_categories(model::CategorySet start, const CategoryArgs& args) {
+  model::CategorySet set = start;
   for (const auto& item : args.include) {
-    auto c = Category::from_name(item);
+    auto c = model::Category::from_name(item);
     if (!c) return std::unexpected(c.error());
-    set = static_cast<CategorySet>(set | c->bit());
+    set = static_cast<model::CategorySet>(set | c->bit());
   }
   for (const auto& item : args.exclude) {
-    auto c = Category::from_name(item);
+    auto c = model::Category::from_name(item);
     if (!c) return std::unexpected(c.error());
-    set = static_cast<CategorySet>(set & ~c->bit());
+    set = static_cast<model::CategorySet>(set & ~c->bit());
   }
   return set;
 }

@@ -8,7 +8,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "migrate/category/category.h"
+#include "model/category.h"
 #include "migrate/cli.h"
 
 namespace migrate {
@@ -22,11 +22,11 @@ using GlobalAnswers = std::map<std::string, nlohmann::json, std::less<>>;
 // sixteen categories when there is no such answer; otherwise the named ones
 // (non-text elements skipped, names compared ignoring ASCII case, untrimmed).
 // An unknown name fails with "unknown category \"{}\" in answers.toml".
-std::expected<CategorySet, std::string> answers_categories(const GlobalAnswers& globals);
+std::expected<model::CategorySet, std::string> answers_categories(const GlobalAnswers& globals);
 
 // Adds every --include item to `start`, then removes every --exclude item.
 // The first item that is not a category fails with
 // "unknown category {} (known: {})".
-std::expected<CategorySet, std::string> select_categories(CategorySet start, const CategoryArgs& args);
+std::expected<model::CategorySet, std::string> select_categories(model::CategorySet start, const CategoryArgs& args);
 
 }  // namespace migrate

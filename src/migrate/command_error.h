@@ -18,7 +18,7 @@
 #include <variant>
 #include <vector>
 
-#include "migrate/run_error.h"
+#include "migrate/orchestrator/run_error.h"
 #include "model/error.h"
 #include "state/state_error.h"
 #include "v016/trc/error.h"
@@ -31,7 +31,7 @@ class CommandError {
   enum class Kind { State = 0, Run = 1, Io = 2, Usage = 3, Failed = 4, Mapping = 5 };
 
   CommandError(state::StateError e) : kind_(Kind::State), payload_(std::move(e)) {}  // NOLINT: conversion
-  CommandError(RunError e) : kind_(Kind::Run), payload_(std::move(e)) {}             // NOLINT: conversion
+  CommandError(orchestrator::RunError e) : kind_(Kind::Run), payload_(std::move(e)) {}             // NOLINT: conversion
   CommandError(std::error_code e) : kind_(Kind::Io), payload_(e) {}                  // NOLINT: conversion
 
   static CommandError usage(std::string message) { return CommandError(Kind::Usage, std::move(message)); }
@@ -47,12 +47,12 @@ class CommandError {
 
   Kind kind() const { return kind_; }
   // REQUIRES: kind() == Kind::Run.
-  const RunError& run_error() const { return std::get<RunError>(payload_); }
+  const orchestrator::RunError& run_error() const { return std::get<orchestrator::RunError>(payload_); }
 
   std::string to_string() const;
 
  private:
-  using Payload = std::variant<state::StateError, RunError, std::error_code, std::string>;
+  using Payload = std::variant<state::StateError, orchestrator::RunError, std::error_code, std::string>;
   CommandError(Kind kind, std::string message) : kind_(kind), payload_(std::move(message)) {}
   Kind kind_;
   Payload payload_;
@@ -61,20 +61,5 @@ class CommandError {
 // 2 for Usage, 130 for a Run error that is the shutdown interruption, 1 for
 // everything else.
 std::uint8_t exit_status_of(const CommandError& error);
-
-// The error of converting the source's settings objects:
-//   Failed      "settings conversion failed: {}"
-//   Incomplete  "settings conversion is incomplete; run prepare:" then "\n  {}" per entry
-class SettingsConversionError {
- public:
-  static SettingsConversionError failed(std::string message);
-  static SettingsConversionError incomplete(std::vector<std::string> entries);
-
-  std::string to_string() const;
-
- private:
-  bool incomplete_ = false;
-  std::vector<std::string> texts_;
-};
 
 }  // namespace migrate

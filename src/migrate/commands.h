@@ -7,16 +7,16 @@
 
 #include "migrate/cli.h"
 #include "migrate/command_error.h"
-#include "migrate/shutdown_flag.h"
+#include "migrate/orchestrator/shutdown_flag.h"
 
 namespace migrate::commands {
 
 using CommandResult = std::expected<std::uint8_t, CommandError>;
 
-CommandResult prepare_command(PrepareArgs args, shutdown::ShutdownFlag shutdown);
-CommandResult run_command(RunArgs args, shutdown::ShutdownFlag shutdown);
-CommandResult verify_command(VerifyArgs args, shutdown::ShutdownFlag shutdown);
-CommandResult rollback_command(RollbackArgs args, shutdown::ShutdownFlag shutdown);
+CommandResult prepare_command(PrepareArgs args, orchestrator::ShutdownFlag shutdown);
+CommandResult run_command(RunArgs args, orchestrator::ShutdownFlag shutdown);
+CommandResult verify_command(VerifyArgs args, orchestrator::ShutdownFlag shutdown);
+CommandResult rollback_command(RollbackArgs args, orchestrator::ShutdownFlag shutdown);
 
 namespace status {
 CommandResult status_command(StatusArgs args);
@@ -29,7 +29,7 @@ CommandResult report_command(ReportArgs args);
 // The single entry from start-up into the commands: runs the chosen command
 // to its end. `run` and `rollback` get their driver's result unchanged;
 // `status` and `report` do not use the shutdown flag.
-CommandResult dispatch_command(CliCommand command, shutdown::ShutdownFlag shutdown);
+CommandResult dispatch_command(CliCommand command, orchestrator::ShutdownFlag shutdown);
 
 // The start-up self-check, run before logging exists. Succeeds at once for
 // `status` and `report`.

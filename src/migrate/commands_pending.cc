@@ -17,26 +17,26 @@ CommandError not_yet_available(const char* command) {
 
 }  // namespace
 
-CommandResult prepare_command(PrepareArgs, shutdown::ShutdownFlag) {
+CommandResult prepare_command(PrepareArgs, orchestrator::ShutdownFlag) {
   return std::unexpected(not_yet_available("prepare"));
 }
 
-CommandResult run_command(RunArgs args, shutdown::ShutdownFlag) {
+CommandResult run_command(RunArgs args, orchestrator::ShutdownFlag) {
   // The answers file is not read yet: the recorded selection is "all".
   auto recorded = answers_categories({});
   if (!recorded) return std::unexpected(CommandError::usage(recorded.error()));
   auto categories = select_categories(*recorded, args.categories);
   if (!categories) return std::unexpected(CommandError::usage(categories.error()));
-  [[maybe_unused]] const TuningSettings settings = tuning_settings(args.tuning, available_cpus());
+  [[maybe_unused]] const orchestrator::TuningSettings settings = tuning_settings(args.tuning, available_cpus());
   return std::unexpected(not_yet_available("run"));
 }
 
-CommandResult verify_command(VerifyArgs, shutdown::ShutdownFlag) {
+CommandResult verify_command(VerifyArgs, orchestrator::ShutdownFlag) {
   return std::unexpected(not_yet_available("verify"));
 }
 
-CommandResult rollback_command(RollbackArgs args, shutdown::ShutdownFlag) {
-  [[maybe_unused]] const TuningSettings settings = tuning_settings(args.tuning, available_cpus());
+CommandResult rollback_command(RollbackArgs args, orchestrator::ShutdownFlag) {
+  [[maybe_unused]] const orchestrator::TuningSettings settings = tuning_settings(args.tuning, available_cpus());
   return std::unexpected(not_yet_available("rollback"));
 }
 

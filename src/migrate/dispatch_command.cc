@@ -2,7 +2,7 @@
 
 namespace migrate::commands {
 
-CommandResult dispatch_command(CliCommand command, shutdown::ShutdownFlag shutdown) {
+CommandResult dispatch_command(CliCommand command, orchestrator::ShutdownFlag shutdown) {
   switch (command.index()) {
     case 0:
       return prepare_command(std::get<PrepareArgs>(std::move(command)), std::move(shutdown));

@@ -39,7 +39,7 @@ void print(const std::string& text, bool to_stderr) {
 }  // namespace
 
 std::uint8_t main_async(CliCommand command, const Dispatcher& dispatch) {
-  shutdown::ShutdownFlag flag;
+  orchestrator::ShutdownFlag flag;
   auto watcher = shutdown::SignalWatcher::install();
   if (!watcher) {
     log_signal_handlers_failed(watcher.error());

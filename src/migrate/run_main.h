@@ -16,7 +16,7 @@ namespace migrate {
 // main_async with the command. Returns the process exit status.
 int run_main(int argc, char** argv);
 
-using Dispatcher = std::function<commands::CommandResult(CliCommand, shutdown::ShutdownFlag)>;
+using Dispatcher = std::function<commands::CommandResult(CliCommand, orchestrator::ShutdownFlag)>;
 
 // Creates the shutdown flag, installs the SIGTERM and SIGINT handling, saves
 // the terminal attributes of standard input, starts the shutdown watcher and

@@ -34,7 +34,7 @@ extern "C" void on_termination_signal(int sig) {
 
 // The watcher loop: acts on every signal number read from the self-pipe and
 // returns when the stop byte arrives.
-void handle_shutdown_signal(int read_fd, std::optional<termios> saved, ShutdownFlag flag) {
+void handle_shutdown_signal(int read_fd, std::optional<termios> saved, orchestrator::ShutdownFlag flag) {
   std::uint32_t count = 0;
   for (;;) {
     std::uint8_t byte = 0;
@@ -78,7 +78,7 @@ std::expected<std::unique_ptr<SignalWatcher>, std::string> SignalWatcher::instal
   return watcher;
 }
 
-std::expected<void, std::string> SignalWatcher::start(std::optional<termios> saved, ShutdownFlag flag) {
+std::expected<void, std::string> SignalWatcher::start(std::optional<termios> saved, orchestrator::ShutdownFlag flag) {
   try {
     thread_ = std::thread(handle_shutdown_signal, read_fd_, saved, std::move(flag));
   } catch (const std::system_error& e) {

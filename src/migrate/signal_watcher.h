@@ -19,7 +19,7 @@
 #include <string>
 #include <thread>
 
-#include "migrate/shutdown_flag.h"
+#include "migrate/orchestrator/shutdown_flag.h"
 
 namespace migrate::shutdown {
 
@@ -33,7 +33,7 @@ class SignalWatcher {
   // standard input to restore on an immediate exit (none when standard input
   // is not a terminal). Fails with the error text when no thread can be
   // started.
-  std::expected<void, std::string> start(std::optional<termios> saved, ShutdownFlag flag);
+  std::expected<void, std::string> start(std::optional<termios> saved, orchestrator::ShutdownFlag flag);
 
   // Stops and joins the watcher thread; signals that arrive afterwards are
   // caught and ignored. The self-pipe is left open for the process.

@@ -28,8 +28,8 @@ std::uint64_t available_cpus() {
   return 1;
 }
 
-TuningSettings tuning_settings(const TuningArgs& args, std::uint64_t cpus) {
-  TuningSettings s;
+orchestrator::TuningSettings tuning_settings(const TuningArgs& args, std::uint64_t cpus) {
+  orchestrator::TuningSettings s;
   const std::uint64_t slots = args.concurrency.value_or(4 * cpus);
   s.write_slots = at_least_one(slots);
   // Computed from the write slots before their 0-to-1 correction.

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "migrate/category/category.h"
+#include "model/category.h"
 
 namespace model {
 
@@ -31,7 +31,7 @@ struct AccountPointers {
   // Drops (makes not carried) every field whose category is not in the set:
   // sieve, calendars (default calendar and participant identities),
   // contacts, identities, push_subscriptions.
-  void retain_categories(migrate::CategorySet categories);
+  void retain_categories(model::CategorySet categories);
 
   bool carries_any() const {
     return active_script || default_calendar || default_address_book || identity_addresses ||

@@ -1,6 +1,9 @@
 #include "model/collection.h"
 
 #include <array>
+#include <string>
+
+#include "model/error.h"
 
 namespace model {
 namespace {
@@ -28,6 +31,15 @@ std::optional<Collection> collection_from_name(std::string_view name) {
 std::optional<Collection> collection_from_number(uint8_t number) {
   if (number >= COLLECTION_COUNT) return std::nullopt;
   return static_cast<Collection>(number);
+}
+
+Error wrong_collection_error(Collection returned, Collection requested) {
+  std::string text = "source returned ";
+  text += collection_name(returned);
+  text += " records when ";
+  text += collection_name(requested);
+  text += " was requested";
+  return Error(ErrorClass::Account, std::move(text));
 }
 
 }  // namespace model

@@ -30,6 +30,12 @@ inline constexpr std::size_t COLLECTION_COUNT = 14;
 // The collection's name: "email", "mailbox", ..., "calendarEventNotification".
 std::string_view collection_name(Collection c);
 
+class Error;
+// The account error of a source that answered records of another
+// collection: "source returned {returned} records when {requested} was
+// requested".
+Error wrong_collection_error(Collection returned, Collection requested);
+
 // The collection of a name, compared byte for byte; nullopt for any other text.
 std::optional<Collection> collection_from_name(std::string_view name);
 

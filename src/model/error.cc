@@ -22,6 +22,13 @@ Error Error::fatal(std::string_view message) {
   return Error(ErrorClass::Fatal, std::move(owned));
 }
 
+Error Error::not_yet_available(std::string_view operation, std::string_view holder) {
+  std::string text(operation);
+  text += " is not yet available for this ";
+  text += holder;
+  return Error(ErrorClass::Fatal, std::move(text));
+}
+
 std::string Error::to_string() const {
   std::string out(error_class_text(class_));
   out += ": ";

@@ -31,6 +31,10 @@ class Error {
 
   // A fatal error whose message is an owned copy of `message`.
   static Error fatal(std::string_view message);
+  // The fatal error of an operation a source or target does not implement:
+  // "{operation} is not yet available for this {holder}", where `holder` is
+  // "source" or "target".
+  static Error not_yet_available(std::string_view operation, std::string_view holder);
 
   ErrorClass error_class() const { return class_; }
   const std::string& message() const { return message_; }

@@ -78,33 +78,37 @@ class Source {
     (void)account_id;
     (void)collection;
     (void)after;
-    return std::unexpected(Error::fatal("reading the changes of a collection is not yet available for this source"));
+    return std::unexpected(Error::not_yet_available("reading the changes of a collection", "source"));
   }
 
-  // The account's pointers, every field carried. Provided: nothing carried,
-  // for a source that keeps no account pointers.
+  // The account's pointers, every field carried. Provided: a fatal "not yet
+  // available" error (a source that keeps no account pointers answers
+  // nothing carried by overriding it).
   virtual Result<AccountPointers> account_pointers(uint32_t account_id) {
     (void)account_id;
-    return AccountPointers{};
+    return std::unexpected(Error::not_yet_available("reading the account pointers", "source"));
   }
 
   // Up to max(limit, 1) share-notification rows of the account with change
-  // ids above `after` (from the first without it), ascending. Provided: no
-  // rows, for a source that keeps none.
+  // ids above `after` (from the first without it), ascending. Provided: a
+  // fatal "not yet available" error.
   virtual Result<std::vector<ShareNotificationRow>> share_notifications(uint32_t account_id,
                                                                        std::optional<uint64_t> after,
                                                                        uint32_t limit) {
     (void)account_id;
     (void)after;
     (void)limit;
-    return std::vector<ShareNotificationRow>{};
+    return std::unexpected(Error::not_yet_available("reading the share notifications", "source"));
   }
 
   // Checks that the store the source reads was not changed by another
   // process since the source opened it (a v0.16 store kept in a SQLite
-  // file); a change is a fatal error naming the file. Provided: success, for
-  // a source that keeps no such file identity and has nothing to check.
-  virtual Result<void> check_sqlite_unchanged() { return {}; }
+  // file); a change is a fatal error naming the file. Provided: a fatal "not
+  // yet available" error (a source without such a file identity answers
+  // success by overriding it).
+  virtual Result<void> check_sqlite_unchanged() {
+    return std::unexpected(Error::not_yet_available("checking that the source store is unchanged", "source"));
+  }
 };
 
 }  // namespace model

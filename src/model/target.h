@@ -22,7 +22,7 @@
 #include "model/share_notification.h"
 #include "model/source_types.h"
 #include "model/target_types.h"
-#include "migrate/category/category.h"
+#include "model/category.h"
 
 namespace model {
 
@@ -81,7 +81,7 @@ class Target {
   virtual Result<std::vector<ReportItem>> write_pointers(uint32_t account_id, const AccountPointers& pointers) {
     (void)account_id;
     (void)pointers;
-    return std::unexpected(Error::fatal("writing account pointers is not yet available for this target"));
+    return std::unexpected(Error::not_yet_available("writing account pointers", "target"));
   }
 
   // Writes the rows, values unchanged, under their share-notification keys.
@@ -89,7 +89,7 @@ class Target {
   virtual Result<void> write_share_notifications(uint32_t account_id, const std::vector<ShareNotificationRow>& rows) {
     (void)account_id;
     (void)rows;
-    return std::unexpected(Error::fatal("writing share notifications is not yet available for this target"));
+    return std::unexpected(Error::not_yet_available("writing share notifications", "target"));
   }
   // Deletes the account's share-notification rows whose change id is not in
   // `keep` (ascending). Provided: keeps every row, for a target that holds
@@ -107,7 +107,7 @@ class Target {
     (void)account_id;
     (void)collection;
     (void)ids;
-    return std::unexpected(Error::fatal("deleting objects is not yet available for this target"));
+    return std::unexpected(Error::not_yet_available("deleting objects", "target"));
   }
 
   // Deletes every datum of the account the target holds; repeating it after
@@ -128,15 +128,15 @@ class Target {
   // Raises every counter of the account (change counter, document id
   // counters, mailbox UID counters) to at least the value in `counters`;
   // never lowers one, and writes nothing when none needs raising. Provided:
-  // raises nothing, for targets that keep no counters of their own; the
-  // store-backed targets override it.
+  // a fatal "not yet available" error (a target that keeps no counters of
+  // its own says so by overriding it).
   virtual Result<void> raise_counters(uint32_t account_id, const AccountCounters& counters) {
     (void)account_id;
     (void)counters;
-    return {};
+    return std::unexpected(Error::not_yet_available("raising the account counters", "target"));
   }
   // Tenant quota totals (v1) and cached application bundles.
-  virtual Result<std::vector<ReportItem>> finalize(migrate::CategorySet categories) = 0;
+  virtual Result<std::vector<ReportItem>> finalize(model::CategorySet categories) = 0;
 };
 
 }  // namespace model

@@ -1,16 +1,22 @@
 #include "rt/notifier.h"
 
 #include <algorithm>
-#include <cassert>
+#include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 #include "rt/cancelled.h"
 
 namespace rt {
 
+// Checked in every build: a Subscription that outlives its Notifier would
+// later write into freed memory.
 Notifier::~Notifier() {
   std::lock_guard lock(mutex_);
-  assert(subscriptions_ == 0 && "a Subscription outlived its Notifier");
+  if (subscriptions_ != 0) {
+    std::fputs("rt::Notifier destroyed while a Subscription on it is alive\n", stderr);
+    std::abort();
+  }
 }
 
 std::uint64_t Notifier::epoch() const {

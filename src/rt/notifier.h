@@ -21,7 +21,8 @@
 // poll and the wait is never missed: it has already moved the epoch.
 //
 // REQUIRES: every Subscription taken on a Notifier is destroyed before the
-// Notifier (declare the Notifier first). A Notifier has one logical waiter at
+// Notifier (declare the Notifier first); the destructor aborts the process
+// otherwise, in every build. A Notifier has one logical waiter at
 // a time; several threads may wait on it, each gets woken on every change.
 #pragma once
 
@@ -32,8 +33,9 @@
 #include <mutex>
 #include <stop_token>
 
-#include "rt/deadline.h"
 #include <vector>
+
+#include "rt/deadline.h"
 
 namespace rt {
 

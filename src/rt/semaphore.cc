@@ -24,6 +24,7 @@ struct Semaphore::State {
   std::size_t available = 0;
   bool closed = false;
   std::list<Waiter*> queue;  // first come, first served; waiters live on their own stacks
+  NotifyList notify;         // bumped when permits come back and on close
 
   // Grants permits to the waiters at the head of the queue while the free
   // permits cover them. True when any waiter was granted.
@@ -53,6 +54,7 @@ struct Semaphore::State {
       woke = grant_locked();
     }
     if (woke) cv.notify_all();
+    notify.notify_all();
   }
 };
 
@@ -102,6 +104,11 @@ void Semaphore::close() {
     state_->closed = true;
   }
   state_->cv.notify_all();
+  state_->notify.notify_all();
+}
+
+Subscription Semaphore::subscribe(Notifier& notifier) const {
+  return NotifyList::subscribe(std::shared_ptr<NotifyList>(state_, &state_->notify), notifier);
 }
 
 bool Semaphore::is_closed() const {

@@ -21,6 +21,8 @@
 #include <memory>
 #include <stop_token>
 
+#include "rt/notifier.h"
+
 namespace rt {
 
 enum class SemaphoreError {
@@ -63,6 +65,10 @@ class Semaphore {
 
   // Acquires waiting in line right now (for diagnostics and tests).
   std::size_t waiting() const;
+
+  // Bumps `notifier` whenever permits are given back or added, and on
+  // close: a select-like waiter then tries try_acquire again.
+  Subscription subscribe(Notifier& notifier) const;
 
   struct State;
 

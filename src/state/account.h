@@ -6,7 +6,7 @@
 #include <string>
 #include <variant>
 
-#include "migrate/category/category.h"
+#include "model/category.h"
 #include "state/enums.h"
 
 namespace state {
@@ -21,7 +21,7 @@ struct AccountRow {
   std::optional<std::string> last_error;
   int64_t updated_at = 0;
   // The per-account categories the last completed copy covers.
-  migrate::CategorySet synced = 0;
+  model::CategorySet synced = 0;
   // The run that last started the account afresh.
   std::optional<int64_t> full_run;
 

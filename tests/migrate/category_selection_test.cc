@@ -19,7 +19,7 @@ GlobalAnswers with_categories(nlohmann::json answer) {
 TEST(AnswersCategories, RecordedSelection) {
   EXPECT_EQ(*answers_categories({}), 0xFFFF);
   EXPECT_EQ(*answers_categories(with_categories({{"include", {"mail", "Queue", 3}}})),
-            Category(Category::Mail).bit() | Category(Category::Queue).bit());
+            model::Category(model::Category::Mail).bit() | model::Category(model::Category::Queue).bit());
   EXPECT_EQ(*answers_categories(with_categories(nlohmann::json::object())), 0);
   EXPECT_EQ(*answers_categories(with_categories({{"include", "mail"}})), 0);
 }
@@ -34,8 +34,8 @@ TEST(AnswersCategories, UnknownNameFails) {
 }
 
 TEST(SelectCategories, IncludeThenExclude) {
-  const CategorySet mail = Category(Category::Mail).bit();
-  const CategorySet calendars = Category(Category::Calendars).bit();
+  const model::CategorySet mail = model::Category(model::Category::Mail).bit();
+  const model::CategorySet calendars = model::Category(model::Category::Calendars).bit();
   EXPECT_EQ(*select_categories(0, CategoryArgs{{" Mail\t"}, {}}), mail);
   EXPECT_EQ(*select_categories(0, CategoryArgs{{"mail", " calendars"}, {}}), mail | calendars);
   EXPECT_EQ(*select_categories(0, CategoryArgs{{"mail"}, {"mail"}}), 0);

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "migrate/command_error.h"
+#include "migrate/orchestrator/settings_conversion_error.h"
 
 namespace migrate {
 namespace {
+
+using orchestrator::RunError;
+using orchestrator::SettingsConversionError;
 
 TEST(CommandError, DisplayAndExitStatus) {
   struct Case {

@@ -18,6 +18,7 @@
 namespace migrate {
 namespace {
 
+using orchestrator::RunError;
 using testing::run_in_child;
 
 constexpr const char* kRequested =
@@ -33,8 +34,8 @@ void log_to_stderr() {
 }
 
 TEST(ShutdownFlag, CopiesShareTheStateAndWakeWaiters) {
-  shutdown::ShutdownFlag flag;
-  shutdown::ShutdownFlag copy = flag;
+  orchestrator::ShutdownFlag flag;
+  orchestrator::ShutdownFlag copy = flag;
   std::atomic<bool> woken{false};
   std::thread waiter([&] {
     copy.wait({});
@@ -48,7 +49,7 @@ TEST(ShutdownFlag, CopiesShareTheStateAndWakeWaiters) {
 }
 
 TEST(ShutdownFlag, PromptGuardMarksThePromptOpen) {
-  shutdown::ShutdownFlag flag;
+  orchestrator::ShutdownFlag flag;
   EXPECT_FALSE(flag.prompt_open());
   {
     auto guard = flag.prompt_guard();
@@ -60,7 +61,7 @@ TEST(ShutdownFlag, PromptGuardMarksThePromptOpen) {
 TEST(SignalWatcher, FirstSignalRequestsShutdownSecondExitsAtOnce) {
   auto child = run_in_child([] {
     log_to_stderr();
-    shutdown::ShutdownFlag flag;
+    orchestrator::ShutdownFlag flag;
     auto watcher = shutdown::SignalWatcher::install();
     if (!watcher) ::_exit(3);
     if (!(*watcher)->start(std::nullopt, flag)) ::_exit(3);
@@ -104,7 +105,7 @@ TEST(SignalWatcher, FirstSignalWithPromptOpenRestoresTheTerminalAndExits) {
   auto child = run_in_child([slave] {
     log_to_stderr();
     ::dup2(slave, STDIN_FILENO);
-    shutdown::ShutdownFlag flag;
+    orchestrator::ShutdownFlag flag;
     auto watcher = shutdown::SignalWatcher::install();
     if (!watcher) ::_exit(3);
     if (!(*watcher)->start(shutdown::save_terminal_attributes(), flag)) ::_exit(3);
@@ -149,7 +150,7 @@ TEST(MainAsync, StatusOfTheCommand) {
   for (const auto& c : cases) {
     auto child = run_in_child([&c] {
       log_to_stderr();
-      ::_exit(main_async(StatusArgs{}, [&c](CliCommand, shutdown::ShutdownFlag) { return c.outcome(); }));
+      ::_exit(main_async(StatusArgs{}, [&c](CliCommand, orchestrator::ShutdownFlag) { return c.outcome(); }));
     });
     ASSERT_TRUE(child.exited) << child.output;
     EXPECT_EQ(child.status, c.status) << child.output;
@@ -164,7 +165,7 @@ TEST(MainAsync, StatusOfTheCommand) {
 TEST(MainAsync, OrderlyShutdownEndsWithStatus130) {
   auto child = run_in_child([] {
     log_to_stderr();
-    ::_exit(main_async(RunArgs{}, [](CliCommand, shutdown::ShutdownFlag flag) -> commands::CommandResult {
+    ::_exit(main_async(RunArgs{}, [](CliCommand, orchestrator::ShutdownFlag flag) -> commands::CommandResult {
       ::kill(::getpid(), SIGTERM);
       flag.wait({});
       return std::unexpected(CommandError(RunError::interrupted()));
@@ -184,7 +185,7 @@ TEST(MainAsync, ErrorLevelHidesTheWarningButNotTheExit) {
   auto child = run_in_child([] {
     log_to_stderr();
     platform::log::global_logger().set_max_level(platform::log::Level::Error);
-    ::_exit(main_async(RunArgs{}, [](CliCommand, shutdown::ShutdownFlag flag) -> commands::CommandResult {
+    ::_exit(main_async(RunArgs{}, [](CliCommand, orchestrator::ShutdownFlag flag) -> commands::CommandResult {
       ::kill(::getpid(), SIGTERM);
       flag.wait({});
       ::kill(::getpid(), SIGTERM);

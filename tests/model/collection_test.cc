@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "model/error.h"
 #include "model/log_kind.h"
 
 namespace model {
@@ -30,3 +31,12 @@ TEST(LogKind, VanishedKindsSitAtTheTopOfTheByte) {
 
 }  // namespace
 }  // namespace model
+
+namespace {
+
+TEST(CollectionErrors, WrongCollectionNamesBoth) {
+  auto e = model::wrong_collection_error(model::Collection::Calendar, model::Collection::Email);
+  EXPECT_EQ(e.to_string(), "account error: source returned calendar records when email was requested");
+}
+
+}  // namespace

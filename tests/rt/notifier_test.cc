@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 
 #include "rt/cancelled.h"
 #include "rt/channel.h"
 #include "rt/eventually.h"
 #include "rt/oneshot.h"
+#include "rt/semaphore.h"
 #include "rt/shutdown_flag.h"
 #include "rt/task.h"
 #include "rt/watch.h"
@@ -59,8 +61,10 @@ TEST(NotifierTest, EverySourceBumpsTheEpoch) {
   TaskSet<int> set;
   ShutdownFlag release_task;
   auto task = spawn([&release_task] { release_task.wait({}); });
-  Subscription subs[] = {crx.subscribe(n), orx.subscribe(n), wrx.subscribe(n),
-                         flag.subscribe(n), set.subscribe(n), task.subscribe(n)};
+  Semaphore sem(1);
+  auto held = sem.try_acquire(1);
+  Subscription subs[] = {crx.subscribe(n), orx.subscribe(n), wrx.subscribe(n), flag.subscribe(n),
+                         set.subscribe(n),  task.subscribe(n), sem.subscribe(n)};
 
   auto bumped = [&](auto&& change) {
     std::uint64_t before = n.epoch();
@@ -75,6 +79,9 @@ TEST(NotifierTest, EverySourceBumpsTheEpoch) {
   EXPECT_TRUE(bumped([&] { flag.set(); }));
   EXPECT_TRUE(bumped([&] { set.spawn([] { return 1; }); }));
   EXPECT_TRUE(bumped([&] { release_task.set(); }));
+  EXPECT_TRUE(bumped([&] { held->release(); }));
+  EXPECT_TRUE(bumped([&] { sem.add_permits(1); }));
+  EXPECT_TRUE(bumped([&] { sem.close(); }));
   (void)task.join();
 }
 
@@ -96,6 +103,20 @@ TEST(NotifierTest, SubscriptionMayOutliveItsSource) {
     s = rx.subscribe(n);
   }
   s.reset();  // must not touch the freed channel (checked under sanitizers)
+}
+
+// A Subscription that outlives its Notifier would write into freed memory:
+// the Notifier's destructor stops the process in every build.
+TEST(NotifierDeathTest, DestroyedWhileSubscribedAborts) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        ShutdownFlag flag;
+        auto n = std::make_unique<Notifier>();
+        auto s = flag.subscribe(*n);
+        n.reset();
+      },
+      "destroyed while a Subscription on it is alive");
 }
 
 TEST(NotifierTest, WaitEndsOnTimeoutOrStop) {

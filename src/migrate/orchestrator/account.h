@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "migrate/orchestrator/account_work.h"
-#include "migrate/run_error.h"
+#include "migrate/orchestrator/run_error.h"
 #include "model/collection.h"
-#include "migrate/category/category.h"
+#include "model/category.h"
 
 namespace migrate::orchestrator {
 class Context;
@@ -31,7 +31,7 @@ struct AccountPlan {
 };
 
 // The data category of a collection's objects.
-Category category_of_collection(model::Collection c);
+model::Category category_of_collection(model::Collection c);
 
 // Whether the mass-removal guard holds for `missing` of `tracked` accounts.
 bool mass_removal_guard_holds(uint64_t missing, uint64_t tracked, bool source_empty, bool allow_mass_removal);

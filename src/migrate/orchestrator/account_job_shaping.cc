@@ -31,10 +31,7 @@ std::expected<std::optional<uint32_t>, model::Error> check_source_page(const Sou
                                                                         std::optional<uint32_t> cursor) {
   if (!page.advanced_to) return std::nullopt;
   if (page.collection != requested) {
-    return std::unexpected(model::Error(
-        model::ErrorClass::Account, fmt::format("source returned {} records when {} was requested",
-                                                model::collection_name(page.collection),
-                                                model::collection_name(requested))));
+    return std::unexpected(model::wrong_collection_error(page.collection, requested));
   }
   const uint32_t advanced = *page.advanced_to;
   if (cursor && advanced <= *cursor) return std::unexpected(not_advanced(requested, cursor));

@@ -16,7 +16,7 @@ namespace {
 constexpr std::string_view kTarget = "migrate::orchestrator::account";
 
 // principals (1) to push_subscriptions (8).
-constexpr CategorySet kAccountCategories = 0x01FE;
+constexpr model::CategorySet kAccountCategories = 0x01FE;
 
 uint64_t pending_changes(const AccountWork& w) {
   if (w.row && w.row->checkpoint) {
@@ -28,33 +28,33 @@ uint64_t pending_changes(const AccountWork& w) {
 
 }  // namespace
 
-Category category_of_collection(model::Collection c) {
+model::Category category_of_collection(model::Collection c) {
   using C = model::Collection;
   switch (c) {
     case C::Email:
     case C::Mailbox:
     case C::Thread:
     case C::EmailSubmission:
-      return Category::Mail;
+      return model::Category::Mail;
     case C::Identity:
-      return Category::Identities;
+      return model::Category::Identities;
     case C::SieveScript:
-      return Category::Sieve;
+      return model::Category::Sieve;
     case C::PushSubscription:
-      return Category::PushSubscriptions;
+      return model::Category::PushSubscriptions;
     case C::Principal:
-      return Category::Principals;
+      return model::Category::Principals;
     case C::Calendar:
     case C::CalendarEvent:
     case C::CalendarEventNotification:
-      return Category::Calendars;
+      return model::Category::Calendars;
     case C::AddressBook:
     case C::ContactCard:
-      return Category::Contacts;
+      return model::Category::Contacts;
     case C::FileNode:
-      return Category::Files;
+      return model::Category::Files;
   }
-  return Category::Mail;
+  return model::Category::Mail;
 }
 
 bool mass_removal_guard_holds(uint64_t missing, uint64_t tracked, bool source_empty, bool allow_mass_removal) {
@@ -106,7 +106,7 @@ std::expected<AccountPlan, RunError> plan_accounts(Context& ctx, std::stop_token
     after = rows_page->back();
   }
 
-  const CategorySet wanted = ctx.settings.categories & kAccountCategories;
+  const model::CategorySet wanted = ctx.settings.categories & kAccountCategories;
   AccountPlan plan;
   for (const auto& entry : *listed) {
     std::optional<state::AccountRow> row;

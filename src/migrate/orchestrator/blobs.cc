@@ -45,7 +45,6 @@ class BlobCopy {
   }
 
   std::expected<BlobCopyOutcome, RunError> run(std::vector<BlobRef> refs) {
-    std::stop_callback outer(st_, [this] { waker_->wake(); });
     while (true) {
       if (auto early = cycle(std::move(refs))) return std::unexpected(std::move(*early));
       drain();
@@ -125,8 +124,12 @@ class BlobCopy {
   // Takes `n` permits of `sem`, applying finished tasks while it waits. None
   // when the semaphore is closed or an error got recorded while waiting.
   std::optional<rt::Permit> wait_for(rt::Semaphore& sem, std::size_t n, bool may_release_retained) {
+    // Woken when permits come back or a task ends.
+    rt::Notifier notifier;
+    auto on_permits = sem.subscribe(notifier);
+    auto on_tasks = set_.subscribe(notifier);
     while (true) {
-      auto token = waker_->arm();
+      const uint64_t seen = notifier.epoch();
       auto permit = sem.try_acquire(n);
       if (!permit && permit.error() == rt::SemaphoreError::NoPermits && may_release_retained &&
           state_.retained_reservation) {
@@ -140,16 +143,8 @@ class BlobCopy {
         if (state_.error) return std::nullopt;
         continue;
       }
-      try {
-        if (set_.empty()) return wrap(sem.acquire(n, st_));
-        auto got = sem.acquire(n, token);
-        if (got) return std::move(*got);
-        return std::nullopt;
-      } catch (const rt::Cancelled&) {
-        if (st_.stop_requested()) throw;
-        if (auto done = set_.join_next(st_)) apply(std::move(*done));
-        if (state_.error) return std::nullopt;
-      }
+      if (set_.empty()) return wrap(sem.acquire(n, st_));
+      notifier.wait(seen, st_);
     }
   }
 
@@ -160,13 +155,7 @@ class BlobCopy {
 
   template <class F>
   void spawn(F body) {
-    set_.spawn([body = std::move(body), waker = waker_](std::stop_token st) mutable -> BlobTaskResult {
-      struct WakeOnExit {
-        executor::TaskWaker& w;
-        ~WakeOnExit() { w.wake(); }
-      } wake{*waker};
-      return body(st);
-    });
+    set_.spawn([body = std::move(body)](std::stop_token st) mutable -> BlobTaskResult { return body(st); });
   }
 
   void drain() {
@@ -243,7 +232,6 @@ class BlobCopy {
   Context& ctx_;
   std::stop_token st_;
   CopyState state_;
-  std::shared_ptr<executor::TaskWaker> waker_ = std::make_shared<executor::TaskWaker>();
   // Declared last: dropping the call aborts and joins its tasks first.
   TaskSet set_;
 };

@@ -15,7 +15,7 @@
 
 #include "migrate/orchestrator/blob_limits.h"
 #include "migrate/orchestrator/retry.h"
-#include "migrate/run_error.h"
+#include "migrate/orchestrator/run_error.h"
 #include "model/blob.h"
 #include "model/source.h"
 #include "model/target.h"

@@ -21,6 +21,19 @@ model::Error write_timeout_error(std::chrono::milliseconds limit) {
                                   limit.count() / 1000, limit.count() % 1000));
 }
 
+namespace {
+
+// One helper thread per writer that can wait at once: every account job
+// (one per write slot) runs up to --account-split e-mail writers and one
+// writer for the other collections. Threads start only when needed.
+std::size_t write_helper_threads(const RunSettings& s) {
+  const uint64_t slots = std::clamp<uint64_t>(s.write_slots, 1, 1024);
+  const uint64_t writers = std::clamp<uint64_t>(s.account_split, 1, 1024) + 1;
+  return static_cast<std::size_t>(std::min<uint64_t>(slots * writers, 4096));
+}
+
+}  // namespace
+
 Context::Context(RunSettings s, int64_t id, std::vector<int64_t> interrupted, Handles handles)
     : settings(std::move(s)),
       interrupted_runs(std::move(interrupted)),
@@ -35,7 +48,19 @@ Context::Context(RunSettings s, int64_t id, std::vector<int64_t> interrupted, Ha
       write_slots(std::make_shared<rt::Semaphore>(
           static_cast<std::size_t>(std::clamp<uint64_t>(settings.write_slots, 1, 1u << 30)))),
       rate_limiter(std::make_shared<rate::RateLimiter>(settings.max_ops_per_sec, settings.retry.clock)),
-      run_id(id) {}
+      run_id(id),
+      write_pool_(std::make_unique<WritePool>(write_helper_threads(settings))) {}
+
+Context::~Context() = default;
+
+void WriteAttempts::wait_for_abandoned(std::stop_token st) {
+  auto attempt = abandoned_;
+  if (!attempt) return;
+  std::unique_lock lock(attempt->mutex);
+  if (!attempt->cv.wait(lock, st, [&] { return attempt->ended; })) throw rt::Cancelled{};
+  lock.unlock();
+  abandoned_.reset();
+}
 
 std::expected<void, RunError> Context::record_reports(std::vector<model::ReportItem> items,
                                                       std::optional<uint32_t> account, std::stop_token st) {

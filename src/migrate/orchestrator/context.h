@@ -18,7 +18,6 @@
 #include <optional>
 #include <stop_token>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "migrate/orchestrator/blob_limits.h"
@@ -28,9 +27,10 @@
 #include "migrate/orchestrator/run_settings.h"
 #include "migrate/orchestrator/stats.h"
 #include "migrate/orchestrator/steps.h"
-#include "migrate/run_error.h"
+#include "migrate/orchestrator/write_pool.h"
+#include "migrate/orchestrator/run_error.h"
 #include "mapping/engine.h"
-#include "migrate/shutdown_flag.h"
+#include "migrate/orchestrator/shutdown_flag.h"
 #include "model/report_item.h"
 #include "model/source.h"
 #include "model/target.h"
@@ -48,13 +48,32 @@ std::chrono::milliseconds write_limit(std::chrono::milliseconds write_timeout, u
 // transient error.
 model::Error write_timeout_error(std::chrono::milliseconds limit);
 
+// The target write attempts of one caller (one batch write, one chunk of
+// deletions): remembers the last attempt that ran past its time limit, so
+// that the next one starts only after it ended.
+class WriteAttempts {
+ public:
+  // Returns once the last timed-out attempt has ended (at once when there is
+  // none). Throws rt::Cancelled when `st` fires first.
+  void wait_for_abandoned(std::stop_token st);
+
+ private:
+  friend class Context;
+  struct Attempt {
+    std::mutex mutex;
+    std::condition_variable_any cv;
+    bool ended = false;  // guarded by mutex
+  };
+  std::shared_ptr<Attempt> abandoned_;
+};
+
 class Context {
  public:
   struct Handles {
     std::shared_ptr<model::Source> source;
     std::shared_ptr<model::Target> target;
     std::shared_ptr<state::sqlite::StateDb> state;
-    shutdown::ShutdownFlag shutdown;
+    ShutdownFlag shutdown;
     // Defaults to the stand-ins of PassSteps.
     std::shared_ptr<PassSteps> steps;
     // The run's settings converter; none where no step of the run converts
@@ -66,6 +85,8 @@ class Context {
   };
 
   Context(RunSettings settings, int64_t run_id, std::vector<int64_t> interrupted_runs, Handles handles);
+  // Waits for the target writes still running on the helper threads.
+  ~Context();
 
   const RunSettings settings;
   const std::vector<int64_t> interrupted_runs;
@@ -74,7 +95,7 @@ class Context {
   const std::shared_ptr<state::sqlite::StateDb> state;
   const std::shared_ptr<mapping::Engine> engine;
   const bool copies_blobs;
-  const shutdown::ShutdownFlag shutdown;
+  const ShutdownFlag shutdown;
   const std::shared_ptr<PassSteps> steps;
   const blobs::BlobCopyLimits blob_limits;
   // max(write slots, 1) permits shared by every account job of the run.
@@ -101,39 +122,49 @@ class Context {
     return retry::with_retry(settings.retry, std::forward<F>(op), std::move(st));
   }
 
-  // Runs a target operation on a helper thread and waits for it at most the
-  // write limit for `bytes`; past it the operation is abandoned and the
-  // answer is the transient time-out error. Throws rt::Cancelled when `st`
-  // fires while waiting.
+  // Runs a target operation on one of the run's write helper threads and
+  // waits for it at most the write limit for `bytes`; past it the caller
+  // stops waiting and the answer is the transient time-out error, while the
+  // operation runs on to its end. A caller passes the same `attempts` to
+  // every attempt of one write and to the checks its retry makes: each call
+  // first waits until the caller's last timed-out attempt has ended, so a
+  // retry never overlaps it. Throws rt::Cancelled when `st` fires while
+  // waiting.
   // REQUIRES: `op` owns or shares (shared_ptr) everything it uses: an
-  // abandoned operation may outlive the caller and the context.
+  // abandoned operation may outlive the caller.
   template <class T>
-  model::Result<T> write_with_timeout(uint64_t bytes, std::function<model::Result<T>()> op,
+  model::Result<T> write_with_timeout(WriteAttempts& attempts, uint64_t bytes, std::function<model::Result<T>()> op,
                                       std::stop_token st = {}) const;
+
+ private:
+  // Last member: destroyed first, it waits for the writes still running.
+  const std::unique_ptr<WritePool> write_pool_;
 };
 
 template <class T>
-model::Result<T> Context::write_with_timeout(uint64_t bytes, std::function<model::Result<T>()> op,
-                                             std::stop_token st) const {
-  struct Pending {
-    std::mutex mutex;
-    std::condition_variable_any cv;
-    std::optional<model::Result<T>> result;
+model::Result<T> Context::write_with_timeout(WriteAttempts& attempts, uint64_t bytes,
+                                             std::function<model::Result<T>()> op, std::stop_token st) const {
+  struct Pending : WriteAttempts::Attempt {
+    std::optional<model::Result<T>> result;  // guarded by mutex
   };
+  attempts.wait_for_abandoned(st);
   const auto limit = write_limit(settings.write_timeout, bytes);
   const auto deadline = std::chrono::steady_clock::now() + limit;
   auto pending = std::make_shared<Pending>();
-  std::thread([pending, op = std::move(op)]() mutable {
+  write_pool_->submit([pending, op = std::move(op)]() mutable {
     auto r = op();
     {
       std::lock_guard lock(pending->mutex);
       pending->result.emplace(std::move(r));
+      pending->ended = true;
     }
     pending->cv.notify_all();
-  }).detach();
+  });
   std::unique_lock lock(pending->mutex);
-  pending->cv.wait_until(lock, st, deadline, [&] { return pending->result.has_value(); });
-  if (pending->result) return std::move(*pending->result);
+  pending->cv.wait_until(lock, st, deadline, [&] { return pending->ended; });
+  if (pending->ended) return std::move(*pending->result);
+  lock.unlock();
+  attempts.abandoned_ = pending;
   if (st.stop_requested()) throw rt::Cancelled{};
   return std::unexpected(write_timeout_error(limit));
 }

@@ -16,43 +16,25 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <stop_token>
 #include <utility>
 #include <vector>
 
-#include "migrate/run_error.h"
-#include "migrate/shutdown_flag.h"
+#include "migrate/orchestrator/run_error.h"
+#include "migrate/orchestrator/shutdown_flag.h"
 #include "rt/cancelled.h"
+#include "rt/notifier.h"
 #include "rt/semaphore.h"
 #include "rt/task_set.h"
 
 namespace migrate::orchestrator::executor {
 
 using TaskResult = std::expected<void, RunError>;
-
-// Wakes the executor's permit wait when one of its tasks ends. Each wait
-// arms a fresh stop source; a task that ends requests a stop on the armed one.
-class TaskWaker {
- public:
-  std::stop_token arm() {
-    std::lock_guard lock(mutex_);
-    source_ = std::stop_source();
-    return source_.get_token();
-  }
-  void wake() {
-    std::lock_guard lock(mutex_);
-    source_.request_stop();
-  }
-
- private:
-  std::mutex mutex_;
-  std::stop_source source_;
-};
 
 // The result of waiting for the next finished task: none when no task was
 // left or the task was cancelled; the task's own result when it finished;
@@ -81,60 +63,51 @@ using TaskFn = std::function<TaskResult(Item, std::stop_token)>;
 // REQUIRES: `make` and what it captures outlive the call's tasks (they are
 // copied into each task).
 template <class Item>
-TaskResult run_with_slots(std::vector<Item> items, rt::Semaphore& slots, const shutdown::ShutdownFlag& shutdown,
+TaskResult run_with_slots(std::vector<Item> items, rt::Semaphore& slots, const ShutdownFlag& shutdown,
                           SlotTaskFn<Item> make, std::stop_token st) {
   rt::TaskSet<TaskResult> set;
-  auto waker = std::make_shared<TaskWaker>();
-  std::stop_callback outer(st, [&] { waker->wake(); });
   Outcome outcome;
   std::size_t next = 0;
   auto apply = [&](auto result) {
     if (outcome.apply(std::move(result))) set.abort_all();
   };
-  while (true) {
-    // Results of tasks that have already ended are applied first, so that a
-    // failure stops further starts as soon as it is known.
-    while (auto done = set.try_join_next()) apply(std::move(*done));
-    if (outcome.stopped() || next >= items.size()) break;
-    if (shutdown.is_requested()) {
-      outcome.stop();
-      break;
-    }
-    auto token = waker->arm();
-    auto permit = slots.try_acquire(1);
-    if (!permit && permit.error() == rt::SemaphoreError::NoPermits) {
-      if (auto done = set.try_join_next()) {
-        apply(std::move(*done));
+  {
+    // Wakes the wait for a permit when one comes back or a task ends.
+    rt::Notifier notifier;
+    auto on_slots = slots.subscribe(notifier);
+    auto on_tasks = set.subscribe(notifier);
+    while (true) {
+      const std::uint64_t seen = notifier.epoch();
+      // Results of tasks that have already ended are applied first, so that a
+      // failure stops further starts as soon as it is known.
+      while (auto done = set.try_join_next()) apply(std::move(*done));
+      if (outcome.stopped() || next >= items.size()) break;
+      if (shutdown.is_requested()) {
+        outcome.stop();
+        break;
+      }
+      auto permit = slots.try_acquire(1);
+      if (!permit && permit.error() == rt::SemaphoreError::NoPermits) {
+        notifier.wait(seen, st);
         continue;
       }
-      try {
-        permit = slots.acquire(1, token);
-      } catch (const rt::Cancelled&) {
-        if (st.stop_requested()) throw;
-        if (auto done = set.join_next(st)) apply(std::move(*done));
-        continue;
+      if (!permit) {
+        outcome.stop();  // the semaphore was closed
+        break;
       }
+      set.spawn([item = std::move(items[next]), permit = std::move(*permit), make](
+                    std::stop_token task_st) mutable -> TaskResult {
+        return make(std::move(item), std::move(permit), task_st);
+      });
+      ++next;
     }
-    if (!permit) {
-      outcome.stop();  // the semaphore was closed
-      break;
-    }
-    set.spawn([item = std::move(items[next]), permit = std::move(*permit), make, waker](
-                  std::stop_token task_st) mutable -> TaskResult {
-      struct WakeOnExit {
-        TaskWaker& w;
-        ~WakeOnExit() { w.wake(); }
-      } wake{*waker};
-      return make(std::move(item), std::move(permit), task_st);
-    });
-    ++next;
   }
   while (auto done = set.join_next(st)) apply(std::move(*done));
   return outcome.finish();
 }
 
 template <class Item>
-TaskResult run_bounded(std::vector<Item> items, std::size_t limit, const shutdown::ShutdownFlag& shutdown,
+TaskResult run_bounded(std::vector<Item> items, std::size_t limit, const ShutdownFlag& shutdown,
                        TaskFn<Item> make, std::stop_token st) {
   const std::size_t bound = limit == 0 ? 1 : limit;
   rt::TaskSet<TaskResult> set;

@@ -4,7 +4,9 @@
 
 #include <fmt/format.h>
 
+#include "migrate/orchestrator/context.h"
 #include "migrate/orchestrator/finalize.h"
+#include "migrate/orchestrator/state_call.h"
 
 namespace migrate::orchestrator::global {
 
@@ -42,6 +44,17 @@ int64_t choose_generation(const std::optional<std::string>& stored, int64_t run_
   const bool resumed = open->run_id == run_id ||
                        std::find(current_runs.begin(), current_runs.end(), open->run_id) != current_runs.end();
   return resumed ? open->generation : run_id;
+}
+
+std::expected<void, RunError> copy_final_global_data(Context& ctx, std::stop_token st) {
+  auto stored = await_state(ctx.state->meta(state::MetaKey::FinalGeneration), st);
+  if (!stored) return std::unexpected(std::move(stored.error()));
+  const int64_t generation = choose_generation(*stored, ctx.run_id, ctx.interrupted_runs);
+  const std::string open = FinalGeneration{FinalGeneration::Open{generation, ctx.run_id}}.format();
+  if (auto w = await_state(ctx.state->set_meta(state::MetaKey::FinalGeneration, open), st); !w) return w;
+  if (auto c = ctx.steps->copy_global_data(ctx, true, st); !c) return c;
+  const std::string done = FinalGeneration{FinalGeneration::Done{generation}}.format();
+  return await_state(ctx.state->set_meta(state::MetaKey::FinalGeneration, done), st);
 }
 
 }  // namespace migrate::orchestrator::global

@@ -9,11 +9,19 @@
 #pragma once
 
 #include <cstdint>
+#include <expected>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
+
+#include "migrate/orchestrator/run_error.h"
+
+namespace migrate::orchestrator {
+class Context;
+}
 
 namespace migrate::orchestrator::global {
 
@@ -41,5 +49,12 @@ struct FinalGeneration {
 // resumes (this run or one of `current_runs`), else this run's id.
 int64_t choose_generation(const std::optional<std::string>& stored, int64_t run_id,
                           const std::vector<int64_t>& current_runs);
+
+// The global data copy of a final run under its generation marker: chooses
+// the generation from the stored marker (choose_generation over this run and
+// the runs it resumes), writes "open {G} {run id}", runs the copy, and once
+// it completed writes "done {G}". A failed copy leaves the marker open, so
+// the run that resumes it copies under the same generation.
+std::expected<void, RunError> copy_final_global_data(Context& ctx, std::stop_token st);
 
 }  // namespace migrate::orchestrator::global

@@ -85,7 +85,7 @@ std::expected<void, RunError> finalize_target(Context& ctx, std::stop_token st) 
   auto opened = ctx.retry([&] { return ctx.source->blob_store(); }, st);
   if (!opened) return std::unexpected(RunError::store(std::move(opened.error())));
 
-  if (!ctx.settings.rollback && ctx.settings.selected(Category::of_registry_object("SpamTag"))) {
+  if (!ctx.settings.rollback && ctx.settings.selected(model::Category::of_registry_object("SpamTag"))) {
     if (auto added = add_stock_spam_tags(ctx, st); !added) return added;
   }
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "migrate/run_error.h"
+#include "migrate/orchestrator/run_error.h"
 #include "model/collection.h"
 
 namespace migrate::orchestrator {

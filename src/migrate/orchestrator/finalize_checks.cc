@@ -2,17 +2,25 @@
 #include <limits>
 #include <string>
 
-#include "migrate/number_parsers.h"
 #include "migrate/orchestrator/account.h"
 #include "migrate/orchestrator/context.h"
 #include "migrate/orchestrator/finalize.h"
 #include "migrate/orchestrator/state_call.h"
+#include "platform/text/decimal.h"
 
 namespace migrate::orchestrator::finalize {
 
 std::optional<int64_t> parse_signed(std::string_view text) {
-  auto value = parse_i64(text);
-  return value ? std::optional<int64_t>(*value) : std::nullopt;
+  bool negative = false;
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  const uint64_t max_magnitude = uint64_t{std::numeric_limits<int64_t>::max()} + (negative ? 1 : 0);
+  auto magnitude = platform::text::parse_decimal_digits(text, max_magnitude);
+  if (!magnitude) return std::nullopt;
+  if (!negative) return static_cast<int64_t>(*magnitude);
+  return *magnitude == 0 ? 0 : static_cast<int64_t>(-(*magnitude - 1)) - 1;
 }
 
 std::expected<int64_t, RunError> accepted_errors(Context& ctx, std::stop_token st) {
@@ -59,14 +67,14 @@ std::expected<uint64_t, RunError> count_missing_objects(Context& ctx, uint32_t a
 }
 
 std::expected<uint64_t, RunError> count_outstanding(Context& ctx, std::stop_token st) {
-  const CategorySet categories =
-      ctx.settings.categories & static_cast<CategorySet>(~(Category(Category::Queue).bit() | Category(Category::Tasks).bit()));
+  const model::CategorySet categories =
+      ctx.settings.categories & static_cast<model::CategorySet>(~(model::Category(model::Category::Queue).bit() | model::Category(model::Category::Tasks).bit()));
   uint64_t total = 0;
 
   auto names = await_state(ctx.state->registry_object_names(), st);
   if (!names) return std::unexpected(std::move(names.error()));
   for (const auto& name : *names) {
-    if ((categories & Category::of_registry_object(name).bit()) == 0) continue;
+    if ((categories & model::Category::of_registry_object(name).bit()) == 0) continue;
     auto rows = await_state(ctx.state->registry_objects_of_kind(name), st);
     if (!rows) return std::unexpected(std::move(rows.error()));
     for (const auto& row : *rows) total += row.status == state::RegistryStatus::Error ? 1 : 0;
@@ -78,7 +86,7 @@ std::expected<uint64_t, RunError> count_outstanding(Context& ctx, std::stop_toke
   if (!account_errors) return std::unexpected(std::move(account_errors.error()));
   total += static_cast<uint64_t>(std::max<int64_t>(*account_errors, 0));
 
-  if ((categories & Category(Category::Telemetry).bit()) != 0) {
+  if ((categories & model::Category(model::Category::Telemetry).bit()) != 0) {
     const int64_t from = *mark == std::numeric_limits<int64_t>::max() ? *mark : *mark + 1;
     for (const char* object : {"span", "metric"}) {
       auto n = await_state(ctx.state->count_object_errors(from, std::numeric_limits<int64_t>::max(), object), st);

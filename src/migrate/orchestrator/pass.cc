@@ -2,6 +2,7 @@
 
 #include "migrate/orchestrator/account.h"
 #include "migrate/orchestrator/context.h"
+#include "migrate/orchestrator/final_generation.h"
 #include "migrate/orchestrator/finalize.h"
 #include "migrate/orchestrator/preflight.h"
 #include "migrate/orchestrator/state_call.h"
@@ -15,7 +16,7 @@ constexpr std::string_view kTarget = "migrate::orchestrator";
 
 std::expected<PassOutcome, RunError> finalize_and_return(Context& ctx, uint64_t failed_accounts, bool mark,
                                                          std::stop_token st) {
-  if (auto g = ctx.steps->copy_global_data(ctx, true, st); !g) return std::unexpected(std::move(g.error()));
+  if (auto g = global::copy_final_global_data(ctx, st); !g) return std::unexpected(std::move(g.error()));
   if (auto f = finalize::finalize_target(ctx, st); !f) return std::unexpected(std::move(f.error()));
   if (mark) {
     if (auto m = finalize::record_accepted_errors(ctx, st); !m) return std::unexpected(std::move(m.error()));

@@ -9,7 +9,7 @@
 #include <expected>
 #include <stop_token>
 
-#include "migrate/run_error.h"
+#include "migrate/orchestrator/run_error.h"
 
 namespace migrate::orchestrator {
 

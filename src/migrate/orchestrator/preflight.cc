@@ -231,7 +231,7 @@ std::expected<void, RunError> preflight_target(Context& ctx, std::stop_token st)
     if (auto s = set_meta(ctx, MetaKey::SourceStore, *ctx.settings.source_store, st); !s) return s;
   }
   // 4. Data categories.
-  const std::string current = Category::join_names(ctx.settings.categories);
+  const std::string current = model::Category::join_names(ctx.settings.categories);
   auto recorded = meta(ctx, MetaKey::Categories, st);
   if (!recorded) return std::unexpected(std::move(recorded.error()));
   if (!*recorded || **recorded != current) {

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "migrate/run_error.h"
+#include "migrate/orchestrator/run_error.h"
 #include "model/error.h"
 #include "model/target.h"
 #include "state/enums.h"

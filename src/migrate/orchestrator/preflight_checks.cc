@@ -2,14 +2,15 @@
 
 #include <atomic>
 #include <chrono>
+#include <limits>
 #include <random>
 
 #include <unistd.h>
 
-#include "migrate/number_parsers.h"
 #include "migrate/orchestrator/preflight.h"
 #include "platform/codec/hex.h"
 #include "platform/hash/xxh3.h"
+#include "platform/text/decimal.h"
 
 namespace migrate::orchestrator::preflight {
 
@@ -53,7 +54,8 @@ model::ClaimGeneration new_generation() {
 }
 
 std::optional<uint64_t> parse_schema_version(std::string_view text) {
-  auto value = parse_u64(text);
+  if (text.starts_with('+')) text.remove_prefix(1);
+  auto value = platform::text::parse_decimal_digits(text, std::numeric_limits<uint64_t>::max());
   return value ? std::optional<uint64_t>(*value) : std::nullopt;
 }
 

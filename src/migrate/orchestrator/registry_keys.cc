@@ -6,8 +6,8 @@ namespace migrate::orchestrator::registry {
 
 namespace {
 
-bool selected_category(std::string_view name, CategorySet selected) {
-  return (selected & Category::of_registry_object(name).bit()) != 0;
+bool selected_category(std::string_view name, model::CategorySet selected) {
+  return (selected & model::Category::of_registry_object(name).bit()) != 0;
 }
 
 }  // namespace
@@ -23,7 +23,7 @@ std::optional<ObjectKey> item_key(const model::ReportItem& item) {
   return ObjectKey{named->name, named->id};
 }
 
-void report_ignored_unreadable(const std::vector<std::optional<ObjectKey>>& keys, CategorySet selected,
+void report_ignored_unreadable(const std::vector<std::optional<ObjectKey>>& keys, model::CategorySet selected,
                                std::vector<model::ReportItem>& items) {
   for (const auto& key : keys) {
     if (!key || !selected_category(key->name, selected)) continue;
@@ -74,13 +74,13 @@ KeySet collect_disposition_zero_keys(const std::vector<model::ReportItem>& items
 }
 
 bool rename_and_select(std::string& name, const std::unordered_map<std::string, std::string>& table,
-                       const std::function<std::string(std::string_view)>& target_name, CategorySet selected) {
+                       const std::function<std::string(std::string_view)>& target_name, model::CategorySet selected) {
   auto it = table.find(name);
   name = it != table.end() ? it->second : target_name(name);
   return selected_category(name, selected);
 }
 
-KeySet select_keys_by_category(KeySet keys, CategorySet selected) {
+KeySet select_keys_by_category(KeySet keys, model::CategorySet selected) {
   KeySet out;
   for (const auto& key : keys) {
     if (selected_category(key.name, selected)) out.insert(key);

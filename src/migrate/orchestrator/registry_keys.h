@@ -17,8 +17,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "migrate/category/category.h"
-#include "migrate/command_error.h"
+#include "model/category.h"
+#include "migrate/orchestrator/settings_conversion_error.h"
 #include "model/error.h"
 #include "model/report_item.h"
 #include "platform/json/json.h"
@@ -53,11 +53,11 @@ struct ObjectRecord {
 // The key a report item names as a registry object, if any.
 std::optional<ObjectKey> item_key(const model::ReportItem& item);
 
-// Categories below are those of Category::of_registry_object.
+// Categories below are those of model::Category::of_registry_object.
 
 // One warning item (skipped, disposition 2) per present key whose category
 // is selected.
-void report_ignored_unreadable(const std::vector<std::optional<ObjectKey>>& keys, CategorySet selected,
+void report_ignored_unreadable(const std::vector<std::optional<ObjectKey>>& keys, model::CategorySet selected,
                                std::vector<model::ReportItem>& items);
 void drop_items_of_keys(std::vector<model::ReportItem> items, const KeySet& keys, std::vector<model::ReportItem>& out);
 std::vector<model::ReportItem> keep_items_of_kept_keys(std::vector<model::ReportItem> items, const KeySet& a,
@@ -74,8 +74,8 @@ std::expected<T, model::Error> conversion_error_to_account_error(std::expected<T
 // Renames `name` (the table's entry, else `target_name` of it) and answers
 // whether the new name's category is selected.
 bool rename_and_select(std::string& name, const std::unordered_map<std::string, std::string>& table,
-                       const std::function<std::string(std::string_view)>& target_name, CategorySet selected);
-KeySet select_keys_by_category(KeySet keys, CategorySet selected);
+                       const std::function<std::string(std::string_view)>& target_name, model::CategorySet selected);
+KeySet select_keys_by_category(KeySet keys, model::CategorySet selected);
 std::unordered_set<uint32_t> account_ids_of_keys(const KeySet& keys, std::string_view account_name);
 std::vector<ObjectKey> remove_keys_in_set(std::vector<ObjectKey> list, const KeySet& keys);
 std::vector<ObjectRecord> remove_keys_in_set(std::vector<ObjectRecord> list, const KeySet& keys);

@@ -17,7 +17,7 @@
 #include "migrate/orchestrator/pass.h"
 #include "migrate/orchestrator/stats.h"
 #include "migrate/orchestrator/steps.h"
-#include "migrate/run_error.h"
+#include "migrate/orchestrator/run_error.h"
 #include "rt/task.h"
 #include "state/enums.h"
 #include "state/state_error.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "migrate/category/category.h"
-#include "migrate/tuning_settings.h"
+#include "model/category.h"
 #include "migrate/orchestrator/retry.h"
+#include "migrate/orchestrator/tuning_settings.h"
 #include "state/enums.h"
 
 namespace migrate::orchestrator {
@@ -38,7 +38,7 @@ struct RunSettings {
   // "--max-ops-per-sec"; 0 means no limit.
   uint32_t max_ops_per_sec = 0;
 
-  CategorySet categories = Category::ALL;
+  model::CategorySet categories = model::Category::ALL;
   state::RunMode mode = state::RunMode::Incremental;
   // Set for a rollback (v1 source, v0.16 target).
   bool rollback = false;
@@ -52,7 +52,7 @@ struct RunSettings {
 
   // A final run or a rollback: every mode but incremental.
   bool final_style() const { return mode != state::RunMode::Incremental; }
-  bool selected(Category c) const { return (categories & c.bit()) != 0; }
+  bool selected(model::Category c) const { return (categories & c.bit()) != 0; }
 
   // Takes over the numbers worked out from the tuning options: limits, write
   // time-out, source read rate and the retry policy.

@@ -1,11 +1,11 @@
 // Waiting for a state database reply inside a run: a failed reply becomes
-// migrate::RunError::State.
+// migrate::orchestrator::RunError::State.
 #pragma once
 
 #include <expected>
 #include <stop_token>
 
-#include "migrate/run_error.h"
+#include "migrate/orchestrator/run_error.h"
 #include "state/sqlite/job.h"
 
 namespace migrate::orchestrator {

@@ -6,25 +6,19 @@
 
 namespace migrate::orchestrator {
 
-namespace {
-
-constexpr std::string_view kTarget = "migrate::orchestrator";
-
-}  // namespace
-
+// The stand-ins of steps still to come fail, so that no run is recorded as
+// done with a step missing.
 std::expected<SettingsOutcome, RunError> PassSteps::copy_settings(Context&, bool, std::stop_token) {
-  TW_DEBUG(kTarget, "settings copy not yet available; skipped");
-  return SettingsOutcome{};
+  return std::unexpected(RunError::store(model::Error::fatal("the settings copy is not yet available")));
 }
 
 std::expected<void, RunError> PassSteps::check_blob_references(Context&, const SettingsOutcome&, std::stop_token) {
-  TW_DEBUG(kTarget, "blob reference check of the settings not yet available; skipped");
-  return {};
+  return std::unexpected(
+      RunError::store(model::Error::fatal("the blob reference check of the settings is not yet available")));
 }
 
-std::expected<void, RunError> PassSteps::copy_global_data(Context&, bool final, std::stop_token) {
-  TW_DEBUG(kTarget, "global data copy not yet available; skipped", {"final", final});
-  return {};
+std::expected<void, RunError> PassSteps::copy_global_data(Context&, bool, std::stop_token) {
+  return std::unexpected(RunError::store(model::Error::fatal("the global data copy is not yet available")));
 }
 
 // The account job holds its write slot until it ends.

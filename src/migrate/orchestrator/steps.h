@@ -3,9 +3,11 @@
 // the account job, verification and the spam model check. The pass driver
 // and the run loop call them through this interface. The account task is
 // the account job; the defaults of the other steps stand in for steps that
-// are not yet available: they succeed without doing anything and say so at
-// debug level, except verification, whose stand-in reports a failed
-// verification so that a final run is never marked done unverified.
+// are not yet available. The settings copy, its blob reference check and the
+// global data copy fail with a fatal "not yet available" error, and the
+// stand-in of verification reports a failed verification, so that no run is
+// recorded as done with a step missing. The spam model check and the stock
+// spam tag search find nothing and say so at debug level.
 #pragma once
 
 #include <cstdint>
@@ -14,9 +16,9 @@
 #include <string_view>
 #include <vector>
 
-#include "migrate/category/category.h"
+#include "model/category.h"
 #include "migrate/orchestrator/account_work.h"
-#include "migrate/run_error.h"
+#include "migrate/orchestrator/run_error.h"
 #include "model/source.h"
 #include "rt/semaphore.h"
 #include "state/enums.h"

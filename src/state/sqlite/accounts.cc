@@ -26,7 +26,7 @@ Result<AccountRow> read_account(const Statement& s) {
   TW_TRY(std::optional<int64_t> updated, s.column_opt_int64(6));
   row.updated_at = updated.value_or(0);
   TW_TRY(int64_t synced, s.column_int_in(7, 0, kU32Max));
-  row.synced = static_cast<migrate::CategorySet>(synced & 0xFFFF);
+  row.synced = static_cast<model::CategorySet>(synced & 0xFFFF);
   TW_TRY(row.full_run, s.column_opt_int64(8));
   return row;
 }

@@ -175,9 +175,9 @@ TEST(AccountPass, SharedDeletionsAreReportedUnlessAllowed) {
 }
 
 // Steps whose account job panics for one account.
-class PanickingSteps : public migrate::orchestrator::PassSteps {
+class PanickingSteps : public tw::testing::TestSteps {
  public:
-  std::expected<void, migrate::RunError> account_task(migrate::orchestrator::Context&,
+  std::expected<void, migrate::orchestrator::RunError> account_task(migrate::orchestrator::Context&,
                                                       migrate::orchestrator::account::AccountWork work, rt::Permit,
                                                       std::stop_token) override {
     if (work.account_id == 2) throw std::runtime_error("boom");
@@ -194,7 +194,7 @@ TEST(AccountPass, PanickingJobEndsThePassWithAWorkerError) {
   auto plan = plan_accounts(*ctx, {});
   auto pass = run_account_pass(*ctx, std::move(*plan), {});
   ASSERT_FALSE(pass.has_value());
-  EXPECT_EQ(pass.error().kind(), migrate::RunError::Kind::Worker);
+  EXPECT_EQ(pass.error().kind(), migrate::orchestrator::RunError::Kind::Worker);
   EXPECT_NE(pass.error().to_string().find("worker task failed: task "), std::string::npos);
   EXPECT_NE(pass.error().to_string().find("boom"), std::string::npos);
   EXPECT_TRUE(h.target->wiped.empty());

@@ -120,7 +120,7 @@ TEST(BlobCopy, TwoConcurrentCopiesOfOneBlobReadAndWriteItOnce) {
     cv.wait(lock, [&] { return go; });
   };
   auto ctx = h.context();
-  std::expected<migrate::orchestrator::blobs::BlobCopyOutcome, migrate::RunError> a, b;
+  std::expected<migrate::orchestrator::blobs::BlobCopyOutcome, migrate::orchestrator::RunError> a, b;
   std::jthread t1([&] { a = copy_blobs(*ctx, {{hash_of(7), 2}}, 100, {}); });
   // Wait until the first call holds the claim before starting the second.
   while (!ctx->blob_limits.in_flight->contains(hash_of(7))) std::this_thread::yield();
@@ -150,7 +150,7 @@ TEST(BlobCopy, WaiterCopiesItselfWhenTheClaimantFails) {
   // A claim held by "another call" that gives up without an outcome.
   auto other = ctx->blob_limits.in_flight->claim(hash_of(7));
   ASSERT_EQ(other.index(), 0u);
-  std::expected<migrate::orchestrator::blobs::BlobCopyOutcome, migrate::RunError> out;
+  std::expected<migrate::orchestrator::blobs::BlobCopyOutcome, migrate::orchestrator::RunError> out;
   std::jthread t([&] { out = copy_blobs(*ctx, {{hash_of(7), 1}}, 100, {}); });
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   std::get<0>(other).release();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
 #include <thread>
 
 #include "fakes.h"
@@ -30,16 +32,94 @@ TEST(Context, WriteWithTimeoutAbandonsASlowOperation) {
   auto settings = test_settings();
   settings.write_timeout = 30ms;
   auto ctx = h.context(settings);
-  auto fast = ctx->write_with_timeout<int>(0, [] { return model::Result<int>(5); });
+  migrate::orchestrator::WriteAttempts attempts;
+  auto fast = ctx->write_with_timeout<int>(attempts, 0, [] { return model::Result<int>(5); });
   ASSERT_TRUE(fast.has_value());
   EXPECT_EQ(*fast, 5);
-  auto slow = ctx->write_with_timeout<int>(0, [] {
+  auto slow = ctx->write_with_timeout<int>(attempts, 0, [] {
     std::this_thread::sleep_for(200ms);
     return model::Result<int>(6);
   });
   ASSERT_FALSE(slow.has_value());
   EXPECT_EQ(slow.error().error_class(), model::ErrorClass::Transient);
   EXPECT_NE(slow.error().message().find("within 0.030 seconds"), std::string::npos);
+}
+
+// The next attempt of a caller starts only once its timed-out attempt has
+// ended; another caller's write does not wait for it.
+TEST(Context, AnAttemptStartsAfterTheCallersTimedOutAttemptEnded) {
+  Harness h;
+  auto settings = test_settings();
+  settings.write_timeout = 20ms;
+  auto ctx = h.context(settings);
+  auto first_ended = std::make_shared<std::atomic<bool>>(false);
+  auto release = std::make_shared<std::atomic<bool>>(false);
+  migrate::orchestrator::WriteAttempts mine;
+  auto slow = ctx->write_with_timeout<void>(mine, 0, [first_ended, release] {
+    while (!release->load()) std::this_thread::sleep_for(1ms);
+    first_ended->store(true);
+    return model::Result<void>();
+  });
+  ASSERT_FALSE(slow.has_value());
+
+  migrate::orchestrator::WriteAttempts other;
+  auto independent = ctx->write_with_timeout<bool>(other, 0, [first_ended] {
+    return model::Result<bool>(first_ended->load());
+  });
+  ASSERT_TRUE(independent.has_value());
+  EXPECT_FALSE(*independent);
+
+  std::jthread releaser([release] {
+    std::this_thread::sleep_for(50ms);
+    release->store(true);
+  });
+  auto retried = ctx->write_with_timeout<bool>(mine, 0, [first_ended] {
+    return model::Result<bool>(first_ended->load());
+  });
+  ASSERT_TRUE(retried.has_value());
+  EXPECT_TRUE(*retried);
+}
+
+// Ending the run's context waits for a write still running on a helper
+// thread: no write outlives its run.
+TEST(Context, DestroyingTheContextJoinsTheWritesStillRunning) {
+  Harness h;
+  auto settings = test_settings();
+  settings.write_timeout = 10ms;
+  auto ctx = h.context(settings);
+  auto ended = std::make_shared<std::atomic<bool>>(false);
+  migrate::orchestrator::WriteAttempts attempts;
+  auto slow = ctx->write_with_timeout<void>(attempts, 0, [ended] {
+    std::this_thread::sleep_for(100ms);
+    ended->store(true);
+    return model::Result<void>();
+  });
+  ASSERT_FALSE(slow.has_value());
+  EXPECT_FALSE(ended->load());
+  ctx.reset();
+  EXPECT_TRUE(ended->load());
+}
+
+// A stop while waiting ends the wait; the attempt still counts as abandoned.
+TEST(Context, AStopEndsTheWaitForAnAbandonedAttempt) {
+  Harness h;
+  auto settings = test_settings();
+  settings.write_timeout = 10ms;
+  auto ctx = h.context(settings);
+  auto release = std::make_shared<std::atomic<bool>>(false);
+  migrate::orchestrator::WriteAttempts attempts;
+  ASSERT_FALSE(ctx->write_with_timeout<void>(attempts, 0, [release] {
+                   while (!release->load()) std::this_thread::sleep_for(1ms);
+                   return model::Result<void>();
+                 }).has_value());
+  std::stop_source stop;
+  std::jthread stopper([&] {
+    std::this_thread::sleep_for(20ms);
+    stop.request_stop();
+  });
+  EXPECT_THROW(attempts.wait_for_abandoned(stop.get_token()), rt::Cancelled);
+  release->store(true);
+  attempts.wait_for_abandoned({});
 }
 
 TEST(Context, RecordReportsCountsInsertedRowsOnce) {
@@ -66,7 +146,7 @@ TEST(Context, RecordReportsCountsInsertedRowsOnce) {
 }
 
 TEST(Context, RunSettingsFromTuning) {
-  migrate::TuningSettings t;
+  migrate::orchestrator::TuningSettings t;
   t.write_slots = 12;
   t.blob_concurrency = 20;
   t.max_ops_per_sec = 1000;

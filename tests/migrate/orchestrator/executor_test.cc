@@ -8,7 +8,7 @@
 
 namespace {
 
-using migrate::RunError;
+using migrate::orchestrator::RunError;
 using migrate::orchestrator::executor::run_bounded;
 using migrate::orchestrator::executor::run_with_slots;
 using migrate::orchestrator::executor::TaskResult;
@@ -35,7 +35,7 @@ struct Tracker {
 
 TEST(Executor, SlotsBoundTheJobsAndKeepTheirOrder) {
   rt::Semaphore slots(2);
-  migrate::shutdown::ShutdownFlag shutdown;
+  migrate::orchestrator::ShutdownFlag shutdown;
   Tracker t;
   auto r = run_with_slots<int>(
       {0, 1, 2, 3, 4, 5}, slots, shutdown,
@@ -51,7 +51,7 @@ TEST(Executor, SlotsBoundTheJobsAndKeepTheirOrder) {
 }
 
 TEST(Executor, BoundedRunsAtMostTheLimit) {
-  migrate::shutdown::ShutdownFlag shutdown;
+  migrate::orchestrator::ShutdownFlag shutdown;
   Tracker t;
   auto r = run_bounded<int>(
       {0, 1, 2, 3, 4, 5, 6}, 3, shutdown,
@@ -67,12 +67,18 @@ TEST(Executor, BoundedRunsAtMostTheLimit) {
 
 TEST(Executor, FirstErrorAbortsTheOthersAndStopsStarts) {
   rt::Semaphore slots(2);
-  migrate::shutdown::ShutdownFlag shutdown;
+  migrate::orchestrator::ShutdownFlag shutdown;
   std::atomic<int> aborted{0};
+  std::atomic<bool> second_started{false};
   auto r = run_with_slots<int>(
       {0, 1, 2, 3, 4, 5}, slots, shutdown,
       [&](int item, rt::Permit, std::stop_token st) -> TaskResult {
-        if (item == 0) return std::unexpected(RunError::store(model::Error::fatal("broken")));
+        if (item == 0) {
+          // Fails once the second task runs, so that there is one to abort.
+          while (!second_started.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          return std::unexpected(RunError::store(model::Error::fatal("broken")));
+        }
+        second_started = true;
         // The others run until they are aborted.
         while (!st.stop_requested()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         ++aborted;
@@ -86,7 +92,7 @@ TEST(Executor, FirstErrorAbortsTheOthersAndStopsStarts) {
 }
 
 TEST(Executor, InterruptedTaskStopsStartsAndEndsInterrupted) {
-  migrate::shutdown::ShutdownFlag shutdown;
+  migrate::orchestrator::ShutdownFlag shutdown;
   std::atomic<int> runs{0};
   auto r = run_bounded<int>(
       {0, 1, 2, 3}, 1, shutdown,
@@ -104,7 +110,7 @@ TEST(Executor, InterruptedTaskStopsStartsAndEndsInterrupted) {
 
 namespace {
 
-using migrate::RunError;
+using migrate::orchestrator::RunError;
 using migrate::orchestrator::executor::TaskResult;
 using migrate::orchestrator::executor::worker_result;
 

@@ -100,6 +100,14 @@ class FakeSource : public model::Source {
     if (auto e = injected("account_counters")) return std::unexpected(*e);
     return model::AccountCounters{};
   }
+  // A source that keeps no account pointers, no share notifications and no
+  // file identity.
+  model::Result<model::AccountPointers> account_pointers(uint32_t) override { return model::AccountPointers{}; }
+  model::Result<std::vector<model::ShareNotificationRow>> share_notifications(uint32_t, std::optional<uint64_t>,
+                                                                             uint32_t) override {
+    return std::vector<model::ShareNotificationRow>{};
+  }
+  model::Result<void> check_sqlite_unchanged() override { return {}; }
 };
 
 class FakeTarget : public model::Target {
@@ -223,10 +231,32 @@ class FakeTarget : public model::Target {
     return std::vector<model::ReportItem>{};
   }
   model::Result<void> reopen_account(uint32_t, const model::LogPositions&) override { return {}; }
-  model::Result<std::vector<model::ReportItem>> finalize(migrate::CategorySet) override {
+  // A target that keeps no counters of its own.
+  model::Result<void> raise_counters(uint32_t, const model::AccountCounters&) override { return {}; }
+  model::Result<std::vector<model::ReportItem>> finalize(model::CategorySet) override {
     std::lock_guard lock(mutex);
     ++finalize_calls;
     return std::vector<model::ReportItem>{};
+  }
+};
+
+// Pass steps whose settings copy, blob reference check and global data copy
+// succeed without doing anything (the default steps fail until those
+// components exist). Test steps derive from this.
+class TestSteps : public migrate::orchestrator::PassSteps {
+ public:
+  std::expected<migrate::orchestrator::SettingsOutcome, migrate::orchestrator::RunError> copy_settings(
+      migrate::orchestrator::Context&, bool, std::stop_token) override {
+    return migrate::orchestrator::SettingsOutcome{};
+  }
+  std::expected<void, migrate::orchestrator::RunError> check_blob_references(migrate::orchestrator::Context&,
+                                                               const migrate::orchestrator::SettingsOutcome&,
+                                                               std::stop_token) override {
+    return {};
+  }
+  std::expected<void, migrate::orchestrator::RunError> copy_global_data(migrate::orchestrator::Context&, bool,
+                                                          std::stop_token) override {
+    return {};
   }
 };
 
@@ -274,11 +304,12 @@ struct Harness {
   std::shared_ptr<FakeSource> source = std::make_shared<FakeSource>();
   std::shared_ptr<FakeTarget> target = std::make_shared<FakeTarget>();
   std::shared_ptr<state::sqlite::StateDb> state = open_state(dir);
-  migrate::shutdown::ShutdownFlag shutdown;
+  migrate::orchestrator::ShutdownFlag shutdown;
   // Cleared for a target that shares the source's blob store.
   bool copies_blobs = true;
 
   migrate::orchestrator::Context::Handles handles(std::shared_ptr<migrate::orchestrator::PassSteps> steps = {}) {
+    if (!steps) steps = std::make_shared<TestSteps>();
     migrate::orchestrator::Context::Handles h{source, target, state, shutdown, std::move(steps)};
     h.copies_blobs = copies_blobs;
     return h;

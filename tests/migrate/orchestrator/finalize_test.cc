@@ -53,7 +53,7 @@ TEST(Finalize, AccountMarkerSkipsASecondFinalize) {
 }
 
 // Steps that know one missing stock tag.
-class StockTags : public migrate::orchestrator::PassSteps {
+class StockTags : public tw::testing::TestSteps {
  public:
   std::vector<model::RegistryObject> missing_stock_spam_tags(migrate::orchestrator::Context&,
                                                              const std::vector<model::RegistryObject>&) override {

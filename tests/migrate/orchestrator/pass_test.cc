@@ -12,17 +12,17 @@ using migrate::orchestrator::run_pass;
 
 // Steps that record which global data copies ran and may record report
 // items while the settings are copied.
-class RecordingSteps : public migrate::orchestrator::PassSteps {
+class RecordingSteps : public tw::testing::TestSteps {
  public:
   std::vector<model::ReportItem> settings_items;
   std::vector<bool> global_copies;
 
-  std::expected<migrate::orchestrator::SettingsOutcome, migrate::RunError> copy_settings(
+  std::expected<migrate::orchestrator::SettingsOutcome, migrate::orchestrator::RunError> copy_settings(
       migrate::orchestrator::Context& ctx, bool, std::stop_token st) override {
     if (auto r = ctx.record_reports(settings_items, std::nullopt, st); !r) return std::unexpected(r.error());
     return migrate::orchestrator::SettingsOutcome{};
   }
-  std::expected<void, migrate::RunError> copy_global_data(migrate::orchestrator::Context&, bool final,
+  std::expected<void, migrate::orchestrator::RunError> copy_global_data(migrate::orchestrator::Context&, bool final,
                                                           std::stop_token) override {
     global_copies.push_back(final);
     return {};
@@ -140,16 +140,16 @@ TEST(Pass, OutstandingSettingsFollowTheCategoriesWithoutQueueAndTasks) {
   ASSERT_TRUE(h.state->upsert_registry_object(1, rows).await_reply());
 
   struct Case {
-    migrate::CategorySet categories;
+    model::CategorySet categories;
     uint64_t outstanding;
   };
-  using migrate::Category;
+  using model::Category;
   const Case cases[] = {
-      {Category::ALL, 2},  // the settings and the principal object; queue and tasks never count
-      {Category(Category::Settings).bit(), 1},
-      {Category(Category::Principals).bit(), 1},
-      {static_cast<migrate::CategorySet>(Category(Category::Queue).bit() | Category(Category::Tasks).bit()), 0},
-      {Category(Category::Mail).bit(), 0},
+      {model::Category::ALL, 2},  // the settings and the principal object; queue and tasks never count
+      {model::Category(model::Category::Settings).bit(), 1},
+      {model::Category(model::Category::Principals).bit(), 1},
+      {static_cast<model::CategorySet>(model::Category(model::Category::Queue).bit() | model::Category(model::Category::Tasks).bit()), 0},
+      {model::Category(model::Category::Mail).bit(), 0},
   };
   for (const auto& c : cases) {
     auto settings = final_settings();
@@ -162,3 +162,118 @@ TEST(Pass, OutstandingSettingsFollowTheCategoriesWithoutQueueAndTasks) {
 }
 
 }  // namespace
+
+namespace stand_ins {
+
+// The real steps with the settings copy done (and optionally its check).
+class SettingsCopied : public migrate::orchestrator::PassSteps {
+ public:
+  explicit SettingsCopied(bool checked) : checked_(checked) {}
+  std::expected<migrate::orchestrator::SettingsOutcome, migrate::orchestrator::RunError> copy_settings(
+      migrate::orchestrator::Context&, bool, std::stop_token) override {
+    return migrate::orchestrator::SettingsOutcome{};
+  }
+  std::expected<void, migrate::orchestrator::RunError> check_blob_references(migrate::orchestrator::Context& ctx,
+                                                               const migrate::orchestrator::SettingsOutcome& o,
+                                                               std::stop_token st) override {
+    if (checked_) return {};
+    return PassSteps::check_blob_references(ctx, o, st);
+  }
+
+ private:
+  bool checked_;
+};
+
+// A pass over the stand-ins of steps still to come fails at the first of
+// them, so no run can be recorded as done with a step missing.
+TEST(Pass, StandInsOfMissingStepsFailThePass) {
+  struct Case {
+    std::shared_ptr<migrate::orchestrator::PassSteps> steps;
+    std::string error;
+  };
+  const Case cases[] = {
+      {std::make_shared<migrate::orchestrator::PassSteps>(), "fatal error: the settings copy is not yet available"},
+      {std::make_shared<SettingsCopied>(false),
+       "fatal error: the blob reference check of the settings is not yet available"},
+      {std::make_shared<SettingsCopied>(true), "fatal error: the global data copy is not yet available"},
+  };
+  for (const auto& c : cases) {
+    Harness h;
+    h.source->account_list = {{3, 1}};
+    auto ctx = h.context(final_settings(), c.steps);
+    auto pass = run_pass(*ctx, {});
+    ASSERT_FALSE(pass.has_value()) << c.error;
+    EXPECT_EQ(pass.error().to_string(), c.error);
+    EXPECT_EQ(h.target->finalize_calls, 0);
+  }
+}
+
+}  // namespace stand_ins
+
+namespace generation_marker {
+
+// Steps that note the final-generation marker while the final global data
+// copy runs, and can fail that copy.
+class MarkerSteps : public tw::testing::TestSteps {
+ public:
+  std::shared_ptr<state::sqlite::StateDb> state;
+  std::optional<std::string> seen_during_copy;
+  bool fail_final_copy = false;
+
+  std::expected<void, migrate::orchestrator::RunError> copy_global_data(migrate::orchestrator::Context&, bool final,
+                                                          std::stop_token) override {
+    if (!final) return {};
+    seen_during_copy = *state->meta(state::MetaKey::FinalGeneration).await_reply();
+    if (fail_final_copy) return std::unexpected(migrate::orchestrator::RunError::store(model::Error::fatal("queue unreadable")));
+    return {};
+  }
+};
+
+std::optional<std::string> marker(tw::testing::Harness& h) {
+  return *h.state->meta(state::MetaKey::FinalGeneration).await_reply();
+}
+
+// The final copy runs under "open {G} {run}" and ends with "done {G}"; G is
+// kept when the run resumes the run that opened it.
+TEST(Pass, FinalRunWritesItsGenerationMarkerAroundTheGlobalCopy) {
+  struct Case {
+    const char* name;
+    bool interrupted_run_first;  // run 1 starts and is resumed by the tested run
+    std::optional<std::string> stored;
+    bool fail;
+    std::string during;  // "{run}" stands for the tested run's id
+    std::string after;
+  };
+  const Case cases[] = {
+      {"first final run", false, std::nullopt, false, "open {run} {run}", "done {run}"},
+      {"after a finished generation", false, "done 40", false, "open {run} {run}", "done {run}"},
+      {"resuming the run that opened it", true, "open 40 1", false, "open 40 {run}", "done 40"},
+      {"open by a run not resumed", false, "open 40 99", false, "open {run} {run}", "done {run}"},
+      {"failed copy stays open", true, "open 40 1", true, "open 40 {run}", "open 40 {run}"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tw::testing::Harness h;
+    if (c.interrupted_run_first) {
+      ASSERT_TRUE(h.state->start_run(state::RunMode::Final).await_reply());
+    }
+    if (c.stored) {
+      ASSERT_TRUE(h.state->set_meta(state::MetaKey::FinalGeneration, *c.stored).await_reply());
+    }
+    auto steps = std::make_shared<MarkerSteps>();
+    steps->state = h.state;
+    steps->fail_final_copy = c.fail;
+    auto ctx = h.context(final_settings(), steps);
+    auto expand = [&](std::string text) {
+      for (auto at = text.find("{run}"); at != std::string::npos; at = text.find("{run}"))
+        text.replace(at, 5, std::to_string(ctx->run_id));
+      return text;
+    };
+    auto pass = run_pass(*ctx, {});
+    EXPECT_EQ(pass.has_value(), !c.fail);
+    EXPECT_EQ(steps->seen_during_copy, expand(c.during));
+    EXPECT_EQ(marker(h), expand(c.after));
+  }
+}
+
+}  // namespace generation_marker

@@ -20,7 +20,7 @@ model::ReportItem item(std::optional<ObjectKey> key, state::Severity s, uint8_t 
 TEST(RegistryKeys, ReportIgnoredUnreadableFollowsTheCategories) {
   std::vector<model::ReportItem> items;
   report_ignored_unreadable({ObjectKey{"x:SpamTag", 3}, std::nullopt, ObjectKey{"Account", 4}},
-                            migrate::Category(migrate::Category::Principals).bit(), items);
+                            model::Category(model::Category::Principals).bit(), items);
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(items[0].object, model::ReportObject::named("Account", 4));
   EXPECT_EQ(items[0].message,
@@ -33,17 +33,17 @@ TEST(RegistryKeys, ReportIgnoredUnreadableFollowsTheCategories) {
   // reports none of them, selecting it reports them with their ids.
   std::vector<model::ReportItem> none;
   report_ignored_unreadable({ObjectKey{"SpamTag", 1}, ObjectKey{"x:Tracer", std::nullopt}},
-                            migrate::Category::ALL & ~migrate::Category(migrate::Category::Settings).bit(), none);
+                            model::Category::ALL & ~model::Category(model::Category::Settings).bit(), none);
   EXPECT_TRUE(none.empty());
   std::vector<model::ReportItem> settings;
   report_ignored_unreadable({ObjectKey{"SpamTag", 1}, ObjectKey{"x:Tracer", std::nullopt}},
-                            migrate::Category(migrate::Category::Settings).bit(), settings);
+                            model::Category(model::Category::Settings).bit(), settings);
   ASSERT_EQ(settings.size(), 2u);
   EXPECT_EQ(settings[1].object, model::ReportObject::named("x:Tracer", std::nullopt));
 }
 
 TEST(RegistryKeys, CategorySelectionAndRenaming) {
-  const migrate::CategorySet principals = migrate::Category(migrate::Category::Principals).bit();
+  const model::CategorySet principals = model::Category(model::Category::Principals).bit();
   KeySet keys = {{"x:Domain", 1}, {"Account", 2}, {"SpamTag", 3}, {"x:Task", 4}};
   EXPECT_EQ(select_keys_by_category(keys, principals), (KeySet{{"x:Domain", 1}, {"Account", 2}}));
   EXPECT_TRUE(select_keys_by_category(keys, 0).empty());
@@ -109,8 +109,8 @@ TEST(RegistryKeys, ListsAndMaps) {
   EXPECT_EQ(hit.size(), 1u);
   EXPECT_EQ(rest.size(), 2u);
   auto merged = conversion_error_to_account_error<int>(
-      std::expected<int, migrate::SettingsConversionError>(
-          std::unexpected(migrate::SettingsConversionError::failed("bad rule"))));
+      std::expected<int, migrate::orchestrator::SettingsConversionError>(
+          std::unexpected(migrate::orchestrator::SettingsConversionError::failed("bad rule"))));
   ASSERT_FALSE(merged.has_value());
   EXPECT_EQ(merged.error().to_string(), "account error: settings conversion failed: bad rule");
 }

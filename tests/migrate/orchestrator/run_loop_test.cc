@@ -49,17 +49,17 @@ TEST(RunLoop, InterruptedRunsAreResumed) {
 }
 
 // Steps that request a shutdown while the settings are copied.
-class ShutdownDuringSettings : public migrate::orchestrator::PassSteps {
+class ShutdownDuringSettings : public tw::testing::TestSteps {
  public:
-  explicit ShutdownDuringSettings(migrate::shutdown::ShutdownFlag flag) : flag_(std::move(flag)) {}
-  std::expected<migrate::orchestrator::SettingsOutcome, migrate::RunError> copy_settings(
+  explicit ShutdownDuringSettings(migrate::orchestrator::ShutdownFlag flag) : flag_(std::move(flag)) {}
+  std::expected<migrate::orchestrator::SettingsOutcome, migrate::orchestrator::RunError> copy_settings(
       migrate::orchestrator::Context&, bool, std::stop_token) override {
     flag_.request();
     return migrate::orchestrator::SettingsOutcome{};
   }
 
  private:
-  migrate::shutdown::ShutdownFlag flag_;
+  migrate::orchestrator::ShutdownFlag flag_;
 };
 
 TEST(RunLoop, ShutdownRequestEndsTheRunAsInterrupted) {
@@ -100,9 +100,9 @@ TEST(RunLoop, PreflightFailureIsRecordedWithTheErrorKey) {
 }
 
 // Steps whose verification finds the target as the source.
-class PassingVerification : public migrate::orchestrator::PassSteps {
+class PassingVerification : public tw::testing::TestSteps {
  public:
-  std::expected<migrate::orchestrator::verify::VerifySummary, migrate::RunError> verify(
+  std::expected<migrate::orchestrator::verify::VerifySummary, migrate::orchestrator::RunError> verify(
       migrate::orchestrator::Context&, model::Source&, std::stop_token) override {
     return migrate::orchestrator::verify::VerifySummary{};
   }
@@ -203,8 +203,8 @@ TEST(RunLoop, ProgressEventsFollowTheInterval) {
   auto settings = test_settings();
   settings.progress_interval = std::chrono::milliseconds(20);
   // Steps whose settings copy takes a while.
-  class Slow : public migrate::orchestrator::PassSteps {
-    std::expected<migrate::orchestrator::SettingsOutcome, migrate::RunError> copy_settings(
+  class Slow : public tw::testing::TestSteps {
+    std::expected<migrate::orchestrator::SettingsOutcome, migrate::orchestrator::RunError> copy_settings(
         migrate::orchestrator::Context&, bool, std::stop_token) override {
       std::this_thread::sleep_for(std::chrono::milliseconds(110));
       return migrate::orchestrator::SettingsOutcome{};

@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "migrate/category/category.h"
+#include "model/category.h"
 #include "migrate/orchestrator/account_work.h"
-#include "migrate/run_error.h"
+#include "migrate/orchestrator/run_error.h"
 #include "model/account_pointers.h"
 #include "model/collection.h"
 #include "model/log_kind.h"
@@ -32,6 +32,7 @@
 
 namespace migrate::orchestrator {
 class Context;
+class WriteAttempts;
 }
 
 namespace migrate::orchestrator::job {
@@ -49,7 +50,7 @@ struct JobCursor {
 // The state stored when the account was last recorded as done.
 struct PriorCompletion {
   uint64_t checkpoint = 0;
-  CategorySet synced = 0;
+  model::CategorySet synced = 0;
 };
 
 inline constexpr std::size_t LOG_SLOT_COUNT = 13;

@@ -8,7 +8,7 @@ namespace migrate::orchestrator::job {
 namespace {
 
 // The categories of account data (principals to push subscriptions).
-constexpr CategorySet kAccountCategories = 0x1FE;
+constexpr model::CategorySet kAccountCategories = 0x1FE;
 
 }  // namespace
 
@@ -54,7 +54,7 @@ std::expected<void, RunError> copy_account(Context& ctx, account::AccountWork wo
     if (auto r = restart_account(std::move(message), *job, st); !r) return r;
     return copy_account_full(std::nullopt, *job, st);
   }
-  const CategorySet wanted = ctx.settings.categories & kAccountCategories;
+  const model::CategorySet wanted = ctx.settings.categories & kAccountCategories;
   if (change_counter == checkpoint && row->phase == state::AccountPhase::Done && (row->synced & wanted) == wanted &&
       failed.empty()) {
     return refresh_unchanged(*job, st);

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <memory>
 
-#include <fmt/format.h>
-
 #include "migrate/orchestrator/blobs.h"
 #include "migrate/orchestrator/context.h"
 
@@ -35,14 +33,14 @@ Batch& own(Piece& piece) {
   return *piece.batch;
 }
 
-model::Result<std::vector<model::ReportItem>> write_once(Context& ctx, uint32_t account_id,
+model::Result<std::vector<model::ReportItem>> write_once(Context& ctx, WriteAttempts& attempts, uint32_t account_id,
                                                         std::shared_ptr<const Batch> piece,
                                                         std::shared_ptr<const model::KeptBlobs> kept, WriteMode mode,
                                                         std::stop_token st) {
   auto target = ctx.target;
   const uint8_t write_mode = static_cast<uint8_t>(mode);
   return ctx.write_with_timeout<std::vector<model::ReportItem>>(
-      piece->estimated_bytes(),
+      attempts, piece->estimated_bytes(),
       [target, account_id, piece, kept, write_mode] {
         return target->write_objects(account_id, *piece, *kept, write_mode);
       },
@@ -113,8 +111,8 @@ std::expected<BatchBlobs, RunError> copy_batch_blobs(Context& ctx, uint32_t acco
   return out;
 }
 
-std::expected<Batch, RunError> take_existing_objects(Context& ctx, uint32_t account_id, Batch& batch,
-                                                     std::stop_token st) {
+std::expected<Batch, RunError> take_existing_objects(Context& ctx, WriteAttempts& attempts, uint32_t account_id,
+                                                     Batch& batch, std::stop_token st) {
   Batch held = batch.empty_like();
   if (batch.empty()) return held;
   auto ids = std::make_shared<std::vector<uint32_t>>();
@@ -126,7 +124,7 @@ std::expected<Batch, RunError> take_existing_objects(Context& ctx, uint32_t acco
   auto present = ctx.retry(
       [&] {
         return ctx.write_with_timeout<std::vector<uint32_t>>(
-            0, [target, account_id, c, ids] { return target->present_ids(account_id, c, *ids); }, st);
+            attempts, 0, [target, account_id, c, ids] { return target->present_ids(account_id, c, *ids); }, st);
       },
       st);
   if (!present) return std::unexpected(RunError::store(std::move(present.error())));
@@ -143,6 +141,12 @@ std::expected<Batch, RunError> take_existing_objects(Context& ctx, uint32_t acco
   return held;
 }
 
+std::expected<Batch, RunError> take_existing_objects(Context& ctx, uint32_t account_id, Batch& batch,
+                                                     std::stop_token st) {
+  WriteAttempts attempts;
+  return take_existing_objects(ctx, attempts, account_id, batch, st);
+}
+
 std::expected<void, RunError> write_batch(Context& ctx, uint32_t account_id, Batch batch, WriteMode mode,
                                           std::stop_token st) {
   if (batch.empty()) return {};
@@ -157,8 +161,11 @@ std::expected<void, RunError> write_batch(Context& ctx, uint32_t account_id, Bat
     stack.pop_back();
     if (piece.batch->empty()) continue;
     retry::RetryState retry(ctx.settings.retry);
+    // Shared by the attempts of this piece and the presence check of its
+    // retries: none starts before a timed-out attempt has ended.
+    WriteAttempts attempts;
     while (true) {
-      auto written = write_once(ctx, account_id, piece.batch, blobs->kept, piece.mode, st);
+      auto written = write_once(ctx, attempts, account_id, piece.batch, blobs->kept, piece.mode, st);
       if (written) {
         const uint64_t n = piece.batch->size();
         ctx.add(stats::Counter::ObjectsWritten, n);
@@ -170,7 +177,7 @@ std::expected<void, RunError> write_batch(Context& ctx, uint32_t account_id, Bat
       model::Error error = std::move(written.error());
       const bool again = retry.backoff(error, st);
       if ((again || error.error_class() == model::ErrorClass::BatchTooLarge) && piece.mode == WriteMode::New) {
-        auto held = take_existing_objects(ctx, account_id, own(piece), st);
+        auto held = take_existing_objects(ctx, attempts, account_id, own(piece), st);
         if (!held) return std::unexpected(std::move(held.error()));
         if (!held->empty()) stack.push_back(Piece{std::make_shared<Batch>(std::move(*held)), WriteMode::Present});
       }
@@ -224,10 +231,7 @@ std::expected<Page, RunError> read_listed(Context& ctx, uint32_t account, model:
   if (!read) return std::unexpected(RunError::store(std::move(read.error())));
   if (auto r = ctx.record_reports(std::move(read->items), account, st); !r) return std::unexpected(r.error());
   if (read->batch.collection != c) {
-    return std::unexpected(RunError::store(model::Error(
-        model::ErrorClass::Account,
-        fmt::format("source returned {} records when {} was requested",
-                    model::collection_name(read->batch.collection), model::collection_name(c)))));
+    return std::unexpected(RunError::store(model::wrong_collection_error(read->batch.collection, c)));
   }
   return std::move(read->batch);
 }

@@ -56,6 +56,10 @@ std::expected<BatchBlobs, RunError> copy_batch_blobs(Context& ctx, uint32_t acco
 // them as a batch of their own; the order of both is kept.
 std::expected<model::ObjectBatch, RunError> take_existing_objects(Context& ctx, uint32_t account_id,
                                                                  model::ObjectBatch& batch, std::stop_token st);
+// As above, after the last timed-out attempt kept in `attempts` has ended.
+std::expected<model::ObjectBatch, RunError> take_existing_objects(Context& ctx, WriteAttempts& attempts,
+                                                                 uint32_t account_id, model::ObjectBatch& batch,
+                                                                 std::stop_token st);
 
 // Writes one batch (see the header comment): blobs first, then the
 // objects, handing the kept blob contents to the target. Counts

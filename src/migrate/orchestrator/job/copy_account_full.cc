@@ -11,7 +11,7 @@ namespace {
 // The completeness check: categories in order, with the collections each
 // names.
 struct CheckEntry {
-  Category category;
+  model::Category category;
   std::array<model::Collection, 2> collections;
   std::size_t count;
 };
@@ -19,15 +19,15 @@ struct CheckEntry {
 const std::array<CheckEntry, 9>& completeness_order() {
   using C = model::Collection;
   static const std::array<CheckEntry, 9> order = {{
-      {Category::Mail, {C::Mailbox, C::Mailbox}, 1},
-      {Category::Calendars, {C::Calendar, C::Calendar}, 1},
-      {Category::Contacts, {C::AddressBook, C::AddressBook}, 1},
-      {Category::Files, {C::FileNode, C::FileNode}, 1},
-      {Category::Identities, {C::Identity, C::Identity}, 1},
-      {Category::Sieve, {C::SieveScript, C::SieveScript}, 1},
-      {Category::Mail, {C::Email, C::EmailSubmission}, 2},
-      {Category::Calendars, {C::CalendarEvent, C::CalendarEventNotification}, 2},
-      {Category::Contacts, {C::ContactCard, C::ContactCard}, 1},
+      {model::Category::Mail, {C::Mailbox, C::Mailbox}, 1},
+      {model::Category::Calendars, {C::Calendar, C::Calendar}, 1},
+      {model::Category::Contacts, {C::AddressBook, C::AddressBook}, 1},
+      {model::Category::Files, {C::FileNode, C::FileNode}, 1},
+      {model::Category::Identities, {C::Identity, C::Identity}, 1},
+      {model::Category::Sieve, {C::SieveScript, C::SieveScript}, 1},
+      {model::Category::Mail, {C::Email, C::EmailSubmission}, 2},
+      {model::Category::Calendars, {C::CalendarEvent, C::CalendarEventNotification}, 2},
+      {model::Category::Contacts, {C::ContactCard, C::ContactCard}, 1},
   }};
   return order;
 }

@@ -42,10 +42,11 @@ std::expected<void, RunError> delete_removed(AccountJob& job, model::Collection 
     auto chunk = std::make_shared<Ids>(slice(deleted, i, n));
     auto target = ctx.target;
     const uint32_t account = job.account_id;
+    WriteAttempts attempts;
     auto r = ctx.retry(
         [&] {
           return ctx.write_with_timeout<void>(
-              0, [target, account, c, chunk] { return target->delete_objects(account, c, *chunk); }, st);
+              attempts, 0, [target, account, c, chunk] { return target->delete_objects(account, c, *chunk); }, st);
         },
         st);
     if (!r) return std::unexpected(RunError::store(std::move(r.error())));

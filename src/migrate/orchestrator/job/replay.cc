@@ -16,23 +16,23 @@ namespace {
 struct ReplayedLog {
   model::LogKind kind;
   std::string_view name;
-  Category category;
+  model::Category category;
 };
 
 constexpr std::array<ReplayedLog, 13> kLogs = {{
-    {model::LogKind::Email, "Email", Category::Mail},
-    {model::LogKind::Thread, "Thread", Category::Mail},
-    {model::LogKind::Calendar, "Calendar", Category::Calendars},
-    {model::LogKind::AddressBook, "AddressBook", Category::Contacts},
-    {model::LogKind::FileNode, "FileNode", Category::Files},
-    {model::LogKind::Identity, "Identity", Category::Identities},
-    {model::LogKind::EmailSubmission, "EmailSubmission", Category::Mail},
-    {model::LogKind::SieveScript, "SieveScript", Category::Sieve},
-    {model::LogKind::CalendarEventNotification, "CalendarEventNotification", Category::Calendars},
-    {model::LogKind::VanishedEmail, "VanishedEmail", Category::Mail},
-    {model::LogKind::VanishedCalendar, "VanishedCalendar", Category::Calendars},
-    {model::LogKind::VanishedAddressBook, "VanishedAddressBook", Category::Contacts},
-    {model::LogKind::VanishedFileNode, "VanishedFileNode", Category::Files},
+    {model::LogKind::Email, "Email", model::Category::Mail},
+    {model::LogKind::Thread, "Thread", model::Category::Mail},
+    {model::LogKind::Calendar, "Calendar", model::Category::Calendars},
+    {model::LogKind::AddressBook, "AddressBook", model::Category::Contacts},
+    {model::LogKind::FileNode, "FileNode", model::Category::Files},
+    {model::LogKind::Identity, "Identity", model::Category::Identities},
+    {model::LogKind::EmailSubmission, "EmailSubmission", model::Category::Mail},
+    {model::LogKind::SieveScript, "SieveScript", model::Category::Sieve},
+    {model::LogKind::CalendarEventNotification, "CalendarEventNotification", model::Category::Calendars},
+    {model::LogKind::VanishedEmail, "VanishedEmail", model::Category::Mail},
+    {model::LogKind::VanishedCalendar, "VanishedCalendar", model::Category::Calendars},
+    {model::LogKind::VanishedAddressBook, "VanishedAddressBook", model::Category::Contacts},
+    {model::LogKind::VanishedFileNode, "VanishedFileNode", model::Category::Files},
 }};
 
 uint64_t row_size(const model::LogRow& row) {
@@ -125,7 +125,7 @@ std::expected<void, RunError> replay_changelog(AccountJob& job, std::stop_token 
   if (auto r = fix_counters(job, st); !r) return r;
   if (auto unchanged = ctx.source->check_sqlite_unchanged(); !unchanged)
     return std::unexpected(RunError::store(std::move(unchanged.error())));
-  CategorySet synced = ctx.settings.categories & 0x1FE;
+  model::CategorySet synced = ctx.settings.categories & 0x1FE;
   if (job.prior && job.prior->checkpoint == job.checkpoint) synced |= job.prior->synced;
   state::AccountChange done{job.account_id,
                             state::AccountChange::Synced{synced, static_cast<int64_t>(job.checkpoint)}};

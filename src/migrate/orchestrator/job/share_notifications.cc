@@ -34,7 +34,7 @@ model::Result<std::vector<model::ShareNotificationRow>> read_rows(Context& ctx, 
 
 std::expected<void, RunError> apply_share_notifications(AccountJob& job, std::stop_token st) {
   Context& ctx = *job.context;
-  if (!ctx.settings.selected(Category::Principals)) return {};
+  if (!ctx.settings.selected(model::Category::Principals)) return {};
   std::optional<uint64_t> checkpoint;
   if (const JobCursor* c = find_cursor(job, kShareLog, state::CursorMode::Share)) checkpoint = c->last_id;
   auto target = ctx.target;

@@ -116,7 +116,7 @@ TEST(ParallelCopy, ShutdownAtABatchBoundaryRecordsProgressAndAResumeFinishesWith
   // The next run resumes after the saved cursor.
   JobHarness& again = h;
   again.tgt->after_write = nullptr;
-  migrate::shutdown::ShutdownFlag fresh;
+  migrate::orchestrator::ShutdownFlag fresh;
   again.shutdown = fresh;
   auto ctx2 = again.context(settings);
   auto j2 = make_job(*ctx2, 1, 10);

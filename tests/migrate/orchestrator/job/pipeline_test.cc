@@ -58,6 +58,47 @@ TEST(BatchWriter, AFailedNewBatchSplitsOffWhatTheTargetAlreadyHolds) {
   EXPECT_EQ(h.tgt->writes[1], (std::pair<std::vector<uint32_t>, uint8_t>{{1}, 1}));
 }
 
+// A target whose first write is slow and whose presence check notes
+// whether a write was still running.
+class SlowFirstWrite : public tw::testing::JobTarget {
+ public:
+  std::atomic<int> writing{0};
+  std::atomic<bool> overlapped{false};
+  std::atomic<int> calls{0};
+
+  model::Result<std::vector<model::ReportItem>> write_objects(uint32_t account, const model::ObjectBatch& batch,
+                                                              const model::KeptBlobs& kept, uint8_t mode) override {
+    if (writing.fetch_add(1) > 0) overlapped = true;
+    if (++calls == 1) std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    auto r = JobTarget::write_objects(account, batch, kept, mode);
+    --writing;
+    return r;
+  }
+  model::Result<std::vector<uint32_t>> present_ids(uint32_t account, model::Collection c,
+                                                   const std::vector<uint32_t>& ids) override {
+    if (writing.load() > 0) overlapped = true;
+    return JobTarget::present_ids(account, c, ids);
+  }
+};
+
+// The first write runs past its time limit and then stores the batch: the
+// retry waits for it, finds both objects present and writes them again as
+// present objects, never beside the abandoned write.
+TEST(BatchWriter, TheRetryOfATimedOutWriteWaitsForItBeforeCheckingWhatIsPresent) {
+  JobHarness h;
+  auto slow = std::make_shared<SlowFirstWrite>();
+  h.tgt = slow;
+  h.target = slow;
+  auto settings = tw::testing::test_settings();
+  settings.write_timeout = std::chrono::milliseconds(30);
+  auto ctx = h.context(settings);
+  ASSERT_TRUE(job::write_batch(*ctx, 5, h.src->batch(Collection::Mailbox, {1, 2}), job::WriteMode::New, {}));
+  EXPECT_FALSE(slow->overlapped.load());
+  ASSERT_EQ(slow->writes.size(), 2u);
+  EXPECT_EQ(slow->writes[0], (std::pair<std::vector<uint32_t>, uint8_t>{{1, 2}, 0}));
+  EXPECT_EQ(slow->writes[1], (std::pair<std::vector<uint32_t>, uint8_t>{{1, 2}, 1}));
+}
+
 TEST(ParallelCopy, AShutdownLetsTheBatchesInFlightFinishAndRecordsThem) {
   JobHarness h;
   auto settings = tw::testing::test_settings();
@@ -101,7 +142,7 @@ TEST(AccountTask, AnInterruptedFullCopyResumesTowardItsTargetWithoutLosingOrRepe
   EXPECT_EQ((*rows)[0].full_target, 30);
 
   h.tgt->after_write = nullptr;
-  h.shutdown = migrate::shutdown::ShutdownFlag();
+  h.shutdown = migrate::orchestrator::ShutdownFlag();
   auto ctx2 = h.context(settings);
   // The source moved on meanwhile; the resumed copy keeps its target.
   ASSERT_TRUE(job::copy_account(*ctx2, {6, (*rows)[0], 35, {}}, {}));

@@ -3,7 +3,7 @@
 #include "job_fakes.h"
 
 namespace job = migrate::orchestrator::job;
-using migrate::Category;
+using model::Category;
 using tw::testing::JobHarness;
 using tw::testing::make_job;
 
@@ -34,17 +34,17 @@ std::string carried(const model::AccountPointers& p) {
 
 TEST(CopyPointers, KeepsWhatTheCategoriesAndTheScopeSelect) {
   struct Case {
-    migrate::CategorySet categories;
+    model::CategorySet categories;
     job::PointerScope scope;
     std::optional<std::string> written;
   };
-  const migrate::CategorySet all = Category::ALL;
+  const model::CategorySet all = model::Category::ALL;
   const Case cases[] = {
       {all, job::PointerScope::All, "SCAIPU"},
       {all, job::PointerScope::AllButSieve, "-CAIPU"},
       {all, job::PointerScope::SieveOnly, "S-----"},
-      {all & ~Category(Category::Sieve).bit(), job::PointerScope::SieveOnly, std::nullopt},
-      {all & ~Category(Category::Calendars).bit() & ~Category(Category::PushSubscriptions).bit(),
+      {all & ~model::Category(model::Category::Sieve).bit(), job::PointerScope::SieveOnly, std::nullopt},
+      {all & ~model::Category(model::Category::Calendars).bit() & ~model::Category(model::Category::PushSubscriptions).bit(),
        job::PointerScope::AllButSieve, "--AI--"},
   };
   for (const auto& c : cases) {

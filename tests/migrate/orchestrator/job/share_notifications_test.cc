@@ -38,7 +38,7 @@ TEST(ShareNotifications, IncrementalRunsDoNotPruneAndRunsWithoutPrincipalsSkipTh
   EXPECT_EQ(h.tgt->share_rows.size(), 1u);
 
   settings.mode = state::RunMode::Final;
-  settings.categories &= ~migrate::Category(migrate::Category::Principals).bit();
+  settings.categories &= ~model::Category(model::Category::Principals).bit();
   auto ctx2 = h.context(settings);
   auto j2 = make_job(*ctx2, 2, 20);
   ASSERT_TRUE(job::apply_share_notifications(j2));

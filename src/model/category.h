@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace migrate {
+namespace model {
 
 // A set of categories: bit n set when category n is selected.
 using CategorySet = uint16_t;
@@ -74,4 +74,4 @@ class Category {
   Value value_;
 };
 
-}  // namespace migrate
+}  // namespace model

@@ -1,6 +1,6 @@
-#include "migrate/run_error.h"
+#include "migrate/orchestrator/run_error.h"
 
-namespace migrate {
+namespace migrate::orchestrator {
 
 std::string RunError::to_string() const {
   switch (kind_) {
@@ -18,4 +18,4 @@ std::string RunError::to_string() const {
   return "interrupted by shutdown request";
 }
 
-}  // namespace migrate
+}  // namespace migrate::orchestrator

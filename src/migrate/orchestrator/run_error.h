@@ -13,7 +13,7 @@
 #include "model/error.h"
 #include "state/state_error.h"
 
-namespace migrate {
+namespace migrate::orchestrator {
 
 class RunError {
  public:
@@ -41,4 +41,4 @@ class RunError {
   Payload payload_;
 };
 
-}  // namespace migrate
+}  // namespace migrate::orchestrator

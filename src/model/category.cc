@@ -1,11 +1,11 @@
-#include "migrate/category/category.h"
+#include "model/category.h"
 
 #include <cstddef>
 
 #include "platform/text/ascii.h"
 #include "platform/text/white_space.h"
 
-namespace migrate {
+namespace model {
 namespace {
 
 constexpr std::array<std::string_view, Category::COUNT> kNames = {
@@ -90,4 +90,4 @@ std::string Category::join_names(uint32_t set) {
   return out;
 }
 
-}  // namespace migrate
+}  // namespace model

@@ -1,6 +1,6 @@
-#include "migrate/shutdown_flag.h"
+#include "migrate/orchestrator/shutdown_flag.h"
 
-namespace migrate::shutdown {
+namespace migrate::orchestrator {
 
 ShutdownFlag::ShutdownFlag() : shared_(std::make_shared<Shared>()) {}
 
@@ -25,4 +25,4 @@ PromptGuard::~PromptGuard() {
   if (shared_) shared_->prompt_open.store(false);
 }
 
-}  // namespace migrate::shutdown
+}  // namespace migrate::orchestrator

@@ -14,7 +14,7 @@
 
 #include "rt/shutdown_flag.h"
 
-namespace migrate::shutdown {
+namespace migrate::orchestrator {
 
 class PromptGuard;
 
@@ -60,4 +60,4 @@ class PromptGuard {
   std::shared_ptr<ShutdownFlag::Shared> shared_;
 };
 
-}  // namespace migrate::shutdown
+}  // namespace migrate::orchestrator

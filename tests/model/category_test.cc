@@ -1,8 +1,8 @@
-#include "migrate/category/category.h"
+#include "model/category.h"
 
 #include <gtest/gtest.h>
 
-namespace migrate {
+namespace model {
 namespace {
 
 constexpr const char* kAll =
@@ -105,4 +105,4 @@ TEST(Category, OfRegistryObject) {
 }
 
 }  // namespace
-}  // namespace migrate
+}  // namespace model
