@@ -1,6 +1,6 @@
 // Store settings of the DataStore kind beyond its case table
 // (tests/fixtures/registry/v016/data_store.toml): the order of read
-// replicas and a record of the first revision.
+// replicas by number.
 #include <gtest/gtest.h>
 
 #include "kind_test_util.h"
@@ -25,17 +25,6 @@ TEST(StoreSettingsTest, ReplicasOrderedByKey) {
   auto shown = value_json(back)["readReplicas"];
   EXPECT_EQ(shown["0"]["host"], "a");
   EXPECT_EQ(shown["1"]["host"], "b");
-}
-
-TEST(StoreSettingsTest, FirstRevisionRocksDbKeepsTheDefaultCacheSize) {
-  auto rocks = read(kStore, R"({"@type": "RocksDb", "path": "/var/lib/store"})");
-  // Revision 0 records carry no cacheSize, which then keeps its default.
-  auto bytes = rocks.encode();
-  bytes[0] = 0;
-  bytes.resize(bytes.size() - 4);  // cacheSize 134217728 takes four LEB128 bytes
-  auto old = pickle::decode_object(rocks.kind(), bytes);
-  ASSERT_TRUE(old);
-  EXPECT_EQ(old->get<DataStore>()->rocksDb.cacheSize, 134217728u);
 }
 
 }  // namespace

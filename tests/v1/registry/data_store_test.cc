@@ -1,7 +1,7 @@
-// The DataStore kind: the definition text of each back end with its
-// defaults, the array form, the reader's errors (from a text, with their
-// positions, and from a parsed value), the writer and its round trip, and
-// the bounds the validator checks.
+// The DataStore kind beyond its case table
+// (tests/fixtures/registry/v1/data_store.toml): the kind's number and flags,
+// and the definition text: the reader's errors with their positions, the
+// writer and its round trip.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,7 +12,6 @@
 namespace v1::registry {
 namespace {
 
-using platform::json::Json;
 using schema::DataStore;
 
 const ObjectType kKind = ObjectType(DataStore::kKind);
@@ -29,66 +28,10 @@ std::string text_error(const std::string& text) {
   return r ? std::string("(read)") : r.error().text();
 }
 
-std::string value_error(const std::string& text) {
-  auto r = json::deserialize_object(kKind, Json::parse(text));
-  return r ? std::string("(read)") : r.error().text();
-}
-
-ValidationErrors findings(const DataStore& store) {
-  ValidationErrors out;
-  Object::from(store).validate(out);
-  return out;
-}
-
-Property prop(const char* name) { return Property::parse(name).value(); }
-
 TEST(DataStoreTest, KindNumberAndFlags) {
   EXPECT_EQ(kKind.id(), 28);
   EXPECT_EQ(kKind.flags(), 0x0011);
   EXPECT_EQ(desc::find_type("DataStoreType")->enumeration->values.size(), 5u);
-}
-
-TEST(DataStoreTest, EachBackEndReadsWithItsDefaults) {
-  auto rocks = read_text(R"({"@type": "RocksDb", "path": "/srv/db"})");
-  EXPECT_EQ(rocks.variant, DataStore::kRocksDb);
-  EXPECT_EQ(rocks.rocksDb, (schema::RocksDbStore{"/srv/db", 4096, 134217728, std::nullopt, std::nullopt}));
-
-  auto lite = read_text(R"({"path": "/srv/t.db", "@type": "Sqlite"})");
-  EXPECT_EQ(lite.variant, DataStore::kSqlite);
-  EXPECT_EQ(lite.sqlite, (schema::SqliteStore{"/srv/t.db", std::nullopt, std::nullopt}));
-
-  auto fdb = read_text(R"({"@type": "FoundationDb"})");
-  EXPECT_EQ(fdb.variant, DataStore::kFoundationDb);
-  EXPECT_EQ(fdb.foundationDb, schema::FoundationDbStore{});
-
-  auto pg = read_text(R"({"@type": "PostgreSql", "host": "db", "authSecret": {"@type": "Value", "secret": "s"}})");
-  EXPECT_EQ(pg.variant, DataStore::kPostgreSql);
-  EXPECT_EQ(pg.postgreSql.host, "db");
-  EXPECT_EQ(pg.postgreSql.port, 5432u);
-  EXPECT_EQ(pg.postgreSql.database, "tarnwick");
-  EXPECT_EQ(pg.postgreSql.authUsername, "tarnwick");
-  EXPECT_EQ(pg.postgreSql.authSecret.variant, schema::SecretKeyOptional::kValue);
-  EXPECT_EQ(pg.postgreSql.connectTimeout, types::Duration::from_millis(15000));
-
-  auto my = read_text(R"(["MySql"])");
-  EXPECT_EQ(my.variant, DataStore::kMySql);
-  EXPECT_EQ(my.mySql, schema::MySqlStore{});
-  EXPECT_EQ(my.mySql.port, 3306u);
-  EXPECT_EQ(my.mySql.database, "tarnwick");
-  EXPECT_EQ(my.mySql.poolMinConnections, 5u);
-}
-
-TEST(DataStoreTest, RocksDbForms) {
-  const schema::RocksDbStore defaults{"", 4096, 134217728, std::nullopt, std::nullopt};
-  EXPECT_EQ(read_text(R"({"@type":"RocksDb"})").rocksDb, defaults);
-  EXPECT_EQ(read_text(R"(["RocksDb"])").rocksDb, defaults);
-  EXPECT_EQ(read_text(R"(["RocksDb", "/p", 8192])").rocksDb,
-            (schema::RocksDbStore{"/p", 8192, 134217728, std::nullopt, std::nullopt}));
-  EXPECT_EQ(read_text(R"(["RocksDb", "/p", 1, 2, 3, 4])").rocksDb, (schema::RocksDbStore{"/p", 1, 2, 3, 4}));
-  // Null makes an optional absent; unknown keys and another back end's
-  // settings are skipped.
-  EXPECT_EQ(read_text(R"({"@type":"RocksDb","cacheSize":null,"poolWorkers":null,"x":[1,{}]})").rocksDb, defaults);
-  EXPECT_EQ(read_text(R"({"host":"h","@type":"Sqlite","port":"x"})").sqlite, schema::SqliteStore{});
 }
 
 TEST(DataStoreTest, TextErrorsWithTheirPositions) {
@@ -122,26 +65,6 @@ TEST(DataStoreTest, TextErrorsWithTheirPositions) {
   for (const auto& c : cases) EXPECT_EQ(text_error(c.text), c.error) << c.text;
 }
 
-TEST(DataStoreTest, ValueErrorsCarryNoPosition) {
-  const struct {
-    std::string json, error;
-  } cases[] = {
-      {"{}", "missing field `@type`"},
-      {"[]", "missing field `@type`"},
-      {R"({"@type":"sqlite"})", "unknown variant `sqlite`, " + kNames},
-      {R"({"@type":5})", "invalid type: integer `5`, expected variant identifier"},
-      {R"({"@type":null})", "invalid type: null, expected variant identifier"},
-      {R"("RocksDb")", "invalid type: string \"RocksDb\", expected internally tagged enum DataStore"},
-      {"null", "invalid type: null, expected internally tagged enum DataStore"},
-      {R"(["RocksDb","/p",1,2,3,4,5])", "invalid length 6, expected 5 elements in sequence"},
-      {R"({"@type":"RocksDb","blobSize":null})", "invalid type: null, expected u64"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(value_error(c.json), c.error) << c.json;
-  auto read = json::deserialize_object(kKind, Json::parse(R"({"path":"/x","@type":"RocksDb"})"));
-  ASSERT_TRUE(read);
-  EXPECT_EQ(read->get<DataStore>()->rocksDb.path, "/x");
-}
-
 TEST(DataStoreTest, WriterListsEveryKeyInByteOrderAndReadsBack) {
   DataStore store;
   store.rocksDb.path = "/srv/db";
@@ -166,74 +89,6 @@ TEST(DataStoreTest, WriterListsEveryKeyInByteOrderAndReadsBack) {
     auto t = data_store::to_json_text(other);
     ASSERT_TRUE(t);
     EXPECT_EQ(read_text(*t), other) << *t;
-  }
-}
-
-TEST(DataStoreTest, SqliteWithOnlyItsTypeNeedsAPath) {
-  const auto store = read_text(R"({"@type":"Sqlite"})");
-  EXPECT_EQ(findings(store), (ValidationErrors{ValidationError::required(prop("path"))}));
-}
-
-TEST(DataStoreTest, RocksDbBoundsAreInclusive) {
-  DataStore low;
-  low.rocksDb = {"/p", 1024, 8388608, 1, 8388608};
-  DataStore high;
-  high.rocksDb = {" ", 1048576, 4294967296, 64, 17179869184};
-  EXPECT_TRUE(findings(low).empty());
-  EXPECT_TRUE(findings(high).empty());
-
-  DataStore below;
-  below.rocksDb = {"", 1023, 8388607, 0, 8388607};
-  EXPECT_EQ(findings(below), (ValidationErrors{
-                                 ValidationError::required(prop("path")),
-                                 ValidationError::min_value(prop("blobSize"), 1024),
-                                 ValidationError::min_value(prop("bufferSize"), 8388608),
-                                 ValidationError::min_value(prop("poolWorkers"), 1),
-                                 ValidationError::min_value(prop("cacheSize"), 8388608),
-                             }));
-  DataStore above;
-  above.rocksDb = {"/p", 1048577, 4294967297, 65, 17179869185};
-  EXPECT_EQ(findings(above), (ValidationErrors{
-                                 ValidationError::max_value(prop("blobSize"), 1048576),
-                                 ValidationError::max_value(prop("bufferSize"), 4294967296),
-                                 ValidationError::max_value(prop("poolWorkers"), 64),
-                                 ValidationError::max_value(prop("cacheSize"), 17179869184),
-                             }));
-  EXPECT_EQ(findings(above)[0].to_string(), "Property 'blobSize' exceeds maximum value of 1048576");
-  EXPECT_EQ(findings(below)[2].to_string(), "Property 'bufferSize' is below minimum value of 8388608");
-}
-
-TEST(DataStoreTest, SqliteBounds) {
-  DataStore store;
-  store.variant = DataStore::kSqlite;
-  store.sqlite = {"/p", 65, 0};
-  EXPECT_EQ(findings(store), (ValidationErrors{ValidationError::max_value(prop("poolWorkers"), 64),
-                                               ValidationError::min_value(prop("poolMaxConnections"), 1)}));
-  store.sqlite = {"/p", 1, 8192};
-  EXPECT_TRUE(findings(store).empty());
-  store.sqlite.poolMaxConnections = 8193;
-  EXPECT_EQ(findings(store), (ValidationErrors{ValidationError::max_value(prop("poolMaxConnections"), 8192)}));
-}
-
-
-// A member given twice is refused wherever its object stands, also inside
-// the array form of a union body.
-TEST(DataStoreTest, AMemberGivenTwiceInsideAnArrayFormBodyIsRefused) {
-  const struct {
-    std::string text, result;
-  } cases[] = {
-      {R"({"@type":"PostgreSql","readReplicas":{"0":{"host":"a","host":"b"}},"host":"h"})",
-       "duplicate field `host`"},
-      {R"(["PostgreSql",null,false,false,null,"fast",{"0":{"host":"a","host":"b"}},"h"])",
-       "duplicate field `host`"},
-      {R"(["PostgreSql",null,false,false,null,"fast",{"0":{"host":"a"}},"h"])", "(read)"},
-  };
-  for (const auto& c : cases) {
-    platform::json::DuplicateKeys duplicates;
-    auto parsed = platform::json::parse(c.text, duplicates);
-    ASSERT_TRUE(parsed) << c.text;
-    auto r = json::deserialize_object(kKind, *parsed, &duplicates);
-    EXPECT_EQ(r ? std::string("(read)") : r.error().text(), c.result) << c.text;
   }
 }
 

@@ -1,7 +1,7 @@
 // The structures many kinds share beyond their case tables
-// (tests/fixtures/registry/v1/types/): values JSON cannot give, decoded
-// values, the store connection settings' headers and defaults, event names,
-// string maps and id sets.
+// (tests/fixtures/registry/v1/types/, the store connection settings among
+// them): values JSON cannot give, decoded values, event names, string maps
+// and id sets.
 #include <gtest/gtest.h>
 
 #include "support/hex.h"
@@ -33,21 +33,6 @@ std::optional<T> decode(std::string_view type, const std::vector<std::uint8_t>& 
 }
 
 template <class T>
-std::expected<T, std::string> read(std::string_view type, const char* json) {
-  T value{};
-  if (auto e = engine::read_json(*desc::find_type(type), Json::parse(json), &value, engine::ReadContext{0}))
-    return std::unexpected(e->text());
-  return value;
-}
-
-// The reader's message, or "" when the value reads.
-template <class T>
-std::string error_of(std::string_view type, const char* json) {
-  auto r = read<T>(type, json);
-  return r ? std::string() : r.error();
-}
-
-template <class T>
 ValidationErrors validate(std::string_view type, const T& value) {
   ValidationErrors out;
   engine::validate(*desc::find_type(type), &value, out);
@@ -74,84 +59,12 @@ TEST(SharedStructuresTest, ExpressionEntriesAreNumberedByPositionWhenDecoded) {
   EXPECT_EQ(back->match[0].value.if_, "a");
 }
 
-TEST(SharedStructuresTest, StoreSettingsHeadersAndDefaults) {
-  auto header = [](std::string_view type, auto value, std::size_t n) {
-    const auto bytes = encode(type, value);
-    return std::vector<std::uint8_t>(bytes.begin() + 2, bytes.begin() + 2 + n);
-  };
-  EXPECT_EQ(header("RedisStore", s::RedisStore{}, 3), hex("0F 09 0E"));
-  EXPECT_EQ(header("RedisClusterStore", s::RedisClusterStore{}, 4), hex("1D 13 E0 01"));
-  EXPECT_EQ(header("RedisSentinelStore", s::RedisSentinelStore{}, 3), hex("1B 0D 38"));
-  EXPECT_EQ(header("PostgreSqlStore", s::PostgreSqlStore{}, 3), hex("19 0D 11"));
-  EXPECT_EQ(header("MySqlStore", s::MySqlStore{}, 3), hex("19 0F 61"));
-  EXPECT_EQ(header("PostgreSqlSettings", s::PostgreSqlSettings{}, 3), hex("0D 05 01"));
-  EXPECT_EQ(header("MySqlSettings", s::MySqlSettings{}, 3), hex("0B 03 01"));
-  EXPECT_EQ(header("FoundationDbStore", s::FoundationDbStore{}, 3), hex("0D 0D 00"));
-  EXPECT_EQ(encode("SqliteStore", s::SqliteStore{}), hex("12 00 07 05 00 01"));
-  const s::RedisStore redis{};
-  EXPECT_EQ(redis.url, "redis://127.0.0.1");
-  EXPECT_EQ(redis.connectTimeout, types::Duration::from_millis(10000));
-  EXPECT_EQ(redis.poolTimeoutCreate, types::Duration::from_millis(30000));
-  EXPECT_EQ(s::RedisSentinelStore{}.urls, std::vector<std::string>{"redis://127.0.0.1:26379"});
-}
-
-TEST(SharedStructuresTest, FewerStoredFieldsTakeTheDefaultsNotAbsence) {
-  // Four fields: the pool time-outs are not stored and keep 30 s.
-  auto four = decode<s::RedisStore>("RedisStore", hex("1A 00 09 01 03 61 01 15"));
-  ASSERT_TRUE(four);
-  EXPECT_EQ(four->poolTimeoutCreate, types::Duration::from_millis(30000));
-  // Seven fields with bit 1 clear: absent.
-  auto seven = decode<s::RedisStore>("RedisStore", hex("36 00 0F 09 0C 03 61 01 15 84 A9 03 84 A9 03"));
-  ASSERT_TRUE(seven);
-  EXPECT_FALSE(seven->poolTimeoutCreate);
-  EXPECT_TRUE(seven->poolTimeoutWait);
-  // protocolVersion 2 and poolRecyclingMethod 3 are corrupt.
-  auto cluster = encode("RedisClusterStore", s::RedisClusterStore{});
-  s::RedisClusterStore resp3{};
-  resp3.protocolVersion = s::RedisProtocol::resp3;
-  auto bad = encode("RedisClusterStore", resp3);
-  std::size_t at = 0;
-  while (at < bad.size() && bad[at] == cluster[at]) ++at;
-  ASSERT_EQ(bad[at], 0x03);  // index 1
-  bad[at] = 0x05;            // index 2
-  EXPECT_TRUE(decode<s::RedisClusterStore>("RedisClusterStore", cluster));
-  EXPECT_FALSE(decode<s::RedisClusterStore>("RedisClusterStore", bad));
-}
-
-TEST(SharedStructuresTest, StoreSettingsReaders) {
-  auto pg = read<s::PostgreSqlStore>("PostgreSqlStore", R"({"host": "db", "authUsername": null, "connectTimeout": null,
-      "readReplicas": {"1": {"host": "r1"}, "0": ["r0", 6000]}})");
-  ASSERT_TRUE(pg) << pg.error();
-  EXPECT_FALSE(pg->authUsername);
-  EXPECT_FALSE(pg->connectTimeout);
-  ASSERT_EQ(pg->readReplicas.size(), 2u);
-  EXPECT_EQ(pg->readReplicas[0].value.host, "r0");
-  EXPECT_EQ(pg->readReplicas[0].value.port, 6000u);
-  EXPECT_EQ(pg->readReplicas[1].value.authUsername, "tarnwick");
-  auto dflt = read<s::PostgreSqlStore>("PostgreSqlStore", "{}");
-  ASSERT_TRUE(dflt);
-  EXPECT_EQ(dflt->authUsername, "tarnwick");
-  EXPECT_EQ(dflt->connectTimeout, types::Duration::from_millis(15000));
-  EXPECT_EQ(error_of<s::PostgreSqlStore>("PostgreSqlStore", R"({"readReplicas": []})"),
-            "invalid type: sequence, expected a map of string keys to values");
-  EXPECT_EQ(error_of<s::PostgreSqlStore>("PostgreSqlStore", R"({"poolRecyclingMethod": "Fast"})"),
-            "unknown variant `Fast`, there are no variants");
-  EXPECT_EQ(read<s::MySqlStore>("MySqlStore", R"({"poolMinConnections": null})")->poolMinConnections, std::nullopt);
-  EXPECT_EQ(error_of<s::SqliteStore>("SqliteStore", R"({"path": null})"),
-            "invalid type: null, expected a string");
-  auto fdb = read<s::FoundationDbStore>("FoundationDbStore", R"({"transactionTimeout": 5000})");
-  ASSERT_TRUE(fdb);
-  EXPECT_EQ(fdb->transactionTimeout, types::Duration::from_millis(5000));
-  EXPECT_EQ(engine::write_json(*desc::find_type("FoundationDbStore"), &*fdb).dump(),
-            R"({"clusterFile":null,"datacenterId":null,"machineId":null,"transactionRetryDelay":null,)"
-            R"("transactionRetryLimit":null,"transactionTimeout":5000})");
-}
-
 TEST(SharedStructuresTest, ValidationFindings) {
   // Half a millisecond, which JSON cannot give.
   s::Rate half{1, types::Duration{0, 500000}};
   EXPECT_EQ(validate("Rate", half).size(), 2u);
 
+  // Empty URLs (JSON refuses a blank key) and 1024 ms and 1 ns.
   s::RedisClusterStore cluster{};
   cluster.urls = {"", ""};
   cluster.maxRetryWait = types::Duration::from_millis(2000);
@@ -162,18 +75,6 @@ TEST(SharedStructuresTest, ValidationFindings) {
                               ValidationError::max_value(prop("maxRetryWait"), 1024),
                               ValidationError::max_value(prop("minRetryWait"), 1024),
                               ValidationError::min_value(prop("maxRetries"), 1)}));
-
-  s::PostgreSqlStore pg{};
-  pg.host = "db";
-  pg.readReplicas.push_back({0, {}});
-  pg.readReplicas[0].value.port = 70000;
-  EXPECT_EQ(validate("PostgreSqlStore", pg),
-            (ValidationErrors{ValidationError::required(prop("host")), ValidationError::max_value(prop("port"), 65535)}));
-
-  s::MySqlStore my{};
-  my.host = "db";
-  my.maxAllowedPacket = 1023;
-  EXPECT_EQ(validate("MySqlStore", my), ValidationErrors{ValidationError::min_value(prop("maxAllowedPacket"), 1024)});
 }
 
 }  // namespace
