@@ -14,9 +14,12 @@
 namespace v1::store::registry {
 class Bootstrap;
 }
-namespace v1::registry::schema {
+namespace v1::registry {
+class ObjectType;
+namespace schema {
 struct Expression;
 }
+}  // namespace v1::registry
 
 namespace v1::common::expr {
 
@@ -33,9 +36,9 @@ struct ExpressionItem {
   std::uint32_t number = 0;  // NumberedVariable; FunctionCall: function id; Jump: distance; Array: count
   std::uint32_t args = 0;    // FunctionCall: argument count
   std::uint8_t op = 0;       // operators: the code; Jump: 0 when false, 1 when true
-  std::string name;          // NamedVariable
-  Value value;               // Constant
-  PatternRef pattern;        // Regex
+  std::string name{};        // NamedVariable
+  Value value{};             // Constant
+  PatternRef pattern{};      // Regex
 
   bool operator==(const ExpressionItem& o) const {
     return kind == o.kind && id == o.id && number == o.number && args == o.args && op == o.op && name == o.name &&
@@ -51,7 +54,7 @@ struct Expression {
   // after a failure, which is recorded in `context` against the object and
   // the property.
   static std::optional<IfBlock> parse(v1::store::registry::Bootstrap& context, std::uint64_t object_id,
-                                      std::uint16_t object_kind, const IfBlockSpec& spec,
+                                      v1::registry::ObjectType object_kind, const IfBlockSpec& spec,
                                       const v1::registry::schema::Expression& value);
 };
 

@@ -28,9 +28,9 @@ struct Token {
   std::uint16_t id = 0;        // Variable, Setting
   std::uint32_t number = 0;    // NumberedVariable; Function: its id
   std::uint32_t args = 0;      // Function: expected argument count
-  std::string name;            // NamedVariable, Function
-  Value value;                 // Constant
-  PatternRef pattern;          // Regex
+  std::string name{};          // NamedVariable, Function
+  Value value{};               // Constant
+  PatternRef pattern{};        // Regex
   std::uint8_t op = 0;         // BinaryOperator, UnaryOperator: the operator code
 
   static Token simple(Kind kind) { return Token{.kind = kind}; }
