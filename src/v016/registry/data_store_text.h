@@ -16,7 +16,7 @@
 #include <expected>
 #include <string_view>
 
-#include "platform/json/json.h"
+#include "platform/json/json_fwd.h"
 #include "v016/registry/read_error.h"
 #include "v016/registry/schema/store.h"
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/json/json.h"
+#include "platform/json/json_fwd.h"
 #include "v016/registry/descriptor.h"
 #include "v016/registry/json_value.h"
 #include "v016/registry/pickle.h"

@@ -5,6 +5,7 @@
 #include <limits>
 #include <map>
 
+#include "platform/json/json.h"
 #include "v016/registry/json_walk.h"
 #include "v016/registry/engine.h"
 #include "v016/registry/types/datetime.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/json/json.h"
+#include "platform/json/json_fwd.h"
 #include "v016/registry/descriptor.h"
 #include "v016/registry/index_key.h"
 #include "v016/registry/json_value.h"

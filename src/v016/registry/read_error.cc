@@ -1,3 +1,4 @@
+#include "platform/json/json.h"
 #include "v016/registry/read_error.h"
 
 #include <fmt/format.h>

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "platform/json/json.h"
+#include "platform/json/json_fwd.h"
 #include "v016/registry/read_error.h"
 #include "v1/registry/descriptor.h"
 #include "v1/registry/pickle/reader.h"

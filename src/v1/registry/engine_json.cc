@@ -6,6 +6,7 @@
 #include <expected>
 #include <limits>
 
+#include "platform/json/json.h"
 #include "v016/registry/json_walk.h"
 #include "v016/registry/types/white_space.h"
 #include "v1/registry/engine.h"

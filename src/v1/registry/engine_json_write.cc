@@ -4,6 +4,7 @@
 // true.
 #include <cmath>
 
+#include "platform/json/json.h"
 #include "v016/registry/descriptor_walk.h"
 #include "v1/registry/engine.h"
 #include "v1/registry/types/text_forms.h"

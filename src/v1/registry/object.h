@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/json/json.h"
+#include "platform/json/json_fwd.h"
 #include "v016/registry/kind_record.h"
 #include "v1/registry/descriptor.h"
 #include "v1/registry/engine.h"

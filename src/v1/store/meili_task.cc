@@ -1,3 +1,4 @@
+#include "platform/json/json.h"
 #include "v1/store/meili_task.h"
 
 #include <array>

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../../v016/registry/hex.h"
+#include "platform/json/json.h"
 #include "v1/registry/object.h"
 #include "v1/registry/schema/account.h"
 #include "v1/registry/schema/locale.h"

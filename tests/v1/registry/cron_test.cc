@@ -6,6 +6,7 @@
 #include <string>
 
 #include "../../v016/registry/hex.h"
+#include "platform/json/json.h"
 #include "v1/registry/engine.h"
 #include "v1/registry/schema/cron.h"
 

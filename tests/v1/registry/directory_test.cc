@@ -7,6 +7,7 @@
 #include <string>
 
 #include "../../v016/registry/hex.h"
+#include "platform/json/json.h"
 #include "v1/registry/directory_collect.h"
 #include "v1/registry/object.h"
 #include "v1/registry/schema/directory.h"

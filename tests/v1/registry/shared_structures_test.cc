@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "../../v016/registry/hex.h"
+#include "platform/json/json.h"
 #include "v1/registry/engine.h"
 #include "v1/registry/schema.h"
 #include "v1/trc/event_type.h"
