@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "../error_helpers.h"
+#include "platform/json/json.h"
 #include "support/temp_dir.h"
 #include "v1/registry/schema/address_book.h"
 #include "v1/registry/schema/data_store.h"
