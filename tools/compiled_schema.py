@@ -70,8 +70,7 @@ def load(version: str, schema_dir: str):
     schema_gen.PROFILE = schema_gen.Profile(version)
     kinds, kind_names, _count, _props, prop_names, _pcount = schema_gen.load_tables(schema_dir)
     schema = schema_gen.Schema(kind_names, prop_names, kinds)
-    files = sorted(f for f in os.listdir(schema_dir)
-                   if f.endswith(".toml") and f not in ("kinds.toml", "properties.toml"))
+    files = schema_gen.registry_schema_files(schema_dir)
     kind_marks: dict[str, dict] = {}
     for f in files:
         schema.load(os.path.join(schema_dir, f))

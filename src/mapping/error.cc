@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/json/json.h"
 #include "platform/text/utf8.h"
 
 namespace mapping {

@@ -22,8 +22,8 @@
 #include <system_error>
 #include <variant>
 
-#include "platform/json/json.h"
-#include "platform/toml/toml.h"
+#include "platform/json/json_fwd.h"
+#include "platform/toml/parse_error.h"
 
 namespace mapping {
 

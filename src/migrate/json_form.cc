@@ -1,4 +1,5 @@
 #include "migrate/json_form.h"
+#include "platform/json/json.h"
 
 #include <charconv>
 #include <cmath>

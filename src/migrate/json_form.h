@@ -16,7 +16,7 @@
 
 #include <string>
 
-#include "platform/json/json.h"
+#include "platform/json/json_fwd.h"
 #include "state/content_hash.h"
 
 namespace migrate {

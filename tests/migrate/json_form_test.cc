@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "migrate/json_form.h"
+#include "platform/json/json.h"
 
 namespace migrate {
 namespace {

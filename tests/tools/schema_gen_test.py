@@ -13,6 +13,17 @@ sys.path.insert(0, os.path.join(SOURCE, "tools"))
 
 import schema_gen  # noqa: E402
 
+
+def read_descriptors(out):
+    """The descriptor code of every generated file: the lookups, the shared
+    declarations and the descriptors of each schema file."""
+    texts = []
+    for rel in ["descriptors.cc", "descriptor_decls.h"] + sorted(
+            os.path.join("descriptors", f) for f in os.listdir(os.path.join(out, "descriptors"))):
+        with open(os.path.join(out, rel)) as f:
+            texts.append(f.read())
+    return "\n".join(texts)
+
 KINDS = """
 reserved = [1]
 kinds = [
@@ -74,8 +85,7 @@ class SchemaGenTest(unittest.TestCase):
         self.assertIn("static constexpr std::uint16_t kKind = 0;", header)
         self.assertIn("std::uint16_t if_ = 1;", header)
         self.assertIn("std::optional<std::uint64_t> count{};", header)
-        with open(os.path.join(self.out, "descriptors.cc")) as f:
-            desc = f.read()
+        desc = read_descriptors(self.out)
         self.assertIn("case 0: return &k_Alpha;", desc)
         self.assertIn('{"count", Property{2}', desc)
         with open(os.path.join(self.out, "tables.cc")) as f:
@@ -131,8 +141,7 @@ class SchemaGenTest(unittest.TestCase):
         self.assertIn("Sched if_{.variant = Sched::kAt, .at = {.if_ = 4ULL}};", header)
         self.assertIn("Sched count{.variant = Sched::kOff};", header)
         self.assertIn("      case kAt: return a.at == b.at;\n      default: return true;", header)
-        with open(os.path.join(self.out, "descriptors.cc")) as f:
-            self.assertIn("[](void* p) { *static_cast<Sched*>(p) = Sched(); }", f.read())
+        self.assertIn("[](void* p) { *static_cast<Sched*>(p) = Sched(); }", read_descriptors(self.out))
         union = '[union.Sched]\nvariants = [{ name = "Off" }, { name = "At", body = "At" }]\n' \
                 '[struct.At]\nfields = [{ name = "count", type = "u64" }]\n[struct.Alpha]\nfields = [\n'
         self.refuses(union + '{ name = "if", type = "Sched", default = { variant = "On" } }]\n', "no variant of Sched")
@@ -148,8 +157,7 @@ class SchemaGenTest(unittest.TestCase):
     def test_enumerations_read_as_texts(self):
         self.write("k.toml", '[enum.Colour]\nread_as_text = true\nvalues = ["red"]\n[enum.Shade]\nvalues = ["dark"]\n')
         self.generate()
-        with open(os.path.join(self.out, "descriptors.cc")) as f:
-            desc = f.read()
+        desc = read_descriptors(self.out)
         self.assertIn('const EnumDesc e_Colour{"Colour", e_Colour_values, -1, true};', desc)
         self.assertIn('const EnumDesc e_Shade{"Shade", e_Shade_values, -1};', desc)
         self.refuses('[enum.Colour]\nread_as_text = 1\nvalues = ["red"]\n', "read_as_text is true or false")
@@ -162,6 +170,22 @@ class SchemaGenTest(unittest.TestCase):
         self.generate()
         with open(os.path.join(self.out, "schema", "k.h")) as f:
             self.assertIn('#include "v016/registry/schema/a.h"', f.read())
+        # Each file's descriptors are compiled on their own; the others
+        # reach them through the shared declarations.
+        with open(os.path.join(self.out, "descriptors", "a.cc")) as f:
+            a = f.read()
+        with open(os.path.join(self.out, "descriptors", "k.cc")) as f:
+            k = f.read()
+        self.assertIn('#include "v016/registry/schema/a.h"', a)
+        self.assertIn("const StructDesc s_Inner{", a)
+        self.assertNotIn("k_Alpha", a)
+        self.assertIn("const KindDesc k_Alpha{", k)
+        self.assertIn("&t_struct_Inner", k)
+        self.assertNotIn("s_Inner{", k)
+        with open(os.path.join(self.out, "descriptor_decls.h")) as f:
+            decls = f.read()
+        self.assertIn("extern const StructDesc s_Inner;", decls)
+        self.assertIn("extern const TypeDesc t_struct_Inner;", decls)
         self.write("a.toml", '[struct.Inner]\nfields = [{ name = "name", type = "optional<Other>" }]\n')
         self.refuses('[kind.Alpha]\n[struct.Alpha]\nfields = [{ name = "if", type = "Inner" }]\n'
                      '[struct.Other]\nfields = [{ name = "count", type = "u64" }]\n', "cycle")
@@ -244,8 +268,7 @@ class SchemaGenV1Test(unittest.TestCase):
         self.assertIn("BlobHash blobId{};", header)
         self.assertIn("std::optional<SocketAddr> bind{};", header)
         self.assertIn('#include "v1/registry/types/values.h"', header)
-        with open(os.path.join(self.out, "descriptors.cc")) as f:
-            desc = f.read()
+        desc = read_descriptors(self.out)
         self.assertIn('#include "v1/registry/descriptor.h"', desc)
         self.assertIn("TypeCode::Blob", desc)
         self.assertIn("TypeCode::Socket", desc)
@@ -273,8 +296,7 @@ class SchemaGenV1Test(unittest.TestCase):
         self.write("k.toml", '[enum.Colour]\nunknown_lists_names = true\nvalues = ["red"]\n'
                    '[enum.Shade]\nvalues = ["dark"]\n[enum.Tone]\nunknown_lists_names = false\nvalues = ["x"]\n')
         self.generate()
-        with open(os.path.join(self.out, "descriptors.cc")) as f:
-            desc = f.read()
+        desc = read_descriptors(self.out)
         self.assertIn("bool unknown_lists_names(const EnumDesc& e) {\n"
                       "  if (&e == &e_Colour) return true;\n  return false;\n}", desc)
         self.refuses('[enum.Colour]\nunknown_lists_names = "yes"\nvalues = ["red"]\n',
@@ -314,8 +336,7 @@ class SchemaGenV1Test(unittest.TestCase):
         self.assertIn('At bind{.name = 4ULL, .urls = "x"};', header)
         # Equal unions hold the same variant with equal bodies.
         self.assertIn("case kDaily: return a.daily == b.daily;", header)
-        with open(os.path.join(self.out, "descriptors.cc")) as f:
-            desc = f.read()
+        desc = read_descriptors(self.out)
         self.assertIn("[](void* p) { *static_cast<When*>(p) = When(); }", desc)
         self.assertIn("[](void* p) { *static_cast<At*>(p) = At(); }", desc)
 
@@ -342,8 +363,7 @@ class SchemaGenV1Test(unittest.TestCase):
             header = f.read()
         self.assertNotIn("Basic old{}", header)
         self.assertIn("Basic new_{}", header)
-        with open(os.path.join(self.out, "descriptors.cc")) as f:
-            self.assertIn('{"Old", &s_Basic, nullptr, 0},', f.read())
+        self.assertIn('{"Old", &s_Basic, nullptr, 0},', read_descriptors(self.out))
         self.refuses('[union.Auth]\nvariants = [{ name = "A", reads_as = "B" }, { name = "B", reads_as = "A" }]\n',
                      "which is no variant of its own")
         self.refuses('[union.Auth]\nvariants = [{ name = "A", reads_as = "C" }]\n', "which is no variant of its own")

@@ -1,4 +1,5 @@
 #include "generic/registry/read_error.h"
+#include "platform/json/json.h"
 
 #include <fmt/format.h>
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/json/json.h"
+#include "platform/json/json_fwd.h"
 
 namespace generic::registry {
 

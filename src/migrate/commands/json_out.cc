@@ -1,4 +1,5 @@
 #include "migrate/commands/json_out.h"
+#include "platform/json/json.h"
 
 namespace migrate::commands {
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/json/json.h"
+#include "platform/json/json_fwd.h"
 
 namespace migrate::commands {
 

@@ -1,4 +1,5 @@
 #include "migrate/orchestrator/json_fixups.h"
+#include "platform/json/json.h"
 
 namespace migrate::orchestrator::tasks {
 

@@ -3,7 +3,7 @@
 // both copy directions.
 #pragma once
 
-#include "platform/json/json.h"
+#include "platform/json/json_fwd.h"
 
 namespace migrate::orchestrator::tasks {
 

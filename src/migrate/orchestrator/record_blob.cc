@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/json/json.h"
 #include "v016/registry/object.h"
 #include "v016/registry/object_type.h"
 #include "v016/types/blob_id.h"

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/json/json.h"
 #include "platform/log/log.h"
 
 namespace migrate::orchestrator::stats {

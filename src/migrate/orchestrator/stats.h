@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/json/json.h"
+#include "platform/json/json_fwd.h"
 
 namespace migrate::orchestrator::stats {
 

@@ -16,20 +16,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/json/json_fwd.h"
+
 namespace platform::json {
-
-using Json = nlohmann::json;
-
-// Why a text is not a JSON value.
-struct ParseError {
-  std::string message;  // the reader's description, without position
-  std::size_t offset;   // bytes read when the error was found (1-based)
-  std::size_t line;     // 1-based line of that byte
-  std::size_t column;   // 1-based byte column of that byte within its line
-
-  // "<message> at line <line> column <column>"
-  std::string text() const;
-};
 
 // Nesting deeper than this is refused, so that code walking a parsed value
 // recursively cannot run out of stack.

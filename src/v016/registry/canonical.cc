@@ -1,3 +1,4 @@
+#include "platform/json/json.h"
 #include "v016/registry/canonical.h"
 
 #include "v016/registry/object.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "model/error.h"
-#include "platform/json/json.h"
+#include "platform/json/json_fwd.h"
 #include "v016/registry/object.h"
 
 namespace v016::registry {

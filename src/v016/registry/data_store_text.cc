@@ -1,3 +1,4 @@
+#include "platform/json/json.h"
 #include "v016/registry/data_store_text.h"
 
 #include <memory>

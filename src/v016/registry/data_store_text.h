@@ -16,7 +16,8 @@
 #include <expected>
 #include <string_view>
 
-#include "platform/json/json.h"
+#include "generic/registry/read_error.h"
+#include "platform/json/json_fwd.h"
 #include "v016/registry/common_names.h"
 #include "v016/registry/schema/store.h"
 

@@ -8,8 +8,7 @@
 #include <vector>
 
 #include "generic/registry/types/datetime.h"
-#include "platform/json/json.h"
-#include "v016/registry/common_names.h"
+#include "platform/json/json_fwd.h"
 #include "v016/registry/common_names.h"
 #include "v016/registry/descriptor.h"
 #include "v016/registry/json_value.h"

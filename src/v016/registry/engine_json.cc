@@ -9,6 +9,7 @@
 #include "generic/registry/types/datetime.h"
 #include "generic/registry/types/ip.h"
 #include "generic/registry/types/white_space.h"
+#include "platform/json/json.h"
 #include "v016/registry/engine.h"
 #include "v016/trc/event_type.h"
 #include "v016/types/id.h"

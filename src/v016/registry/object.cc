@@ -1,3 +1,4 @@
+#include "platform/json/json.h"
 #include "v016/registry/object.h"
 
 #include "v016/registry/engine.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "generic/registry/kind_record.h"
-#include "platform/json/json.h"
+#include "platform/json/json_fwd.h"
 #include "v016/registry/common_names.h"
 #include "v016/registry/descriptor.h"
 #include "v016/registry/index_key.h"

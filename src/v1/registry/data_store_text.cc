@@ -1,3 +1,4 @@
+#include "platform/json/json.h"
 #include "v1/registry/data_store_text.h"
 
 #include <memory>

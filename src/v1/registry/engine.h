@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "generic/registry/read_error.h"
-#include "platform/json/json.h"
+#include "platform/json/json_fwd.h"
 #include "v1/registry/descriptor.h"
 #include "v1/registry/pickle/reader.h"
 #include "v1/registry/pickle/writer.h"

@@ -8,6 +8,7 @@
 
 #include "generic/registry/json_walk.h"
 #include "generic/registry/types/white_space.h"
+#include "platform/json/json.h"
 #include "v1/registry/engine.h"
 #include "v1/registry/types/text_forms.h"
 #include "v1/trc/event_type.h"

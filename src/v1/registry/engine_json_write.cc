@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "generic/registry/descriptor_walk.h"
+#include "platform/json/json.h"
 #include "v1/registry/engine.h"
 #include "v1/registry/types/text_forms.h"
 #include "v1/trc/event_type.h"

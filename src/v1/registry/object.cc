@@ -1,3 +1,4 @@
+#include "platform/json/json.h"
 #include "v1/registry/object.h"
 
 namespace v1::registry {

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "generic/registry/kind_record.h"
-#include "platform/json/json.h"
+#include "platform/json/json_fwd.h"
 #include "v1/registry/descriptor.h"
 #include "v1/registry/engine.h"
 #include "v1/registry/object_type.h"

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "migrate/orchestrator/json_fixups.h"
+#include "platform/json/json.h"
 
 namespace migrate::orchestrator {
 namespace {

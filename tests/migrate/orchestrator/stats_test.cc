@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/json/json.h"
 #include "platform/log/capture_sink.h"
 #include "platform/log/logger.h"
 

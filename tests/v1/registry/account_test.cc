@@ -3,6 +3,7 @@
 // validation of values JSON cannot give, and index entries.
 #include <gtest/gtest.h>
 
+#include "platform/json/json.h"
 #include "support/hex.h"
 #include "v1/registry/object.h"
 #include "v1/registry/schema/account.h"

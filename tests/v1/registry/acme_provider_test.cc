@@ -4,6 +4,7 @@
 // index entries.
 #include <gtest/gtest.h>
 
+#include "platform/json/json.h"
 #include "support/hex.h"
 #include "v1/registry/object.h"
 #include "v1/registry/schema/acme_provider.h"

@@ -3,6 +3,7 @@
 // properties of the validation findings.
 #include <gtest/gtest.h>
 
+#include "platform/json/json.h"
 #include "v1/registry/object.h"
 #include "v1/registry/schema/address_book.h"
 

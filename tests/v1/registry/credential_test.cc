@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "platform/json/json.h"
 #include "v1/registry/object.h"
 #include "v1/registry/schema/account.h"
 

@@ -3,6 +3,7 @@
 // fraction of a millisecond, which JSON cannot give.
 #include <gtest/gtest.h>
 
+#include "platform/json/json.h"
 #include "v1/registry/object.h"
 #include "v1/registry/schema/data_retention.h"
 

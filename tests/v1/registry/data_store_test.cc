@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "platform/json/json.h"
 #include "v1/registry/data_store_text.h"
 #include "v1/registry/object.h"
 

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/json/json.h"
 #include "v1/registry/engine.h"
 #include "v1/registry/schema/dmarc_dkim_result.h"
 

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "platform/json/json.h"
 #include "support/hex.h"
 #include "v1/registry/directory_collect.h"
 #include "v1/registry/object.h"

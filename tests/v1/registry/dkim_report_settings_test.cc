@@ -3,6 +3,8 @@
 // preset texts.
 #include <gtest/gtest.h>
 
+#include "platform/json/json.h"
+#include "v1/registry/object.h"
 #include "v1/registry/schema/dkim_report_settings.h"
 
 namespace v1::registry {

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "platform/json/json.h"
 #include "support/hex.h"
 #include "v1/registry/engine.h"
 #include "v1/registry/object.h"

@@ -3,6 +3,7 @@
 // without a schema.
 #include <gtest/gtest.h>
 
+#include "platform/json/json.h"
 #include "sample.h"
 #include "v1/registry/object.h"
 

@@ -2,6 +2,7 @@
 // matching, and the readers and writers of their fields.
 #include <gtest/gtest.h>
 
+#include "platform/json/json.h"
 #include "v1/registry/engine.h"
 #include "v1/registry/schema/locale.h"
 

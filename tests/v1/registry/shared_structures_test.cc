@@ -4,6 +4,7 @@
 // and id sets.
 #include <gtest/gtest.h>
 
+#include "platform/json/json.h"
 #include "support/hex.h"
 #include "v1/registry/engine.h"
 #include "v1/registry/schema.h"

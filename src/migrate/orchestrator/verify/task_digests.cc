@@ -1,4 +1,5 @@
 #include "migrate/orchestrator/verify/task_digests.h"
+#include "platform/json/json.h"
 
 #include <fmt/format.h>
 

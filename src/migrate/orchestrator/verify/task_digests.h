@@ -18,7 +18,7 @@
 
 #include "migrate/orchestrator/verify/mismatch.h"
 #include "model/error.h"
-#include "platform/json/json.h"
+#include "platform/json/json_fwd.h"
 #include "state/content_hash.h"
 
 namespace migrate::orchestrator::verify {

@@ -1,3 +1,4 @@
+#include "platform/json/json.h"
 #include "v1/store/search/elastic.h"
 
 #include <fmt/format.h>

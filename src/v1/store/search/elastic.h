@@ -36,7 +36,7 @@
 #include <expected>
 #include <span>
 
-#include "platform/json/json.h"
+#include "platform/json/json_fwd.h"
 #include "v1/store/search/search_field.h"
 #include "v1/store/search/search_filter.h"
 #include "v1/store/store_error.h"

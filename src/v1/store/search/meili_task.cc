@@ -1,3 +1,4 @@
+#include "platform/json/json.h"
 #include "v1/store/search/meili_task.h"
 
 #include <array>

@@ -17,7 +17,7 @@
 #include <string_view>
 
 #include "generic/registry/read_error.h"
-#include "platform/json/json.h"
+#include "platform/json/json_fwd.h"
 
 namespace v1::store::search {
 

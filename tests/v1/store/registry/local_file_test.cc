@@ -5,6 +5,8 @@
 
 #include <fstream>
 
+#include "../error_helpers.h"
+#include "platform/json/json.h"
 #include "v1/store/error_helpers.h"
 #include "support/temp_dir.h"
 #include "v1/registry/schema/address_book.h"

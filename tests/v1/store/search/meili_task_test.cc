@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/json/json.h"
 #include "v1/store/search/meili_task.h"
 
 namespace v1::store::search {

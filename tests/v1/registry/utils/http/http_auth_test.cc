@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/json/json.h"
 #include "v1/registry/engine.h"
 #include "v1/registry/utils/http/http_auth.h"
 
