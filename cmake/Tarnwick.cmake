@@ -60,3 +60,23 @@ function(tw_test)
                ENVIRONMENT "TW_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
   set(TW_TEST ${name} PARENT_SCOPE)
 endfunction()
+
+# tw_telemetry_vocabulary(VERSION out_var)
+#   Generates a version's event, metric and key tables from
+#   schema/<VERSION>/events.toml, metrics.toml and keys.toml into
+#   generated/<VERSION>/trc/ and sets out_var to the generated files.
+function(tw_telemetry_vocabulary version out)
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  set(data ${PROJECT_SOURCE_DIR}/schema/${version}/events.toml
+      ${PROJECT_SOURCE_DIR}/schema/${version}/metrics.toml ${PROJECT_SOURCE_DIR}/schema/${version}/keys.toml)
+  set(gen ${PROJECT_BINARY_DIR}/generated/${version}/trc)
+  set(files ${gen}/event_ids.h ${gen}/key_ids.h ${gen}/event_table.cc ${gen}/metric_table.cc ${gen}/key_table.cc)
+  add_custom_command(
+    OUTPUT ${files}
+    COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/tools/schema_gen.py --telemetry
+            --version ${version} --schema-dir ${PROJECT_SOURCE_DIR}/schema/${version} --out ${gen}
+    DEPENDS ${data} ${PROJECT_SOURCE_DIR}/tools/schema_gen.py ${PROJECT_SOURCE_DIR}/tools/trc_gen.py
+    COMMENT "Generating the ${version} telemetry vocabulary"
+    VERBATIM)
+  set(${out} ${files} PARENT_SCOPE)
+endfunction()
