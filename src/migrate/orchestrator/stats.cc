@@ -39,6 +39,7 @@ void emit_progress(const StatsSnapshot& snapshot, int64_t run_id) {
   log::Event event;
   event.level = log::Level::Info;
   event.target = "progress";
+  event.module_path = "migrate::orchestrator::stats";
   event.message = "progress";
   event.time = std::chrono::system_clock::now();
   event.fields.reserve(COUNTER_COUNT + 1);

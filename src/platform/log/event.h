@@ -1,5 +1,5 @@
-// One structured log event: level, target (the module it concerns), message
-// and named fields.
+// One structured log event: level, target (the module it concerns), message,
+// named fields and the emitting module's path.
 #pragma once
 
 #include <chrono>
@@ -43,6 +43,9 @@ struct Event {
   std::string message;
   std::vector<Field> fields;
   std::chrono::system_clock::time_point time;
+  // The path of the code module that emitted the event (for example
+  // "migrate::orchestrator::stats"); empty where the target says it.
+  std::string module_path = {};
 
   // The field called `name`, or null.
   const FieldValue* field(std::string_view name) const {

@@ -49,6 +49,7 @@ TEST(RunStats, ProgressEventCarriesRunIdAndCountersInOrder) {
   const auto& e = events[0];
   EXPECT_EQ(e.level, platform::log::Level::Info);
   EXPECT_EQ(e.target, "progress");
+  EXPECT_EQ(e.module_path, "migrate::orchestrator::stats");
   EXPECT_EQ(e.message, "progress");
   ASSERT_EQ(e.fields.size(), 22u);
   EXPECT_EQ(e.fields[0].name, "run_id");
