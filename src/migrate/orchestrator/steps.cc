@@ -39,8 +39,7 @@ std::expected<verify::VerifySummary, RunError> PassSteps::verify(Context&, model
 }
 
 std::expected<uint64_t, RunError> PassSteps::verify_spam_model(Context&, model::Source&, std::stop_token) {
-  TW_DEBUG("migrate::orchestrator::verify", "spam model check not yet available; skipped");
-  return 0;
+  return std::unexpected(RunError::store(model::Error::fatal("the spam model check is not yet available")));
 }
 
 std::vector<model::RegistryObject> PassSteps::missing_stock_spam_tags(Context&,

@@ -258,6 +258,10 @@ class TestSteps : public migrate::orchestrator::PassSteps {
                                                           std::stop_token) override {
     return {};
   }
+  std::expected<uint64_t, migrate::orchestrator::RunError> verify_spam_model(migrate::orchestrator::Context&,
+                                                                             model::Source&, std::stop_token) override {
+    return 0;
+  }
 };
 
 // A state database in a temporary directory.

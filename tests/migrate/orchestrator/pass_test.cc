@@ -208,6 +208,17 @@ TEST(Pass, StandInsOfMissingStepsFailThePass) {
   }
 }
 
+// The spam model check of a final run fails until it exists, rather than
+// finding no difference.
+TEST(Pass, TheSpamModelCheckStandInFails) {
+  Harness h;
+  auto steps = std::make_shared<migrate::orchestrator::PassSteps>();
+  auto ctx = h.context(final_settings(), steps);
+  auto checked = steps->verify_spam_model(*ctx, *h.source, {});
+  ASSERT_FALSE(checked.has_value());
+  EXPECT_EQ(checked.error().to_string(), "fatal error: the spam model check is not yet available");
+}
+
 }  // namespace stand_ins
 
 namespace generation_marker {
