@@ -50,6 +50,10 @@ function(tw_test)
   endif()
   add_executable(${name} ${srcs})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  # Test code is compiled for a quick build rather than for speed: at -O1 a
+  # test file compiles in half the time of -O2, and the code under test keeps
+  # its release optimisation in the libraries.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
   target_link_libraries(${name} PRIVATE ${A_DEPS} tw_test_support GTest::gmock GTest::gtest_main)
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
