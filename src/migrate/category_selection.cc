@@ -31,7 +31,7 @@ std::expected<model::CategorySet, std::string> answers_categories(const GlobalAn
   return set;
 }
 
-std::expected<model::CategorySet, std::string> select_categories(model::CategorySet start, const CategoryArgs& args) {
+std::expected<model::CategorySet, std::string> select_categories(model::CategorySet start, const cli::CategoryArgs& args) {
   model::CategorySet set = start;
   for (const auto& item : args.include) {
     auto c = model::Category::from_name(item);

@@ -9,7 +9,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "model/category.h"
-#include "migrate/cli.h"
+#include "migrate/cli/cli.h"
 
 namespace migrate {
 
@@ -27,6 +27,6 @@ std::expected<model::CategorySet, std::string> answers_categories(const GlobalAn
 // Adds every --include item to `start`, then removes every --exclude item.
 // The first item that is not a category fails with
 // "unknown category {} (known: {})".
-std::expected<model::CategorySet, std::string> select_categories(model::CategorySet start, const CategoryArgs& args);
+std::expected<model::CategorySet, std::string> select_categories(model::CategorySet start, const cli::CategoryArgs& args);
 
 }  // namespace migrate

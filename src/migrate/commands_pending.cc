@@ -6,7 +6,7 @@
 
 #include "migrate/category_selection.h"
 #include "migrate/commands.h"
-#include "migrate/tuning_settings.h"
+#include "migrate/cli/tuning_settings.h"
 
 namespace migrate::commands {
 namespace {
@@ -17,26 +17,26 @@ CommandError not_yet_available(const char* command) {
 
 }  // namespace
 
-CommandResult prepare_command(PrepareArgs, orchestrator::ShutdownFlag) {
+CommandResult prepare_command(cli::PrepareArgs, orchestrator::ShutdownFlag) {
   return std::unexpected(not_yet_available("prepare"));
 }
 
-CommandResult run_command(RunArgs args, orchestrator::ShutdownFlag) {
+CommandResult run_command(cli::RunArgs args, orchestrator::ShutdownFlag) {
   // The answers file is not read yet: the recorded selection is "all".
   auto recorded = answers_categories({});
   if (!recorded) return std::unexpected(CommandError::usage(recorded.error()));
   auto categories = select_categories(*recorded, args.categories);
   if (!categories) return std::unexpected(CommandError::usage(categories.error()));
-  [[maybe_unused]] const orchestrator::TuningSettings settings = tuning_settings(args.tuning, available_cpus());
+  [[maybe_unused]] const orchestrator::TuningSettings settings = cli::tuning_settings(args.tuning, cli::available_cpus());
   return std::unexpected(not_yet_available("run"));
 }
 
-CommandResult verify_command(VerifyArgs, orchestrator::ShutdownFlag) {
+CommandResult verify_command(cli::VerifyArgs, orchestrator::ShutdownFlag) {
   return std::unexpected(not_yet_available("verify"));
 }
 
-CommandResult rollback_command(RollbackArgs args, orchestrator::ShutdownFlag) {
-  [[maybe_unused]] const orchestrator::TuningSettings settings = tuning_settings(args.tuning, available_cpus());
+CommandResult rollback_command(cli::RollbackArgs args, orchestrator::ShutdownFlag) {
+  [[maybe_unused]] const orchestrator::TuningSettings settings = cli::tuning_settings(args.tuning, cli::available_cpus());
   return std::unexpected(not_yet_available("rollback"));
 }
 

@@ -5,6 +5,6 @@
 
 namespace migrate::commands {
 
-std::expected<void, CommandError> self_check([[maybe_unused]] const CliCommand& command) { return {}; }
+std::expected<void, CommandError> self_check([[maybe_unused]] const cli::CliCommand& command) { return {}; }
 
 }  // namespace migrate::commands

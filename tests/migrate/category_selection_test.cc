@@ -36,11 +36,11 @@ TEST(AnswersCategories, UnknownNameFails) {
 TEST(SelectCategories, IncludeThenExclude) {
   const model::CategorySet mail = model::Category(model::Category::Mail).bit();
   const model::CategorySet calendars = model::Category(model::Category::Calendars).bit();
-  EXPECT_EQ(*select_categories(0, CategoryArgs{{" Mail\t"}, {}}), mail);
-  EXPECT_EQ(*select_categories(0, CategoryArgs{{"mail", " calendars"}, {}}), mail | calendars);
-  EXPECT_EQ(*select_categories(0, CategoryArgs{{"mail"}, {"mail"}}), 0);
-  EXPECT_EQ(*select_categories(0xFFFF, CategoryArgs{{}, {"MAIL"}}), 0xFFFF & ~mail);
-  auto r = select_categories(0, CategoryArgs{{"mail", "bogus"}, {}});
+  EXPECT_EQ(*select_categories(0, cli::CategoryArgs{{" Mail\t"}, {}}), mail);
+  EXPECT_EQ(*select_categories(0, cli::CategoryArgs{{"mail", " calendars"}, {}}), mail | calendars);
+  EXPECT_EQ(*select_categories(0, cli::CategoryArgs{{"mail"}, {"mail"}}), 0);
+  EXPECT_EQ(*select_categories(0xFFFF, cli::CategoryArgs{{}, {"MAIL"}}), 0xFFFF & ~mail);
+  auto r = select_categories(0, cli::CategoryArgs{{"mail", "bogus"}, {}});
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error(), std::string("unknown category bogus (known: ") + kKnown + ")");
 }

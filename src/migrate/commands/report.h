@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "migrate/cli.h"
+#include "migrate/cli/cli.h"
 #include "state/enums.h"
 #include "state/report.h"
 
@@ -19,7 +19,7 @@ namespace migrate::commands::report {
 //   csv   "id,run,severity,category,account,object,object_id,message\n" and
 //         one line per row
 //   json  one compact array of row objects, then "\n"
-std::string format_rows(const std::vector<state::ReportRow>& rows, ReportFormat format);
+std::string format_rows(const std::vector<state::ReportRow>& rows, cli::ReportFormat format);
 
 // Appends `field` as one CSV field: quoted, with every quote doubled, when it
 // holds a comma, a double quote, a carriage return or a line feed; otherwise

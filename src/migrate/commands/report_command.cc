@@ -7,7 +7,7 @@
 
 namespace migrate::commands::report {
 
-CommandResult report_command(ReportArgs args) {
+CommandResult report_command(cli::ReportArgs args) {
   state::ReportFilter filter;
   if (args.severity) {
     filter.severity = parse_severity(*args.severity);

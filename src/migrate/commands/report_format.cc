@@ -90,13 +90,13 @@ void write_csv_field(std::string& out, std::string_view field) {
   out += '"';
 }
 
-std::string format_rows(const std::vector<state::ReportRow>& rows, ReportFormat format) {
+std::string format_rows(const std::vector<state::ReportRow>& rows, cli::ReportFormat format) {
   switch (format) {
-    case ReportFormat::Csv:
+    case cli::ReportFormat::Csv:
       return csv_form(rows);
-    case ReportFormat::Json:
+    case cli::ReportFormat::Json:
       return json_form(rows);
-    case ReportFormat::Text:
+    case cli::ReportFormat::Text:
       break;
   }
   return text_form(rows);

@@ -4,7 +4,7 @@
 
 namespace migrate::commands::status {
 
-CommandResult status_command(StatusArgs args) {
+CommandResult status_command(cli::StatusArgs args) {
   // Read-only: the database must exist and nothing is created. No state
   // directory lock is taken, so this works while a run is in progress.
   auto db = state::sqlite::StateDb::open(args.state_args.state, state::sqlite::OpenMode::ReadOnly);
@@ -13,7 +13,7 @@ CommandResult status_command(StatusArgs args) {
   db->close();
   if (!record) return std::unexpected(CommandError(std::move(record.error())));
 
-  std::string out = args.format == StatusFormat::Json ? status_json(*record) : status_text(*record);
+  std::string out = args.format == cli::StatusFormat::Json ? status_json(*record) : status_text(*record);
   out += '\n';
   if (auto written = write_stdout(out); !written) return std::unexpected(CommandError(written.error()));
   return 0;

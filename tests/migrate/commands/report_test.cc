@@ -20,7 +20,7 @@ std::vector<state::ReportRow> fixture_rows(state::ReportFilter filter = {}) {
 TEST(ReportFormat, TextColumnsArePaddedNeverCut) {
   auto rows = fixture_rows();
   rows[2].object = "anObjectNameLongerThanTwenty";
-  EXPECT_EQ(format_rows(rows, ReportFormat::Text),
+  EXPECT_EQ(format_rows(rows, cli::ReportFormat::Text),
             "run    severity category   account    object               id                   message\n"
             "1      error    failed     7          email                12                   could not copy\n"
             "2      warning  truncated  -          -                    -                    cut, \"short\"\nhere\n"
@@ -29,7 +29,7 @@ TEST(ReportFormat, TextColumnsArePaddedNeverCut) {
 }
 
 TEST(ReportFormat, Csv) {
-  EXPECT_EQ(format_rows(fixture_rows(), ReportFormat::Csv),
+  EXPECT_EQ(format_rows(fixture_rows(), cli::ReportFormat::Csv),
             "id,run,severity,category,account,object,object_id,message\n"
             "1,1,error,failed,7,email,12,could not copy\n"
             "2,2,warning,truncated,,,,\"cut, \"\"short\"\"\nhere\"\n"
@@ -37,7 +37,7 @@ TEST(ReportFormat, Csv) {
 }
 
 TEST(ReportFormat, Json) {
-  EXPECT_EQ(format_rows(fixture_rows(), ReportFormat::Json),
+  EXPECT_EQ(format_rows(fixture_rows(), cli::ReportFormat::Json),
             R"([{"account":7,"category":"failed","id":1,"message":"could not copy","object":"email","object_id":12,)"
             R"("run":1,"severity":"error"},{"account":null,"category":"truncated","id":2,)"
             R"("message":"cut, \"short\"\nhere","object":null,"object_id":null,"run":2,"severity":"warning"},)"
@@ -47,10 +47,10 @@ TEST(ReportFormat, Json) {
 }
 
 TEST(ReportFormat, NoRows) {
-  EXPECT_EQ(format_rows({}, ReportFormat::Text),
+  EXPECT_EQ(format_rows({}, cli::ReportFormat::Text),
             "run    severity category   account    object               id                   message\n0 rows\n");
-  EXPECT_EQ(format_rows({}, ReportFormat::Csv), "id,run,severity,category,account,object,object_id,message\n");
-  EXPECT_EQ(format_rows({}, ReportFormat::Json), "[]\n");
+  EXPECT_EQ(format_rows({}, cli::ReportFormat::Csv), "id,run,severity,category,account,object,object_id,message\n");
+  EXPECT_EQ(format_rows({}, cli::ReportFormat::Json), "[]\n");
 }
 
 TEST(ReportFormat, RowWithoutIdLeavesTheCsvFieldEmpty) {
@@ -58,7 +58,7 @@ TEST(ReportFormat, RowWithoutIdLeavesTheCsvFieldEmpty) {
   row.run_id = -3;
   row.category = "a,b";
   row.message = "m";
-  EXPECT_EQ(format_rows({row}, ReportFormat::Csv).substr(58), ",-3,info,\"a,b\",,,,m\n");
+  EXPECT_EQ(format_rows({row}, cli::ReportFormat::Csv).substr(58), ",-3,info,\"a,b\",,,,m\n");
 }
 
 TEST(ReportFormat, TextColumnsCountCharacters) {
@@ -67,7 +67,7 @@ TEST(ReportFormat, TextColumnsCountCharacters) {
   row.category = "é";
   row.object = "日本";
   row.message = "m";
-  EXPECT_EQ(format_rows({row}, ReportFormat::Text).substr(88),
+  EXPECT_EQ(format_rows({row}, cli::ReportFormat::Text).substr(88),
             "1      info     é          -          日本                   -                    m\n1 rows\n");
 }
 

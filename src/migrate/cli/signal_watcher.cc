@@ -1,4 +1,4 @@
-#include "migrate/signal_watcher.h"
+#include "migrate/cli/signal_watcher.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -10,9 +10,9 @@
 #include <cstring>
 #include <system_error>
 
-#include "migrate/log_events.h"
+#include "migrate/cli/log_events.h"
 
-namespace migrate::shutdown {
+namespace migrate::cli {
 namespace {
 
 // The write end of the self-pipe, or -1 once the watcher has stopped.
@@ -105,4 +105,4 @@ std::optional<termios> save_terminal_attributes() {
   return attrs;
 }
 
-}  // namespace migrate::shutdown
+}  // namespace migrate::cli

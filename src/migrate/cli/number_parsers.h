@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-namespace migrate {
+namespace migrate::cli {
 
 // Rule U over the unsigned 64-bit range (counts, byte sizes, seconds, limits).
 std::expected<std::uint64_t, std::string> parse_u64(std::string_view text);
@@ -32,4 +32,4 @@ std::expected<std::int64_t, std::string> parse_i64_in_range(std::string_view tex
 std::expected<std::uint32_t, std::string> parse_ranged_u32(std::string_view text);
 std::expected<std::uint8_t, std::string> parse_ranged_u8(std::string_view text);
 
-}  // namespace migrate
+}  // namespace migrate::cli

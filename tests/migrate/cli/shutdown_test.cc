@@ -9,13 +9,13 @@
 
 #include <gtest/gtest.h>
 
-#include "migrate/child.h"
-#include "migrate/run_main.h"
-#include "migrate/signal_watcher.h"
+#include "migrate/cli/child.h"
+#include "migrate/cli/run_main.h"
+#include "migrate/cli/signal_watcher.h"
 #include "platform/log/logger.h"
 #include "platform/log/stream_sink.h"
 
-namespace migrate {
+namespace migrate::cli {
 namespace {
 
 using orchestrator::RunError;
@@ -62,7 +62,7 @@ TEST(SignalWatcher, FirstSignalRequestsShutdownSecondExitsAtOnce) {
   auto child = run_in_child([] {
     log_to_stderr();
     orchestrator::ShutdownFlag flag;
-    auto watcher = shutdown::SignalWatcher::install();
+    auto watcher = cli::SignalWatcher::install();
     if (!watcher) ::_exit(3);
     if (!(*watcher)->start(std::nullopt, flag)) ::_exit(3);
     std::thread waiter([&] {
@@ -106,9 +106,9 @@ TEST(SignalWatcher, FirstSignalWithPromptOpenRestoresTheTerminalAndExits) {
     log_to_stderr();
     ::dup2(slave, STDIN_FILENO);
     orchestrator::ShutdownFlag flag;
-    auto watcher = shutdown::SignalWatcher::install();
+    auto watcher = cli::SignalWatcher::install();
     if (!watcher) ::_exit(3);
-    if (!(*watcher)->start(shutdown::save_terminal_attributes(), flag)) ::_exit(3);
+    if (!(*watcher)->start(cli::save_terminal_attributes(), flag)) ::_exit(3);
     // The prompt switches echo and line editing off, as a password prompt does.
     termios raw{};
     ::tcgetattr(STDIN_FILENO, &raw);
@@ -200,4 +200,4 @@ TEST(MainAsync, ErrorLevelHidesTheWarningButNotTheExit) {
 }
 
 }  // namespace
-}  // namespace migrate
+}  // namespace migrate::cli

@@ -5,9 +5,9 @@
 
 #include <fmt/format.h>
 
-#include "migrate/arg_parser.h"
+#include "migrate/cli/arg_parser.h"
 
-namespace migrate::args {
+namespace migrate::cli {
 namespace {
 
 std::string usage_line(const CommandSpec& root, const CommandSpec* sub) {
@@ -121,4 +121,4 @@ double jaro_similarity(std::string_view a, std::string_view b) {
          3.0;
 }
 
-}  // namespace migrate::args
+}  // namespace migrate::cli

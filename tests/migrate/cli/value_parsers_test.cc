@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "migrate/number_parsers.h"
-#include "migrate/owner.h"
-#include "migrate/path_map.h"
+#include "migrate/cli/number_parsers.h"
+#include "migrate/cli/owner.h"
+#include "migrate/cli/path_map.h"
 
-namespace migrate {
+namespace migrate::cli {
 namespace {
 
 constexpr const char* kInvalid = "invalid digit found in string";
@@ -103,4 +103,4 @@ TEST(OwnerParser, Cases) {
 }
 
 }  // namespace
-}  // namespace migrate
+}  // namespace migrate::cli

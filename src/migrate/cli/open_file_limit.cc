@@ -1,11 +1,11 @@
-#include "migrate/open_file_limit.h"
+#include "migrate/cli/open_file_limit.h"
 
 #include <cerrno>
 #include <cstring>
 
-#include "migrate/log_events.h"
+#include "migrate/cli/log_events.h"
 
-namespace migrate {
+namespace migrate::cli {
 
 std::optional<rlim_t> open_file_limit_target(rlim_t soft, rlim_t hard) {
   constexpr rlim_t kCap = rlim_t{1} << 20;
@@ -28,4 +28,4 @@ void raise_open_file_limit() {
   if (auto error = raise_open_file_limit_or_error()) log_open_file_limit_failed(*error);
 }
 
-}  // namespace migrate
+}  // namespace migrate::cli

@@ -1,4 +1,4 @@
-#include "migrate/run_main.h"
+#include "migrate/cli/run_main.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -7,12 +7,12 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "migrate/log_events.h"
-#include "migrate/logging_setup.h"
-#include "migrate/open_file_limit.h"
-#include "migrate/signal_watcher.h"
+#include "migrate/cli/log_events.h"
+#include "migrate/cli/logging_setup.h"
+#include "migrate/cli/open_file_limit.h"
+#include "migrate/cli/signal_watcher.h"
 
-namespace migrate {
+namespace migrate::cli {
 namespace {
 
 // Descriptors 0, 1 and 2 that are closed are reopened on /dev/null, so no file
@@ -40,12 +40,12 @@ void print(const std::string& text, bool to_stderr) {
 
 std::uint8_t main_async(CliCommand command, const Dispatcher& dispatch) {
   orchestrator::ShutdownFlag flag;
-  auto watcher = shutdown::SignalWatcher::install();
+  auto watcher = SignalWatcher::install();
   if (!watcher) {
     log_signal_handlers_failed(watcher.error());
     return 1;
   }
-  if (auto started = (*watcher)->start(shutdown::save_terminal_attributes(), flag); !started) {
+  if (auto started = (*watcher)->start(save_terminal_attributes(), flag); !started) {
     log_signal_handlers_failed(started.error());
     return 1;
   }
@@ -81,4 +81,4 @@ int run_main(int argc, char** argv) {
   return main_async(std::move(cli.command));
 }
 
-}  // namespace migrate
+}  // namespace migrate::cli

@@ -1,11 +1,11 @@
-#include "migrate/tuning_settings.h"
+#include "migrate/cli/tuning_settings.h"
 
 #include <sched.h>
 
 #include <algorithm>
 #include <cerrno>
 
-namespace migrate {
+namespace migrate::cli {
 namespace {
 
 std::uint64_t at_least_one(std::uint64_t v) { return v == 0 ? 1 : v; }
@@ -47,4 +47,4 @@ orchestrator::TuningSettings tuning_settings(const TuningArgs& args, std::uint64
   return s;
 }
 
-}  // namespace migrate
+}  // namespace migrate::cli

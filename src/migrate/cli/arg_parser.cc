@@ -1,4 +1,4 @@
-#include "migrate/arg_parser.h"
+#include "migrate/cli/arg_parser.h"
 
 #include <algorithm>
 
@@ -6,7 +6,7 @@
 
 #include "platform/text/utf8.h"
 
-namespace migrate::args {
+namespace migrate::cli {
 namespace {
 
 std::string display(const OptionSpec& o) {
@@ -267,4 +267,4 @@ ParseResult parse(const CommandSpec& root, const std::vector<std::string>& args)
   return Parser(root, args).run();
 }
 
-}  // namespace migrate::args
+}  // namespace migrate::cli

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "migrate/tuning_settings.h"
+#include "migrate/cli/tuning_settings.h"
 
-namespace migrate {
+namespace migrate::cli {
 namespace {
 
 TEST(TuningSettings, ComputedSlotsAndBlobCopies) {
@@ -25,7 +25,7 @@ TEST(TuningSettings, ComputedSlotsAndBlobCopies) {
     TuningArgs args;
     args.concurrency = c.concurrency;
     args.blob_concurrency = c.blob_concurrency;
-    const auto s = tuning_settings(args, c.cpus);
+    const auto s = cli::tuning_settings(args, c.cpus);
     EXPECT_EQ(s.write_slots, c.slots);
     EXPECT_EQ(s.blob_concurrency, c.blobs);
   }
@@ -37,7 +37,7 @@ TEST(TuningSettings, ZeroCountsBecomeOneExceptBudgetAndFdbBytes) {
   args.retry_attempts = 0;
   args.retry_budget = 0;
   args.fdb_txn_bytes = 0;
-  const auto s = tuning_settings(args, 1);
+  const auto s = cli::tuning_settings(args, 1);
   EXPECT_EQ(s.batch_ops, 1u);
   EXPECT_EQ(s.batch_bytes, 1u);
   EXPECT_EQ(s.account_split, 1u);
@@ -52,7 +52,7 @@ TEST(TuningSettings, ZeroCountsBecomeOneExceptBudgetAndFdbBytes) {
 TEST(TuningSettings, DefaultsPassThrough) {
   TuningArgs args;
   args.max_ops_per_sec = 250;
-  const auto s = tuning_settings(args, 1);
+  const auto s = cli::tuning_settings(args, 1);
   EXPECT_EQ(s.batch_ops, 1000u);
   EXPECT_EQ(s.batch_bytes, 5242880u);
   EXPECT_EQ(s.account_split, 8u);
@@ -65,7 +65,7 @@ TEST(TuningSettings, DefaultsPassThrough) {
 }
 
 TEST(TuningSettings, CpuCountFollowsAffinity) {
-  const auto cpus = available_cpus();
+  const auto cpus = cli::available_cpus();
   EXPECT_GE(cpus, 1u);
   cpu_set_t set;
   ASSERT_EQ(sched_getaffinity(0, sizeof set, &set), 0);
@@ -73,4 +73,4 @@ TEST(TuningSettings, CpuCountFollowsAffinity) {
 }
 
 }  // namespace
-}  // namespace migrate
+}  // namespace migrate::cli

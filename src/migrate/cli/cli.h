@@ -12,11 +12,11 @@
 #include <variant>
 #include <vector>
 
-#include "migrate/arg_parser.h"
-#include "migrate/owner.h"
-#include "migrate/path_map.h"
+#include "migrate/cli/arg_parser.h"
+#include "migrate/cli/owner.h"
+#include "migrate/cli/path_map.h"
 
-namespace migrate {
+namespace migrate::cli {
 
 enum class LogFormat : std::uint8_t { Auto = 0, Text = 1, Json = 2 };
 enum class LogLevel : std::uint8_t { Error = 0, Warn = 1, Info = 2, Debug = 3, Trace = 4 };
@@ -136,11 +136,11 @@ struct Cli {
 
   // The parser definition of the whole command line. Reads the environment
   // variable of --state at the moment it is built.
-  static args::CommandSpec definition();
+  static CommandSpec definition();
 
   // Reads a successful parse into the typed records. The error is the
   // reader's message; it only happens when definition and records disagree.
-  static std::expected<Cli, std::string> from_parsed(const args::Matches& matches);
+  static std::expected<Cli, std::string> from_parsed(const Matches& matches);
 };
 
 // What parsing the process arguments came to: a Cli, or text to print and the
@@ -153,4 +153,4 @@ struct CliExit {
 };
 std::variant<Cli, CliExit> parse_command_line(const std::vector<std::string>& argv);
 
-}  // namespace migrate
+}  // namespace migrate::cli

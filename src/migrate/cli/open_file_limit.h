@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-namespace migrate {
+namespace migrate::cli {
 
 // The soft limit to set for the given limits, or nothing when the soft limit
 // is already at or above the target. The target is the smaller of the hard
@@ -23,4 +23,4 @@ std::optional<std::string> raise_open_file_limit_or_error();
 // "cannot raise the open file limit".
 void raise_open_file_limit();
 
-}  // namespace migrate
+}  // namespace migrate::cli

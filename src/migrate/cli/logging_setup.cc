@@ -1,4 +1,4 @@
-#include "migrate/logging_setup.h"
+#include "migrate/cli/logging_setup.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,7 +15,7 @@
 #include "platform/log/logger.h"
 #include "platform/log/stream_sink.h"
 
-namespace migrate {
+namespace migrate::cli {
 namespace {
 
 bool has_log_file(const CliCommand& command) {
@@ -78,4 +78,4 @@ std::expected<void, std::string> init_logging(LogFormat format, LogLevel level, 
   return {};
 }
 
-}  // namespace migrate
+}  // namespace migrate::cli

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "migrate/cli.h"
+#include "migrate/cli/cli.h"
 
-namespace migrate {
+namespace migrate::cli {
 namespace {
 
 std::variant<Cli, CliExit> parse(std::vector<std::string> args) { return parse_command_line(args); }
@@ -202,12 +202,12 @@ TEST_F(CliTest, NonUtf8Values) {
 }
 
 TEST_F(CliTest, ReaderGuardsAgainstADefinitionThatDisagrees) {
-  args::Matches m;
+  cli::Matches m;
   m.values["log_format"] = {"auto"};
   m.values["log_level"] = {"info"};
   EXPECT_EQ(Cli::from_parsed(m).error(), "a subcommand is required but one was not provided");
   m.subcommand = "migrate";
-  m.sub = std::make_shared<args::Matches>();
+  m.sub = std::make_shared<cli::Matches>();
   EXPECT_EQ(Cli::from_parsed(m).error(), "the subcommand 'migrate' wasn't recognized");
   m.subcommand = "run";
   m.sub->values["source"] = {"s"};
@@ -217,4 +217,4 @@ TEST_F(CliTest, ReaderGuardsAgainstADefinitionThatDisagrees) {
 }
 
 }  // namespace
-}  // namespace migrate
+}  // namespace migrate::cli

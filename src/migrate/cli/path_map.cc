@@ -1,8 +1,8 @@
-#include "migrate/path_map.h"
+#include "migrate/cli/path_map.h"
 
 #include <fmt/format.h>
 
-namespace migrate {
+namespace migrate::cli {
 namespace {
 
 std::string strip_trailing_slashes(std::string_view side) {
@@ -27,4 +27,4 @@ std::expected<PathMap, std::string> parse_path_map(std::string_view text) {
   return PathMap{strip_trailing_slashes(from), strip_trailing_slashes(to)};
 }
 
-}  // namespace migrate
+}  // namespace migrate::cli

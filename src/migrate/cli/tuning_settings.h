@@ -5,10 +5,10 @@
 
 #include <cstdint>
 
-#include "migrate/cli.h"
+#include "migrate/cli/cli.h"
 #include "migrate/orchestrator/tuning_settings.h"
 
-namespace migrate {
+namespace migrate::cli {
 
 // The number of CPUs this process may run on (its CPU affinity); 1 when the
 // operating system cannot say.
@@ -17,4 +17,4 @@ std::uint64_t available_cpus();
 // REQUIRES: cpus >= 1.
 orchestrator::TuningSettings tuning_settings(const TuningArgs& args, std::uint64_t cpus);
 
-}  // namespace migrate
+}  // namespace migrate::cli

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace migrate {
+namespace migrate::cli {
 
 struct PathMap {
   std::string from;  // absolute; no trailing "/" unless it is "/" itself
@@ -20,4 +20,4 @@ struct PathMap {
 // text of a refusal, which the command-line parser reports as a usage error.
 std::expected<PathMap, std::string> parse_path_map(std::string_view text);
 
-}  // namespace migrate
+}  // namespace migrate::cli

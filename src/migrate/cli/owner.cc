@@ -1,13 +1,13 @@
-#include "migrate/owner.h"
+#include "migrate/cli/owner.h"
 
 #include <limits>
 #include <optional>
 
 #include <fmt/format.h>
 
-#include "migrate/number_parsers.h"
+#include "migrate/cli/number_parsers.h"
 
-namespace migrate {
+namespace migrate::cli {
 namespace {
 
 // Rule U over the unsigned 32-bit range.
@@ -31,4 +31,4 @@ std::expected<Owner, std::string> parse_owner(std::string_view text) {
   return Owner{*uid, *gid};
 }
 
-}  // namespace migrate
+}  // namespace migrate::cli

@@ -7,10 +7,10 @@
 #include <vector>
 #include <string>
 
-#include "migrate/cli.h"
+#include "migrate/cli/cli.h"
 #include "migrate/commands.h"
 
-namespace migrate {
+namespace migrate::cli {
 
 // Process preparation, parsing, self-check, logging, open-file limit, then
 // main_async with the command. Returns the process exit status.
@@ -25,4 +25,4 @@ using Dispatcher = std::function<commands::CommandResult(CliCommand, orchestrato
 // REQUIRES: logging is set up.
 std::uint8_t main_async(CliCommand command, const Dispatcher& dispatch = commands::dispatch_command);
 
-}  // namespace migrate
+}  // namespace migrate::cli

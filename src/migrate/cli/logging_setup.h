@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <string>
 
-#include "migrate/cli.h"
+#include "migrate/cli/cli.h"
 
-namespace migrate {
+namespace migrate::cli {
 
 // Creates `dir` and every missing parent with mode 0700 (less the umask).
 // An existing directory is left as it is. Returns the OS error text.
@@ -23,4 +23,4 @@ std::expected<void, std::string> create_private_dirs(const std::filesystem::path
 // Fails with the error's text, having installed nothing; a second call fails.
 std::expected<void, std::string> init_logging(LogFormat format, LogLevel level, const CliCommand& command);
 
-}  // namespace migrate
+}  // namespace migrate::cli

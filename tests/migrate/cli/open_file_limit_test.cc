@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "migrate/open_file_limit.h"
+#include "migrate/cli/open_file_limit.h"
 
-namespace migrate {
+namespace migrate::cli {
 namespace {
 
 TEST(OpenFileLimit, Target) {
@@ -32,4 +32,4 @@ TEST(OpenFileLimit, RaisesTheSoftLimit) {
 }
 
 }  // namespace
-}  // namespace migrate
+}  // namespace migrate::cli

@@ -1,8 +1,8 @@
-#include "migrate/log_events.h"
+#include "migrate/cli/log_events.h"
 
 #include "platform/log/log.h"
 
-namespace migrate {
+namespace migrate::cli {
 namespace {
 
 constexpr std::string_view kEntry = "tarnwick_migrate";
@@ -30,4 +30,4 @@ void log_shutdown_requested() {
 
 void log_exiting_immediately() { platform::log::error(kShutdown, "signal received: exiting immediately"); }
 
-}  // namespace migrate
+}  // namespace migrate::cli

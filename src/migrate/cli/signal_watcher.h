@@ -21,7 +21,7 @@
 
 #include "migrate/orchestrator/shutdown_flag.h"
 
-namespace migrate::shutdown {
+namespace migrate::cli {
 
 class SignalWatcher {
  public:
@@ -52,4 +52,4 @@ class SignalWatcher {
 // The terminal attributes of standard input, when it is a terminal.
 std::optional<termios> save_terminal_attributes();
 
-}  // namespace migrate::shutdown
+}  // namespace migrate::cli

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-namespace migrate {
+namespace migrate::cli {
 
 // warn, tarnwick_migrate: "cannot raise the open file limit" (field error).
 void log_open_file_limit_failed(std::string_view error);
@@ -17,4 +17,4 @@ void log_shutdown_requested();
 // error, migrate::shutdown: "signal received: exiting immediately".
 void log_exiting_immediately();
 
-}  // namespace migrate
+}  // namespace migrate::cli

@@ -2,15 +2,12 @@
 // global options and the six subcommands with their records' options.
 #include <cstdlib>
 
-#include "migrate/cli.h"
-#include "migrate/number_parsers.h"
+#include "migrate/cli/cli.h"
+#include "migrate/cli/number_parsers.h"
 
-namespace migrate {
+namespace migrate::cli {
 namespace {
 
-using args::CommandSpec;
-using args::OptionSpec;
-using args::ValueKind;
 
 constexpr const char* kStateEnv = "TARNWICK_MIGRATE_STATE";
 
@@ -26,7 +23,7 @@ constexpr const char* kTargetPathMapHelp =
     "be repeated";
 
 template <class Parse>
-args::ValueCheck check_with(Parse parse) {
+ValueCheck check_with(Parse parse) {
   return [parse](std::string_view text) -> std::optional<std::string> {
     auto value = parse(text);
     if (value) return std::nullopt;
@@ -49,7 +46,7 @@ OptionSpec value(std::string name, std::string id, std::string value_name, Value
   return o;
 }
 
-OptionSpec checked(std::string name, std::string id, std::string value_name, args::ValueCheck check,
+OptionSpec checked(std::string name, std::string id, std::string value_name, ValueCheck check,
                    std::optional<std::string> default_text, std::string help) {
   OptionSpec o = value(std::move(name), std::move(id), std::move(value_name), ValueKind::Checked, std::move(help));
   o.check = std::move(check);
@@ -265,7 +262,7 @@ CommandSpec rollback_command() {
 
 }  // namespace
 
-args::CommandSpec Cli::definition() {
+CommandSpec Cli::definition() {
   CommandSpec root;
   root.name = "tarnwick-migrate";
   root.version = "1.0.8";
@@ -282,4 +279,4 @@ args::CommandSpec Cli::definition() {
   return root;
 }
 
-}  // namespace migrate
+}  // namespace migrate::cli

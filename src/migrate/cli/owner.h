@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace migrate {
+namespace migrate::cli {
 
 struct Owner {
   std::uint32_t uid = 0;
@@ -19,4 +19,4 @@ struct Owner {
 // decimal number with an optional leading "+". The ids are not looked up.
 std::expected<Owner, std::string> parse_owner(std::string_view text);
 
-}  // namespace migrate
+}  // namespace migrate::cli

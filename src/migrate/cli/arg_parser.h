@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-namespace migrate::args {
+namespace migrate::cli {
 
 // Returns the reason text when the value is refused, nothing when accepted.
 using ValueCheck = std::function<std::optional<std::string>(std::string_view)>;
@@ -93,4 +93,4 @@ std::string render_error(const CommandSpec& root, const CommandSpec* sub, const 
 // Jaro similarity of two texts, 0 to 1; used to suggest enumeration names.
 double jaro_similarity(std::string_view a, std::string_view b);
 
-}  // namespace migrate::args
+}  // namespace migrate::cli

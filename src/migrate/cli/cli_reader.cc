@@ -2,11 +2,11 @@
 // by field in declaration order, and runs the whole parse for start-up.
 #include <fmt/format.h>
 
-#include "migrate/cli.h"
-#include "migrate/number_parsers.h"
+#include "migrate/cli/cli.h"
+#include "migrate/cli/number_parsers.h"
 #include "platform/try.h"
 
-namespace migrate {
+namespace migrate::cli {
 namespace {
 
 using Error = std::string;
@@ -19,7 +19,7 @@ std::string missing(const std::string& id) {
 // reader's required-argument message when a non-optional value is absent.
 class Reader {
  public:
-  explicit Reader(const args::Matches& m) : m_(m) {}
+  explicit Reader(const Matches& m) : m_(m) {}
 
   std::expected<std::string, Error> one(const std::string& id) const {
     const auto* values = m_.find(id);
@@ -70,7 +70,7 @@ class Reader {
   }
 
  private:
-  const args::Matches& m_;
+  const Matches& m_;
 };
 
 
@@ -197,7 +197,7 @@ std::expected<CliCommand, Error> read_rollback(const Reader& r) {
   return a;
 }
 
-std::expected<CliCommand, Error> read_command(const std::string& name, const args::Matches* sub) {
+std::expected<CliCommand, Error> read_command(const std::string& name, const Matches* sub) {
   if (name.empty() || sub == nullptr) {
     return std::unexpected(std::string("a subcommand is required but one was not provided"));
   }
@@ -213,7 +213,7 @@ std::expected<CliCommand, Error> read_command(const std::string& name, const arg
 
 }  // namespace
 
-std::expected<Cli, std::string> Cli::from_parsed(const args::Matches& matches) {
+std::expected<Cli, std::string> Cli::from_parsed(const Matches& matches) {
   const Reader r(matches);
   Cli cli;
   TW_TRY(cli.log_format, enum_value<LogFormat>(r, "log_format", {"auto", "text", "json"}));
@@ -233,16 +233,16 @@ const std::filesystem::path& state_dir_of(const CliCommand& command) {
 }
 
 std::variant<Cli, CliExit> parse_command_line(const std::vector<std::string>& argv) {
-  const args::CommandSpec definition = Cli::definition();
-  const args::ParseResult parsed = args::parse(definition, argv);
+  const CommandSpec definition = Cli::definition();
+  const ParseResult parsed = parse(definition, argv);
   if (!parsed.matches) return CliExit{parsed.exit.text, parsed.exit.to_stderr, parsed.exit.status};
   auto cli = Cli::from_parsed(*parsed.matches);
   if (!cli) {
     // A reader error is rendered against a freshly built definition.
-    const args::CommandSpec fresh = Cli::definition();
-    return CliExit{args::render_error(fresh, nullptr, cli.error(), false), true, 2};
+    const CommandSpec fresh = Cli::definition();
+    return CliExit{render_error(fresh, nullptr, cli.error(), false), true, 2};
   }
   return std::move(*cli);
 }
 
-}  // namespace migrate
+}  // namespace migrate::cli

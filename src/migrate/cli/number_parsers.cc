@@ -1,4 +1,4 @@
-#include "migrate/number_parsers.h"
+#include "migrate/cli/number_parsers.h"
 
 #include <limits>
 
@@ -6,7 +6,7 @@
 
 #include "platform/text/decimal.h"
 
-namespace migrate {
+namespace migrate::cli {
 namespace {
 
 constexpr std::string_view kEmpty = "cannot parse integer from empty string";
@@ -81,4 +81,4 @@ std::expected<std::uint8_t, std::string> parse_ranged_u8(std::string_view text) 
   return static_cast<std::uint8_t>(*value);
 }
 
-}  // namespace migrate
+}  // namespace migrate::cli
