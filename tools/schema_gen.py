@@ -47,7 +47,8 @@ version 1, a structure field: a table { field = value, ... } of some of the
 structure's plain field values. A value read replaces such a preset whole.
 Key rules (keys = [...]): words[:property], unique, unique_global, index,
 ref:Kind, tenant.
-Checks: required (bool), min_len (int), not_max (bool), not_any_ipv4 (bool),
+Checks: required (bool; on a map, its values), min_len (int; reported after
+the elements' own findings), not_max (bool), not_any_ipv4 (bool),
 min_value and max_value (int; numbers and durations in milliseconds),
 min_millis (int; a shorter duration gives Invalid with its milliseconds, then
 MinValue).
@@ -543,8 +544,9 @@ class Schema:
                 fail(w, "not_any_ipv4 needs networks")
         if ck.get("required"):
             inner = t
-            while inner[0] in ("optional", "list", "set"):
-                inner = inner[1]
+            while inner[0] in ("optional", "list", "set", "map"):
+                # A map's rule applies to its values.
+                inner = inner[2] if inner[0] == "map" else inner[1]
             if not (inner[0] == "scalar" and inner[1] in ("string", "id")):
                 fail(w, "required needs a text or an id")
 

@@ -1,8 +1,8 @@
 // Validation over either version's descriptors (see descriptor_walk.h):
-// each field's checks in declaration order (the minimum count of a
-// collection, then `check_scalar` on the value, a present optional value or
-// each element), then the checks of nested structures, union bodies and
-// elements. Every finding is appended; nothing stops early.
+// each field's checks in declaration order (`check_scalar` on the value, a
+// present optional value or each element, with the checks of nested
+// structures, union bodies and elements; then the minimum count of a
+// collection). Every finding is appended; nothing stops early.
 //
 // `check_scalar(field, type, value, out)` is the version's checks of one
 // value of `type` held by `field`.
@@ -50,14 +50,15 @@ void validate_field(const FieldDesc& f, const void* v, Errors& out, CheckScalar 
     case Code::Set:
     case Code::Items:
     case Code::Map: {
+      // Every element's findings come first, then the collection's count.
       const std::size_t n = t.seq->size(v);
-      if (f.checks.min_len > 0 && n < f.checks.min_len)
-        out.push_back(Errors::value_type::min_length(f.property, f.checks.min_len));
       for (std::size_t i = 0; i < n; ++i) {
         const void* elem = t.seq->value(mut(v), i);
         check_scalar(f, *t.element, elem, out);
         walk::validate(*t.element, elem, out, check_scalar);
       }
+      if (f.checks.min_len > 0 && n < f.checks.min_len)
+        out.push_back(Errors::value_type::min_length(f.property, f.checks.min_len));
       return;
     }
     default:
