@@ -1,15 +1,19 @@
-// The store settings kinds beyond their case tables
-// (tests/fixtures/registry/v1/{blob_store,in_memory_store,store_lookup}.toml):
-// what a table cannot say about numbered store lists, whose numbers the
-// stored form drops, and the unique namespace of a store lookup.
+// The store settings beyond their case tables
+// (tests/fixtures/registry/v1/{blob_store,in_memory_store,store_lookup}.toml,
+// types/kafka_coordinator.toml): what a table cannot say about numbered
+// store lists, whose numbers the stored form drops, the unique namespace of a
+// store lookup, and a broker list with an empty entry, which JSON cannot give.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "platform/json/json.h"
+#include "support/hex.h"
+#include "v1/registry/engine.h"
 #include "v1/registry/object.h"
 #include "v1/registry/schema/blob_store.h"
 #include "v1/registry/schema/in_memory_store.h"
+#include "v1/registry/schema/kafka_coordinator.h"
 #include "v1/registry/schema/lookup_store.h"
 
 namespace v1::registry {
@@ -70,6 +74,21 @@ TEST(StoreLookupKeysTest, TheNamespaceIsTheOnlyKeyAndIsUnique) {
   IndexKeySet expected;
   expected.insert(IndexEntry::primary_key(Property::parse("namespace").value(), IndexValue::text("users")));
   EXPECT_EQ(keys, expected);
+}
+
+// Each empty broker is reported on its own, before the count of the list.
+TEST(KafkaCoordinatorTest, AnEmptyBrokerIsReportedForEachEntry) {
+  // Two brokers, "" and "a"; group "g"; both time-outs 5 s.
+  const auto bytes = support::hex("36 00 0D 05 00 05 01 03 61 03 67 22 4E 22 4E");
+  const auto& type = *desc::find_type("KafkaCoordinator");
+  schema::KafkaCoordinator kafka;
+  pickle::Reader reader(bytes, 0);
+  ASSERT_TRUE(engine::decode(type, &kafka, reader, engine::DecodeContext{0}));
+  EXPECT_EQ(kafka.hosts, (std::vector<std::string>{"", "a"}));
+  ValidationErrors errors;
+  engine::validate(type, &kafka, errors);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].to_string(), "Property 'hosts' is required");
 }
 
 }  // namespace
