@@ -48,7 +48,7 @@ structure's plain field values. A value read replaces such a preset whole.
 Key rules (keys = [...]): words[:property], unique, unique_global, index,
 ref:Kind, tenant.
 Checks: required (bool; on a collection each element, on a map each value),
-min_len (int), not_max (bool), not_any_ipv4 (bool),
+min_len (int; reported after the elements' own findings), not_max (bool), not_any_ipv4 (bool),
 min_value and max_value (int; numbers and durations in milliseconds),
 min_millis (int; a shorter duration gives Invalid with its milliseconds, then
 MinValue).
@@ -545,6 +545,7 @@ class Schema:
         if ck.get("required"):
             inner = t
             while inner[0] in ("optional", "list", "set", "map"):
+                # A map's rule applies to its values.
                 inner = inner[2] if inner[0] == "map" else inner[1]
             if not (inner[0] == "scalar" and inner[1] in ("string", "id")):
                 fail(w, "required needs a text or an id")

@@ -50,6 +50,7 @@ void validate_field(const FieldDesc& f, const void* v, Errors& out, CheckScalar 
     case Code::Set:
     case Code::Items:
     case Code::Map: {
+      // Every element's findings come first, then the collection's count.
       const std::size_t n = t.seq->size(v);
       for (std::size_t i = 0; i < n; ++i) {
         const void* elem = t.seq->value(mut(v), i);
