@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "type_test_util.h"
-#include "v016/registry/secrets.h"
 #include "v016/registry/schema/dns_server.h"
+#include "v016/registry/secrets.h"
 
 namespace v016::registry {
 namespace {
@@ -41,8 +41,8 @@ TEST(DnsServerTest, EveryProviderGivenOnlyItsTagHoldsItsDefaults) {
   ASSERT_EQ(u.variants.size(), 71u);
   const Json empty_key = Json::parse(R"({"@type": "Value", "secret": ""})");
   const Json empty_text = Json::parse(R"({"@type": "Text", "secret": ""})");
-  // Own fields whose default is neither empty nor false, by provider.
   const Json none = Json::parse(R"({"@type": "None"})");
+  // Own fields whose default is neither empty nor false, by provider.
   const Json documented = {
       {"Tsig", {{"host", "0.0.0.0"}, {"port", 53}, {"protocol", "udp"}, {"tsigAlgorithm", "hmac-sha512"}}},
       {"AzureDns", {{"environment", "public"}}},
