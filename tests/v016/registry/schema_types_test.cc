@@ -18,6 +18,7 @@ const char* const kTypes[] = {
     "Cron",        "DeliveryError", "Directory",          "DirectoryBootstrap", "SqlAuthStore",
     "BlobStoreBase", "S3StoreRegion", "PublicText",       "PublicStringOptional", "InMemoryStoreBase",
     "LookupStore", "ElasticSearchStore", "MeilisearchStore",
+    "DnsServer",   "JokerAuth",     "HurricaneCredential", "MailExchanger",
 };
 
 struct Record {
