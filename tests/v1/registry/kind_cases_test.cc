@@ -179,6 +179,7 @@ TEST_P(KindCases, Run) {
       }
     }
   }
+  ASSERT_FALSE(order.empty()) << "no [[case]] tables";
   for (const auto& name : order) {
     SCOPED_TRACE("type " + name);
     const auto* t = desc::find_type(name);
