@@ -1,7 +1,7 @@
 // DNS provider settings beyond their case tables
 // (tests/fixtures/registry/v1/types/dns_*.toml): the provider names, an
-// enumeration, and the order and numbering of Hurricane credentials, which
-// the stored form does not keep.
+// enumeration; the order and numbering of Hurricane credentials, which the
+// stored form does not keep; a body too long to spell out in a table.
 #include <gtest/gtest.h>
 
 #include <expected>
@@ -10,7 +10,9 @@
 
 #include "platform/json/json.h"
 #include "v1/registry/engine.h"
+#include "support/hex.h"
 #include "v1/registry/schema/dns_hurricane.h"
+#include "v1/registry/schema/dns_token.h"
 
 namespace v1::registry {
 namespace {
@@ -83,6 +85,27 @@ TEST(DnsProviderTest, HurricaneCredentialsAreHeldByNumberAndStoredWithoutIt) {
   const auto written = engine::write_json(type("DnsServerHurricane"), &back);
   EXPECT_EQ(written["credentials"]["1"]["zone"], "c");
   EXPECT_EQ(written["credentials"].size(), 3u);
+}
+
+TEST(DnsProviderTest, ABodyOfMoreThan16383BytesTakesALongerLength) {
+  s::DnsServerCloud cloud{};
+  cloud.secret.variant = s::SecretKey::kEnvironmentVariable;
+  cloud.secret.environmentVariable.variableName = "abc";
+  cloud.description.assign(20000, 'x');
+  pickle::Writer w;
+  engine::encode(type("DnsServerCloud"), &cloud, w);
+  const auto bytes = w.take();
+  // 20026 bytes after the length, which takes three bytes; the description's
+  // own length too.
+  const auto head = support::hex("D4 71 02 11 05 00 03 1A 00 03 01 07 61 62 63 04 71 02");
+  const auto tail = support::hex("84 A9 03 04 9F 24 62 EA 04 53 07");
+  ASSERT_EQ(bytes.size(), 20029u);
+  EXPECT_TRUE(std::equal(head.begin(), head.end(), bytes.begin()));
+  EXPECT_TRUE(std::equal(tail.begin(), tail.end(), bytes.end() - tail.size()));
+  pickle::Reader r(bytes, 0);
+  s::DnsServerCloud back{};
+  ASSERT_TRUE(engine::decode(type("DnsServerCloud"), &back, r, engine::DecodeContext{0}));
+  EXPECT_EQ(back, cloud);
 }
 
 }  // namespace
