@@ -240,7 +240,8 @@ Result read_json(const desc::TypeDesc& t, const Json& json, void* value, const R
       as<types::Duration>(value) = types::Duration::from_millis(json.get<std::uint64_t>());
       return std::nullopt;
     case TypeCode::IpAddr: {
-      auto a = json.is_string() ? types::parse_ip_addr(json.get_ref<const std::string&>()) : std::nullopt;
+      if (!json.is_string()) return ReadError::invalid_type(json, "a borrowed string");
+      auto a = types::parse_ip_addr(json.get_ref<const std::string&>());
       if (!a) return ReadError::custom("invalid IpAddr");
       as<types::IpAddr>(value) = *a;
       return std::nullopt;
