@@ -28,7 +28,9 @@ using Result = std::optional<ReadError>;
 using walk::as;
 
 Result read_struct(const desc::StructDesc& s, const Json& json, void* value, const ReadContext& ctx) {
-  if (json.is_array()) return walk::read_struct_array(s, json, 0, value, ctx, false, read_json);
+  // Inside a union's body a structure's too long array names its field
+  // count, as the body itself does.
+  if (json.is_array()) return walk::read_struct_array(s, json, 0, value, ctx, ctx.buffered, read_json);
   if (!json.is_object()) return ReadError::invalid_type(json, "struct " + std::string(s.name));
   return walk::read_struct_object(s, json, value, ctx, read_json);
 }
