@@ -47,10 +47,13 @@ version 1, a structure field: a table { field = value, ... } of some of the
 structure's plain field values. A value read replaces such a preset whole.
 Key rules (keys = [...]): words[:property], unique, unique_global, index,
 ref:Kind, tenant.
-Checks: required (bool), min_len (int), not_max (bool), not_any_ipv4 (bool),
-min_value and max_value (int; numbers and durations in milliseconds),
-min_millis (int; a shorter duration gives Invalid with its milliseconds, then
-MinValue).
+Checks: required (bool; on a collection each element, on a map each value),
+min_len (int; reported after the elements' own findings), not_max (bool),
+not_any_ipv4 (bool; networks and addresses), min_value and max_value (int;
+numbers and durations in milliseconds), min_millis (int; a shorter duration
+gives Invalid with its milliseconds, then MinValue). Version 1 also: max_len
+(int; a text longer than this many bytes gives MaxLength), unless_empty (bool;
+a structure whose texts and collections are all empty is not checked).
 Enumerations may leave numbers unassigned ("" in values) when they name the
 value that such a number reads as (unassigned_reads_as). Version 0.16:
 read_as_text = true reads an enumeration from JSON as a parsed text, so a
@@ -115,7 +118,9 @@ FIELD_MARKS = {"size", "server_set", "enterprise"}
 KIND_MARKS = {"enterprise", "views"}
 FIELD_KEYS = {"name", "type", "default", "since", "secret", "omit_absent", "check", "keys"} | FIELD_MARKS
 CHECK_KEYS = {"required": bool, "min_len": int, "not_max": bool, "not_any_ipv4": bool,
-              "min_value": int, "max_value": int, "min_millis": int}
+              "min_value": int, "max_value": int, "min_millis": int, "max_len": int, "unless_empty": bool}
+# Checks only the version 1 engine applies.
+V1_CHECK_KEYS = {"max_len", "unless_empty"}
 VARIANT_KEYS = {"name", "body", "enterprise"}
 TOP_KEYS = {"enum", "struct", "union", "kind"}
 
@@ -306,7 +311,7 @@ class Schema:
                     if not isinstance(fd["check"], dict):
                         fail(w, "check must be a table")
                     for ck, cv in fd["check"].items():
-                        if ck not in CHECK_KEYS:
+                        if ck not in CHECK_KEYS or (ck in V1_CHECK_KEYS and not PROFILE.v1):
                             fail(w, f"unknown check '{ck}'")
                         if not isinstance(cv, CHECK_KEYS[ck]):
                             fail(w, f"check '{ck}' has the wrong type")
@@ -442,6 +447,14 @@ class Schema:
                 fail(w, f"default {d!r} does not fit type {fd['type']}")
             self.check_plain_values(w, t[1], d)
             return
+        if PROFILE.struct_defaults and t[0] == "items":
+            # Numbered 0, 1, ... in list order; each element gives some of
+            # its structure's plain field values.
+            if not isinstance(d, list) or any(not isinstance(e, dict) for e in d) or t[1][0] != "struct":
+                fail(w, f"default {d!r} does not fit type {fd['type']}")
+            for e in d:
+                self.check_plain_values(w, t[1][1], e)
+            return
         if PROFILE.rich_defaults and t[0] == "union":
             variants = self.unions[t[1]]["variants"]
             if PROFILE.body_defaults and isinstance(d, dict):
@@ -485,7 +498,7 @@ class Schema:
             if name not in fields:
                 fail(w, f"'{name}' is no field of {struct}")
             ft = self.parse_type(w, fields[name]["type"])
-            if value == "now" or ft[0] in ("struct", "union"):
+            if value == "now" or ft[0] in ("struct", "union") or (ft[0] == "items" and not PROFILE.struct_defaults):
                 fail(w, f"body value '{name}' must be a plain value")
             self.check_default(w, {"default": value, "_t": ft, "type": fields[name]["type"]})
 
@@ -539,12 +552,17 @@ class Schema:
             fail(w, "min_millis needs a duration")
         if ck.get("not_any_ipv4"):
             inner = t[1] if t[0] in ("list", "set") else t
-            if inner != ("scalar", "ipmask"):
-                fail(w, "not_any_ipv4 needs networks")
+            if inner not in (("scalar", "ipmask"), ("scalar", "ip")):
+                fail(w, "not_any_ipv4 needs networks or addresses")
+        if "max_len" in ck and base != ("scalar", "string"):
+            fail(w, "max_len needs a text")
+        if ck.get("unless_empty") and t[0] != "struct":
+            fail(w, "unless_empty needs a structure")
         if ck.get("required"):
             inner = t
-            while inner[0] in ("optional", "list", "set"):
-                inner = inner[1]
+            while inner[0] in ("optional", "list", "set", "map"):
+                # A map's values are checked, not its keys.
+                inner = inner[2] if inner[0] == "map" else inner[1]
             if not (inner[0] == "scalar" and inner[1] in ("string", "id")):
                 fail(w, "required needs a text or an id")
 
@@ -616,6 +634,9 @@ def default_init(schema: Schema, fd) -> str:
     d = fd["default"]
     if t[0] in ("list", "set"):
         elems = [default_init(schema, {"default": e, "_t": t[1]})[len(" = "):] for e in d]
+        return "{" + ", ".join(elems) + "}"
+    if t[0] == "items":
+        elems = [f"{{{i}, {plain_values_init(schema, t[1][1], e)}}}" for i, e in enumerate(d)]
         return "{" + ", ".join(elems) + "}"
     if t[0] == "union" and isinstance(d, dict):
         # Designated initializers: the variant, then the chosen body's values.
@@ -977,7 +998,8 @@ def gen_file_descriptors(schema: Schema, ns: str, kind_ids: dict[str, int], stem
                 b = lambda k: "true" if ck.get(k) else "false"
                 opt = lambda k: f"std::int64_t{{{ck[k]}}}" if k in ck else "std::nullopt"
                 checks = (f"Checks{{{b('required')}, {ck.get('min_len', 0)}, {b('not_max')}, {b('not_any_ipv4')}, "
-                          f"{opt('min_value')}, {opt('max_value')}, {ck.get('min_millis', 0)}}}")
+                          f"{opt('min_value')}, {opt('max_value')}, {ck.get('min_millis', 0)}, "
+                          f"{ck.get('max_len', 0)}, {b('unless_empty')}}}")
                 out.append(
                     f"    {{{cxx_string(fd['name'])}, Property{{{schema.prop_names[fd['name']]}}}, "
                     f"&t_{mangle(fd['_t'])}, " + ("" if PROFILE.v1 else f"{fd.get('since', 0)}, ") + f"{fl}, {checks},\n"

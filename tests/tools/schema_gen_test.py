@@ -102,6 +102,9 @@ class SchemaGenTest(unittest.TestCase):
         self.refuses("[table.Alpha]\n", "unknown key 'table'")
         self.refuses('[struct.Alpha]\nfields = [{ name = "name", type = "string", check = { big = true } }]\n',
                      "unknown check 'big'")
+        # Checks only the version 1 engine applies.
+        self.refuses('[struct.Alpha]\nfields = [{ name = "name", type = "string", check = { max_len = 2 } }]\n',
+                     "unknown check 'max_len'")
 
     def test_refuses_unknown_types_names_and_kinds(self):
         self.refuses('[struct.Alpha]\nfields = [{ name = "name", type = "strang" }]\n', "unknown type 'strang'")
@@ -339,6 +342,36 @@ class SchemaGenV1Test(unittest.TestCase):
         desc = read_descriptors(self.out)
         self.assertIn("[](void* p) { *static_cast<When*>(p) = When(); }", desc)
         self.assertIn("[](void* p) { *static_cast<At*>(p) = At(); }", desc)
+
+    def test_numbered_list_presets_and_version_1_checks(self):
+        at = '[struct.At]\nfields = [{ name = "name", type = "string" }, { name = "urls", type = "string" }]\n'
+        self.write("k.toml", at +
+                   '[struct.Beta]\nfields = [\n'
+                   '  { name = "auth", type = "items<At>", default = [{ name = "a" }, { urls = "u" }] },\n'
+                   '  { name = "bind", type = "At", check = { unless_empty = true } },\n'
+                   '  { name = "name", type = "string", check = { required = true, max_len = 8 } },\n'
+                   '  { name = "urls", type = "map<string, string>", check = { required = true } },\n'
+                   '  { name = "blobId", type = "ip", check = { not_any_ipv4 = true } },\n]\n')
+        self.generate()
+        with open(os.path.join(self.out, "schema", "k.h")) as f:
+            header = f.read()
+        # Elements are numbered in list order.
+        self.assertIn('std::vector<Item<At>> auth{{0, {.name = "a"}}, {1, {.urls = "u"}}};', header)
+        desc = read_descriptors(self.out)
+        self.assertIn("Checks{false, 0, false, false, std::nullopt, std::nullopt, 0, 0, true}", desc)
+        self.assertIn("Checks{true, 0, false, false, std::nullopt, std::nullopt, 0, 8, false}", desc)
+        self.refuses(at + '[struct.Beta]\nfields = [{ name = "auth", type = "items<At>", default = ["a"] }]\n',
+                     "does not fit")
+        self.refuses(at + '[struct.Beta]\nfields = [{ name = "auth", type = "items<At>", default = [{ x = 1 }] }]\n',
+                     "'x' is no field of At")
+        self.refuses('[struct.Beta]\nfields = [{ name = "urls", type = "u64", check = { max_len = 2 } }]\n',
+                     "max_len needs a text")
+        self.refuses('[struct.Beta]\nfields = [{ name = "urls", type = "string", check = { unless_empty = true } }]\n',
+                     "unless_empty needs a structure")
+        self.refuses('[struct.Beta]\nfields = [{ name = "urls", type = "u64", check = { not_any_ipv4 = true } }]\n',
+                     "not_any_ipv4 needs networks or addresses")
+        self.refuses('[struct.Beta]\nfields = [{ name = "urls", type = "map<string, u64>", check = { required = true } }]\n',
+                     "required needs a text or an id")
 
     def test_refuses_broken_kind_tables(self):
         self.write("kinds.toml", V1_KINDS.replace("appended = [3]", "appended = []"))

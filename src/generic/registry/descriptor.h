@@ -72,6 +72,8 @@ struct Checks {
   std::optional<std::int64_t> min_value;  // numbers; durations in milliseconds
   std::optional<std::int64_t> max_value;
   std::uint32_t min_millis = 0;  // durations: Invalid (the milliseconds) and MinValue below it
+  std::uint32_t max_len = 0;     // texts (version 1): MaxLength above this many bytes; 0 for none
+  bool unless_empty = false;     // structures: not checked while every text and collection is empty
 };
 
 // Ops tables for the container types the generator uses.

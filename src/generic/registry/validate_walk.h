@@ -1,8 +1,9 @@
 // Validation over either version's descriptors (see descriptor_walk.h):
-// each field's checks in declaration order (the minimum count of a
-// collection, then `check_scalar` on the value, a present optional value or
-// each element), then the checks of nested structures, union bodies and
-// elements. Every finding is appended; nothing stops early.
+// each field's checks in declaration order (`check_scalar` on the value, a
+// present optional value or each element, with the checks of nested
+// structures, union bodies and elements; then the minimum count of a
+// collection; a structure field marked `unless_empty` is checked only when it
+// holds something). Every finding is appended; nothing stops early.
 //
 // `check_scalar(field, type, value, out)` is the version's checks of one
 // value of `type` held by `field`.
@@ -34,6 +35,34 @@ inline bool any_ipv4(const types::IpAddrOrMask& net) {
 template <class TypeDesc, class Errors, class CheckScalar>
 void validate(const TypeDesc& t, const void* v, Errors& out, CheckScalar check_scalar);
 
+// Whether a structure holds nothing: every text and every collection is
+// empty and no optional value is present (an empty expression, for one).
+// A field of any other type counts as holding something.
+template <class StructDesc>
+bool empty_struct(const StructDesc& s, const void* v) {
+  for (const auto& f : s.fields) {
+    const auto& t = *f.type;
+    const void* fv = f.addr(mut(v));
+    using Code = decltype(t.code);
+    switch (t.code) {
+      case Code::String:
+        if (!as<std::string>(fv).empty()) return false;
+        break;
+      case Code::Optional:
+        if (t.optional->has(fv)) return false;
+        break;
+      case Code::List:
+      case Code::Set:
+      case Code::Items:
+      case Code::Map:
+        if (t.seq->size(fv) != 0) return false;
+        break;
+      default: return false;
+    }
+  }
+  return true;
+}
+
 template <class FieldDesc, class Errors, class CheckScalar>
 void validate_field(const FieldDesc& f, const void* v, Errors& out, CheckScalar check_scalar) {
   const auto& t = *f.type;
@@ -51,17 +80,20 @@ void validate_field(const FieldDesc& f, const void* v, Errors& out, CheckScalar 
     case Code::Items:
     case Code::Map: {
       const std::size_t n = t.seq->size(v);
-      if (f.checks.min_len > 0 && n < f.checks.min_len)
-        out.push_back(Errors::value_type::min_length(f.property, f.checks.min_len));
       for (std::size_t i = 0; i < n; ++i) {
         const void* elem = t.seq->value(mut(v), i);
         check_scalar(f, *t.element, elem, out);
         walk::validate(*t.element, elem, out, check_scalar);
       }
+      // The elements' findings come first: a sharded store with one member
+      // reports that member's faults, then that it has too few members.
+      if (f.checks.min_len > 0 && n < f.checks.min_len)
+        out.push_back(Errors::value_type::min_length(f.property, f.checks.min_len));
       return;
     }
     default:
       check_scalar(f, t, v, out);
+      if (f.checks.unless_empty && t.code == Code::Struct && walk::empty_struct(*t.structure, v)) return;
       walk::validate(t, v, out, check_scalar);
       return;
   }

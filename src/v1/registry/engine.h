@@ -43,8 +43,9 @@ struct ReadContext {
   // When the value was parsed from a text: a member given twice fails.
   const platform::json::DuplicateKeys* duplicates = nullptr;
   // Inside a union's body: the value was collected by the union's reader
-  // before it was handed on, and a union's tag may also be given as its
-  // variant index.
+  // before it was handed on, a union's tag may also be given as its
+  // variant index, and a structure given as a too long array names its
+  // field count ("2 elements in sequence").
   bool buffered = false;
 };
 

@@ -28,7 +28,9 @@ using Result = std::optional<ReadError>;
 using walk::as;
 
 Result read_struct(const desc::StructDesc& s, const Json& json, void* value, const ReadContext& ctx) {
-  if (json.is_array()) return walk::read_struct_array(s, json, 0, value, ctx, false, read_json);
+  // Inside a union's body a structure's too long array names its field
+  // count, as the body itself does.
+  if (json.is_array()) return walk::read_struct_array(s, json, 0, value, ctx, ctx.buffered, read_json);
   if (!json.is_object()) return ReadError::invalid_type(json, "struct " + std::string(s.name));
   return walk::read_struct_object(s, json, value, ctx, read_json);
 }
@@ -240,7 +242,8 @@ Result read_json(const desc::TypeDesc& t, const Json& json, void* value, const R
       as<types::Duration>(value) = types::Duration::from_millis(json.get<std::uint64_t>());
       return std::nullopt;
     case TypeCode::IpAddr: {
-      auto a = json.is_string() ? types::parse_ip_addr(json.get_ref<const std::string&>()) : std::nullopt;
+      if (!json.is_string()) return ReadError::invalid_type(json, "a borrowed string");
+      auto a = types::parse_ip_addr(json.get_ref<const std::string&>());
       if (!a) return ReadError::custom("invalid IpAddr");
       as<types::IpAddr>(value) = *a;
       return std::nullopt;

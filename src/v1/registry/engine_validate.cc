@@ -1,8 +1,8 @@
 // Validation of registry values over the descriptors: each field's checks
-// in declaration order (minimum counts, then required texts and ids of the
-// value or of each element, then bounds), then the checks of nested
-// structures, unions and list elements. Every finding is appended; nothing
-// stops early.
+// in declaration order (required texts and ids of the value or of each
+// element, then bounds, with the checks of nested structures, unions and list
+// elements; then the minimum count of a collection). Every finding is
+// appended; nothing stops early.
 #include <limits>
 
 #include "generic/registry/validate_walk.h"
@@ -38,6 +38,8 @@ bool above_millis(const types::Duration& d, std::int64_t max) {
 
 void check_scalar(const desc::FieldDesc& f, const desc::TypeDesc& t, const void* v, ValidationErrors& out) {
   if (f.checks.required && walk::missing(t, v)) out.push_back(ValidationError::required(f.property));
+  if (f.checks.max_len > 0 && t.code == TypeCode::String && as<std::string>(v).size() > f.checks.max_len)
+    out.push_back(ValidationError::max_length(f.property, f.checks.max_len));
   if (t.code == TypeCode::Duration) {
     // Durations with a lower bound: Invalid with the milliseconds, then the
     // upper bound, then MinValue.
@@ -69,6 +71,12 @@ void check_scalar(const desc::FieldDesc& f, const desc::TypeDesc& t, const void*
     // An IPv4 network whose address is 0.0.0.0, whatever its prefix.
     const auto& net = as<types::IpAddrOrMask>(v);
     if (walk::any_ipv4(net)) out.push_back(ValidationError::invalid(f.property, types::format_ip_mask(net)));
+  }
+  if (f.checks.not_any_ipv4 && t.code == TypeCode::IpAddr) {
+    // The IPv4 address 0.0.0.0; the IPv6 unspecified address passes.
+    const auto& addr = as<types::IpAddr>(v);
+    if (walk::any_ipv4(types::IpAddrOrMask{addr, {}}))
+      out.push_back(ValidationError::invalid(f.property, types::format_ip_addr(addr)));
   }
 }
 

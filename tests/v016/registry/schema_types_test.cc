@@ -16,6 +16,9 @@ namespace {
 const char* const kTypes[] = {
     "Coordinator", "RedisStore",    "RedisClusterStore",  "RedisSentinelStore", "DataRetention",
     "Cron",        "DeliveryError", "Directory",          "DirectoryBootstrap", "SqlAuthStore",
+    "BlobStoreBase", "S3StoreRegion", "PublicText",       "PublicStringOptional", "InMemoryStoreBase",
+    "LookupStore", "ElasticSearchStore", "MeilisearchStore",
+    "DnsServer",   "JokerAuth",     "HurricaneCredential", "MailExchanger",
 };
 
 struct Record {
@@ -47,8 +50,12 @@ std::vector<Record> samples(const desc::TypeDesc& t) {
   return out;
 }
 
+// Written as the newest record holding the type, so that fields a later
+// revision added are read back too.
+constexpr std::uint8_t kNewest = 0x7F;
+
 std::vector<std::uint8_t> encode(const Record& r) {
-  pickle::Writer w(0);
+  pickle::Writer w(kNewest);
   engine::encode(*r.type, r.value.get(), w);
   return w.take();
 }

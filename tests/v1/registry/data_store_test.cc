@@ -93,5 +93,37 @@ TEST(DataStoreTest, WriterListsEveryKeyInByteOrderAndReadsBack) {
   }
 }
 
+// Optional durations are written as whole milliseconds, the part below a
+// millisecond dropped, or as null when not set; never left out.
+TEST(DataStoreTest, WriterGivesOptionalDurationsInMillisecondsOrNull) {
+  const auto text_of = [](const DataStore& store) {
+    auto t = data_store::to_json_text(store);
+    EXPECT_TRUE(t);
+    return t ? *t : std::string();
+  };
+  DataStore fdb;
+  fdb.variant = DataStore::kFoundationDb;
+  fdb.foundationDb.transactionRetryDelay = types::Duration::from_millis(250);
+  const auto fdb_text = text_of(fdb);
+  EXPECT_NE(fdb_text.find(R"("transactionRetryDelay":250,)"), std::string::npos) << fdb_text;
+  EXPECT_NE(fdb_text.find(R"("transactionTimeout":null})"), std::string::npos) << fdb_text;
+
+  const struct {
+    types::Duration timeout;
+    const char* entry;
+  } cases[] = {
+      {types::Duration{15, 0}, R"("connectTimeout":15000,)"},
+      {types::Duration{1, 500000000}, R"("connectTimeout":1500,)"},
+      {types::Duration{0, 999999}, R"("connectTimeout":0,)"},
+  };
+  for (const auto& c : cases) {
+    DataStore pg;
+    pg.variant = DataStore::kPostgreSql;
+    pg.postgreSql.connectTimeout = c.timeout;
+    const auto text = text_of(pg);
+    EXPECT_NE(text.find(c.entry), std::string::npos) << text;
+  }
+}
+
 }  // namespace
 }  // namespace v1::registry

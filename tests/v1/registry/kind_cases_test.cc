@@ -8,9 +8,17 @@
 //   type = "HttpAuth"  a named structure or union of the schema: the value on
 //                      its own (stored body without format byte, read as at
 //                      a fixed time), compared through its JSON form
+//   types = ["A", "B"] a family of named structures or unions: each case runs
+//                      against every one of them, unless it names its own
+// A type table may add
+//   as_body = true     the values are read as a union hands its variant's
+//                      body on: a union's tag may be a number, a too long
+//                      array names the field count
 // and holds [[case]] tables with these members ("json" first read as a file
 // reader does, a member given twice being refused):
 //   name      what the case shows (required); named in its failure messages
+//   type, types  (a type table only) the structures or unions this case runs
+//             against instead of the file's
 //   json      the JSON input
 //   error     reading "json" fails with exactly this message
 //   errors    [[json, message], ...]: each input fails with its message
@@ -25,6 +33,8 @@
 //   default   true: the value read equals the default value (false: differs)
 //   written   the JSON written back from the value read (compared as JSON)
 #include <gtest/gtest.h>
+
+#include <map>
 
 #include "platform/json/json.h"
 #include "support/case_table.h"
@@ -88,14 +98,15 @@ Value make_value(const desc::TypeDesc& t) {
   return Value(t.union_->create(), t.union_->destroy);
 }
 
-support::RegistrySubject type_subject(const desc::TypeDesc& t) {
+support::RegistrySubject type_subject(const desc::TypeDesc& t, bool as_body) {
   support::RegistrySubject s;
-  s.read = [&t](const std::string& text) -> std::expected<Value, std::string> {
+  s.read = [&t, as_body](const std::string& text) -> std::expected<Value, std::string> {
     platform::json::DuplicateKeys dups;
     auto j = parse_text(text, dups);
     if (!j) return std::unexpected(j.error());
     auto v = make_value(t);
-    if (auto e = engine::read_json(t, *j, v.get(), engine::ReadContext{kNow, &dups})) return std::unexpected(e->text());
+    if (auto e = engine::read_json(t, *j, v.get(), engine::ReadContext{kNow, &dups, as_body}))
+      return std::unexpected(e->text());
     return v;
   };
   s.make_default = [&t] { return make_value(t); };
@@ -120,35 +131,64 @@ support::RegistrySubject type_subject(const desc::TypeDesc& t) {
   return s;
 }
 
+// The types a table or a case names: `type = "A"` or `types = ["A", ...]`.
+std::optional<std::vector<std::string>> named_types(const toml::table& t) {
+  if (const auto one = support::text_of(t, "type")) return std::vector<std::string>{*one};
+  return support::texts_of(t, "types");
+}
+
+// Compares the JSON written from the value read with a case's "written".
+std::function<void(const toml::table&, void*)> check_written(std::function<Json(const void*)> written) {
+  return [written = std::move(written)](const toml::table& c, void* value) {
+    if (const auto text = support::text_of(c, "written")) {
+      auto expected = platform::json::parse(*text);
+      ASSERT_TRUE(expected) << "the case's written JSON does not parse";
+      EXPECT_EQ(written(value), *expected);
+    }
+  };
+}
+
 class KindCases : public ::testing::TestWithParam<std::filesystem::path> {};
 
 TEST_P(KindCases, Run) {
   auto file = support::load_table(GetParam());
   ASSERT_TRUE(file);
   const auto kind_name = support::text_of(*file, "kind");
-  const auto type_name = support::text_of(*file, "type");
-  ASSERT_NE(kind_name.has_value(), type_name.has_value()) << "a table names either a kind or a type";
-  support::RegistrySubject s;
-  std::function<Json(const void*)> written;
+  const auto type_names = named_types(*file);
+  ASSERT_NE(kind_name.has_value(), type_names.has_value()) << "a table names either a kind or types";
   if (kind_name) {
     auto kind = ObjectType::parse(*kind_name);
     ASSERT_TRUE(kind) << "no kind " << *kind_name;
     ASSERT_TRUE(desc::find_kind(*kind)) << "kind without a schema: " << *kind_name;
-    s = kind_subject(*kind);
-    written = written_of_kind;
-  } else {
-    const auto* t = desc::find_type(*type_name);
-    ASSERT_TRUE(t && (t->structure || t->union_)) << "no structure or union " << *type_name;
-    s = type_subject(*t);
-    written = [t](const void* v) { return engine::write_json(*t, v); };
+    support::run_registry_cases(kind_subject(*kind), *file, {"written"}, check_written(written_of_kind));
+    return;
   }
-  support::run_registry_cases(s, *file, {"written"}, [&](const toml::table& c, void* value) {
-    if (const auto text = support::text_of(c, "written")) {
-      auto expected = platform::json::parse(*text);
-      ASSERT_TRUE(expected) << "the case's written JSON does not parse";
-      EXPECT_EQ(written(value), *expected);
+  ASSERT_FALSE(type_names->empty()) << "types lists no type";
+  const bool as_body = (*file)["as_body"].value_or(false);
+  // Each type runs the cases that concern it, in the file's order.
+  std::vector<std::string> order;
+  std::map<std::string, toml::array> cases;
+  if (const auto* all = (*file)["case"].as_array()) {
+    for (const auto& node : *all) {
+      const auto* c = node.as_table();
+      ASSERT_NE(c, nullptr);
+      const auto own = named_types(*c);
+      for (const auto& name : own.value_or(*type_names)) {
+        if (!cases.contains(name)) order.push_back(name);
+        cases[name].push_back(*c);
+      }
     }
-  });
+  }
+  ASSERT_FALSE(order.empty()) << "no [[case]] tables";
+  for (const auto& name : order) {
+    SCOPED_TRACE("type " + name);
+    const auto* t = desc::find_type(name);
+    ASSERT_TRUE(t && (t->structure || t->union_)) << "no structure or union " << name;
+    toml::table one;
+    one.insert("case", cases[name]);
+    support::run_registry_cases(type_subject(*t, as_body), one, {"written", "type", "types"},
+                                check_written([t](const void* v) { return engine::write_json(*t, v); }));
+  }
 }
 
 std::string file_name(const ::testing::TestParamInfo<std::filesystem::path>& info) {
