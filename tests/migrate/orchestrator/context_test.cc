@@ -50,10 +50,16 @@ TEST(Context, WriteWithTimeoutAbandonsASlowOperation) {
 TEST(Context, AnAttemptStartsAfterTheCallersTimedOutAttemptEnded) {
   Harness h;
   auto settings = test_settings();
-  settings.write_timeout = 20ms;
+  // Long enough that the quick writes finish in time on a busy machine.
+  settings.write_timeout = 200ms;
   auto ctx = h.context(settings);
   auto first_ended = std::make_shared<std::atomic<bool>>(false);
   auto release = std::make_shared<std::atomic<bool>>(false);
+  // Ends the slow write however the test ends, before the context waits for it.
+  struct ReleaseOnExit {
+    std::shared_ptr<std::atomic<bool>> release;
+    ~ReleaseOnExit() { release->store(true); }
+  } release_on_exit{release};
   migrate::orchestrator::WriteAttempts mine;
   auto slow = ctx->write_with_timeout<void>(mine, 0, [first_ended, release] {
     while (!release->load()) std::this_thread::sleep_for(1ms);

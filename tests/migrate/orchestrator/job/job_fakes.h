@@ -143,8 +143,9 @@ class JobSource : public FakeSource {
 
 class JobTarget : public FakeTarget {
  public:
-  // Per write: the ids and the write mode.
+  // Per write: the ids and the write mode, and beside it the collection.
   std::vector<std::pair<std::vector<uint32_t>, uint8_t>> writes;
+  std::vector<model::Collection> write_collections;
   // Answers an error for a batch of these ids, or nothing.
   std::function<std::optional<model::Error>(const std::vector<uint32_t>&)> refuse;
   std::function<void(const std::vector<uint32_t>&)> after_write;
@@ -192,6 +193,7 @@ class JobTarget : public FakeTarget {
     {
       std::lock_guard lock(mutex);
       writes.emplace_back(ids, write_mode);
+      write_collections.push_back(batch.collection);
       std::map<model::BlobHash, std::vector<uint8_t>> seen;
       for (const auto& [hash, bytes] : kept.entries()) seen[hash] = *bytes;
       kept_seen.push_back(std::move(seen));

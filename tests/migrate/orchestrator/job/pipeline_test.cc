@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -146,11 +147,15 @@ TEST(AccountTask, AnInterruptedFullCopyResumesTowardItsTargetWithoutLosingOrRepe
   auto ctx2 = h.context(settings);
   // The source moved on meanwhile; the resumed copy keeps its target.
   ASSERT_TRUE(job::copy_account(*ctx2, {6, (*rows)[0], 35, {}}, {}));
+  // E-mail batches are written in parallel, so their order may differ from
+  // run to run; what counts is that every object was written exactly once.
   std::vector<uint32_t> mailboxes, emails;
-  for (const auto& [ids, mode] : h.tgt->writes) {
-    (void)mode;
-    for (uint32_t id : ids) (id <= 3 && mailboxes.size() < 3 ? mailboxes : emails).push_back(id);
+  for (std::size_t i = 0; i < h.tgt->writes.size(); ++i) {
+    auto& into = h.tgt->write_collections[i] == Collection::Mailbox ? mailboxes : emails;
+    for (uint32_t id : h.tgt->writes[i].first) into.push_back(id);
   }
+  std::sort(mailboxes.begin(), mailboxes.end());
+  std::sort(emails.begin(), emails.end());
   EXPECT_EQ(mailboxes, (std::vector<uint32_t>{1, 2, 3}));
   EXPECT_EQ(emails, (std::vector<uint32_t>{1, 2, 3, 4, 5}));
   auto done = h.state->accounts().await_reply();
