@@ -40,17 +40,24 @@ Field types: bool u64 i64 f64 duration datetime string id ip ipmask event
 enum, struct or union name, optional<T>, list<T>, set<T>, items<T> (a list
 whose elements carry a 32-bit item number) and map<K,V>.
 Defaults: a scalar or enumeration value; "now" (datetime: the time of
-reading); "max" (id: all ones); a list of element defaults (list<T>, set<T>);
+reading); "max" (id: all ones); an address text (ip) or network text
+(ipmask, "10.0.0.0/8"; an address alone has the full mask); a list of element defaults (list<T>, set<T>);
 a variant name (a union field), or a table
 { variant = NAME, body = { field = value, ... } } giving the body's values;
-version 1, a structure field: a table { field = value, ... } of some of the
-structure's plain field values. A value read replaces such a preset whole.
+a structure field (optional or not): a table { field = value, ... } of some
+of the structure's field values, where a nested structure's value is a table
+again and a list or numbered list of structures a list of tables (a numbered
+list numbers them 0, 1, ...). A value read replaces such a preset whole.
 Key rules (keys = [...]): words[:property], unique, unique_global, index,
 ref:Kind, tenant.
 Checks: required (bool), min_len (int), not_max (bool), not_any_ipv4 (bool),
 min_value and max_value (int; numbers and durations in milliseconds),
 min_millis (int; a shorter duration gives Invalid with its milliseconds, then
-MinValue).
+MinValue), skip_empty (bool; a structure whose texts and collections are all
+empty and whose optional values are all absent is not validated). Version
+0.16: min_value and max_value also bound floating-point numbers (a number
+that is not at most the maximum, not-a-number included, exceeds it).
+required on a map checks its values.
 Enumerations may leave numbers unassigned ("" in values) when they name the
 value that such a number reads as (unassigned_reads_as). Version 0.16:
 read_as_text = true reads an enumeration from JSON as a parsed text, so a
@@ -64,14 +71,14 @@ Version 1 differs (PROFILES below): kinds carry 16-bit flag words and no
 revision, `appended = [ids]` in kinds.toml lists kind numbers added after the
 others, outside the byte order of the names; fields have no `since` and no
 `secret` or `omit_absent` (the stored form carries a field count, the JSON
-writer writes every field); there are two more field types, blob (a 32-byte
-blob hash) and socket (an address and a port); and a structure field's
-default may preset the structure's values.
+writer writes every field); and there are two more field types, blob (a
+32-byte blob hash) and socket (an address and a port).
 """
 
 from __future__ import annotations
 
 import argparse
+import ipaddress
 import os
 import re
 import sys
@@ -115,7 +122,7 @@ FIELD_MARKS = {"size", "server_set", "enterprise"}
 KIND_MARKS = {"enterprise", "views"}
 FIELD_KEYS = {"name", "type", "default", "since", "secret", "omit_absent", "check", "keys"} | FIELD_MARKS
 CHECK_KEYS = {"required": bool, "min_len": int, "not_max": bool, "not_any_ipv4": bool,
-              "min_value": int, "max_value": int, "min_millis": int}
+              "min_value": int, "max_value": int, "min_millis": int, "skip_empty": bool}
 VARIANT_KEYS = {"name", "body", "enterprise"}
 TOP_KEYS = {"enum", "struct", "union", "kind"}
 
@@ -140,9 +147,11 @@ class Profile:
         # Union descriptors carry a reset that restores the default value in
         # place (a value read replaces a preset default whole).
         self.union_resets = True
-        # Version 1 only: a structure field's default may give some of the
-        # structure's plain field values ({ field = value, ... }).
-        self.struct_defaults = self.v1
+        # A structure field's default may give some of the structure's field
+        # values ({ field = value, ... }); a value of a nested structure is a
+        # table again, of a list or numbered list of structures a list of
+        # tables.
+        self.struct_defaults = True
         # Version 0.16 only: enumerations may be read from JSON as texts.
         self.read_as_text = not self.v1
         # Version 1 only: an enumeration's unknown-name error may list its names.
@@ -429,7 +438,7 @@ class Schema:
         d, t = fd["default"], fd["_t"]
         if t[0] == "optional":
             t = t[1]
-        if PROFILE.rich_defaults and t[0] in ("list", "set"):
+        if PROFILE.rich_defaults and t[0] in ("list", "set", "items"):
             if not isinstance(d, list):
                 fail(w, f"default {d!r} does not fit type {fd['type']}")
             for e in d:
@@ -472,6 +481,8 @@ class Schema:
                 "datetime": d == "now" or (isinstance(d, int) and not isinstance(d, bool)),
                 "string": isinstance(d, str),
                 "id": d == "max" or (isinstance(d, int) and not isinstance(d, bool) and 0 <= d < 2**64),
+                "ip": isinstance(d, str) and ip_bytes(d, False) is not None,
+                "ipmask": isinstance(d, str) and ip_bytes(d, True) is not None,
             }.get(s, False)
         elif t[0] == "enum":
             ok = d in self.enums[t[1]]
@@ -485,7 +496,7 @@ class Schema:
             if name not in fields:
                 fail(w, f"'{name}' is no field of {struct}")
             ft = self.parse_type(w, fields[name]["type"])
-            if value == "now" or ft[0] in ("struct", "union"):
+            if value == "now" or ft[0] == "union" or (ft[0] == "struct" and not isinstance(value, dict)):
                 fail(w, f"body value '{name}' must be a plain value")
             self.check_default(w, {"default": value, "_t": ft, "type": fields[name]["type"]})
 
@@ -532,9 +543,11 @@ class Schema:
             fail(w, "min_len needs a collection")
         if ck.get("not_max") and not (base[0] == "scalar" and base[1] in ("id", "datetime")):
             fail(w, "not_max needs an id or a date-time")
-        if ("min_value" in ck or "max_value" in ck) and not (
-                base[0] == "scalar" and base[1] in ("u64", "i64", "duration")):
+        numbers = ("u64", "i64", "duration") if PROFILE.v1 else ("u64", "i64", "duration", "f64")
+        if ("min_value" in ck or "max_value" in ck) and not (base[0] == "scalar" and base[1] in numbers):
             fail(w, "min_value and max_value need numbers")
+        if ck.get("skip_empty") and t[0] != "struct":
+            fail(w, "skip_empty needs a structure")
         if "min_millis" in ck and base != ("scalar", "duration"):
             fail(w, "min_millis needs a duration")
         if ck.get("not_any_ipv4"):
@@ -543,8 +556,8 @@ class Schema:
                 fail(w, "not_any_ipv4 needs networks")
         if ck.get("required"):
             inner = t
-            while inner[0] in ("optional", "list", "set"):
-                inner = inner[1]
+            while inner[0] in ("optional", "list", "set", "map"):
+                inner = inner[2] if inner[0] == "map" else inner[1]
             if not (inner[0] == "scalar" and inner[1] in ("string", "id")):
                 fail(w, "required needs a text or an id")
 
@@ -603,8 +616,34 @@ def plain_values_init(schema: Schema, struct: str, values: dict) -> str:
         if bf["name"] in values:
             bt = schema.parse_type(schema.origin[struct], bf["type"])
             e = default_init(schema, {"default": values[bf["name"]], "_t": bt})
-            body.append(f".{cxx_name(bf['name'])} = {e[len(' = '):] if e.startswith(' = ') else e}")
+            body.append(f".{cxx_name(bf['name'])} = {bare_init(e)}")
     return "{" + ", ".join(body) + "}"
+
+
+def ip_bytes(text: str, mask: bool):
+    """The family, address bytes and mask bytes of an address (or, with
+    `mask`, a network) text of a default; None when it is no such text."""
+    try:
+        net = ipaddress.ip_network(text, strict=False) if mask else ipaddress.ip_address(text)
+    except ValueError:
+        return None
+    if mask:
+        addr = ipaddress.ip_address(text.split("/")[0])
+        return addr.version == 6, addr.packed, net.netmask.packed
+    return net.version == 6, net.packed, b""
+
+
+def ip_init(text: str, mask: bool) -> str:
+    v6, addr, netmask = ip_bytes(text, mask)
+    a = f"IpAddr{{{'true' if v6 else 'false'}, {{{', '.join(str(b) for b in addr)}}}}}"
+    if not mask:
+        return f" = {a}"
+    return f" = IpAddrOrMask{{{a}, {{{', '.join(str(b) for b in netmask)}}}}}"
+
+
+def bare_init(init: str) -> str:
+    """An initializer as an element of a braced list: without its " = "."""
+    return init[len(" = "):] if init.startswith(" = ") else init
 
 
 def default_init(schema: Schema, fd) -> str:
@@ -614,8 +653,10 @@ def default_init(schema: Schema, fd) -> str:
     if t[0] == "optional":
         t = t[1]
     d = fd["default"]
-    if t[0] in ("list", "set"):
-        elems = [default_init(schema, {"default": e, "_t": t[1]})[len(" = "):] for e in d]
+    if t[0] in ("list", "set", "items"):
+        elems = [bare_init(default_init(schema, {"default": e, "_t": t[1]})) for e in d]
+        if t[0] == "items":
+            elems = [f"{{{i}, {e}}}" for i, e in enumerate(elems)]
         return "{" + ", ".join(elems) + "}"
     if t[0] == "union" and isinstance(d, dict):
         # Designated initializers: the variant, then the chosen body's values.
@@ -627,7 +668,9 @@ def default_init(schema: Schema, fd) -> str:
             init += f", .{variant_member(variant['name'])} = {plain_values_init(schema, variant['body'], values)}"
         return "{" + init + "}"
     if t[0] == "struct":
-        return plain_values_init(schema, t[1], d)
+        init = plain_values_init(schema, t[1], d)
+        # An optional structure is given its value whole.
+        return f"{{{t[1]}{init}}}" if fd["_t"][0] == "optional" else init
     if t[0] == "union":
         return f"{{{t[1]}::k{d}}}"
     s = t[1]
@@ -649,6 +692,8 @@ def default_init(schema: Schema, fd) -> str:
         return f" = Duration::from_millis({d}ULL)"
     if s == "datetime":
         return "{}" if d == "now" else f" = {d}LL"
+    if s in ("ip", "ipmask"):
+        return ip_init(d, s == "ipmask")
     raise AssertionError(fd)
 
 
@@ -977,7 +1022,7 @@ def gen_file_descriptors(schema: Schema, ns: str, kind_ids: dict[str, int], stem
                 b = lambda k: "true" if ck.get(k) else "false"
                 opt = lambda k: f"std::int64_t{{{ck[k]}}}" if k in ck else "std::nullopt"
                 checks = (f"Checks{{{b('required')}, {ck.get('min_len', 0)}, {b('not_max')}, {b('not_any_ipv4')}, "
-                          f"{opt('min_value')}, {opt('max_value')}, {ck.get('min_millis', 0)}}}")
+                          f"{opt('min_value')}, {opt('max_value')}, {ck.get('min_millis', 0)}, {b('skip_empty')}}}")
                 out.append(
                     f"    {{{cxx_string(fd['name'])}, Property{{{schema.prop_names[fd['name']]}}}, "
                     f"&t_{mangle(fd['_t'])}, " + ("" if PROFILE.v1 else f"{fd.get('since', 0)}, ") + f"{fl}, {checks},\n"

@@ -72,6 +72,7 @@ struct Checks {
   std::optional<std::int64_t> min_value;  // numbers; durations in milliseconds
   std::optional<std::int64_t> max_value;
   std::uint32_t min_millis = 0;  // durations: Invalid (the milliseconds) and MinValue below it
+  bool skip_empty = false;  // structures: not validated while every text and collection is empty
 };
 
 // Ops tables for the container types the generator uses.

@@ -34,6 +34,33 @@ inline bool any_ipv4(const types::IpAddrOrMask& net) {
 template <class TypeDesc, class Errors, class CheckScalar>
 void validate(const TypeDesc& t, const void* v, Errors& out, CheckScalar check_scalar);
 
+// Whether every field of a structure is an empty text, an empty collection
+// or an absent optional value (an unset setting).
+template <class StructDesc>
+bool empty_struct(const StructDesc& s, const void* v) {
+  for (const auto& f : s.fields) {
+    const auto& t = *f.type;
+    const void* fv = f.addr(mut(v));
+    using Code = decltype(t.code);
+    switch (t.code) {
+      case Code::String:
+        if (!as<std::string>(fv).empty()) return false;
+        break;
+      case Code::Optional:
+        if (t.optional->has(fv)) return false;
+        break;
+      case Code::List:
+      case Code::Set:
+      case Code::Items:
+      case Code::Map:
+        if (t.seq->size(fv) != 0) return false;
+        break;
+      default: return false;
+    }
+  }
+  return true;
+}
+
 template <class FieldDesc, class Errors, class CheckScalar>
 void validate_field(const FieldDesc& f, const void* v, Errors& out, CheckScalar check_scalar) {
   const auto& t = *f.type;
@@ -62,6 +89,7 @@ void validate_field(const FieldDesc& f, const void* v, Errors& out, CheckScalar 
     }
     default:
       check_scalar(f, t, v, out);
+      if (f.checks.skip_empty && t.code == Code::Struct && walk::empty_struct(*t.structure, v)) return;
       walk::validate(t, v, out, check_scalar);
       return;
   }

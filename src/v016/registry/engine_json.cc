@@ -287,7 +287,10 @@ std::optional<ReadError> read_json(const desc::TypeDesc& t, const Json& json, vo
       as<std::uint16_t>(v) = event->code();
       return std::nullopt;
     }
-    case TypeCode::Struct: return read_struct(*t.structure, json, v, ctx, false);
+    case TypeCode::Struct:
+      // The value read replaces a preset default whole.
+      t.structure->reset(v);
+      return read_struct(*t.structure, json, v, ctx, false);
     case TypeCode::Union: return read_union(*t.union_, json, v, ctx);
     case TypeCode::Optional:
       if (json.is_null()) {
