@@ -16,6 +16,7 @@ namespace {
 const char* const kTypes[] = {
     "Coordinator", "RedisStore",    "RedisClusterStore",  "RedisSentinelStore", "DataRetention",
     "Cron",        "DeliveryError", "Directory",          "DirectoryBootstrap", "SqlAuthStore",
+    "Service",     "ServerResponse", "SpamClassify",      "SpamClassifyTag",
 };
 
 struct Record {
