@@ -41,8 +41,8 @@ enum, struct or union name, optional<T>, list<T>, set<T>, items<T> (a list
 whose elements carry a 32-bit item number) and map<K,V>.
 Defaults: a scalar or enumeration value; "now" (datetime: the time of
 reading); "max" (id: all ones); an address text (ip) or network text
-(ipmask, "10.0.0.0/8"; an address alone has the full mask); a list of element defaults (list<T>, set<T>);
-a variant name (a union field), or a table
+(ipmask, "10.0.0.0/8"; an address alone has the full mask); a list of element
+defaults (list<T>, set<T>, items<T>); a variant name (a union field), or a table
 { variant = NAME, body = { field = value, ... } } giving the body's values;
 a structure field (optional or not): a table { field = value, ... } of some
 of the structure's field values, where a nested structure's value is a table
