@@ -40,20 +40,26 @@ Field types: bool u64 i64 f64 duration datetime string id ip ipmask event
 enum, struct or union name, optional<T>, list<T>, set<T>, items<T> (a list
 whose elements carry a 32-bit item number) and map<K,V>.
 Defaults: a scalar or enumeration value; "now" (datetime: the time of
-reading); "max" (id: all ones); a list of element defaults (list<T>, set<T>);
-a variant name (a union field), or a table
+reading); "max" (id: all ones); an address text (ip) or network text
+(ipmask, "10.0.0.0/8"; an address alone has the full mask); a list of element
+defaults (list<T>, set<T>, items<T>); a variant name (a union field), or a table
 { variant = NAME, body = { field = value, ... } } giving the body's values;
-version 1, a structure field: a table { field = value, ... } of some of the
-structure's plain field values. A value read replaces such a preset whole.
+a structure field (optional or not): a table { field = value, ... } of some
+of the structure's field values, where a nested structure's value is a table
+again and a list or numbered list of structures a list of tables (a numbered
+list numbers them 0, 1, ...). A value read replaces such a preset whole.
 Key rules (keys = [...]): words[:property], unique, unique_global, index,
 ref:Kind, tenant.
 Checks: required (bool; on a collection each element, on a map each value),
 min_len (int; reported after the elements' own findings), not_max (bool),
 not_any_ipv4 (bool; networks and addresses), min_value and max_value (int;
-numbers and durations in milliseconds), min_millis (int; a shorter duration
-gives Invalid with its milliseconds, then MinValue). Version 1 also: max_len
-(int; a text longer than this many bytes gives MaxLength), unless_empty (bool;
-a structure whose texts and collections are all empty is not checked).
+numbers and durations in milliseconds; version 0.16 also floating-point
+numbers, where a number that is not at most the maximum, not-a-number
+included, exceeds it), min_millis (int; a shorter duration gives Invalid with
+its milliseconds, then MinValue), unless_empty (bool; a structure whose texts
+and collections are all empty and whose optional values are all absent is not
+validated). Version 1 also: max_len (int; a text longer than this many bytes
+gives MaxLength).
 Enumerations may leave numbers unassigned ("" in values) when they name the
 value that such a number reads as (unassigned_reads_as). Version 0.16:
 read_as_text = true reads an enumeration from JSON as a parsed text, so a
@@ -67,14 +73,14 @@ Version 1 differs (PROFILES below): kinds carry 16-bit flag words and no
 revision, `appended = [ids]` in kinds.toml lists kind numbers added after the
 others, outside the byte order of the names; fields have no `since` and no
 `secret` or `omit_absent` (the stored form carries a field count, the JSON
-writer writes every field); there are two more field types, blob (a 32-byte
-blob hash) and socket (an address and a port); and a structure field's
-default may preset the structure's values.
+writer writes every field); and there are two more field types, blob (a
+32-byte blob hash) and socket (an address and a port).
 """
 
 from __future__ import annotations
 
 import argparse
+import ipaddress
 import os
 import re
 import sys
@@ -120,7 +126,7 @@ FIELD_KEYS = {"name", "type", "default", "since", "secret", "omit_absent", "chec
 CHECK_KEYS = {"required": bool, "min_len": int, "not_max": bool, "not_any_ipv4": bool,
               "min_value": int, "max_value": int, "min_millis": int, "max_len": int, "unless_empty": bool}
 # Checks only the version 1 engine applies.
-V1_CHECK_KEYS = {"max_len", "unless_empty"}
+V1_CHECK_KEYS = {"max_len"}
 VARIANT_KEYS = {"name", "body", "enterprise"}
 TOP_KEYS = {"enum", "struct", "union", "kind"}
 
@@ -145,9 +151,11 @@ class Profile:
         # Union descriptors carry a reset that restores the default value in
         # place (a value read replaces a preset default whole).
         self.union_resets = True
-        # Version 1 only: a structure field's default may give some of the
-        # structure's plain field values ({ field = value, ... }).
-        self.struct_defaults = self.v1
+        # A structure field's default may give some of the structure's field
+        # values ({ field = value, ... }); a value of a nested structure is a
+        # table again, of a list or numbered list of structures a list of
+        # tables.
+        self.struct_defaults = True
         # Version 0.16 only: enumerations may be read from JSON as texts.
         self.read_as_text = not self.v1
         # Version 1 only: an enumeration's unknown-name error may list its names.
@@ -434,7 +442,7 @@ class Schema:
         d, t = fd["default"], fd["_t"]
         if t[0] == "optional":
             t = t[1]
-        if PROFILE.rich_defaults and t[0] in ("list", "set"):
+        if PROFILE.rich_defaults and t[0] in ("list", "set", "items"):
             if not isinstance(d, list):
                 fail(w, f"default {d!r} does not fit type {fd['type']}")
             for e in d:
@@ -446,14 +454,6 @@ class Schema:
             if not isinstance(d, dict):
                 fail(w, f"default {d!r} does not fit type {fd['type']}")
             self.check_plain_values(w, t[1], d)
-            return
-        if PROFILE.struct_defaults and t[0] == "items":
-            # Numbered 0, 1, ... in list order; each element gives some of
-            # its structure's plain field values.
-            if not isinstance(d, list) or any(not isinstance(e, dict) for e in d) or t[1][0] != "struct":
-                fail(w, f"default {d!r} does not fit type {fd['type']}")
-            for e in d:
-                self.check_plain_values(w, t[1][1], e)
             return
         if PROFILE.rich_defaults and t[0] == "union":
             variants = self.unions[t[1]]["variants"]
@@ -485,6 +485,8 @@ class Schema:
                 "datetime": d == "now" or (isinstance(d, int) and not isinstance(d, bool)),
                 "string": isinstance(d, str),
                 "id": d == "max" or (isinstance(d, int) and not isinstance(d, bool) and 0 <= d < 2**64),
+                "ip": isinstance(d, str) and ip_bytes(d, False) is not None,
+                "ipmask": isinstance(d, str) and ip_bytes(d, True) is not None,
             }.get(s, False)
         elif t[0] == "enum":
             ok = d in self.enums[t[1]]
@@ -498,7 +500,7 @@ class Schema:
             if name not in fields:
                 fail(w, f"'{name}' is no field of {struct}")
             ft = self.parse_type(w, fields[name]["type"])
-            if value == "now" or ft[0] in ("struct", "union") or (ft[0] == "items" and not PROFILE.struct_defaults):
+            if value == "now" or ft[0] == "union" or (ft[0] == "struct" and not isinstance(value, dict)):
                 fail(w, f"body value '{name}' must be a plain value")
             self.check_default(w, {"default": value, "_t": ft, "type": fields[name]["type"]})
 
@@ -545,8 +547,8 @@ class Schema:
             fail(w, "min_len needs a collection")
         if ck.get("not_max") and not (base[0] == "scalar" and base[1] in ("id", "datetime")):
             fail(w, "not_max needs an id or a date-time")
-        if ("min_value" in ck or "max_value" in ck) and not (
-                base[0] == "scalar" and base[1] in ("u64", "i64", "duration")):
+        numbers = ("u64", "i64", "duration") if PROFILE.v1 else ("u64", "i64", "duration", "f64")
+        if ("min_value" in ck or "max_value" in ck) and not (base[0] == "scalar" and base[1] in numbers):
             fail(w, "min_value and max_value need numbers")
         if "min_millis" in ck and base != ("scalar", "duration"):
             fail(w, "min_millis needs a duration")
@@ -621,8 +623,34 @@ def plain_values_init(schema: Schema, struct: str, values: dict) -> str:
         if bf["name"] in values:
             bt = schema.parse_type(schema.origin[struct], bf["type"])
             e = default_init(schema, {"default": values[bf["name"]], "_t": bt})
-            body.append(f".{cxx_name(bf['name'])} = {e[len(' = '):] if e.startswith(' = ') else e}")
+            body.append(f".{cxx_name(bf['name'])} = {bare_init(e)}")
     return "{" + ", ".join(body) + "}"
+
+
+def ip_bytes(text: str, mask: bool):
+    """The family, address bytes and mask bytes of an address (or, with
+    `mask`, a network) text of a default; None when it is no such text."""
+    try:
+        net = ipaddress.ip_network(text, strict=False) if mask else ipaddress.ip_address(text)
+    except ValueError:
+        return None
+    if mask:
+        addr = ipaddress.ip_address(text.split("/")[0])
+        return addr.version == 6, addr.packed, net.netmask.packed
+    return net.version == 6, net.packed, b""
+
+
+def ip_init(text: str, mask: bool) -> str:
+    v6, addr, netmask = ip_bytes(text, mask)
+    a = f"IpAddr{{{'true' if v6 else 'false'}, {{{', '.join(str(b) for b in addr)}}}}}"
+    if not mask:
+        return f" = {a}"
+    return f" = IpAddrOrMask{{{a}, {{{', '.join(str(b) for b in netmask)}}}}}"
+
+
+def bare_init(init: str) -> str:
+    """An initializer as an element of a braced list: without its " = "."""
+    return init[len(" = "):] if init.startswith(" = ") else init
 
 
 def default_init(schema: Schema, fd) -> str:
@@ -632,11 +660,10 @@ def default_init(schema: Schema, fd) -> str:
     if t[0] == "optional":
         t = t[1]
     d = fd["default"]
-    if t[0] in ("list", "set"):
-        elems = [default_init(schema, {"default": e, "_t": t[1]})[len(" = "):] for e in d]
-        return "{" + ", ".join(elems) + "}"
-    if t[0] == "items":
-        elems = [f"{{{i}, {plain_values_init(schema, t[1][1], e)}}}" for i, e in enumerate(d)]
+    if t[0] in ("list", "set", "items"):
+        elems = [bare_init(default_init(schema, {"default": e, "_t": t[1]})) for e in d]
+        if t[0] == "items":
+            elems = [f"{{{i}, {e}}}" for i, e in enumerate(elems)]
         return "{" + ", ".join(elems) + "}"
     if t[0] == "union" and isinstance(d, dict):
         # Designated initializers: the variant, then the chosen body's values.
@@ -648,7 +675,9 @@ def default_init(schema: Schema, fd) -> str:
             init += f", .{variant_member(variant['name'])} = {plain_values_init(schema, variant['body'], values)}"
         return "{" + init + "}"
     if t[0] == "struct":
-        return plain_values_init(schema, t[1], d)
+        init = plain_values_init(schema, t[1], d)
+        # An optional structure is given its value whole.
+        return f"{{{t[1]}{init}}}" if fd["_t"][0] == "optional" else init
     if t[0] == "union":
         return f"{{{t[1]}::k{d}}}"
     s = t[1]
@@ -670,6 +699,8 @@ def default_init(schema: Schema, fd) -> str:
         return f" = Duration::from_millis({d}ULL)"
     if s == "datetime":
         return "{}" if d == "now" else f" = {d}LL"
+    if s in ("ip", "ipmask"):
+        return ip_init(d, s == "ipmask")
     raise AssertionError(fd)
 
 

@@ -157,6 +157,41 @@ class SchemaGenTest(unittest.TestCase):
         self.refuses(union + '{ name = "if", type = "Sched", default = { variant = "At", colour = 1 } }]\n',
                      "unknown key 'colour'")
 
+    def test_structure_and_address_defaults(self):
+        self.write("k.toml", '[struct.Pair]\nfields = [{ name = "if", type = "string" }, { name = "name", type = "string" }]\n'
+                   '[struct.Rule]\nfields = [{ name = "count", type = "items<Pair>" }, { name = "if", type = "string" }]\n'
+                   '[kind.Alpha]\n[struct.Alpha]\nfields = [\n'
+                   '  { name = "name", type = "Rule", default = { count = [{ if = "a", name = "b" }], if = "c" } },\n'
+                   '  { name = "if", type = "optional<Pair>", default = { name = "d" } },\n'
+                   '  { name = "count", type = "ipmask", default = "10.0.0.1/8" },\n]\n')
+        self.generate()
+        with open(os.path.join(self.out, "schema", "k.h")) as f:
+            header = f.read()
+        self.assertIn('Rule name{.count = {{0, {.if_ = "a", .name = "b"}}}, .if_ = "c"};', header)
+        self.assertIn('std::optional<Pair> if_{Pair{.name = "d"}};', header)
+        self.assertIn("IpAddrOrMask count = IpAddrOrMask{IpAddr{false, {10, 0, 0, 1}}, {255, 0, 0, 0}};", header)
+        # structures carry the reset that a value read uses to replace a preset
+        self.assertIn("[](void* p) { *static_cast<Rule*>(p) = Rule(); }", read_descriptors(self.out))
+        pair = '[struct.Pair]\nfields = [{ name = "name", type = "string" }]\n[struct.Alpha]\nfields = [\n'
+        self.refuses(pair + '{ name = "if", type = "Pair", default = { colour = "x" } }]\n', "'colour' is no field of Pair")
+        self.refuses(pair + '{ name = "if", type = "Pair", default = "x" }]\n', "does not fit")
+        self.refuses(pair + '{ name = "if", type = "ipmask", default = "10.0.0.1/40" }]\n', "does not fit")
+        self.refuses(pair + '{ name = "if", type = "ip", default = "10.0.0.1/8" }]\n', "does not fit")
+
+    def test_float_bounds_map_values_and_unless_empty(self):
+        self.write("k.toml", '[struct.Pair]\nfields = [{ name = "name", type = "string" }]\n'
+                   '[kind.Alpha]\n[struct.Alpha]\nfields = [\n'
+                   '  { name = "count", type = "f64", check = { min_value = -1, max_value = 1 } },\n'
+                   '  { name = "name", type = "map<string, string>", check = { required = true } },\n'
+                   '  { name = "if", type = "Pair", check = { unless_empty = true } },\n]\n')
+        self.generate()
+        desc = read_descriptors(self.out)
+        self.assertIn("Checks{false, 0, false, false, std::int64_t{-1}, std::int64_t{1}, 0, 0, false}", desc)
+        self.assertIn("Checks{true, 0, false, false, std::nullopt, std::nullopt, 0, 0, false}", desc)
+        self.assertIn("Checks{false, 0, false, false, std::nullopt, std::nullopt, 0, 0, true}", desc)
+        self.refuses('[struct.Alpha]\nfields = [{ name = "name", type = "string", check = { unless_empty = true } }]\n',
+                     "unless_empty needs a structure")
+
     def test_enumerations_read_as_texts(self):
         self.write("k.toml", '[enum.Colour]\nread_as_text = true\nvalues = ["red"]\n[enum.Shade]\nvalues = ["dark"]\n')
         self.generate()

@@ -107,6 +107,10 @@ struct StructDesc {
   std::span<const FieldDesc> fields;
   void* (*create)();  // a default record
   void (*destroy)(void*);
+  // Gives a record its default value again: a value read replaces whatever
+  // the holding field's default preset, so absent members take the
+  // structure's own defaults.
+  void (*reset)(void*);
 };
 
 struct VariantDesc {

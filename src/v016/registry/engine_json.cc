@@ -287,7 +287,12 @@ std::optional<ReadError> read_json(const desc::TypeDesc& t, const Json& json, vo
       as<std::uint16_t>(v) = event->code();
       return std::nullopt;
     }
-    case TypeCode::Struct: return read_struct(*t.structure, json, v, ctx, false);
+    case TypeCode::Struct:
+      // The value read replaces a preset default whole. Read from a union's
+      // copy of its members, a structure given as a too long sequence names
+      // its field count, as a union body does.
+      t.structure->reset(v);
+      return read_struct(*t.structure, json, v, ctx, ctx.buffered);
     case TypeCode::Union: return read_union(*t.union_, json, v, ctx);
     case TypeCode::Optional:
       if (json.is_null()) {

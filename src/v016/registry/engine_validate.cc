@@ -40,6 +40,15 @@ void check_scalar(const desc::FieldDesc& f, const desc::TypeDesc& t, const void*
       out.push_back(ValidationError::min_value(f.property, f.checks.min_millis));
     }
   }
+  if (t.code == TypeCode::F64) {
+    // A number that is not at most the maximum (not-a-number included)
+    // exceeds it; only a number below the minimum is below it.
+    const double x = as<double>(v);
+    if (f.checks.min_value && x < static_cast<double>(*f.checks.min_value))
+      out.push_back(ValidationError::min_value(f.property, static_cast<std::uint64_t>(*f.checks.min_value)));
+    else if (f.checks.max_value && !(x <= static_cast<double>(*f.checks.max_value)))
+      out.push_back(ValidationError::max_value(f.property, static_cast<std::uint64_t>(*f.checks.max_value)));
+  }
   if (auto n = bounded(t, v)) {
     if (f.checks.min_value && *n < *f.checks.min_value)
       out.push_back(ValidationError::min_value(f.property, static_cast<std::uint64_t>(*f.checks.min_value)));

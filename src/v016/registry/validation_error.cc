@@ -13,8 +13,11 @@ std::string ValidationError::to_string() const {
     case Kind::Invalid: return fmt::format("Invalid value '{}' for property '{}'", value, p);
     case Kind::MinLength: return fmt::format("Property '{}' is below minimum length of {}", p, limit);
     case Kind::MaxLength: return fmt::format("Property '{}' exceeds maximum length of {}", p, limit);
-    case Kind::MinValue: return fmt::format("Property '{}' is below minimum value of {}", p, limit);
-    case Kind::MaxValue: return fmt::format("Property '{}' exceeds maximum value of {}", p, limit);
+    // Value bounds are signed numbers kept in the unsigned field.
+    case Kind::MinValue:
+      return fmt::format("Property '{}' is below minimum value of {}", p, static_cast<std::int64_t>(limit));
+    case Kind::MaxValue:
+      return fmt::format("Property '{}' exceeds maximum value of {}", p, static_cast<std::int64_t>(limit));
   }
   return {};
 }

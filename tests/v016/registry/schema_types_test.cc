@@ -19,6 +19,7 @@ const char* const kTypes[] = {
     "BlobStoreBase", "S3StoreRegion", "PublicText",       "PublicStringOptional", "InMemoryStoreBase",
     "LookupStore", "ElasticSearchStore", "MeilisearchStore",
     "DnsServer",   "JokerAuth",     "HurricaneCredential", "MailExchanger",
+    "Service",     "ServerResponse", "SpamClassify",      "SpamClassifyTag",
 };
 
 struct Record {

@@ -1,0 +1,74 @@
+// Findings of stored values that no JSON text can give: floating-point
+// numbers that are not numbers or infinite, and empty texts inside sets
+// (the JSON reader refuses an empty key). The case tables beside this file
+// (tests/fixtures/registry/v016/spam_*.toml, security.toml, asn.toml, ...)
+// cover everything JSON can say.
+#include <gtest/gtest.h>
+
+#include "kind_test_util.h"
+
+namespace v016::registry {
+namespace {
+
+using testing::decode;
+using testing::findings;
+
+struct Case {
+  const char* what;
+  const char* kind;
+  std::string stored;
+  std::vector<std::string> findings;
+};
+
+TEST(StoredFindingsTest, ValuesJsonCannotGive) {
+  // The bit patterns of special floating-point numbers as stored (LEB128).
+  const std::string nan = " 80 80 80 80 80 80 80 FC 7F ";
+  const std::string pos_inf = " 80 80 80 80 80 80 80 F8 7F ";
+  const std::string neg_inf = " 80 80 80 80 80 80 80 F8 FF 01 ";
+  const std::string neg_zero = " 80 80 80 80 80 80 80 80 80 01 ";
+  const Case cases[] = {
+      {"a temperature that is not a number exceeds the maximum only", "AiModel",
+       "00 01 6E 00 " + nan + " 01 6D C0 A9 07 00 01 75 00 00",
+       {"Property 'temperature' exceeds maximum value of 1"}},
+      {"a tag score that is not a number", "SpamTag", "00 00 01 74 " + nan,
+       {"Property 'score' exceeds maximum value of 999999"}},
+      {"an infinite tag score", "SpamTag", "00 00 01 74 " + pos_inf,
+       {"Property 'score' exceeds maximum value of 999999"}},
+      {"a negative infinite tag score is below the minimum only", "SpamTag", "00 00 01 74 " + neg_inf,
+       {"Property 'score' is below minimum value of -999999"}},
+      {"a Pyzor ratio that is not a number", "SpamPyzor", "00 05 01 01 68 F9 BE 01 " + nan + " 88 27 0A",
+       {"Property 'ratio' exceeds maximum value of 1"}},
+      {"a spam score that is not a number", "SpamSettings", "00 01 01 00 00 00 " + nan + " 01 00",
+       {"Property 'scoreSpam' exceeds maximum value of 100"}},
+      {"an LLM temperature that is not a number", "SpamLlm",
+       "00 01 02 01 61 01 62 00 00 00 00 01 01 70 01 2C " + nan,
+       {"Property 'temperature' exceeds maximum value of 1"}},
+      {"model rates that are not a number or minus zero pass", "SpamClassifier",
+       "00 00" + nan + neg_zero + "04 00 00 01 01 01 02 01 80 E0 E2 F7 39 64 64 80 08 01 80 DC CC 14 01",
+       {}},
+      {"each empty banned path", "Security", "00 00 00 00 00 00 00 02 00 00 00 00",
+       {"Property 'scanBanPaths' is required", "Property 'scanBanPaths' is required"}},
+      {"an empty content type", "SpamFileExtension", "00 01 61 00 00 00 02 00 01 62",
+       {"Property 'contentTypes' is required"}},
+      {"an empty ASN address", "Asn", "00 01 00 00 00 01 00 00 00 00", {"Property 'asnUrls' is required"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(findings(decode(c.kind, c.stored)), c.findings);
+  }
+}
+
+// The JSON reader never repeats a network; a stored list may, and keeps it.
+TEST(StoredFindingsTest, StoredNetworksKeepTheirRepeats) {
+  const char* stored =
+      "00 01 64 01 73 00 00 00 00 00 00 00 00 00 00 02 04 0A 00 00 01 FF FF FF FF 04 0A 00 00 01 FF FF FF FF";
+  for (const char* kind : {"ApiKey", "AppPassword"}) {
+    SCOPED_TRACE(kind);
+    const auto object = decode(kind, stored);
+    EXPECT_EQ(object.encode(), testing::hex(stored));
+    EXPECT_EQ(Object(object).to_value().to_json()["allowedIps"].dump(), R"({"10.0.0.1":true})");
+  }
+}
+
+}  // namespace
+}  // namespace v016::registry
