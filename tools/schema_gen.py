@@ -50,7 +50,8 @@ ref:Kind, tenant.
 Checks: required (bool), min_len (int), not_max (bool), not_any_ipv4 (bool),
 min_value and max_value (int; numbers and durations in milliseconds),
 min_millis (int; a shorter duration gives Invalid with its milliseconds, then
-MinValue).
+MinValue: min_value when given, else min_millis), max_len (int; texts longer
+than this many bytes give MaxLength). required on a map checks its values.
 Enumerations may leave numbers unassigned ("" in values) when they name the
 value that such a number reads as (unassigned_reads_as). Version 0.16:
 read_as_text = true reads an enumeration from JSON as a parsed text, so a
@@ -67,6 +68,17 @@ others, outside the byte order of the names; fields have no `since` and no
 writer writes every field); there are two more field types, blob (a 32-byte
 blob hash) and socket (an address and a port); and a structure field's
 default may preset the structure's values.
+
+Version 1 metric types and stored layouts (see "Version 1: metric types and
+stored layouts" below): a field type metric (a v1::trc::MetricType held as
+its 16-bit index: JSON the dotted name, stored the index); defaults of event
+and metric fields by dotted name; a numbered list's default as a list of
+tables of the element structure's plain values; and two structure keys,
+  packed = true   the stored body is the fields' values one after the other,
+                  without length, counts or flags (no bool or optional field)
+  stored = [...]  the stored slot order: every field name once, "-" for a
+                  retired boolean slot (a flag bit written clear and ignored
+                  when read; JSON never names it)
 """
 
 from __future__ import annotations
@@ -100,6 +112,9 @@ SCALAR_CODE = {
 }
 V1_SCALARS = dict(SCALARS, blob="BlobHash", socket="SocketAddr")
 V1_SCALAR_CODE = dict(SCALAR_CODE, blob="Blob", socket="Socket")
+# Version 1: a metric type (v1::trc::MetricType), held as its 16-bit index.
+V1_SCALARS["metric"] = "std::uint16_t"
+V1_SCALAR_CODE["metric"] = "Metric"
 CONTAINERS = ("optional", "list", "set", "items", "map")
 CXX_KEYWORDS = {
     "if", "else", "then", "default", "class", "private", "public", "protected", "delete", "new",
@@ -115,7 +130,7 @@ FIELD_MARKS = {"size", "server_set", "enterprise"}
 KIND_MARKS = {"enterprise", "views"}
 FIELD_KEYS = {"name", "type", "default", "since", "secret", "omit_absent", "check", "keys"} | FIELD_MARKS
 CHECK_KEYS = {"required": bool, "min_len": int, "not_max": bool, "not_any_ipv4": bool,
-              "min_value": int, "max_value": int, "min_millis": int}
+              "min_value": int, "max_value": int, "min_millis": int, "max_len": int}
 VARIANT_KEYS = {"name", "body", "enterprise"}
 TOP_KEYS = {"enum", "struct", "union", "kind"}
 
@@ -241,6 +256,8 @@ class Schema:
         self.kind_names = kind_names
         self.prop_names = prop_names
         self.kind_rows = kinds
+        self.layouts: dict[str, dict] = {}  # version 1: struct name -> stored layout
+        self.trc_names = TrcNames()
 
     def define(self, where: str, name: str) -> None:
         if not IDENT.match(name):
@@ -259,6 +276,7 @@ class Schema:
         with open(path, "rb") as f:
             doc = tomllib.load(f)
         check_keys(where, doc, TOP_KEYS)
+        self.trc_names.schema_dir = os.path.dirname(path)
         for section in ("enum", "struct", "union"):
             for name in doc.get(section, {}):
                 self.file_of.setdefault(name, stem)
@@ -290,7 +308,7 @@ class Schema:
         for name, t in doc.get("struct", {}).items():
             w = f"{where}: struct {name}"
             self.define(w, name)
-            check_keys(w, t, {"fields"})
+            check_keys(w, t, {"fields"} | (STRUCT_LAYOUT_KEYS if PROFILE.v1 else set()))
             fields = t.get("fields", [])
             seen = set()
             for fd in fields:
@@ -314,6 +332,8 @@ class Schema:
                 if not isinstance(since, int) or not 0 <= since < 128:
                     fail(w, f"bad since on '{fd['name']}'")
             self.structs[name] = fields
+            if PROFILE.v1:
+                self.layouts[name] = check_layout(w, t, fields)
         for name, t in doc.get("union", {}).items():
             w = f"{where}: union {name}"
             self.define(w, name)
@@ -437,6 +457,9 @@ class Schema:
                     fail(w, "a list default cannot hold the time of reading")
                 self.check_default(w, {"default": e, "_t": t[1], "type": fd["type"]})
             return
+        if PROFILE.struct_defaults and t[0] == "items":
+            check_items_default(self, w, t, d, fd["type"])
+            return
         if PROFILE.struct_defaults and t[0] == "struct":
             if not isinstance(d, dict):
                 fail(w, f"default {d!r} does not fit type {fd['type']}")
@@ -473,6 +496,8 @@ class Schema:
                 "string": isinstance(d, str),
                 "id": d == "max" or (isinstance(d, int) and not isinstance(d, bool) and 0 <= d < 2**64),
             }.get(s, False)
+            if s in ("event", "metric") and PROFILE.v1:
+                ok = (self.trc_names.event(d) if s == "event" else self.trc_names.metric(d)) is not None
         elif t[0] == "enum":
             ok = d in self.enums[t[1]]
         if not ok:
@@ -537,14 +562,16 @@ class Schema:
             fail(w, "min_value and max_value need numbers")
         if "min_millis" in ck and base != ("scalar", "duration"):
             fail(w, "min_millis needs a duration")
+        if "max_len" in ck and base != ("scalar", "string"):
+            fail(w, "max_len needs a text")
         if ck.get("not_any_ipv4"):
             inner = t[1] if t[0] in ("list", "set") else t
             if inner != ("scalar", "ipmask"):
                 fail(w, "not_any_ipv4 needs networks")
         if ck.get("required"):
             inner = t
-            while inner[0] in ("optional", "list", "set"):
-                inner = inner[1]
+            while inner[0] in ("optional", "list", "set", "map"):
+                inner = inner[-1]
             if not (inner[0] == "scalar" and inner[1] in ("string", "id")):
                 fail(w, "required needs a text or an id")
 
@@ -611,12 +638,18 @@ def default_init(schema: Schema, fd) -> str:
     t = fd["_t"]
     if "default" not in fd:
         return "{}"
-    if t[0] == "optional":
+    optional = t[0] == "optional"
+    if optional:
         t = t[1]
     d = fd["default"]
+    if optional and t[0] == "struct" and PROFILE.v1:
+        # A present structure: named, since std::optional takes no designated initializers.
+        return "{" + t[1] + plain_values_init(schema, t[1], d) + "}"
     if t[0] in ("list", "set"):
         elems = [default_init(schema, {"default": e, "_t": t[1]})[len(" = "):] for e in d]
         return "{" + ", ".join(elems) + "}"
+    if t[0] == "items":
+        return items_default_init(schema, t, d)
     if t[0] == "union" and isinstance(d, dict):
         # Designated initializers: the variant, then the chosen body's values.
         u = schema.unions[t[1]]
@@ -645,6 +678,10 @@ def default_init(schema: Schema, fd) -> str:
         return " = std::int64_t{-9223372036854775807LL - 1}" if d == -(2**63) else f" = {d}LL"
     if s == "f64":
         return f" = {float(d)!r}"
+    if s == "event":
+        return f" = {schema.trc_names.event(d)}"
+    if s == "metric":
+        return f" = {schema.trc_names.metric(d)}"
     if s == "duration":
         return f" = Duration::from_millis({d}ULL)"
     if s == "datetime":
@@ -977,14 +1014,17 @@ def gen_file_descriptors(schema: Schema, ns: str, kind_ids: dict[str, int], stem
                 b = lambda k: "true" if ck.get(k) else "false"
                 opt = lambda k: f"std::int64_t{{{ck[k]}}}" if k in ck else "std::nullopt"
                 checks = (f"Checks{{{b('required')}, {ck.get('min_len', 0)}, {b('not_max')}, {b('not_any_ipv4')}, "
-                          f"{opt('min_value')}, {opt('max_value')}, {ck.get('min_millis', 0)}}}")
+                          f"{opt('min_value')}, {opt('max_value')}, {ck.get('min_millis', 0)}"
+                          + (f", {ck['max_len']}" if "max_len" in ck else "") + "}")
                 out.append(
                     f"    {{{cxx_string(fd['name'])}, Property{{{schema.prop_names[fd['name']]}}}, "
                     f"&t_{mangle(fd['_t'])}, " + ("" if PROFILE.v1 else f"{fd.get('since', 0)}, ") + f"{fl}, {checks},\n"
                     f"     [](void* r) -> void* {{ return &static_cast<{name}*>(r)->{cxx_name(fd['name'])}; }}"
                     + (f", r_{name}_{fd['name']}" if fd["_keys"] else "") + "},")
             out.append("};")
-            out.append(f"const StructDesc s_{name}{{{cxx_string(name)}, s_{name}_fields, {lifecycle(name)}}};")
+            out += struct_layout_lines(schema, name)
+            out.append(f"const StructDesc s_{name}{{{cxx_string(name)}, s_{name}_fields, {lifecycle(name)}"
+                       f"{struct_layout_tail(schema, name)}}};")
         else:
             out.append(f"const StructDesc s_{name}{{{cxx_string(name)}, {{}}, {lifecycle(name)}}};")
     out.append("")
@@ -1128,6 +1168,104 @@ def gen_tables(ns: str, kinds: dict[int, dict], count: int, props: dict[int, str
     out.append(f"}}  // namespace {ns}::registry::tables")
     out.append("")
     return "\n".join(out)
+
+
+# ---------------------------------------------------------------- version 1: metric types and stored layouts
+# Kept apart from the rest: the metric field type and the event and metric
+# defaults (by dotted name, from the version's telemetry vocabulary), numbered
+# list defaults, and the two structure keys that change the stored form
+# (packed bodies, slot order with retired boolean slots).
+
+STRUCT_LAYOUT_KEYS = {"packed", "stored"}
+RETIRED_SLOT = "-"
+
+
+class TrcNames:
+    """Event codes and metric indexes by dotted name, read on first use from
+    events.toml and metrics.toml beside the schema files."""
+
+    def __init__(self):
+        self.schema_dir = None
+        self._events = None
+        self._metrics = None
+
+    def _load(self):
+        if self._events is not None:
+            return
+        if self.schema_dir is None:
+            raise SchemaError("event and metric defaults need the telemetry vocabulary")
+        try:
+            _slots, cats = trc_gen.load_events(os.path.join(self.schema_dir, "events.toml"))
+            self._events = {e["name"]: e["id"] for c in cats for e in c["events"]}
+            rows = trc_gen.load_metrics(os.path.join(self.schema_dir, "metrics.toml"), self._events)
+        except trc_gen.VocabularyError as e:
+            raise SchemaError(str(e))
+        self._metrics = {name: i for i, (name, _event) in enumerate(rows)}
+
+    def event(self, name):
+        if not isinstance(name, str):
+            return None
+        self._load()
+        return self._events.get(name)
+
+    def metric(self, name):
+        if not isinstance(name, str):
+            return None
+        self._load()
+        return self._metrics.get(name)
+
+
+def check_layout(where: str, table: dict, fields: list[dict]) -> dict:
+    """The stored layout of a version 1 structure: packed or not, and the
+    slot order (field positions, -1 for a retired boolean slot) when given."""
+    packed = table.get("packed", False)
+    if not isinstance(packed, bool):
+        fail(where, "packed is true or false")
+    if packed:
+        for fd in fields:
+            if fd["type"].replace(" ", "") == "bool" or fd["type"].replace(" ", "").startswith("optional<"):
+                fail(where, f"a packed structure has no flag bits: field '{fd['name']}'")
+    slots = None
+    if "stored" in table:
+        order = table["stored"]
+        if packed:
+            fail(where, "a packed structure has no slot order")
+        names = [fd["name"] for fd in fields]
+        if not isinstance(order, list) or not all(isinstance(x, str) for x in order):
+            fail(where, "stored must be a list of field names")
+        given = [x for x in order if x != RETIRED_SLOT]
+        if sorted(given) != sorted(names) or len(set(given)) != len(given):
+            fail(where, "stored must name every field once")
+        slots = [-1 if x == RETIRED_SLOT else names.index(x) for x in order]
+    return {"packed": packed, "slots": slots}
+
+
+def check_items_default(schema: "Schema", where: str, t, d, type_text: str) -> None:
+    if t[1][0] != "struct" or not isinstance(d, list) or not all(isinstance(e, dict) for e in d):
+        fail(where, f"default {d!r} does not fit type {type_text}: a list of tables of plain values")
+    for e in d:
+        schema.check_plain_values(where, t[1][1], e)
+
+
+def items_default_init(schema: "Schema", t, d) -> str:
+    # Items numbered 0, 1, 2 ... by position, as the stored form reads them.
+    return "{" + ", ".join(f"{{{i}, {plain_values_init(schema, t[1][1], e)}}}" for i, e in enumerate(d)) + "}"
+
+
+def struct_layout_lines(schema: "Schema", name: str) -> list[str]:
+    layout = schema.layouts.get(name)
+    if not layout or layout["slots"] is None:
+        return []
+    return [f"const std::int16_t s_{name}_stored[] = {{{', '.join(map(str, layout['slots']))}}};"]
+
+
+def struct_layout_tail(schema: "Schema", name: str) -> str:
+    """The StructDesc members after the lifecycle functions: packed, stored."""
+    layout = schema.layouts.get(name)
+    if not layout or (not layout["packed"] and layout["slots"] is None):
+        return ""
+    stored = f"s_{name}_stored" if layout["slots"] is not None else "{}"
+    return f", {'true' if layout['packed'] else 'false'}, {stored}"
 
 
 def write_if_changed(path: str, text: str) -> None:

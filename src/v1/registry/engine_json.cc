@@ -12,6 +12,7 @@
 #include "v1/registry/engine.h"
 #include "v1/registry/types/text_forms.h"
 #include "v1/trc/event_type.h"
+#include "v1/trc/metric.h"
 #include "v1/types/id.h"
 
 namespace v1::registry::engine {
@@ -255,10 +256,18 @@ Result read_json(const desc::TypeDesc& t, const Json& json, void* value, const R
     case TypeCode::Items: return read_items(t, json, value, ctx);
     case TypeCode::Map: return walk::read_map(t, json, value, ctx, read_json);
     case TypeCode::Event: {
-      if (!json.is_string()) return ReadError::invalid_type(json, "variant identifier");
+      if (!json.is_string()) return ReadError::invalid_type(json, "a borrowed string");
       auto event = v1::trc::EventType::try_parse(json.get_ref<const std::string&>());
       if (!event) return ReadError::unknown_variant(json.get_ref<const std::string&>(), {});
       as<std::uint16_t>(value) = event->code();
+      return std::nullopt;
+    }
+    case TypeCode::Metric: {
+      // The dotted name, exact bytes.
+      if (!json.is_string()) return ReadError::invalid_type(json, "a borrowed string");
+      auto metric = v1::trc::MetricType::try_parse(json.get_ref<const std::string&>());
+      if (!metric) return ReadError::unknown_variant(json.get_ref<const std::string&>(), {});
+      as<std::uint16_t>(value) = metric->index();
       return std::nullopt;
     }
     case TypeCode::Socket:
