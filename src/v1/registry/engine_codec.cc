@@ -17,10 +17,12 @@
 //
 //   packed struct := field value*   -- no length, counts or flags
 //
-// Flag bits are numbered in slot order over the boolean and optional fields
-// and the retired boolean slots (written clear, never read). Slots are the
-// fields in declaration order unless the structure gives another order. A reader takes field k only while k is below the stored field
-// count (later fields keep their defaults) and skips fields it does not know.
+// Slots are the fields in declaration order unless the structure gives its
+// own order, which may hold retired boolean slots (a flag bit written clear
+// and never read). Flag bits are numbered in slot order over the boolean and
+// optional fields and the retired slots. A reader takes slot k only while k
+// is below the stored field count (later fields keep their defaults) and
+// skips slots it does not know.
 #include <memory>
 
 #include "generic/registry/codec_walk.h"
