@@ -207,7 +207,8 @@ Result read_json(const desc::TypeDesc& t, const Json& json, void* value, const R
       return std::nullopt;
     case TypeCode::Id: return read_id(json, as<std::uint64_t>(value));
     case TypeCode::DateTime: {
-      if (!json.is_string()) return ReadError::invalid_type(json, "a string");
+      // Read as a borrowed text, as the ids are.
+      if (!json.is_string()) return ReadError::invalid_type(json, "a borrowed string");
       auto t2 = types::parse_datetime(json.get_ref<const std::string&>());
       if (!t2) return ReadError::custom("invalid DateTime");
       as<types::UTCDateTime>(value) = *t2;
