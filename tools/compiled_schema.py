@@ -27,7 +27,7 @@ Value types: bool boolean; u64 number unsignedInteger (size when marked);
 i64 integer; f64 float; duration duration; datetime utcDateTime; string
 string (format secret when marked secret); id objectId of the kind its
 ref:Kind key rule names, else number unsignedInteger; ip, ipmask, event,
-socket strings of that format; blob blobId; enumerations enum; structures
+socket, metric strings of that format; blob blobId; enumerations enum; structures
 and unions object; optional<T> T nullable; list<T> and items<T> of
 structures or unions objectList, of other types set; set<T> set; map<K,V>
 map. Checks min_value and max_value become min and max.
@@ -58,7 +58,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import schema_gen  # noqa: E402
 
 NUMBER_FORMATS = {"u64": "unsignedInteger", "i64": "integer", "f64": "float", "duration": "duration"}
-STRING_FORMATS = {"ip": "ipAddress", "ipmask": "ipMask", "event": "eventType", "socket": "socketAddress"}
+STRING_FORMATS = {"ip": "ipAddress", "ipmask": "ipMask", "event": "eventType", "socket": "socketAddress",
+                  "metric": "metricType"}
 
 
 class MarkError(Exception):

@@ -56,7 +56,7 @@ not_any_ipv4 (bool; networks and addresses), min_value and max_value (int;
 numbers and durations in milliseconds; version 0.16 also floating-point
 numbers, where a number that is not at most the maximum, not-a-number
 included, exceeds it), min_millis (int; a shorter duration gives Invalid with
-its milliseconds, then MinValue), unless_empty (bool; a structure whose texts
+its milliseconds, then MinValue: min_value when given, else min_millis), unless_empty (bool; a structure whose texts
 and collections are all empty and whose optional values are all absent is not
 validated). Version 1 also: max_len (int; a text longer than this many bytes
 gives MaxLength).
@@ -73,8 +73,20 @@ Version 1 differs (PROFILES below): kinds carry 16-bit flag words and no
 revision, `appended = [ids]` in kinds.toml lists kind numbers added after the
 others, outside the byte order of the names; fields have no `since` and no
 `secret` or `omit_absent` (the stored form carries a field count, the JSON
-writer writes every field); and there are two more field types, blob (a
-32-byte blob hash) and socket (an address and a port).
+writer writes every field); there are two more field types, blob (a 32-byte
+blob hash) and socket (an address and a port); and a structure field's
+default may preset the structure's values.
+
+Version 1 metric types and stored layouts (see "Version 1: metric types and
+stored layouts" below): a field type metric (a v1::trc::MetricType held as
+its 16-bit index: JSON the dotted name, stored the index); defaults of event
+and metric fields by dotted name; a numbered list's default as a list of
+tables of the element structure's plain values; and two structure keys,
+  packed = true   the stored body is the fields' values one after the other,
+                  without length, counts or flags (no bool or optional field)
+  stored = [...]  the stored slot order: every field name once, "-" for a
+                  retired boolean slot (a flag bit written clear and ignored
+                  when read; JSON never names it)
 """
 
 from __future__ import annotations
@@ -109,6 +121,9 @@ SCALAR_CODE = {
 }
 V1_SCALARS = dict(SCALARS, blob="BlobHash", socket="SocketAddr")
 V1_SCALAR_CODE = dict(SCALAR_CODE, blob="Blob", socket="Socket")
+# Version 1: a metric type (v1::trc::MetricType), held as its 16-bit index.
+V1_SCALARS["metric"] = "std::uint16_t"
+V1_SCALAR_CODE["metric"] = "Metric"
 CONTAINERS = ("optional", "list", "set", "items", "map")
 CXX_KEYWORDS = {
     "if", "else", "then", "default", "class", "private", "public", "protected", "delete", "new",
@@ -254,6 +269,8 @@ class Schema:
         self.kind_names = kind_names
         self.prop_names = prop_names
         self.kind_rows = kinds
+        self.layouts: dict[str, dict] = {}  # version 1: struct name -> stored layout
+        self.trc_names = TrcNames()
 
     def define(self, where: str, name: str) -> None:
         if not IDENT.match(name):
@@ -272,6 +289,7 @@ class Schema:
         with open(path, "rb") as f:
             doc = tomllib.load(f)
         check_keys(where, doc, TOP_KEYS)
+        self.trc_names.schema_dir = os.path.dirname(path)
         for section in ("enum", "struct", "union"):
             for name in doc.get(section, {}):
                 self.file_of.setdefault(name, stem)
@@ -303,7 +321,7 @@ class Schema:
         for name, t in doc.get("struct", {}).items():
             w = f"{where}: struct {name}"
             self.define(w, name)
-            check_keys(w, t, {"fields"})
+            check_keys(w, t, {"fields"} | (STRUCT_LAYOUT_KEYS if PROFILE.v1 else set()))
             fields = t.get("fields", [])
             seen = set()
             for fd in fields:
@@ -327,6 +345,8 @@ class Schema:
                 if not isinstance(since, int) or not 0 <= since < 128:
                     fail(w, f"bad since on '{fd['name']}'")
             self.structs[name] = fields
+            if PROFILE.v1:
+                self.layouts[name] = check_layout(w, t, fields)
         for name, t in doc.get("union", {}).items():
             w = f"{where}: union {name}"
             self.define(w, name)
@@ -488,6 +508,8 @@ class Schema:
                 "ip": isinstance(d, str) and ip_bytes(d, False) is not None,
                 "ipmask": isinstance(d, str) and ip_bytes(d, True) is not None,
             }.get(s, False)
+            if s in ("event", "metric") and PROFILE.v1:
+                ok = (self.trc_names.event(d) if s == "event" else self.trc_names.metric(d)) is not None
         elif t[0] == "enum":
             ok = d in self.enums[t[1]]
         if not ok:
@@ -695,6 +717,10 @@ def default_init(schema: Schema, fd) -> str:
         return " = std::int64_t{-9223372036854775807LL - 1}" if d == -(2**63) else f" = {d}LL"
     if s == "f64":
         return f" = {float(d)!r}"
+    if s == "event":
+        return f" = {schema.trc_names.event(d)}"
+    if s == "metric":
+        return f" = {schema.trc_names.metric(d)}"
     if s == "duration":
         return f" = Duration::from_millis({d}ULL)"
     if s == "datetime":
@@ -1037,7 +1063,9 @@ def gen_file_descriptors(schema: Schema, ns: str, kind_ids: dict[str, int], stem
                     f"     [](void* r) -> void* {{ return &static_cast<{name}*>(r)->{cxx_name(fd['name'])}; }}"
                     + (f", r_{name}_{fd['name']}" if fd["_keys"] else "") + "},")
             out.append("};")
-            out.append(f"const StructDesc s_{name}{{{cxx_string(name)}, s_{name}_fields, {lifecycle(name)}}};")
+            out += struct_layout_lines(schema, name)
+            out.append(f"const StructDesc s_{name}{{{cxx_string(name)}, s_{name}_fields, {lifecycle(name)}"
+                       f"{struct_layout_tail(schema, name)}}};")
         else:
             out.append(f"const StructDesc s_{name}{{{cxx_string(name)}, {{}}, {lifecycle(name)}}};")
     out.append("")
@@ -1181,6 +1209,92 @@ def gen_tables(ns: str, kinds: dict[int, dict], count: int, props: dict[int, str
     out.append(f"}}  // namespace {ns}::registry::tables")
     out.append("")
     return "\n".join(out)
+
+
+# ---------------------------------------------------------------- version 1: metric types and stored layouts
+# Kept apart from the rest: the metric field type and the event and metric
+# defaults (by dotted name, from the version's telemetry vocabulary), numbered
+# list defaults, and the two structure keys that change the stored form
+# (packed bodies, slot order with retired boolean slots).
+
+STRUCT_LAYOUT_KEYS = {"packed", "stored"}
+RETIRED_SLOT = "-"
+
+
+class TrcNames:
+    """Event codes and metric indexes by dotted name, read on first use from
+    events.toml and metrics.toml beside the schema files."""
+
+    def __init__(self):
+        self.schema_dir = None
+        self._events = None
+        self._metrics = None
+
+    def _load(self):
+        if self._events is not None:
+            return
+        if self.schema_dir is None:
+            raise SchemaError("event and metric defaults need the telemetry vocabulary")
+        try:
+            _slots, cats = trc_gen.load_events(os.path.join(self.schema_dir, "events.toml"))
+            self._events = {e["name"]: e["id"] for c in cats for e in c["events"]}
+            rows = trc_gen.load_metrics(os.path.join(self.schema_dir, "metrics.toml"), self._events)
+        except trc_gen.VocabularyError as e:
+            raise SchemaError(str(e))
+        self._metrics = {name: i for i, (name, _event) in enumerate(rows)}
+
+    def event(self, name):
+        if not isinstance(name, str):
+            return None
+        self._load()
+        return self._events.get(name)
+
+    def metric(self, name):
+        if not isinstance(name, str):
+            return None
+        self._load()
+        return self._metrics.get(name)
+
+
+def check_layout(where: str, table: dict, fields: list[dict]) -> dict:
+    """The stored layout of a version 1 structure: packed or not, and the
+    slot order (field positions, -1 for a retired boolean slot) when given."""
+    packed = table.get("packed", False)
+    if not isinstance(packed, bool):
+        fail(where, "packed is true or false")
+    if packed:
+        for fd in fields:
+            if fd["type"].replace(" ", "") == "bool" or fd["type"].replace(" ", "").startswith("optional<"):
+                fail(where, f"a packed structure has no flag bits: field '{fd['name']}'")
+    slots = None
+    if "stored" in table:
+        order = table["stored"]
+        if packed:
+            fail(where, "a packed structure has no slot order")
+        names = [fd["name"] for fd in fields]
+        if not isinstance(order, list) or not all(isinstance(x, str) for x in order):
+            fail(where, "stored must be a list of field names")
+        given = [x for x in order if x != RETIRED_SLOT]
+        if sorted(given) != sorted(names) or len(set(given)) != len(given):
+            fail(where, "stored must name every field once")
+        slots = [-1 if x == RETIRED_SLOT else names.index(x) for x in order]
+    return {"packed": packed, "slots": slots}
+
+
+def struct_layout_lines(schema: "Schema", name: str) -> list[str]:
+    layout = schema.layouts.get(name)
+    if not layout or layout["slots"] is None:
+        return []
+    return [f"const std::int16_t s_{name}_stored[] = {{{', '.join(map(str, layout['slots']))}}};"]
+
+
+def struct_layout_tail(schema: "Schema", name: str) -> str:
+    """The StructDesc members after the lifecycle functions: packed, stored."""
+    layout = schema.layouts.get(name)
+    if not layout or (not layout["packed"] and layout["slots"] is None):
+        return ""
+    stored = f"s_{name}_stored" if layout["slots"] is not None else "{}"
+    return f", {'true' if layout['packed'] else 'false'}, {stored}"
 
 
 def write_if_changed(path: str, text: str) -> None:

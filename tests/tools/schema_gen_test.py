@@ -268,6 +268,31 @@ fields = [
 ]
 """
 
+V1_EVENTS = """
+id_slots = 8
+[[category]]
+name = "Store"
+id = 1
+events = [{ event = "Fault", id = 3, level = "Error", name = "store.fault", description = "A fault" }]
+"""
+V1_METRICS = """
+metrics = [{ name = "user.count" }, { name = "store.faults", counts = "store.fault" }]
+"""
+V1_LAYOUTS = """
+[struct.Basic]
+packed = true
+fields = [
+  { name = "name", type = "metric", default = "store.faults" },
+  { name = "urls", type = "event", default = "store.fault" },
+]
+[struct.Beta]
+stored = ["urls", "-", "name"]
+fields = [
+  { name = "name", type = "string", check = { max_len = 4 } },
+  { name = "urls", type = "items<Basic>", default = [{ name = "user.count" }, { urls = "store.fault" }] },
+]
+"""
+
 
 class SchemaGenV1Test(unittest.TestCase):
     """Version 1: 16-bit flag words, appended kind numbers, no revisions,
@@ -435,6 +460,39 @@ class SchemaGenV1Test(unittest.TestCase):
         self.refuses('[union.Auth]\nvariants = [{ name = "A", reads_as = "B" }, { name = "B", reads_as = "A" }]\n',
                      "which is no variant of its own")
         self.refuses('[union.Auth]\nvariants = [{ name = "A", reads_as = "C" }]\n', "which is no variant of its own")
+
+    def test_metric_fields_stored_layouts_and_named_defaults(self):
+        self.write("events.toml", V1_EVENTS)
+        self.write("metrics.toml", V1_METRICS)
+        self.write("k.toml", V1_LAYOUTS)
+        self.generate()
+        with open(os.path.join(self.out, "schema", "k.h")) as f:
+            header = f.read()
+        self.assertIn("std::uint16_t name = 1;", header)  # the metric store.faults
+        self.assertIn("std::uint16_t urls = 3;", header)  # the event store.fault
+        self.assertIn("std::vector<Item<Basic>> urls{{0, {.name = 0}}, {1, {.urls = 3}}};", header)
+        desc = read_descriptors(self.out)
+        self.assertIn("TypeCode::Metric", desc)
+        self.assertIn("const std::int16_t s_Beta_stored[] = {1, -1, 0};", desc)
+        self.assertIn("= Basic(); }, true, {}};", desc)
+        self.assertIn("= Beta(); }, false, s_Beta_stored};", desc)
+        self.assertIn("0, 4, false}", desc)  # the text bound after the other checks
+
+    def test_refuses_bad_layouts_and_named_defaults(self):
+        self.write("events.toml", V1_EVENTS)
+        self.write("metrics.toml", V1_METRICS)
+        self.refuses('[struct.Beta]\npacked = true\nfields = [{ name = "name", type = "optional<u64>" }]\n',
+                     "a packed structure has no flag bits")
+        self.refuses('[struct.Beta]\nstored = ["name", "-"]\n'
+                     'fields = [{ name = "name", type = "u64" }, { name = "urls", type = "u64" }]\n',
+                     "stored must name every field once")
+        self.refuses('[struct.Beta]\npacked = true\nstored = ["name"]\nfields = [{ name = "name", type = "u64" }]\n',
+                     "a packed structure has no slot order")
+        self.refuses('[struct.Beta]\nfields = [{ name = "name", type = "metric", default = "user.counts" }]\n',
+                     "does not fit")
+        self.refuses('[struct.Beta]\nfields = [{ name = "name", type = "event", default = 3 }]\n', "does not fit")
+        self.refuses('[struct.Beta]\nfields = [{ name = "name", type = "u64", check = { max_len = 3 } }]\n',
+                     "max_len needs a text")
 
     def test_version_0_16_refuses_version_1_tables(self):
         self.write("k.toml", "")

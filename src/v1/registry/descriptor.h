@@ -45,6 +45,7 @@ enum class TypeCode : std::uint8_t {
   Event,     // std::uint16_t: the code of a v1::trc::EventType
   Blob,      // types::BlobHash
   Socket,    // types::SocketAddr
+  Metric,    // std::uint16_t: the index of a v1::trc::MetricType
   Enum,      // std::uint16_t position
   Struct,    // generated struct
   Union,     // generated struct with `variant` and one body per variant
@@ -108,6 +109,13 @@ struct StructDesc {
   // the holding field's default preset, so absent members take the
   // structure's own defaults.
   void (*reset)(void*);
+  // The stored body is the fields' values one after the other: no length,
+  // counts or flags (no boolean or optional field).
+  bool packed = false;
+  // The stored slot order when it differs from the declaration order: a
+  // field position per slot, or -1 for a retired boolean slot (a flag bit
+  // written clear and ignored when read). Empty: declaration order.
+  std::span<const std::int16_t> stored = {};
 };
 
 struct VariantDesc {

@@ -6,7 +6,7 @@
 //             | optional    -- its flag bit says present; the value when set
 //             | value
 //   union    := variant: varint, struct when the variant has a body
-//   value    := u64 | id | enum | event: varint      i64: varint of zigzag
+//   value    := u64 | id | enum | event | metric: varint   i64: varint of zigzag
 //             | f64: u64-le of the bits              datetime: u64-le seconds
 //             | duration: varint milliseconds        string: varint length, UTF-8
 //             | ip | ipmask | socket | blob: as pickle/writer.h lays them out
@@ -15,15 +15,21 @@
 //   nested optional (not a field) := 0x01 | 0x03 value   -- varint 0 or 1
 //   nested bool (not a field)     := varint 0 or 1
 //
-// Flag bits are numbered in declaration order over the boolean and optional
-// fields. A reader takes field k only while k is below the stored field
-// count (later fields keep their defaults) and skips fields it does not know.
+//   packed struct := field value*   -- no length, counts or flags
+//
+// Slots are the fields in declaration order unless the structure gives its
+// own order, which may hold retired boolean slots (a flag bit written clear
+// and never read). Flag bits are numbered in slot order over the boolean and
+// optional fields and the retired slots. A reader takes slot k only while k
+// is below the stored field count (later fields keep their defaults) and
+// skips slots it does not know.
 #include <memory>
 
 #include "generic/registry/codec_walk.h"
 #include "generic/registry/types/datetime.h"
 #include "v1/registry/engine.h"
 #include "v1/trc/event_type.h"
+#include "v1/trc/metric.h"
 
 namespace v1::registry::engine {
 
@@ -38,14 +44,36 @@ using walk::mut;
 
 bool takes_bit(const desc::TypeDesc& t) { return t.code == TypeCode::Bool || t.code == TypeCode::Optional; }
 
+// The slots of a structure's stored body: its fields in declaration order, or
+// in the order the structure gives, where a retired boolean slot has no field.
+struct Slots {
+  const desc::StructDesc& s;
+  std::size_t size() const { return s.stored.empty() ? s.fields.size() : s.stored.size(); }
+  // The field of slot k, or nullptr for a retired boolean slot.
+  const desc::FieldDesc* field(std::size_t k) const {
+    if (s.stored.empty()) return &s.fields[k];
+    return s.stored[k] < 0 ? nullptr : &s.fields[static_cast<std::size_t>(s.stored[k])];
+  }
+};
+
 void encode_struct(const desc::StructDesc& s, const void* v, pickle::Writer& w) {
+  if (s.packed) {
+    for (const auto& f : s.fields) encode(*f.type, f.addr(mut(v)), w);
+    return;
+  }
+  const Slots slots{s};
   std::uint64_t bits = 0;
-  for (const auto& f : s.fields) bits += takes_bit(*f.type);
-  const auto mark = pickle::open_body(w, s.fields.size(), bits);
+  for (std::size_t k = 0; k < slots.size(); ++k) bits += !slots.field(k) || takes_bit(*slots.field(k)->type);
+  const auto mark = pickle::open_body(w, slots.size(), bits);
   std::uint64_t bit = 0;
-  for (const auto& f : s.fields) {
-    const void* fv = f.addr(mut(v));
-    const auto& t = *f.type;
+  for (std::size_t k = 0; k < slots.size(); ++k) {
+    const auto* f = slots.field(k);
+    if (!f) {
+      ++bit;  // a retired boolean: always written clear
+      continue;
+    }
+    const void* fv = f->addr(mut(v));
+    const auto& t = *f->type;
     if (t.code == TypeCode::Bool) {
       if (as<bool>(fv)) pickle::set_flag(w, mark, bit);
       ++bit;
@@ -63,16 +91,26 @@ void encode_struct(const desc::StructDesc& s, const void* v, pickle::Writer& w) 
 }
 
 bool decode_struct(const desc::StructDesc& s, void* v, pickle::Reader& r, const DecodeContext& ctx) {
+  if (s.packed) {
+    for (const auto& f : s.fields)
+      if (!decode(*f.type, f.addr(v), r, ctx)) return false;
+    return true;
+  }
   auto body = r.enter_body();
   if (!body) return false;
+  const Slots slots{s};
   std::uint64_t bit = 0;
-  for (std::size_t k = 0; k < s.fields.size(); ++k) {
-    const auto& f = s.fields[k];
-    void* fv = f.addr(v);
-    const auto& t = *f.type;
+  for (std::size_t k = 0; k < slots.size(); ++k) {
+    const auto* f = slots.field(k);
+    if (!f) {
+      ++bit;  // a retired boolean: its bit is not looked at
+      continue;
+    }
+    void* fv = f->addr(v);
+    const auto& t = *f->type;
     const bool stored = body->has_field(k);
     if (!stored) {
-      if (f.flags & desc::kFieldDefaultNow) as<types::UTCDateTime>(fv) = ctx.now;
+      if (f->flags & desc::kFieldDefaultNow) as<types::UTCDateTime>(fv) = ctx.now;
       bit += takes_bit(t);
       continue;
     }
@@ -118,6 +156,7 @@ void encode(const desc::TypeDesc& t, const void* v, pickle::Writer& w) {
     case TypeCode::Socket: pickle::write_socket_addr(as<types::SocketAddr>(v), w); return;
     case TypeCode::Blob: pickle::write_blob_hash(as<types::BlobHash>(v), w); return;
     case TypeCode::Event:
+    case TypeCode::Metric:
     case TypeCode::Enum: pickle::write_varint(as<std::uint16_t>(v), w); return;
     case TypeCode::Struct: encode_struct(*t.structure, v, w); return;
     case TypeCode::Union: {
@@ -172,6 +211,7 @@ bool decode(const desc::TypeDesc& t, void* v, pickle::Reader& r, const DecodeCon
       as<std::uint16_t>(v) = *code;
       return true;
     }
+    case TypeCode::Metric: return put(r.read_index(v1::trc::MetricType::kCount), v);
     case TypeCode::Enum: {
       // A number without a name is corrupt, unless it reads as a value.
       auto i = r.read_index(t.enumeration->values.size());

@@ -12,6 +12,7 @@
 #include "v1/registry/engine.h"
 #include "v1/registry/types/text_forms.h"
 #include "v1/trc/event_type.h"
+#include "v1/trc/metric.h"
 #include "v1/types/id.h"
 
 namespace v1::registry::engine {
@@ -59,10 +60,15 @@ std::expected<std::uint16_t, ReadError> variant_of(const desc::UnionDesc& u, con
     return std::unexpected(ReadError::unknown_variant(name, names));
   }
   if ((u.tag_index || ctx.buffered) && tag.is_number_unsigned()) {
+    // A position among the variants JSON names: those only older stored
+    // values hold are not counted.
+    std::vector<std::uint16_t> named;
+    for (std::size_t i = 0; i < n; ++i)
+      if (u.variants[i].reads_as < 0) named.push_back(static_cast<std::uint16_t>(i));
     const auto i = tag.get<std::uint64_t>();
-    if (i >= n || u.variants[i].reads_as >= 0)
-      return std::unexpected(ReadError::invalid_value(tag, "variant index 0 <= i < " + std::to_string(n)));
-    return static_cast<std::uint16_t>(i);
+    if (i >= named.size())
+      return std::unexpected(ReadError::invalid_value(tag, "variant index 0 <= i < " + std::to_string(named.size())));
+    return named[i];
   }
   return std::unexpected(ReadError::invalid_type(tag, "variant identifier"));
 }
@@ -203,7 +209,8 @@ Result read_json(const desc::TypeDesc& t, const Json& json, void* value, const R
       return std::nullopt;
     case TypeCode::Id: return read_id(json, as<std::uint64_t>(value));
     case TypeCode::DateTime: {
-      if (!json.is_string()) return ReadError::invalid_type(json, "a string");
+      // Read as a borrowed text, as the ids are.
+      if (!json.is_string()) return ReadError::invalid_type(json, "a borrowed string");
       auto t2 = types::parse_datetime(json.get_ref<const std::string&>());
       if (!t2) return ReadError::custom("invalid DateTime");
       as<types::UTCDateTime>(value) = *t2;
@@ -258,10 +265,18 @@ Result read_json(const desc::TypeDesc& t, const Json& json, void* value, const R
     case TypeCode::Items: return read_items(t, json, value, ctx);
     case TypeCode::Map: return walk::read_map(t, json, value, ctx, read_json);
     case TypeCode::Event: {
-      if (!json.is_string()) return ReadError::invalid_type(json, "variant identifier");
+      if (!json.is_string()) return ReadError::invalid_type(json, "a borrowed string");
       auto event = v1::trc::EventType::try_parse(json.get_ref<const std::string&>());
       if (!event) return ReadError::unknown_variant(json.get_ref<const std::string&>(), {});
       as<std::uint16_t>(value) = event->code();
+      return std::nullopt;
+    }
+    case TypeCode::Metric: {
+      // The dotted name, exact bytes.
+      if (!json.is_string()) return ReadError::invalid_type(json, "a borrowed string");
+      auto metric = v1::trc::MetricType::try_parse(json.get_ref<const std::string&>());
+      if (!metric) return ReadError::unknown_variant(json.get_ref<const std::string&>(), {});
+      as<std::uint16_t>(value) = metric->index();
       return std::nullopt;
     }
     case TypeCode::Socket:

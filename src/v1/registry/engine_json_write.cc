@@ -9,6 +9,7 @@
 #include "v1/registry/engine.h"
 #include "v1/registry/types/text_forms.h"
 #include "v1/trc/event_type.h"
+#include "v1/trc/metric.h"
 #include "v1/types/id.h"
 
 namespace v1::registry::engine {
@@ -86,6 +87,10 @@ Json write_json(const desc::TypeDesc& t, const void* v) {
       // The dotted name of the event type.
       auto event = v1::trc::EventType::from_code(as<std::uint16_t>(v));
       return event ? Json(std::string(event->name())) : Json(nullptr);
+    }
+    case TypeCode::Metric: {
+      auto metric = v1::trc::MetricType::from_index(as<std::uint16_t>(v));
+      return metric ? Json(std::string(metric->name())) : Json(nullptr);
     }
     case TypeCode::Socket:
     case TypeCode::Blob: break;

@@ -26,6 +26,7 @@ IndexValue value_of(const desc::TypeDesc& t, const void* v) {
     case TypeCode::DateTime:
       return IndexValue::u64(static_cast<std::uint64_t>(*static_cast<const types::UTCDateTime*>(v)));
     case TypeCode::Event:
+    case TypeCode::Metric:
     case TypeCode::Enum: return IndexValue::u16(*static_cast<const std::uint16_t*>(v));
     case TypeCode::IpMask:
       return IndexValue::bytes(types::ip_mask_index_bytes(*static_cast<const types::IpAddrOrMask*>(v)));

@@ -5,6 +5,7 @@
 // `[kind.Name]`) in namespace v1::registry::hooks; its definition goes here.
 #include "v1/registry/descriptor.h"
 #include "v1/registry/schema/account.h"
+#include "v1/registry/schema/mailing_list.h"
 
 namespace v1::registry::hooks {
 
@@ -42,6 +43,41 @@ void account_index_keys(const void* record, IndexKeySet& keys) {
   } else {
     account_common(account.group, 1, keys);
   }
+}
+
+}  // namespace v1::registry::hooks
+
+// ---- Mailing lists and in-memory lookup keys.
+
+namespace v1::registry::hooks {
+
+namespace {
+
+constexpr Property kNamespace{492};
+
+}  // namespace
+
+// MailingList: its own address and its aliases' as global keys, as for an
+// account.
+void mailing_list_index_keys(const void* record, IndexKeySet& keys) {
+  const auto& list = *static_cast<const schema::MailingList*>(record);
+  keys.insert(email_key(list.name, list.domainId));
+  for (const auto& alias : list.aliases) keys.insert(email_key(alias.value.name, alias.value.domainId));
+}
+
+// MemoryLookupKey and MemoryLookupKeyValue: the pair (namespace, key) is a
+// unique key of the table.
+template <class Entry>
+void memory_lookup_keys(const Entry& entry, IndexKeySet& keys) {
+  keys.insert(IndexEntry::primary_key(kNamespace, IndexValue::text(entry.namespace_), IndexValue::text(entry.key), true));
+}
+
+void memory_lookup_key_index_keys(const void* record, IndexKeySet& keys) {
+  memory_lookup_keys(*static_cast<const schema::MemoryLookupKey*>(record), keys);
+}
+
+void memory_lookup_key_value_index_keys(const void* record, IndexKeySet& keys) {
+  memory_lookup_keys(*static_cast<const schema::MemoryLookupKeyValue*>(record), keys);
 }
 
 }  // namespace v1::registry::hooks

@@ -40,6 +40,7 @@ inline void fill_sample(const desc::TypeDesc& t, void* v, unsigned& seed) {
         *static_cast<std::uint16_t*>(value) = all[n % all.size()].code();
         return;
       }
+      case TypeCode::Metric: *static_cast<std::uint16_t*>(value) = static_cast<std::uint16_t>(398 - n % 372); return;
       case TypeCode::Enum: {
         // Near the end of the list, and different for neighbouring elements.
         const auto& vals = type.enumeration->values;
