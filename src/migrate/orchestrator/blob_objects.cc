@@ -21,7 +21,7 @@ std::optional<std::array<uint8_t, 32>> blob_reference(const ObjectEntry& entry, 
   if (!blob_kind(entry.key.name)) return std::nullopt;
   // Both registries read a record: kind name, id and JSON form.
   const model::RegistryObject record{entry.key.name, entry.key.id, entry.value};
-  return reverse ? blob_check::v016_record_blob(record) : v1::registry::json::object_blob_hash(record);
+  return reverse ? blob_check::v016_record_blob(record) : v1::registry::json::object_blob_hash(record.kind, record.body);
 }
 
 std::pair<std::vector<ObjectEntry>, std::vector<ObjectEntry>> split_blob_objects(std::vector<ObjectEntry> objects,

@@ -54,25 +54,23 @@ void missing_fields(const Json& input, const Json& canonical, std::string& path,
   }
 }
 
-model::Error rollback_setting_error(ObjectType kind, const ReadError& error) {
-  return model::Error(model::ErrorClass::Fatal, "cannot read the " + std::string(kind.as_str()) +
-                                                    " setting of the rollback target: " + error.text());
+CanonicalError rollback_setting_error(ObjectType kind, const ReadError& error) {
+  return CanonicalError::fatal("cannot read the " + std::string(kind.as_str()) +
+                               " setting of the rollback target: " + error.text());
 }
 
 }  // namespace json
 
-std::expected<Json, model::Error> canonicalize_json(std::string_view object, std::optional<std::uint64_t> id,
+std::expected<Json, CanonicalError> canonicalize_json(std::string_view object, std::optional<std::uint64_t> id,
                                                     const Json& value) {
   auto kind = ObjectType::parse(strip_kind_prefix(object));
   if (!kind) {
-    return std::unexpected(model::Error(model::ErrorClass::Fatal,
-                                        "unknown v0.16 registry object " + std::string(object)));
+    return std::unexpected(CanonicalError::fatal("unknown v0.16 registry object " + std::string(object)));
   }
   std::string name(object);
   if (id) name += "/" + std::to_string(*id);
   auto invalid = [&](std::string_view what, std::string_view detail) {
-    return model::Error(model::ErrorClass::Account,
-                        "invalid v0.16 data: " + name + std::string(what) + std::string(detail));
+    return CanonicalError::account("invalid v0.16 data: " + name + std::string(what) + std::string(detail));
   };
   auto typed = json::deserialize_object(*kind, value);
   if (!typed) return std::unexpected(invalid(": not a valid v0.16 object: ", typed.error().text()));

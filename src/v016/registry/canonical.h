@@ -11,11 +11,13 @@
 #include <string_view>
 #include <vector>
 
-#include "model/error.h"
+#include "generic/registry/canonical_error.h"
 #include "platform/json/json_fwd.h"
 #include "v016/registry/object.h"
 
 namespace v016::registry {
+
+using generic::registry::CanonicalError;
 
 namespace json {
 
@@ -28,15 +30,15 @@ void missing_fields(const platform::json::Json& input, const platform::json::Jso
                     std::vector<std::string>& listing);
 
 // "cannot read the <kind> setting of the rollback target: <read error>",
-// class fatal error.
-model::Error rollback_setting_error(ObjectType kind, const ReadError& error);
+// a fatal error.
+CanonicalError rollback_setting_error(ObjectType kind, const ReadError& error);
 
 // In a list of settings records (each with `id`, an optional number;
 // `object`, the kind name with or without "x:"; and `value`, the JSON
 // value), finds the first record without id whose name is `kind`'s and reads
 // it. Nothing when there is none; later records are never looked at.
 template <class Records>
-std::expected<std::optional<Object>, model::Error> find_object(const Records& list, ObjectType kind) {
+std::expected<std::optional<Object>, CanonicalError> find_object(const Records& list, ObjectType kind) {
   const std::string_view name = kind.as_str();
   for (const auto& record : list) {
     if (record.id) continue;
@@ -57,7 +59,7 @@ std::expected<std::optional<Object>, model::Error> find_object(const Records& li
 //   fatal error    "unknown v0.16 registry object <name as given>"
 //   account error  "invalid v0.16 data: <name>[/<id>]: not a valid v0.16 object: <read error>"
 //   account error  "invalid v0.16 data: <name>[/<id>]: v0.16 does not know the fields <paths>"
-std::expected<platform::json::Json, model::Error> canonicalize_json(std::string_view object,
+std::expected<platform::json::Json, CanonicalError> canonicalize_json(std::string_view object,
                                                                     std::optional<std::uint64_t> id,
                                                                     const platform::json::Json& value);
 

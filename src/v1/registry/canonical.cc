@@ -7,14 +7,14 @@ namespace v1::registry::json {
 namespace {
 
 // The record's name, and "/" and its id when it has one.
-std::string designation(const model::RegistryObject& record) {
+std::string designation(const Record& record) {
   std::string out = record.kind;
   if (record.id) out += "/" + std::to_string(*record.id);
   return out;
 }
 
-model::Error invalid_v1_data(std::string text) {
-  return model::Error(model::ErrorClass::Account, "invalid v1 data: " + text);
+CanonicalError invalid_v1_data(std::string text) {
+  return CanonicalError::account("invalid v1 data: " + text);
 }
 
 // The `blobId` field of a structure, when it has one.
@@ -30,13 +30,13 @@ std::optional<ObjectType> resolve_kind(std::string_view name) {
   return ObjectType::parse(strip_kind_prefix(name));
 }
 
-std::expected<model::RegistryObject, model::Error> canonicalize_object(model::RegistryObject record) {
+std::expected<Record, CanonicalError> canonicalize_object(Record record) {
   auto kind = resolve_kind(record.kind);
-  if (!kind) return std::unexpected(model::Error::fatal("unknown v1 registry object " + record.kind));
+  if (!kind) return std::unexpected(CanonicalError::fatal("unknown v1 registry object " + record.kind));
   auto object = deserialize_object(*kind, record.body);
   if (!object)
     return std::unexpected(invalid_v1_data(designation(record) + ": not a valid v1 object: " + object.error().text()));
-  model::RegistryObject out;
+  Record out;
   out.kind = "x:" + std::string(kind->as_str());
   out.id = record.id;
   if (const auto hook = object->descriptor().derived_id) {
@@ -46,10 +46,10 @@ std::expected<model::RegistryObject, model::Error> canonicalize_object(model::Re
   return out;
 }
 
-std::optional<std::array<std::uint8_t, 32>> object_blob_hash(const model::RegistryObject& record) {
-  auto kind = resolve_kind(record.kind);
+std::optional<std::array<std::uint8_t, 32>> object_blob_hash(std::string_view kind_name, const platform::json::Json& body) {
+  auto kind = resolve_kind(kind_name);
   if (!kind || (kind->as_str() != "ArchivedItem" && kind->as_str() != "SpamTrainingSample")) return std::nullopt;
-  auto object = deserialize_object(*kind, record.body);
+  auto object = deserialize_object(*kind, body);
   if (!object) return std::nullopt;
   const desc::TypeDesc& t = *object->descriptor().type;
   void* record_ptr = object->record();

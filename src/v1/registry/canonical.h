@@ -8,11 +8,24 @@
 #include <expected>
 #include <optional>
 
-#include "model/error.h"
-#include "model/source_types.h"
+#include <string>
+#include <string_view>
+
+#include "generic/registry/canonical_error.h"
+#include "platform/json/json.h"
 #include "v1/registry/object.h"
 
 namespace v1::registry::json {
+
+using generic::registry::CanonicalError;
+
+// A settings record as both registries list it: the kind name (bare or with
+// "x:"), the id when it has one, and the JSON value.
+struct Record {
+  std::string kind;
+  std::optional<std::uint64_t> id;
+  platform::json::Json body;
+};
 
 // The kind a record's name names: one leading "x:" dropped, the rest an
 // exact kind name.
@@ -23,11 +36,11 @@ std::optional<ObjectType> resolve_kind(std::string_view name);
 // takes that id), the value is the kind writer's JSON. Failures: "unknown v1
 // registry object <name>" (fatal), "invalid v1 data: <designation>: not a
 // valid v1 object: <reader message>" (account error).
-std::expected<model::RegistryObject, model::Error> canonicalize_object(model::RegistryObject record);
+std::expected<Record, CanonicalError> canonicalize_object(Record record);
 
 // The hash of the blob that an ArchivedItem or SpamTrainingSample record
-// names in its `blobId`; nothing for every other record, for a name that is
-// no kind and for a value that does not read.
-std::optional<std::array<std::uint8_t, 32>> object_blob_hash(const model::RegistryObject& record);
+// (kind name and JSON value) names in its `blobId`; nothing for every other
+// record, for a name that is no kind and for a value that does not read.
+std::optional<std::array<std::uint8_t, 32>> object_blob_hash(std::string_view kind, const platform::json::Json& body);
 
 }  // namespace v1::registry::json

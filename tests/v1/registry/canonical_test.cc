@@ -8,9 +8,11 @@ namespace {
 
 using platform::json::Json;
 
-model::RegistryObject record(std::string kind, std::optional<std::uint64_t> id, const char* json) {
-  return model::RegistryObject{std::move(kind), id, Json::parse(json)};
+Record record(std::string kind, std::optional<std::uint64_t> id, const char* json) {
+  return Record{std::move(kind), id, Json::parse(json)};
 }
+
+std::optional<std::array<std::uint8_t, 32>> blob_hash_of(const Record& r) { return object_blob_hash(r.kind, r.body); }
 
 TEST(CanonicalTest, NameGetsThePrefixAndValueEveryField) {
   auto bare = canonicalize_object(record("AddressBook", 7, R"({"maxContacts": 3, "unknown": 1})"));
@@ -31,7 +33,7 @@ TEST(CanonicalTest, NameGetsThePrefixAndValueEveryField) {
 TEST(CanonicalTest, Failures) {
   auto unknown = canonicalize_object(record("x:Nothing", 5, "{}"));
   ASSERT_FALSE(unknown);
-  EXPECT_EQ(unknown.error().error_class(), model::ErrorClass::Fatal);
+  EXPECT_EQ(unknown.error().error_class(), CanonicalError::Class::Fatal);
   EXPECT_EQ(unknown.error().message(), "unknown v1 registry object x:Nothing");
   for (const char* name : {"x:", "X:AddressBook", "x:x:AddressBook", "addressbook"}) {
     auto r = canonicalize_object(record(name, std::nullopt, "{}"));
@@ -40,7 +42,7 @@ TEST(CanonicalTest, Failures) {
   }
   auto bad = canonicalize_object(record("x:AcmeProvider", 5, R"({"memberTenantId": "B"})"));
   ASSERT_FALSE(bad);
-  EXPECT_EQ(bad.error().error_class(), model::ErrorClass::Account);
+  EXPECT_EQ(bad.error().error_class(), CanonicalError::Class::Account);
   EXPECT_EQ(bad.error().message(), "invalid v1 data: x:AcmeProvider/5: not a valid v1 object: invalid JMAP ID");
   auto bad_no_id = canonicalize_object(record("AcmeProvider", std::nullopt, R"({"memberTenantId": ""})"));
   ASSERT_FALSE(bad_no_id);
@@ -48,9 +50,9 @@ TEST(CanonicalTest, Failures) {
 }
 
 TEST(CanonicalTest, BlobHashOnlyForKindsThatReferToBlobs) {
-  EXPECT_FALSE(object_blob_hash(record("x:AddressBook", 1, "{}")));
-  EXPECT_FALSE(object_blob_hash(record("Domain", 1, "5")));
-  EXPECT_FALSE(object_blob_hash(record("x:x:ArchivedItem", 1, "{}")));
+  EXPECT_FALSE(blob_hash_of(record("x:AddressBook", 1, "{}")));
+  EXPECT_FALSE(blob_hash_of(record("Domain", 1, "5")));
+  EXPECT_FALSE(blob_hash_of(record("x:x:ArchivedItem", 1, "{}")));
 }
 
 }  // namespace
