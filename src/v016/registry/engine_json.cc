@@ -12,6 +12,8 @@
 #include "platform/json/json.h"
 #include "v016/registry/engine.h"
 #include "v016/trc/event_type.h"
+#include "v016/trc/key.h"
+#include "v016/types/blob_id.h"
 #include "v016/types/id.h"
 
 namespace v016::registry::engine {
@@ -281,14 +283,36 @@ std::optional<ReadError> read_json(const desc::TypeDesc& t, const Json& json, vo
       return std::nullopt;
     }
     case TypeCode::Event: {
-      if (!json.is_string()) return ReadError::invalid_type(json, "variant identifier");
+      if (!json.is_string()) return ReadError::invalid_type(json, kBorrowedString);
       auto event = v016::trc::EventType::try_parse(json.get_ref<const std::string&>());
       if (!event) return ReadError::unknown_variant(json.get_ref<const std::string&>(), {});
       as<std::uint16_t>(v) = event->code();
       return std::nullopt;
     }
-    case TypeCode::Struct: return read_struct(*t.structure, json, v, ctx, false);
-    case TypeCode::Union: return read_union(*t.union_, json, v, ctx);
+    case TypeCode::TraceKey: {
+      if (!json.is_string()) return ReadError::invalid_type(json, kBorrowedString);
+      auto key = v016::trc::try_parse_key(json.get_ref<const std::string&>());
+      if (!key) return ReadError::unknown_variant(json.get_ref<const std::string&>(), {});
+      as<std::uint16_t>(v) = static_cast<std::uint16_t>(*key);
+      return std::nullopt;
+    }
+    case TypeCode::Blob: {
+      if (!json.is_string()) return ReadError::invalid_type(json, kBorrowedString);
+      auto blob = v016::types::BlobId::from_base32(json.get_ref<const std::string&>());
+      if (!blob) return ReadError::custom("invalid BlobId");
+      as<v016::types::BlobId>(v) = std::move(*blob);
+      return std::nullopt;
+    }
+    case TypeCode::Struct:
+    case TypeCode::Union: {
+      // Each structure or union is one level; types that hold lists of
+      // themselves could otherwise nest past any stack.
+      if (ctx.depth >= kMaxNesting) return ReadError::custom("recursion limit exceeded");
+      ReadContext inner = ctx;
+      ++inner.depth;
+      if (t.code == TypeCode::Struct) return read_struct(*t.structure, json, v, inner, false);
+      return read_union(*t.union_, json, v, inner);
+    }
     case TypeCode::Optional:
       if (json.is_null()) {
         t.optional->reset(v);
