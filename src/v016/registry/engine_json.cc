@@ -127,6 +127,20 @@ Result read_set_key(const desc::TypeDesc& t, const std::string& key, void* out) 
       as<std::uint64_t>(out) = *id;
       return std::nullopt;
     }
+    case TypeCode::U64: {
+      // A decimal number, optionally after "+".
+      std::string_view digits(key);
+      if (!digits.empty() && digits[0] == '+') digits.remove_prefix(1);
+      if (digits.empty()) return bad_key(key);
+      std::uint64_t n = 0;
+      for (char c : digits) {
+        const auto d = static_cast<std::uint64_t>(c - '0');
+        if (c < '0' || c > '9' || n > (std::numeric_limits<std::uint64_t>::max() - d) / 10) return bad_key(key);
+        n = n * 10 + d;
+      }
+      as<std::uint64_t>(out) = n;
+      return std::nullopt;
+    }
     case TypeCode::Enum: {
       const int i = t.enumeration->find(key);
       if (i < 0) return bad_key(key);
@@ -153,7 +167,8 @@ Result read_set_key(const desc::TypeDesc& t, const std::string& key, void* out) 
 bool same_element(const desc::TypeDesc& t, void* a, void* b) {
   switch (t.code) {
     case TypeCode::String: return as<std::string>(a) == as<std::string>(b);
-    case TypeCode::Id: return as<std::uint64_t>(a) == as<std::uint64_t>(b);
+    case TypeCode::Id:
+    case TypeCode::U64: return as<std::uint64_t>(a) == as<std::uint64_t>(b);
     case TypeCode::Enum:
     case TypeCode::Event: return as<std::uint16_t>(a) == as<std::uint16_t>(b);
     case TypeCode::IpMask: return as<types::IpAddrOrMask>(a) == as<types::IpAddrOrMask>(b);
