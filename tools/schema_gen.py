@@ -47,8 +47,10 @@ version 1, a structure field: a table { field = value, ... } of some of the
 structure's plain field values. A value read replaces such a preset whole.
 Key rules (keys = [...]): words[:property], unique, unique_global, index,
 ref:Kind, tenant.
-Checks: required (bool), min_len (int), not_max (bool), not_any_ipv4 (bool),
-min_value and max_value (int; numbers and durations in milliseconds),
+Checks: required (bool; texts, ids and blob ids, also as the elements of
+lists and sets and the values of maps), min_len (int), not_max (bool),
+not_any_ipv4 (bool; networks, or an address, where the IPv4 address 0.0.0.0
+is Invalid), min_value and max_value (int; numbers and durations in milliseconds),
 min_millis (int; a shorter duration gives Invalid with its milliseconds, then
 MinValue).
 Enumerations may leave numbers unassigned ("" in values) when they name the
