@@ -49,10 +49,29 @@ Result read_struct_array(const desc::StructDesc& s, const Json& arr, std::size_t
   return walk::read_struct_array(s, arr, first, value, ctx, union_body, read_json);
 }
 
+// Date-times that default to the time of reading take it throughout the
+// record, in the structures and union bodies of fields the JSON leaves out
+// too (the walk sets only the not given fields of the structure it reads).
+// Fields the JSON gives are read over these values.
+void preset_times(const desc::StructDesc& s, void* value, types::UtcDateTime now) {
+  for (const auto& f : s.fields) {
+    void* fv = f.addr(value);
+    if (f.flags & desc::kFieldDefaultNow) {
+      as<types::UtcDateTime>(fv) = now;
+    } else if (f.type->code == TypeCode::Struct) {
+      preset_times(*f.type->structure, fv, now);
+    } else if (f.type->code == TypeCode::Union) {
+      const auto& variant = f.type->union_->variants[*f.type->union_->tag(fv)];
+      if (variant.body && variant.addr) preset_times(*variant.body, variant.addr(fv), now);
+    }
+  }
+}
+
 Result read_struct(const desc::StructDesc& s, const Json& json, void* value, const ReadContext& ctx,
                    bool union_body) {
+  if (!json.is_array() && !json.is_object()) return ReadError::invalid_type(json, "struct " + std::string(s.name));
+  preset_times(s, value, ctx.now);
   if (json.is_array()) return read_struct_array(s, json, 0, value, ctx, union_body);
-  if (!json.is_object()) return ReadError::invalid_type(json, "struct " + std::string(s.name));
   return walk::read_struct_object(s, json, value, ctx, read_json);
 }
 
