@@ -504,8 +504,10 @@ class Schema:
                 "datetime": d == "now" or (isinstance(d, int) and not isinstance(d, bool)),
                 "string": isinstance(d, str),
                 "id": d == "max" or (isinstance(d, int) and not isinstance(d, bool) and 0 <= d < 2**64),
-                "event": isinstance(d, str) and d in self.event_codes(),
             }.get(s, False)
+            if s == "event":
+                # An event name of the version's vocabulary.
+                ok = isinstance(d, str) and d in self.event_codes()
         elif t[0] == "enum":
             ok = d in self.enums[t[1]]
         if not ok:
@@ -579,7 +581,7 @@ class Schema:
             while inner[0] in ("optional", "list", "set", "map"):
                 inner = inner[2] if inner[0] == "map" else inner[1]
             if not (inner[0] == "scalar" and inner[1] in ("string", "id", "blob")):
-                fail(w, "required needs a text, an id or a blob id")
+                fail(w, "required needs a text or an id, or a blob id")
 
 
 # ---------------------------------------------------------------- C++ output
