@@ -50,9 +50,11 @@ again and a list or numbered list of structures a list of tables (a numbered
 list numbers them 0, 1, ...). A value read replaces such a preset whole.
 Key rules (keys = [...]): words[:property], unique, unique_global, index,
 ref:Kind, tenant.
-Checks: required (bool; on a collection each element, on a map each value),
+Checks: required (bool; texts, ids and blob ids; on a collection each element, on a map
+each value),
 min_len (int; reported after the elements' own findings), not_max (bool),
-not_any_ipv4 (bool; networks and addresses), min_value and max_value (int;
+not_any_ipv4 (bool; networks, or addresses, where the IPv4 address 0.0.0.0
+is Invalid), min_value and max_value (int;
 numbers and durations in milliseconds; version 0.16 also floating-point
 numbers, where a number that is not at most the maximum, not-a-number
 included, exceeds it), min_millis (int; a shorter duration gives Invalid with
@@ -68,6 +70,14 @@ Version 1: unknown_lists_names = true makes the JSON reader's error for a
 name the enumeration does not have list the value names ("unknown variant
 `x`, expected one of `a`, `b`, ..."); without it the error lists none
 ("unknown variant `x`, there are no variants").
+
+Version 0.16 has two more field types: blob (a v016::types::BlobId, read
+from its base-32 text and stored as its 32-byte hash only; `required` refuses
+an all-zero hash) and tracekey (a trace context key, v016::trc::Key, read by
+its exact name and stored as its number). An event field's default is an
+event name. A structure or union may reach itself again, but only through
+the elements of a list<>, set<> or items<>; the engines bound how deeply
+such values nest.
 
 Version 1 differs (PROFILES below): kinds carry 16-bit flag words and no
 revision, `appended = [ids]` in kinds.toml lists kind numbers added after the
@@ -124,6 +134,15 @@ V1_SCALAR_CODE = dict(SCALAR_CODE, blob="Blob", socket="Socket")
 # Version 1: a metric type (v1::trc::MetricType), held as its 16-bit index.
 V1_SCALARS["metric"] = "std::uint16_t"
 V1_SCALAR_CODE["metric"] = "Metric"
+# Version 0.16 only: blob ids (a v016::types::BlobId, stored as its 32-byte
+# hash) and trace context keys (a v016::trc::Key, held and stored as its
+# number).
+V016_SCALARS = dict(SCALARS, blob="BlobId", tracekey="std::uint16_t")
+V016_SCALAR_CODE = dict(SCALAR_CODE, blob="Blob", tracekey="TraceKey")
+# Types a structure may reach itself through: the element storage of these
+# containers lives apart from the structure, so only a pointer-sized member
+# is held by value.
+SELF_REFERENCE_CONTAINERS = ("list", "set", "items")
 CONTAINERS = ("optional", "list", "set", "items", "map")
 CXX_KEYWORDS = {
     "if", "else", "then", "default", "class", "private", "public", "protected", "delete", "new",
@@ -152,8 +171,8 @@ class Profile:
     def __init__(self, version: str):
         self.version = version
         self.v1 = version == "v1"
-        self.scalars = V1_SCALARS if self.v1 else SCALARS
-        self.scalar_code = V1_SCALAR_CODE if self.v1 else SCALAR_CODE
+        self.scalars = V1_SCALARS if self.v1 else V016_SCALARS
+        self.scalar_code = V1_SCALAR_CODE if self.v1 else V016_SCALAR_CODE
         self.field_keys = (FIELD_KEYS - {"since", "secret", "omit_absent"}) if self.v1 else FIELD_KEYS
         self.kinds_keys = {"reserved", "appended", "kinds"} if self.v1 else {"reserved", "kinds"}
         self.kind_row_keys = {"id", "name", "flags"} if self.v1 else {"id", "name", "flags", "revision"}
@@ -271,6 +290,18 @@ class Schema:
         self.kind_rows = kinds
         self.layouts: dict[str, dict] = {}  # version 1: struct name -> stored layout
         self.trc_names = TrcNames()
+        self.schema_dir: str | None = None
+        self.self_reaching: set[str] = set()  # types that reach themselves (order_types)
+        self._event_codes: dict[str, int] | None = None
+
+    def event_codes(self) -> dict[str, int]:
+        """The code of each event name of the version's vocabulary (events.toml
+        beside the schema files), for event defaults."""
+        if self._event_codes is None:
+            path = os.path.join(self.schema_dir or ".", "events.toml")
+            _slots, cats = trc_gen.load_events(path)
+            self._event_codes = {e["name"]: e["id"] for c in cats for e in c["events"]}
+        return self._event_codes
 
     def define(self, where: str, name: str) -> None:
         if not IDENT.match(name):
@@ -283,6 +314,7 @@ class Schema:
 
     def load(self, path: str) -> None:
         where = os.path.basename(path)
+        self.schema_dir = os.path.dirname(path)
         stem = where[:-len(".toml")]
         if not re.match(r"^[a-z][a-z0-9_]*$", stem):
             fail(where, "schema file names are lower case with underscores")
@@ -510,6 +542,9 @@ class Schema:
             }.get(s, False)
             if s in ("event", "metric") and PROFILE.v1:
                 ok = (self.trc_names.event(d) if s == "event" else self.trc_names.metric(d)) is not None
+            elif s == "event":
+                # An event name of the version's vocabulary.
+                ok = isinstance(d, str) and d in self.event_codes()
         elif t[0] == "enum":
             ok = d in self.enums[t[1]]
         if not ok:
@@ -576,7 +611,7 @@ class Schema:
             fail(w, "min_millis needs a duration")
         if ck.get("not_any_ipv4"):
             inner = t[1] if t[0] in ("list", "set") else t
-            if inner not in (("scalar", "ipmask"), ("scalar", "ip")):
+            if inner not in (("scalar", "ipmask"), ("scalar", "ip")) and base not in (("scalar", "ipmask"), ("scalar", "ip")):
                 fail(w, "not_any_ipv4 needs networks or addresses")
         if "max_len" in ck and base != ("scalar", "string"):
             fail(w, "max_len needs a text")
@@ -587,8 +622,8 @@ class Schema:
             while inner[0] in ("optional", "list", "set", "map"):
                 # A map's values are checked, not its keys.
                 inner = inner[2] if inner[0] == "map" else inner[1]
-            if not (inner[0] == "scalar" and inner[1] in ("string", "id")):
-                fail(w, "required needs a text or an id")
+            if not (inner[0] == "scalar" and inner[1] in ("string", "id", "blob")):
+                fail(w, "required needs a text or an id, or a blob id")
 
 
 # ---------------------------------------------------------------- C++ output
@@ -717,7 +752,7 @@ def default_init(schema: Schema, fd) -> str:
         return " = std::int64_t{-9223372036854775807LL - 1}" if d == -(2**63) else f" = {d}LL"
     if s == "f64":
         return f" = {float(d)!r}"
-    if s == "event":
+    if s == "event" and PROFILE.v1:
         return f" = {schema.trc_names.event(d)}"
     if s == "metric":
         return f" = {schema.trc_names.metric(d)}"
@@ -727,35 +762,64 @@ def default_init(schema: Schema, fd) -> str:
         return "{}" if d == "now" else f" = {d}LL"
     if s in ("ip", "ipmask"):
         return ip_init(d, s == "ipmask")
+    if s == "event":
+        return f" = {schema.event_codes()[d]}"
     raise AssertionError(fd)
 
 
+def type_deps(schema: Schema, name: str):
+    """(type, held by value) for each structure or union `name` uses: held
+    inside it, or as elements of a self-reference container."""
+    def walk(t, inside):
+        if t[0] in ("struct", "union"):
+            yield t[1], inside
+        elif t[0] in CONTAINERS:
+            for sub in t[1:]:
+                yield from walk(sub, inside and t[0] not in SELF_REFERENCE_CONTAINERS)
+
+    if name in schema.structs:
+        for fd in schema.structs[name]:
+            yield from walk(fd["_t"], True)
+    else:
+        for v in schema.unions[name]["variants"]:
+            if "body" in v:
+                yield v["body"], True
+
+
 def order_types(schema: Schema) -> list[str]:
-    """Structs and unions in an order where every by-value member comes first."""
+    """Structs and unions in an order where every member held by value comes
+    first, and the element types of lists too unless they reach back to the
+    type (a type reaching itself is declared ahead and completed later)."""
+    names = sorted(list(schema.structs) + list(schema.unions))
+    deps = {n: list(type_deps(schema, n)) for n in names}
+    reach: dict[str, set[str]] = {}
+    for n in names:
+        seen, todo = set(), [n]
+        while todo:
+            for d, _ in deps[todo.pop()]:
+                if d not in seen:
+                    seen.add(d)
+                    todo.append(d)
+        reach[n] = seen
+    schema.self_reaching = {n for n in names if n in reach[n]}
     done: list[str] = []
     state: dict[str, int] = {}
-
-    def deps(name):
-        if name in schema.structs:
-            for fd in schema.structs[name]:
-                yield from schema.named_in(fd["_t"])
-        else:
-            for v in schema.unions[name]["variants"]:
-                if "body" in v:
-                    yield v["body"]
 
     def visit(name):
         if state.get(name) == 2:
             return
         if state.get(name) == 1:
-            fail(schema.origin[name], "structures contain each other")
+            fail(schema.origin[name], "structures contain each other (other than through a list, set or items)")
         state[name] = 1
-        for d in deps(name):
-            visit(d)
+        for d, inside in deps[name]:
+            # Within a group of types that reach each other only the members
+            # held by value order them.
+            if inside or name not in reach[d]:
+                visit(d)
         state[name] = 2
         done.append(name)
 
-    for n in sorted(list(schema.structs) + list(schema.unions)):
+    for n in names:
         visit(n)
     return done
 
@@ -804,6 +868,8 @@ def gen_headers(schema: Schema, ns: str, kind_ids: dict[str, int], stems: list[s
     for stem in stems:
         lines = list(HEADER_TOP)
         lines.append(f'#include "{ns}/registry/{ {"v016": "common_names.h"}.get(ns, "types/values.h") }"')
+        if not PROFILE.v1:
+            lines.append('#include "v016/types/blob_id.h"')
         for d in sorted(deps[stem]):
             lines.append(f'#include "{ns}/registry/schema/{d}.h"')
         lines += [
@@ -817,8 +883,12 @@ def gen_headers(schema: Schema, ns: str, kind_ids: dict[str, int], stems: list[s
             "using types::Item;",
             "using types::UtcDateTime;",
             *(["using types::BlobHash;", "using types::SocketAddr;"] if PROFILE.v1 else []),
+            *([] if PROFILE.v1 else ["using ::v016::types::BlobId;"]),
             "",
         ]
+        # Declared first, so a type may hold a list of one defined after it.
+        own = [n for n in ordered if schema.file_of[n] == stem]
+        lines += [f"struct {n};" for n in own] + ([""] if own else [])
         for name in sorted(n for n in schema.enums if schema.file_of[n] == stem):
             lines.append(f"// Numbers of the enumeration {name}.")
             lines.append(f"namespace {name} {{")
@@ -867,10 +937,16 @@ def gen_headers(schema: Schema, ns: str, kind_ids: dict[str, int], stems: list[s
                 lines.append("      default: return true;")
                 lines.append("    }")
                 lines.append("  }")
+            elif name in schema.self_reaching:
+                # Defaulted below, once the element types are complete.
+                lines.append(f"  friend bool operator==(const {name}&, const {name}&);")
             else:
                 lines.append(f"  friend bool operator==(const {name}&, const {name}&) = default;")
             lines.append("};")
             lines.append("")
+        for name in (n for n in ordered if schema.file_of[n] == stem):
+            if name in schema.structs and name in schema.self_reaching:
+                lines.append(f"inline bool operator==(const {name}&, const {name}&) = default;")
         lines.append(f"}}  // namespace {ns}::registry::schema")
         lines.append("")
         out[f"schema/{stem}.h"] = "\n".join(lines)

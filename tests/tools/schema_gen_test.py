@@ -130,6 +130,48 @@ class SchemaGenTest(unittest.TestCase):
         self.refuses('[struct.Alpha]\nfields = [{ name = "count", type = "u64", check = { required = true } }]\n',
                      "required needs a text or an id")
 
+    def test_types_that_reach_themselves_through_lists(self):
+        # Alpha holds a list of Beta, Beta holds an Alpha: declared ahead,
+        # compared once complete.
+        self.write("k.toml", '''
+[struct.Alpha]
+fields = [{ name = "name", type = "items<Beta>" }]
+[union.Beta]
+variants = [{ name = "Leaf" }, { name = "Node", body = "Gamma" }]
+[struct.Gamma]
+fields = [{ name = "count", type = "Alpha" }]
+''')
+        self.generate()
+        with open(os.path.join(self.out, "schema", "k.h")) as f:
+            header = f.read()
+        self.assertIn("struct Beta;", header)
+        self.assertLess(header.index("struct Alpha {"), header.index("struct Gamma {"))
+        self.assertIn("inline bool operator==(const Alpha&, const Alpha&) = default;", header)
+        # Held by value, directly or in an optional, is a cycle.
+        self.refuses('[struct.Alpha]\nfields = [{ name = "count", type = "optional<Beta>" }]\n'
+                     '[struct.Beta]\nfields = [{ name = "name", type = "Alpha" }]\n', "structures contain each other")
+
+    def test_blob_ids_trace_keys_and_event_defaults(self):
+        shutil.copy(os.path.join(SOURCE, "schema", "v016", "events.toml"), self.dir)
+        self.write("k.toml", '''
+[struct.Alpha]
+fields = [
+  { name = "name", type = "blob", check = { required = true } },
+  { name = "count", type = "tracekey" },
+  { name = "if", type = "event", default = "store.unexpected-error" },
+]
+''')
+        self.generate()
+        with open(os.path.join(self.out, "schema", "k.h")) as f:
+            header = f.read()
+        self.assertIn("BlobId name{};", header)
+        self.assertIn("std::uint16_t if_ = 533;", header)
+        desc = read_descriptors(self.out)
+        self.assertIn("TypeCode::Blob", desc)
+        self.assertIn("TypeCode::TraceKey", desc)
+        self.refuses('[struct.Alpha]\nfields = [{ name = "if", type = "event", default = "no.such-event" }]\n',
+                     "does not fit")
+
     def test_set_and_union_defaults_with_body_values(self):
         self.write("k.toml", '[union.Sched]\nvariants = [{ name = "Off" }, { name = "At", body = "At" }]\n'
                    '[struct.At]\nfields = [{ name = "count", type = "u64" }, { name = "if", type = "u64" }]\n'

@@ -47,6 +47,8 @@ enum class TypeCode : std::uint8_t {
   IpAddr,    // types::IpAddr
   IpMask,    // types::IpAddrOrMask
   Event,     // std::uint16_t: the code of a v016::trc::EventType
+  Blob,      // v016::types::BlobId (stored as its hash only)
+  TraceKey,  // std::uint16_t: the number of a v016::trc::Key
   Enum,      // std::uint16_t position
   Struct,    // generated struct
   Union,     // generated struct with `variant` and one body per variant

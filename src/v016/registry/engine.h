@@ -25,6 +25,12 @@ void encode(const desc::TypeDesc& type, const void* value, pickle::Writer& w);
 // must be dropped.
 bool decode(const desc::TypeDesc& type, void* value, pickle::Reader& r);
 
+// How deeply structures and unions may nest inside one value (as deep as the
+// JSON parser lets a text nest). Types that reach themselves through a list
+// could otherwise nest without end; deeper JSON fails to read with
+// "recursion limit exceeded" and deeper stored values are corrupt.
+inline constexpr unsigned kMaxNesting = 128;
+
 struct ReadContext {
   types::UtcDateTime now;  // the default of date-times that default to the time of reading
   // Keys the JSON text gave twice in one object; a struct field or "@type"
@@ -35,6 +41,8 @@ struct ReadContext {
   // reader made of its members, where a union's tag may also be given as
   // its variant index.
   bool buffered = false;
+  // Structures and unions entered above the value being read.
+  unsigned depth = 0;
 };
 
 // The current time in whole seconds since the epoch (0 before the epoch):

@@ -10,13 +10,22 @@
 //   map      := count (key value)*
 //   enum     := pos               (position in the enumeration)
 //   event    := pos               (the event type's code; unknown codes are corrupt)
+//   tracekey := pos               (the key's number; numbers past the last key are corrupt)
+//   blob     := hash: byte[32]    (nothing else of the blob id; decoding gives
+//                                  the default blob id with that hash)
+//
+// Structures and unions nest at most kMaxNesting levels deep; a deeper
+// stored value is corrupt.
 //   scalars  as in pickle.h; i64 and f64 are u64 of their 64-bit patterns
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
 #include "generic/registry/codec_walk.h"
 #include "v016/registry/engine.h"
 #include "v016/trc/event_type.h"
+#include "v016/trc/key.h"
+#include "v016/types/blob_id.h"
 
 namespace v016::registry::engine {
 
@@ -32,10 +41,14 @@ void encode_struct(const desc::StructDesc& s, const void* value, pickle::Writer&
   for (const auto& f : s.fields) encode(*f.type, f.addr(const_cast<void*>(value)), w);
 }
 
-bool decode_struct(const desc::StructDesc& s, void* value, pickle::Reader& r) {
+bool decode_value(const desc::TypeDesc& t, void* v, pickle::Reader& r, unsigned depth);
+
+// `depth` counts the structures and unions around the one being read, this
+// one included.
+bool decode_struct(const desc::StructDesc& s, void* value, pickle::Reader& r, unsigned depth) {
   for (const auto& f : s.fields) {
     if (r.revision() < f.since) continue;
-    if (!decode(*f.type, f.addr(value), r)) return false;
+    if (!decode_value(*f.type, f.addr(value), r, depth)) return false;
   }
   return true;
 }
@@ -56,7 +69,9 @@ void encode(const desc::TypeDesc& t, const void* v, pickle::Writer& w) {
     case TypeCode::IpAddr: pickle::write_ip_addr(as<types::IpAddr>(v), w); return;
     case TypeCode::IpMask: pickle::write_ip_mask(as<types::IpAddrOrMask>(v), w); return;
     case TypeCode::Enum:
-    case TypeCode::Event: w.put_varint(as<std::uint16_t>(v)); return;
+    case TypeCode::Event:
+    case TypeCode::TraceKey: w.put_varint(as<std::uint16_t>(v)); return;
+    case TypeCode::Blob: w.put_bytes(as<v016::types::BlobId>(v).hash); return;
     case TypeCode::Struct: encode_struct(*t.structure, v, w); return;
     case TypeCode::Union: {
       const std::uint16_t tag = *t.union_->tag(mv);
@@ -82,7 +97,11 @@ void encode(const desc::TypeDesc& t, const void* v, pickle::Writer& w) {
   }
 }
 
-bool decode(const desc::TypeDesc& t, void* v, pickle::Reader& r) {
+bool decode(const desc::TypeDesc& t, void* v, pickle::Reader& r) { return decode_value(t, v, r, 0); }
+
+namespace {
+
+bool decode_value(const desc::TypeDesc& t, void* v, pickle::Reader& r, unsigned depth) {
   switch (t.code) {
     case TypeCode::Bool: {
       auto b = r.read_bool();
@@ -157,15 +176,33 @@ bool decode(const desc::TypeDesc& t, void* v, pickle::Reader& r) {
       as<std::uint16_t>(v) = *code;
       return true;
     }
-    case TypeCode::Struct: return decode_struct(*t.structure, v, r);
+    case TypeCode::TraceKey: {
+      auto key = r.read_position();
+      if (!key || *key >= v016::trc::kKeyCount) return false;
+      as<std::uint16_t>(v) = *key;
+      return true;
+    }
+    case TypeCode::Blob: {
+      auto hash = r.read_bytes(32);
+      if (!hash) return false;
+      // Only the hash is stored; the rest is the default blob id's.
+      auto& blob = as<v016::types::BlobId>(v);
+      blob = v016::types::BlobId{};
+      std::copy(hash->begin(), hash->end(), blob.hash.begin());
+      return true;
+    }
+    case TypeCode::Struct:
+      if (depth >= kMaxNesting) return false;
+      return decode_struct(*t.structure, v, r, depth + 1);
     case TypeCode::Union: {
+      if (depth >= kMaxNesting) return false;
       auto p = r.read_position();
       if (!p || *p >= t.union_->variants.size()) return false;
       // The value read replaces a preset default whole.
       t.union_->reset(v);
       *t.union_->tag(v) = *p;
       const auto& variant = t.union_->variants[*p];
-      return variant.body == nullptr || decode_struct(*variant.body, variant.addr(v), r);
+      return variant.body == nullptr || decode_struct(*variant.body, variant.addr(v), r, depth + 1);
     }
     case TypeCode::Optional: {
       auto present = r.read_presence();
@@ -174,7 +211,7 @@ bool decode(const desc::TypeDesc& t, void* v, pickle::Reader& r) {
         t.optional->reset(v);
         return true;
       }
-      return decode(*t.element, t.optional->emplace(v), r);
+      return decode_value(*t.element, t.optional->emplace(v), r, depth);
     }
     case TypeCode::List:
     case TypeCode::Set:
@@ -184,10 +221,14 @@ bool decode(const desc::TypeDesc& t, void* v, pickle::Reader& r) {
       if (!n) return false;
       // Every element takes at least one byte: reserve no more than could fit.
       return walk::decode_entries(t, v, *n, std::min<std::size_t>(*n, r.remaining()),
-                                  [&](const desc::TypeDesc& type, void* value) { return decode(type, value, r); });
+                                  [&](const desc::TypeDesc& type, void* value) {
+                                    return decode_value(type, value, r, depth);
+                                  });
     }
   }
   return false;
 }
+
+}  // namespace
 
 }  // namespace v016::registry::engine

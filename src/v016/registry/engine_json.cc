@@ -12,6 +12,8 @@
 #include "platform/json/json.h"
 #include "v016/registry/engine.h"
 #include "v016/trc/event_type.h"
+#include "v016/trc/key.h"
+#include "v016/types/blob_id.h"
 #include "v016/types/id.h"
 
 namespace v016::registry::engine {
@@ -47,10 +49,29 @@ Result read_struct_array(const desc::StructDesc& s, const Json& arr, std::size_t
   return walk::read_struct_array(s, arr, first, value, ctx, union_body, read_json);
 }
 
+// Date-times that default to the time of reading take it throughout the
+// record, in the structures and union bodies of fields the JSON leaves out
+// too (the walk sets only the not given fields of the structure it reads).
+// Fields the JSON gives are read over these values.
+void preset_times(const desc::StructDesc& s, void* value, types::UtcDateTime now) {
+  for (const auto& f : s.fields) {
+    void* fv = f.addr(value);
+    if (f.flags & desc::kFieldDefaultNow) {
+      as<types::UtcDateTime>(fv) = now;
+    } else if (f.type->code == TypeCode::Struct) {
+      preset_times(*f.type->structure, fv, now);
+    } else if (f.type->code == TypeCode::Union) {
+      const auto& variant = f.type->union_->variants[*f.type->union_->tag(fv)];
+      if (variant.body && variant.addr) preset_times(*variant.body, variant.addr(fv), now);
+    }
+  }
+}
+
 Result read_struct(const desc::StructDesc& s, const Json& json, void* value, const ReadContext& ctx,
                    bool union_body) {
+  if (!json.is_array() && !json.is_object()) return ReadError::invalid_type(json, "struct " + std::string(s.name));
+  preset_times(s, value, ctx.now);
   if (json.is_array()) return read_struct_array(s, json, 0, value, ctx, union_body);
-  if (!json.is_object()) return ReadError::invalid_type(json, "struct " + std::string(s.name));
   return walk::read_struct_object(s, json, value, ctx, read_json);
 }
 
@@ -125,6 +146,20 @@ Result read_set_key(const desc::TypeDesc& t, const std::string& key, void* out) 
       as<std::uint64_t>(out) = *id;
       return std::nullopt;
     }
+    case TypeCode::U64: {
+      // A decimal number, optionally after "+".
+      std::string_view digits(key);
+      if (!digits.empty() && digits[0] == '+') digits.remove_prefix(1);
+      if (digits.empty()) return bad_key(key);
+      std::uint64_t n = 0;
+      for (char c : digits) {
+        const auto d = static_cast<std::uint64_t>(c - '0');
+        if (c < '0' || c > '9' || n > (std::numeric_limits<std::uint64_t>::max() - d) / 10) return bad_key(key);
+        n = n * 10 + d;
+      }
+      as<std::uint64_t>(out) = n;
+      return std::nullopt;
+    }
     case TypeCode::Enum: {
       const int i = t.enumeration->find(key);
       if (i < 0) return bad_key(key);
@@ -151,7 +186,8 @@ Result read_set_key(const desc::TypeDesc& t, const std::string& key, void* out) 
 bool same_element(const desc::TypeDesc& t, void* a, void* b) {
   switch (t.code) {
     case TypeCode::String: return as<std::string>(a) == as<std::string>(b);
-    case TypeCode::Id: return as<std::uint64_t>(a) == as<std::uint64_t>(b);
+    case TypeCode::Id:
+    case TypeCode::U64: return as<std::uint64_t>(a) == as<std::uint64_t>(b);
     case TypeCode::Enum:
     case TypeCode::Event: return as<std::uint16_t>(a) == as<std::uint16_t>(b);
     case TypeCode::IpMask: return as<types::IpAddrOrMask>(a) == as<types::IpAddrOrMask>(b);
@@ -281,19 +317,40 @@ std::optional<ReadError> read_json(const desc::TypeDesc& t, const Json& json, vo
       return std::nullopt;
     }
     case TypeCode::Event: {
-      if (!json.is_string()) return ReadError::invalid_type(json, "variant identifier");
+      if (!json.is_string()) return ReadError::invalid_type(json, kBorrowedString);
       auto event = v016::trc::EventType::try_parse(json.get_ref<const std::string&>());
       if (!event) return ReadError::unknown_variant(json.get_ref<const std::string&>(), {});
       as<std::uint16_t>(v) = event->code();
       return std::nullopt;
     }
+    case TypeCode::TraceKey: {
+      if (!json.is_string()) return ReadError::invalid_type(json, kBorrowedString);
+      auto key = v016::trc::try_parse_key(json.get_ref<const std::string&>());
+      if (!key) return ReadError::unknown_variant(json.get_ref<const std::string&>(), {});
+      as<std::uint16_t>(v) = static_cast<std::uint16_t>(*key);
+      return std::nullopt;
+    }
+    case TypeCode::Blob: {
+      if (!json.is_string()) return ReadError::invalid_type(json, kBorrowedString);
+      auto blob = v016::types::BlobId::from_base32(json.get_ref<const std::string&>());
+      if (!blob) return ReadError::custom("invalid BlobId");
+      as<v016::types::BlobId>(v) = std::move(*blob);
+      return std::nullopt;
+    }
     case TypeCode::Struct:
+    case TypeCode::Union: {
+      // Each structure or union is one level; types that hold lists of
+      // themselves could otherwise nest past any stack.
+      if (ctx.depth >= kMaxNesting) return ReadError::custom("recursion limit exceeded");
+      ReadContext inner = ctx;
+      ++inner.depth;
+      if (t.code == TypeCode::Union) return read_union(*t.union_, json, v, inner);
       // The value read replaces a preset default whole. Read from a union's
       // copy of its members, a structure given as a too long sequence names
       // its field count, as a union body does.
       t.structure->reset(v);
-      return read_struct(*t.structure, json, v, ctx, ctx.buffered);
-    case TypeCode::Union: return read_union(*t.union_, json, v, ctx);
+      return read_struct(*t.structure, json, v, inner, ctx.buffered);
+    }
     case TypeCode::Optional:
       if (json.is_null()) {
         t.optional->reset(v);

@@ -2,12 +2,14 @@
 // in declaration order (required texts and ids, minimum counts, unset ids
 // and date-times), then the checks of nested structures, unions and list
 // elements. Every finding is appended; nothing stops early.
+#include <algorithm>
 #include <limits>
 
 #include "generic/registry/types/datetime.h"
 #include "generic/registry/types/ip.h"
 #include "generic/registry/validate_walk.h"
 #include "v016/registry/engine.h"
+#include "v016/types/blob_id.h"
 #include "v016/types/id.h"
 
 namespace v016::registry::engine {
@@ -31,8 +33,16 @@ std::optional<__int128> bounded(const desc::TypeDesc& t, const void* v) {
   }
 }
 
+// A blob id is missing when its hash is all zero, whatever else it holds.
+bool missing_blob(const desc::TypeDesc& t, const void* v) {
+  if (t.code != TypeCode::Blob) return false;
+  const auto& hash = as<v016::types::BlobId>(v).hash;
+  return std::all_of(hash.begin(), hash.end(), [](std::uint8_t b) { return b == 0; });
+}
+
 void check_scalar(const desc::FieldDesc& f, const desc::TypeDesc& t, const void* v, ValidationErrors& out) {
-  if (f.checks.required && walk::missing(t, v)) out.push_back(ValidationError::required(f.property));
+  if (f.checks.required && (walk::missing(t, v) || missing_blob(t, v)))
+    out.push_back(ValidationError::required(f.property));
   if (f.checks.min_millis > 0 && t.code == TypeCode::Duration) {
     const auto ms = as<types::Duration>(v).millis();
     if (ms < f.checks.min_millis) {
@@ -64,6 +74,12 @@ void check_scalar(const desc::FieldDesc& f, const desc::TypeDesc& t, const void*
   if (f.checks.not_any_ipv4 && t.code == TypeCode::IpMask) {
     const auto& net = as<types::IpAddrOrMask>(v);
     if (walk::any_ipv4(net)) out.push_back(ValidationError::invalid(f.property, types::format_ip_mask(net)));
+  }
+  // An address: the IPv4 address 0.0.0.0 (the IPv6 address :: passes).
+  if (f.checks.not_any_ipv4 && t.code == TypeCode::IpAddr) {
+    const auto& a = as<types::IpAddr>(v);
+    if (walk::any_ipv4(types::IpAddrOrMask{a, {}}))
+      out.push_back(ValidationError::invalid(f.property, types::format_ip_addr(a)));
   }
 }
 

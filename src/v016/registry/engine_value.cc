@@ -10,6 +10,7 @@
 #include "v016/registry/engine.h"
 #include "v016/registry/secrets.h"
 #include "v016/trc/event_type.h"
+#include "v016/trc/key.h"
 #include "v016/types/id.h"
 
 namespace v016::registry::engine {
@@ -32,6 +33,7 @@ std::string key_text(const desc::TypeDesc& t, void* v) {
     case TypeCode::IpAddr: return types::format_ip_addr(as<types::IpAddr>(v));
     case TypeCode::IpMask: return types::format_ip_mask(as<types::IpAddrOrMask>(v));
     case TypeCode::Event: return std::string(v016::trc::EventType::from_code(as<std::uint16_t>(v))->name());
+    case TypeCode::TraceKey: return std::string(v016::trc::key_name(v016::trc::Key{as<std::uint16_t>(v)}));
     default: return {};
   }
 }
@@ -66,6 +68,9 @@ JsonValue to_value(const desc::TypeDesc& t, void* v) {
     case TypeCode::Enum: return JsonValue::string(std::string(t.enumeration->values[as<std::uint16_t>(v)]));
     case TypeCode::Event:
       return JsonValue::string(std::string(v016::trc::EventType::from_code(as<std::uint16_t>(v))->name()));
+    case TypeCode::TraceKey:
+      return JsonValue::string(std::string(v016::trc::key_name(v016::trc::Key{as<std::uint16_t>(v)})));
+    case TypeCode::Blob: return JsonValue::blob_id(as<v016::types::BlobId>(v));
     case TypeCode::Struct: return struct_value(*t.structure, v, JsonValue::object());
     case TypeCode::Union: {
       const auto& variant = t.union_->variants[*t.union_->tag(v)];

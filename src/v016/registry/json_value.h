@@ -56,6 +56,7 @@ class JsonValue {
   static JsonValue signed_number(std::int64_t n) { return JsonValue(JsonNumber{n}); }
   static JsonValue float_number(double d) { return JsonValue(JsonNumber{d}); }
   static JsonValue id(std::uint64_t id) { return JsonValue(JsonId{id}); }
+  static JsonValue blob_id(v016::types::BlobId b) { return JsonValue(JsonId{std::move(b)}); }
   static JsonValue string(std::string s) { return JsonValue(std::move(s)); }
   static JsonValue array(Array a) { return JsonValue(std::move(a)); }
   static JsonValue object(Object o = {}) { return JsonValue(std::move(o)); }

@@ -84,6 +84,7 @@ class Reader {
   std::size_t remaining() const { return cursor_.remaining(); }
 
   std::optional<std::uint8_t> read_u8() { return cursor_.read_u8(); }
+  std::optional<std::span<const std::uint8_t>> read_bytes(std::size_t n) { return cursor_.read_bytes(n); }
   std::optional<std::uint64_t> read_varint() { return cursor_.read_leb128_u64(); }
   std::optional<std::uint32_t> read_count() { return cursor_.read_leb128_u32(); }
   std::optional<std::uint16_t> read_position() { return cursor_.read_leb128_u16(); }

@@ -10,6 +10,8 @@
 #include "v016/registry/descriptor.h"
 #include "support/sample_walk.h"
 #include "v016/trc/event_type.h"
+#include "v016/trc/key.h"
+#include "v016/types/blob_id.h"
 
 namespace v016::registry::testing {
 
@@ -24,6 +26,16 @@ inline void fill_sample(const desc::TypeDesc& t, void* v, unsigned& seed) {
       case TypeCode::Event: {
         const auto all = v016::trc::EventType::all();
         *static_cast<std::uint16_t*>(value) = all[n % all.size()].code();
+        return;
+      }
+      case TypeCode::TraceKey: *static_cast<std::uint16_t*>(value) = static_cast<std::uint16_t>(n % v016::trc::kKeyCount); return;
+      case TypeCode::Blob: {
+        // Only the hash survives the stored form, so only the hash differs
+        // from the default.
+        auto& blob = *static_cast<v016::types::BlobId*>(value);
+        blob = v016::types::BlobId{};
+        blob.hash.fill(static_cast<std::uint8_t>(n));
+        blob.hash[0] = 0xB0;
         return;
       }
       case TypeCode::Enum: {
