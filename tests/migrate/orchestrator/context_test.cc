@@ -94,14 +94,22 @@ TEST(Context, DestroyingTheContextJoinsTheWritesStillRunning) {
   settings.write_timeout = 10ms;
   auto ctx = h.context(settings);
   auto ended = std::make_shared<std::atomic<bool>>(false);
+  auto release = std::make_shared<std::atomic<bool>>(false);
+  // The write runs until released, so a busy machine cannot end it early.
+  struct ReleaseOnExit {
+    std::shared_ptr<std::atomic<bool>> release;
+    ~ReleaseOnExit() { release->store(true); }
+  } release_on_exit{release};
   migrate::orchestrator::WriteAttempts attempts;
-  auto slow = ctx->write_with_timeout<void>(attempts, 0, [ended] {
-    std::this_thread::sleep_for(100ms);
+  auto slow = ctx->write_with_timeout<void>(attempts, 0, [ended, release] {
+    while (!release->load()) std::this_thread::sleep_for(1ms);
+    std::this_thread::sleep_for(20ms);
     ended->store(true);
     return model::Result<void>();
   });
   ASSERT_FALSE(slow.has_value());
   EXPECT_FALSE(ended->load());
+  release->store(true);
   ctx.reset();
   EXPECT_TRUE(ended->load());
 }
