@@ -161,13 +161,4 @@ model::Result<std::vector<model::LogRow>> SourceV016::read_log(uint32_t, model::
   return std::unexpected(model::Error::not_yet_available("reading the v0.16 change log", "source"));
 }
 
-model::Result<model::ScanPage> SourceV016::scan_records(uint32_t, model::Collection, std::optional<std::vector<uint8_t>>,
-                                                        uint32_t) {
-  return std::unexpected(model::Error::not_yet_available("scanning v0.16 records", "source"));
-}
-
-model::Result<model::ReadObjects> SourceV016::read_objects(uint32_t, model::Collection, const std::vector<uint32_t>&) {
-  return std::unexpected(model::Error::not_yet_available("reading v0.16 objects", "source"));
-}
-
 }  // namespace source_v016

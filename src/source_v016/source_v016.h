@@ -30,6 +30,7 @@
 
 #include "model/source.h"
 #include "source_v016/open.h"
+#include "source_v016/records.h"
 #include "source_v016/sqlite_fingerprint.h"
 #include "v016/registry/schema/blob_store.h"
 #include "v016/store/blob/blob_store.h"
@@ -66,6 +67,13 @@ struct RegistryListing {
 // max(limit, 1). Unknown kind: fatal "unknown v0.16 registry object {}".
 model::Result<RegistryListing> list_registry_objects(std::optional<uint64_t> after, const v016::store::Store& store,
                                                      const std::string& kind_name, uint64_t limit);
+
+// One point read of `field` per document id; the found documents' values
+// (unpacked, or the unpack error) in the order of the ids. A store error
+// ends the call.
+model::Result<std::vector<records::ReadResult>> fetch_values(const v016::store::Store& store, uint32_t account,
+                                                             uint8_t collection, uint8_t field,
+                                                             const std::vector<uint32_t>& ids);
 
 class SourceV016 : public model::Source {
  public:
