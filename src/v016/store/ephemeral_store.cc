@@ -27,6 +27,36 @@ Bytes encode_counter(int64_t v) {
 
 }  // namespace
 
+namespace {
+constexpr uint8_t kBlobSubspace = 't';
+}  // namespace
+
+std::optional<Bytes> EphemeralStore::get_blob(ByteView key) const {
+  const generic::store::MemoryMaps::Read read(maps_);
+  const Map* map = read.find(kBlobSubspace);
+  if (!map) return std::nullopt;
+  auto it = map->find(key);
+  if (it == map->end()) return std::nullopt;
+  return it->second;
+}
+
+void EphemeralStore::put_blob(ByteView key, ByteView bytes) {
+  generic::store::MemoryMaps::Edit edit(maps_);
+  edit.change(kBlobSubspace).insert_or_assign(Bytes(key.begin(), key.end()), Bytes(bytes.begin(), bytes.end()));
+  edit.publish();
+}
+
+bool EphemeralStore::delete_blob(ByteView key) {
+  generic::store::MemoryMaps::Edit edit(maps_);
+  const Map* map = edit.find(kBlobSubspace);
+  if (map && map->find(key) != map->end()) {
+    Map& changed = edit.change(kBlobSubspace);
+    changed.erase(changed.find(key));
+    edit.publish();
+  }
+  return true;
+}
+
 bool EphemeralStore::has_subspace(uint8_t subspace) const { return maps_.snapshot(subspace) != nullptr; }
 
 Result<bool> EphemeralStore::get_value(uint8_t subspace, ByteView key, const ValueReader& reader) {

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "generic/store/memory_maps.h"
 #include "v016/store/backend.h"
@@ -33,6 +34,13 @@ class EphemeralStore final : public Backend {
   Result<void> delete_range(uint8_t subspace, ByteView lower, ByteView upper) override;
   Result<void> iterate(const ScanRange& range, const IterateCallback& callback) override;
   Result<CommittedIds> write(std::span<const uint32_t> changed_accounts, std::span<const Operation> ops) override;
+
+  // Blobs in subspace 't' (key = blob key, value = the blob's stored
+  // form), copied in and out; none of the three fails. get_blob answers the
+  // whole value, none when absent; delete_blob answers true in every case.
+  std::optional<Bytes> get_blob(ByteView key) const;
+  void put_blob(ByteView key, ByteView bytes);
+  bool delete_blob(ByteView key);
 
   // Whether a subspace has its map (for tests and diagnostics).
   bool has_subspace(uint8_t subspace) const;

@@ -36,6 +36,19 @@ class Keyword {
   // above 29.
   static std::optional<Keyword> from_archived(std::span<const uint8_t> payload, std::size_t item);
 
+  // The keyword's text: a known keyword's name ("$seen" ... "$unsubscribed",
+  // "$MailFlagBit0" to "$MailFlagBit2" with their capitals), an other
+  // keyword's stored text unchanged.
+  std::string text() const;
+
+  // Fills the zeroed 12-byte archived item of variant `tag` lying at
+  // `item_pos` in the archive; for tag 0 its text was written before, at
+  // `text_pos`, `text_len` bytes long. False (and nothing written) when the
+  // text lies further from byte 4 of the item than a signed 32-bit offset
+  // reaches. REQUIRES: tag <= 29.
+  static bool resolve_archived(uint32_t tag, uint32_t text_pos, uint32_t text_len, uint64_t item_pos,
+                               std::span<uint8_t, 12> item);
+
   friend bool operator==(const Keyword&, const Keyword&) = default;
 
  private:

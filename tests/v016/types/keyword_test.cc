@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <span>
 #include <vector>
 
 namespace v016::types {
@@ -40,6 +42,46 @@ TEST(KeywordTest, CorruptTrustedItemsReadNothingOutside) {
   Bytes cut = {0, 0, 0, 0, 0, 0};
   EXPECT_FALSE(Keyword::from_archived(cut, 0));
   EXPECT_FALSE(Keyword::from_archived(cut, 6));
+}
+
+TEST(KeywordTest, ResolveArchivedItems) {
+  struct Case {
+    uint32_t tag;
+    uint32_t text_pos;
+    uint32_t text_len;
+    uint64_t item_pos;
+    Bytes want;
+  } cases[] = {
+      {1, 0, 0, 8, {0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},                 // $seen
+      {8, 0, 0, 20, {0x08, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},                // $junk
+      {0, 0, 6, 8, {0x00, 0, 0, 0, 0xF4, 0xFF, 0xFF, 0xFF, 6, 0, 0, 0}},     // "urgent", -12 from 12
+      {0, 40, 0, 8, {0x00, 0, 0, 0, 0x1C, 0, 0, 0, 0, 0, 0, 0}},             // empty, after its item
+  };
+  for (const auto& c : cases) {
+    std::array<uint8_t, 12> item{};
+    ASSERT_TRUE(Keyword::resolve_archived(c.tag, c.text_pos, c.text_len, c.item_pos, item));
+    EXPECT_EQ(Bytes(item.begin(), item.end()), c.want);
+  }
+
+  // Written, then read back.
+  Bytes payload = {'u', 'r', 'g', 'e', 'n', 't', 0, 0};
+  payload.resize(20);
+  ASSERT_TRUE(Keyword::resolve_archived(0, 0, 6, 8, std::span<uint8_t, 12>(payload.data() + 8, 12)));
+  EXPECT_EQ(Keyword::from_archived(payload, 8), Keyword::other("urgent"));
+
+  std::array<uint8_t, 12> far{};
+  EXPECT_FALSE(Keyword::resolve_archived(0, 0, 1, (uint64_t{1} << 31) + 100, far));
+  EXPECT_EQ(far, (std::array<uint8_t, 12>{}));
+}
+
+TEST(KeywordTest, Texts) {
+  EXPECT_EQ(Keyword::known(1).text(), "$seen");
+  EXPECT_EQ(Keyword::known(8).text(), "$junk");
+  EXPECT_EQ(Keyword::known(21).text(), "$MailFlagBit0");
+  EXPECT_EQ(Keyword::known(22).text(), "$MailFlagBit1");
+  EXPECT_EQ(Keyword::known(23).text(), "$MailFlagBit2");
+  EXPECT_EQ(Keyword::known(29).text(), "$unsubscribed");
+  EXPECT_EQ(Keyword::other("$Custom").text(), "$Custom");
 }
 
 }  // namespace

@@ -12,7 +12,9 @@ Bytes bytes_of(const v016::registry::IndexValue& value) {
   return Bytes(text.begin(), text.end());
 }
 
-ValueClass entry_class(uint16_t kind, uint64_t id, const IndexKey& key) {
+}  // namespace
+
+ValueClass index_entry_class(uint16_t kind, uint64_t id, const IndexKey& key) {
   switch (key.kind) {
     case IndexKey::Kind::PrimaryKey: {
       Bytes value = bytes_of(key.first);
@@ -28,12 +30,10 @@ ValueClass entry_class(uint16_t kind, uint64_t id, const IndexKey& key) {
   return RegistryClass::Reference{kind, id, key.object.id(), key.id};
 }
 
-}  // namespace
-
 void write_index_entries(WriteBatch& batch, uint16_t kind, uint64_t id, const v016::registry::IndexKeys& keys,
                          bool set) {
   for (const IndexKey& key : keys) {
-    ValueClass cls = entry_class(kind, id, key);
+    ValueClass cls = index_entry_class(kind, id, key);
     const uint64_t estimate = cls.serialized_size();
     if (!set) {
       batch.push(Operation::Value{std::move(cls), ValueChange::Delete{}}, estimate, 1);

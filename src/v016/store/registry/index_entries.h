@@ -18,6 +18,9 @@
 
 namespace v016::store::registry {
 
+// The entry key of one index key of the object `id` of `kind`.
+ValueClass index_entry_class(uint16_t kind, uint64_t id, const v016::registry::IndexKey& key);
+
 // Appends, for each key of the object `id` of `kind`, its set (`set`) or
 // its delete. Each entry counts one operation (the assertion one more) and
 // its key estimate in bytes; a Unique set adds the 10 bytes of its value.

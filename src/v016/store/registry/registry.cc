@@ -3,6 +3,7 @@
 #include "generic/trc/location.h"
 #include "platform/codec/fixed.h"
 #include "platform/hash/xxh3.h"
+#include "v016/registry/schema/store.h"
 #include "v016/store/key_reader.h"
 
 namespace v016::store {
@@ -18,9 +19,14 @@ constexpr uint16_t kDataStore = 28;
 
 Result<std::optional<registry::DecodedObject>> Registry::get(ObjectType kind, uint64_t id) const {
   if (kind.id() == kDataStore) {
-    return std::unexpected(Error(v016::trc::RegistryEvent::LocalReadError)
-                               .caused_by(TW_TRC_LOCATION)
-                               .reason("reading the local registry file is not yet available"));
+    auto local = get_local();
+    if (!local) {
+      return std::unexpected(Error(v016::trc::RegistryEvent::LocalReadError)
+                                 .reason(std::move(local.error()))
+                                 .caused_by(TW_TRC_LOCATION));
+    }
+    if (!*local) return std::nullopt;
+    return registry::DecodedObject{v016::registry::Object::from(std::move(**local)), 0};
   }
   return registry::get_object(store_, kind.id(), id);
 }

@@ -4,13 +4,19 @@
 // and answers queries over the objects' index entries (registry_query.cc).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <expected>
+#include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "v016/registry/object.h"
+#include "v016/registry/schema/store.h"
 #include "v016/store/registry/decode.h"
 #include "v016/store/registry/query.h"
+#include "v016/store/registry/registry_write.h"
 #include "v016/store/store.h"
 
 namespace v016::store {
@@ -33,16 +39,38 @@ struct LinkedObject {
 
 class Registry {
  public:
-  explicit Registry(Store store) : store_(std::move(store)) {}
+  // The id epoch of generated ids: 2024-01-01T00:00:00Z in milliseconds.
+  static constexpr uint64_t kIdEpochMs = 1704067200000;
+  static constexpr uint16_t kDefaultNodeId = 1;
+
+  // `local_path`: the local registry file, the store definition file that
+  // holds the DataStore object (none: no local file).
+  explicit Registry(Store store, std::string local_path = {})
+      : store_(std::move(store)), local_path_(std::move(local_path)) {}
 
   const Store& store() const { return store_; }
+  const std::string& local_path() const { return local_path_; }
 
   // One object and the hash of its stored bytes; none when absent. Objects
-  // of kind DataStore live in the local registry file, whose reader is not
-  // available yet ("registry.local-read-error").
+  // of kind DataStore (any id) live in the local registry file (hash 0);
+  // its read errors become "registry.local-read-error" with the message as
+  // reason.
   Result<std::optional<registry::DecodedObject>> get(v016::registry::ObjectType kind, uint64_t id) const;
   // The object alone; errors unchanged.
   Result<std::optional<v016::registry::Object>> get_typed(v016::registry::ObjectType kind, uint64_t id) const;
+  // The local registry file's DataStore; none when the file does not
+  // exist. Errors: "Failed to read data store settings at {}: {}",
+  // "Failed to parse data store settings at {}: {}".
+  std::expected<std::optional<v016::registry::schema::DataStore>, std::string> get_local() const;
+
+  // Inserts, updates or deletes one object (registry_write.h). Request
+  // refusals are WriteResult variants; store and file failures errors.
+  Result<registry::WriteResult> write(RegistryWrite request) const;
+
+  // The next generated id at `now_ms` (milliseconds since 1970):
+  //   (now_ms - epoch) << 21 | (sequence mod 4096) << 9 | node id
+  uint64_t generate_id(uint64_t now_ms) const;
+
   // Every object of `kind` in ascending id order; on any failure nothing
   // but the error (with the listing's causedBy appended).
   Result<std::vector<ListedObject>> list(v016::registry::ObjectType kind) const;
@@ -95,7 +123,16 @@ class Registry {
   static IterateParams linked_objects_range(uint16_t target_kind, uint64_t target_id);
 
  private:
+  Result<registry::WriteResult> insert_or_update(RegistryWrite request) const;
+  Result<registry::WriteResult> remove(RegistryWrite::Delete request) const;
+  Result<void> write_local(const v016::registry::schema::DataStore& store) const;
+
   Store store_;
+  std::string local_path_;
+  uint16_t node_id_ = kDefaultNodeId;
+  // Shared by the copies of a handle, so one registry never repeats a
+  // sequence number within a millisecond.
+  std::shared_ptr<std::atomic<uint32_t>> sequence_ = std::make_shared<std::atomic<uint32_t>>(0);
 };
 
 }  // namespace v016::store

@@ -127,9 +127,11 @@ TEST_F(RegistryTest, PointReads) {
   EXPECT_EQ(event_name(bad.error()), "registry.deserialization-error");
   EXPECT_EQ(context_keys(bad.error()), (std::vector<std::string>{"causedBy", "value", "causedBy"}));
 
+  // The DataStore lives in the local registry file, which this registry
+  // does not have.
   auto local = reg.get(ObjectType(28), 1);
-  ASSERT_FALSE(local);
-  EXPECT_EQ(event_name(local.error()), "registry.local-read-error");
+  ASSERT_TRUE(local);
+  EXPECT_FALSE(*local);
 }
 
 TEST_F(RegistryTest, Listing) {

@@ -1,0 +1,64 @@
+// The record decoder: one batch of stored objects of one collection of one
+// account turned into model objects, in document-id order, with a report
+// item ("cannot read the v0.16 object: {}", skipped, error) for each object
+// left out because it could not be read (account-class errors); a
+// transient or fatal error ends the batch.
+//
+// Decoded so far: mailboxes (collection 1). Thread, pushSubscription and
+// principal (2, 6, 7) hold no records; the other collections are not yet
+// available.
+//
+//   Mailbox root (44/4): name:text 0, role:u8 8, parent:u32 12 (id + 1),
+//                        sort order:option<u32> 16, uid validity:u32 24,
+//                        subscribers:list<u32> 28, acl:list<16> 36
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "model/collection.h"
+#include "model/error.h"
+#include "model/result.h"
+#include "model/source_types.h"
+#include "v016/store/archive.h"
+#include "v016/store/store.h"
+
+namespace source_v016::records {
+
+// The decoded form of a mailbox, carried in model::SourceObject::value.
+struct Mailbox {
+  uint32_t document_id = 0;
+  std::string name;
+  std::optional<uint32_t> parent;
+  std::optional<std::string> role;
+  std::optional<uint32_t> sort_order;
+  uint32_t uid_validity = 0;
+  std::vector<uint32_t> subscribers;
+  std::vector<std::pair<uint32_t, uint64_t>> acls;
+  friend bool operator==(const Mailbox&, const Mailbox&) = default;
+};
+
+// One document's stored value, unpacked, or the error unpacking or reading
+// it gave.
+struct ReadResult {
+  uint32_t document_id = 0;
+  model::Result<v016::store::Archive> value;
+};
+
+// The text of an archived text field at `field` (inline up to 8 bytes
+// padded with 0xFF, or out of line); none when it lies outside the payload
+// or is not UTF-8.
+std::optional<std::string> archived_text(v016::store::ByteView payload, std::size_t field);
+
+// The mailbox held by an unpacked value; the access errors are the store's
+// (size mismatch, failed validation), as model errors.
+model::Result<Mailbox> decode_mailbox(const v016::store::Archive& archive, uint32_t document_id);
+
+model::Result<model::ReadObjects> decode(const v016::store::Store& store, uint32_t account_id,
+                                         model::Collection collection, std::vector<ReadResult> values,
+                                         std::optional<std::vector<ReadResult>> metadata);
+
+}  // namespace source_v016::records

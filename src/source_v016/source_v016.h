@@ -1,0 +1,143 @@
+// SourceV016: the source of a forward migration, a model::Source over a
+// version 0.16 data store and its blob store. It never writes to the store
+// it reads.
+//
+// The pair (data store, blob store) sits behind a reader-writer lock; every
+// operation copies the handles it needs and works on the copies, so a
+// reopening only affects operations that start after it. How the pair is
+// kept current is fixed when the adapter is built (StoreRefresh):
+//
+//   Reopen           RocksDB: open both again once the pair is older than
+//                    the maximum age
+//   Static           PostgreSQL, MySQL: nothing to do
+//   SqliteGuard      SQLite, read as an unchanging file: check that it still
+//                    is the file that was opened (fatal otherwise)
+//   ReloadBlobStore  the read-back adapter of a rollback: build the blob
+//                    store afresh from the registry's BlobStore object
+//
+// Thread-safe: any number of operations run at once.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <shared_mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "model/source.h"
+#include "source_v016/open.h"
+#include "source_v016/records.h"
+#include "source_v016/sqlite_fingerprint.h"
+#include "v016/registry/schema/blob_store.h"
+#include "v016/store/blob/blob_store.h"
+#include "v016/store/store.h"
+
+namespace source_v016 {
+
+struct StoreRefresh {
+  enum class Kind : uint8_t { Reopen, Static, SqliteGuard, ReloadBlobStore };
+  Kind kind = Kind::Static;
+  std::optional<v016::registry::schema::DataStore> definition;  // Reopen
+  std::optional<SqliteFingerprint> guard;                      // SqliteGuard
+
+  static StoreRefresh reopen(v016::registry::schema::DataStore d) { return {Kind::Reopen, std::move(d), {}}; }
+  static StoreRefresh fixed() { return {}; }
+  static StoreRefresh sqlite_guard(SqliteFingerprint f) { return {Kind::SqliteGuard, {}, std::move(f)}; }
+  static StoreRefresh reload_blob_store() { return {Kind::ReloadBlobStore, {}, {}}; }
+};
+
+// Reads the BlobStore singleton through `store`: none when absent or of
+// another kind.
+v016::store::Result<std::optional<v016::registry::schema::BlobStore>> read_blob_settings(
+    const v016::store::Store& store);
+
+// The registry objects of one kind read after an id, and the references of
+// those whose stored value did not decode.
+struct RegistryListing {
+  std::vector<std::pair<model::RegistryRef, platform::json::Json>> objects;
+  std::vector<model::RegistryRef> undecodable;
+};
+
+// One page of the objects of `kind_name` (an optional "x:" prefix is kept
+// in the references) with ids above `after`, ascending, at most
+// max(limit, 1). Unknown kind: fatal "unknown v0.16 registry object {}".
+model::Result<RegistryListing> list_registry_objects(std::optional<uint64_t> after, const v016::store::Store& store,
+                                                     const std::string& kind_name, uint64_t limit);
+
+// One point read of `field` per document id; the found documents' values
+// (unpacked, or the unpack error) in the order of the ids. A store error
+// ends the call.
+model::Result<std::vector<records::ReadResult>> fetch_values(const v016::store::Store& store, uint32_t account,
+                                                             uint8_t collection, uint8_t field,
+                                                             const std::vector<uint32_t>& ids);
+
+class SourceV016 : public model::Source {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  struct Parts {
+    v016::store::Store data;
+    v016::store::blob::BlobStore blobs{v016::store::blob::data_store_blobs(v016::store::Store())};
+    std::optional<v016::registry::schema::BlobStore> blob_settings;
+    StoreRefresh refresh;
+    std::chrono::nanoseconds reopen_interval{0};
+  };
+  explicit SourceV016(Parts parts);
+
+  // Opens the forward source a definition describes: paths remapped, the
+  // data store opened read-only (SQLite with its fingerprint), the schema
+  // version accepted (v0.16 version 6, or none recorded), the blob store
+  // built from the registry's BlobStore object. Errors are texts:
+  //   "the source is a v1 store (schema version {}), not a v0.16 store"
+  //   "the source holds v0.16 schema version {}, this build reads 6"
+  // and those of the opening steps.
+  static std::expected<std::shared_ptr<SourceV016>, std::string> open(const SourceConfig& config);
+
+  v016::store::Store current_store() const;
+  v016::store::blob::BlobStore current_blob_store() const;
+  const StoreRefresh& refresh() const { return refresh_; }
+
+  // Brings the pair up to date, or proves it may still be used, as the
+  // refresh policy says. `max_age` matters under Reopen only (default: the
+  // reopen interval).
+  model::Result<void> open_store(std::optional<std::chrono::nanoseconds> max_age);
+
+  // --- model::Source ------------------------------------------------------------
+  model::Result<void> blob_store() override { return open_store(std::nullopt); }
+  model::Result<std::vector<model::RegistryObject>> registry_objects(uint64_t page_size) override;
+  model::Result<std::vector<model::AccountEntry>> accounts() override;
+  model::Result<std::vector<model::LogRow>> read_log(uint32_t account_id, model::LogKind kind, uint64_t after,
+                                                     uint64_t bound, uint32_t limit) override;
+  model::Result<model::ScanPage> scan_records(uint32_t account_id, model::Collection collection,
+                                              std::optional<std::vector<uint8_t>> after, uint32_t limit) override;
+  model::Result<model::ReadObjects> read_objects(uint32_t account_id, model::Collection collection,
+                                                 const std::vector<uint32_t>& ids) override;
+  // Up to four reads 50 ms apart; none when the fourth finds nothing, the
+  // last error when it failed.
+  model::Result<std::optional<model::Bytes>> read_blob(const model::BlobHash& hash) override;
+  model::Result<model::AccountCounters> account_counters(uint32_t account_id) override;
+  model::Result<void> check_sqlite_unchanged() override;
+
+  // The pause between two reads of a blob that was not found.
+  static constexpr std::chrono::milliseconds kBlobRetryWait{50};
+  static constexpr int kBlobReadAttempts = 4;
+
+ private:
+  model::Result<void> reopen(std::chrono::nanoseconds max_age);
+  model::Result<void> reload_blob_store();
+
+  mutable std::shared_mutex stores_mutex_;
+  v016::store::Store data_;
+  v016::store::blob::BlobStore blobs_;
+  const std::optional<v016::registry::schema::BlobStore> blob_settings_;
+  const StoreRefresh refresh_;
+  const std::chrono::nanoseconds reopen_interval_;
+  std::mutex reopen_mutex_;
+  Clock::time_point opened_at_;
+};
+
+}  // namespace source_v016
