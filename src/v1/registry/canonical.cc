@@ -46,10 +46,10 @@ std::expected<Record, CanonicalError> canonicalize_object(Record record) {
   return out;
 }
 
-std::optional<std::array<std::uint8_t, 32>> object_blob_hash(std::string_view kind_name, const platform::json::Json& body) {
+std::optional<std::array<std::uint8_t, 32>> object_blob_hash(std::string_view kind_name, const platform::json::Json& value) {
   auto kind = resolve_kind(kind_name);
   if (!kind || (kind->as_str() != "ArchivedItem" && kind->as_str() != "SpamTrainingSample")) return std::nullopt;
-  auto object = deserialize_object(*kind, body);
+  auto object = deserialize_object(*kind, value);
   if (!object) return std::nullopt;
   const desc::TypeDesc& t = *object->descriptor().type;
   void* record_ptr = object->record();

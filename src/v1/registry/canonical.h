@@ -41,6 +41,6 @@ std::expected<Record, CanonicalError> canonicalize_object(Record record);
 // The hash of the blob that an ArchivedItem or SpamTrainingSample record
 // (kind name and JSON value) names in its `blobId`; nothing for every other
 // record, for a name that is no kind and for a value that does not read.
-std::optional<std::array<std::uint8_t, 32>> object_blob_hash(std::string_view kind, const platform::json::Json& body);
+std::optional<std::array<std::uint8_t, 32>> object_blob_hash(std::string_view kind, const platform::json::Json& value);
 
 }  // namespace v1::registry::json
