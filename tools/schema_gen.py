@@ -44,7 +44,10 @@ reading); "max" (id: all ones); a list of element defaults (list<T>, set<T>);
 a variant name (a union field), or a table
 { variant = NAME, body = { field = value, ... } } giving the body's values;
 version 1, a structure field: a table { field = value, ... } of some of the
-structure's plain field values. A value read replaces such a preset whole.
+structure's field values; version 1, a collection of structures or unions:
+list<S>, set<S> and items<S> a list of element values (an items<S> element
+is numbered by its position), map<K,V> a list of [key, value] pairs; such
+values nest to any depth. A value read replaces such a preset whole.
 Key rules (keys = [...]): words[:property], unique, unique_global, index,
 ref:Kind, tenant.
 Checks: required (bool; on a map, its values), min_len (int; reported after
@@ -430,6 +433,9 @@ class Schema:
         d, t = fd["default"], fd["_t"]
         if t[0] == "optional":
             t = t[1]
+        if PROFILE.struct_defaults and holds_structures(t):
+            self.check_structured_default(w, d, t, fd["type"])
+            return
         if PROFILE.rich_defaults and t[0] in ("list", "set"):
             if not isinstance(d, list):
                 fail(w, f"default {d!r} does not fit type {fd['type']}")
@@ -486,9 +492,35 @@ class Schema:
             if name not in fields:
                 fail(w, f"'{name}' is no field of {struct}")
             ft = self.parse_type(w, fields[name]["type"])
-            if value == "now" or ft[0] in ("struct", "union"):
+            if value == "now" or (ft[0] in ("struct", "union") and not PROFILE.struct_defaults):
                 fail(w, f"body value '{name}' must be a plain value")
             self.check_default(w, {"default": value, "_t": ft, "type": fields[name]["type"]})
+
+    # ------------------------------------------- defaults of structure values
+    # Version 1: a default may give structure values inside collections
+    # (list<S>, set<S>, items<S> as a list of element values, map<K,S> as a
+    # list of [key, value] pairs) and nested inside a structure's or a union
+    # body's values, to any depth. An element of items<S> gets its position
+    # as its item number.
+
+    def check_structured_default(self, w, d, t, type_text):
+        if t[0] == "optional":
+            t = t[1]
+        if t[0] in ("list", "set", "items"):
+            if not isinstance(d, list):
+                fail(w, f"default {d!r} does not fit type {type_text}")
+            for e in d:
+                self.check_structured_default(w, e, t[1], type_text)
+        elif t[0] == "map":
+            if not isinstance(d, list) or any(not isinstance(p, list) or len(p) != 2 for p in d):
+                fail(w, f"a map default is a list of [key, value] pairs: {d!r}")
+            for k, v in d:
+                self.check_structured_default(w, k, t[1], type_text)
+                self.check_structured_default(w, v, t[2], type_text)
+        else:
+            if d == "now":
+                fail(w, "a structured default cannot hold the time of reading")
+            self.check_default(w, {"default": d, "_t": t, "type": type_text})
 
     def check_key_rules(self, w, fd):
         rules = fd.get("keys", [])
@@ -609,6 +641,29 @@ def plain_values_init(schema: Schema, struct: str, values: dict) -> str:
     return "{" + ", ".join(body) + "}"
 
 
+def holds_structures(t) -> bool:
+    """Whether a collection type holds structures or unions (at any depth)."""
+    if t[0] in ("list", "set", "items", "map"):
+        return any(x[0] in ("struct", "union") or holds_structures(x) for x in t[1:])
+    return False
+
+
+def structured_init(schema: Schema, d, t) -> str:
+    """The braced initializer of a value given by a structured default."""
+    if t[0] == "optional":
+        t = t[1]
+    if t[0] in ("list", "set"):
+        return "{" + ", ".join(structured_init(schema, e, t[1]) for e in d) + "}"
+    if t[0] == "items":
+        return "{" + ", ".join(f"{{.number = {i}, .value = {structured_init(schema, e, t[1])}}}"
+                               for i, e in enumerate(d)) + "}"
+    if t[0] == "map":
+        return "{" + ", ".join(f"{{{structured_init(schema, k, t[1])}, {structured_init(schema, v, t[2])}}}"
+                               for k, v in d) + "}"
+    e = default_init(schema, {"default": d, "_t": t})
+    return e[len(" = "):] if e.startswith(" = ") else e
+
+
 def default_init(schema: Schema, fd) -> str:
     t = fd["_t"]
     if "default" not in fd:
@@ -616,6 +671,8 @@ def default_init(schema: Schema, fd) -> str:
     if t[0] == "optional":
         t = t[1]
     d = fd["default"]
+    if PROFILE.struct_defaults and holds_structures(t):
+        return structured_init(schema, d, t)
     if t[0] in ("list", "set"):
         elems = [default_init(schema, {"default": e, "_t": t[1]})[len(" = "):] for e in d]
         return "{" + ", ".join(elems) + "}"
