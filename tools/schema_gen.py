@@ -52,7 +52,8 @@ Key rules (keys = [...]): words[:property], unique, unique_global, index,
 ref:Kind, tenant.
 Checks: required (bool; on a map, its values), min_len (int; reported after
 the elements' own findings), not_max (bool), not_any_ipv4 (bool),
-min_value and max_value (int; numbers and durations in milliseconds),
+min_value and max_value (int; numbers and durations in milliseconds; an f64
+NaN lies above any maximum),
 min_millis (int; a shorter duration gives Invalid with its milliseconds, then
 MinValue).
 Enumerations may leave numbers unassigned ("" in values) when they name the
@@ -566,7 +567,7 @@ class Schema:
         if ck.get("not_max") and not (base[0] == "scalar" and base[1] in ("id", "datetime")):
             fail(w, "not_max needs an id or a date-time")
         if ("min_value" in ck or "max_value" in ck) and not (
-                base[0] == "scalar" and base[1] in ("u64", "i64", "duration")):
+                base[0] == "scalar" and base[1] in ("u64", "i64", "f64", "duration")):
             fail(w, "min_value and max_value need numbers")
         if "min_millis" in ck and base != ("scalar", "duration"):
             fail(w, "min_millis needs a duration")
