@@ -47,7 +47,9 @@ defaults (list<T>, set<T>, items<T>); a variant name (a union field), or a table
 a structure field (optional or not): a table { field = value, ... } of some
 of the structure's field values, where a nested structure's value is a table
 again and a list or numbered list of structures a list of tables (a numbered
-list numbers them 0, 1, ...). A value read replaces such a preset whole.
+list numbers them 0, 1, ...); a collection of structures or unions: list<S>,
+set<S> and items<S> a list of element values, map<K,V> a list of [key, value]
+pairs, nesting to any depth. A value read replaces such a preset whole.
 Key rules (keys = [...]): words[:property], unique, unique_global, index,
 ref:Kind, tenant.
 Checks: required (bool; texts, ids and blob ids; on a collection each element, on a map
@@ -57,7 +59,7 @@ not_any_ipv4 (bool; networks, or addresses, where the IPv4 address 0.0.0.0
 is Invalid), min_value and max_value (int;
 numbers and durations in milliseconds; version 0.16 also floating-point
 numbers, where a number that is not at most the maximum, not-a-number
-included, exceeds it), min_millis (int; a shorter duration gives Invalid with
+included, exceeds it; version 1 likewise for f64), min_millis (int; a shorter duration gives Invalid with
 its milliseconds, then MinValue: min_value when given, else min_millis), unless_empty (bool; a structure whose texts
 and collections are all empty and whose optional values are all absent is not
 validated). Version 1 also: max_len (int; a text longer than this many bytes
@@ -494,6 +496,9 @@ class Schema:
         d, t = fd["default"], fd["_t"]
         if t[0] == "optional":
             t = t[1]
+        if PROFILE.struct_defaults and holds_structures(t):
+            self.check_structured_default(w, d, t, fd["type"])
+            return
         if PROFILE.rich_defaults and t[0] in ("list", "set", "items"):
             if not isinstance(d, list):
                 fail(w, f"default {d!r} does not fit type {fd['type']}")
@@ -557,9 +562,35 @@ class Schema:
             if name not in fields:
                 fail(w, f"'{name}' is no field of {struct}")
             ft = self.parse_type(w, fields[name]["type"])
-            if value == "now" or ft[0] == "union" or (ft[0] == "struct" and not isinstance(value, dict)):
+            if value == "now" or (ft[0] in ("struct", "union") and not PROFILE.struct_defaults):
                 fail(w, f"body value '{name}' must be a plain value")
             self.check_default(w, {"default": value, "_t": ft, "type": fields[name]["type"]})
+
+    # ------------------------------------------- defaults of structure values
+    # Version 1: a default may give structure values inside collections
+    # (list<S>, set<S>, items<S> as a list of element values, map<K,S> as a
+    # list of [key, value] pairs) and nested inside a structure's or a union
+    # body's values, to any depth. An element of items<S> gets its position
+    # as its item number.
+
+    def check_structured_default(self, w, d, t, type_text):
+        if t[0] == "optional":
+            t = t[1]
+        if t[0] in ("list", "set", "items"):
+            if not isinstance(d, list):
+                fail(w, f"default {d!r} does not fit type {type_text}")
+            for e in d:
+                self.check_structured_default(w, e, t[1], type_text)
+        elif t[0] == "map":
+            if not isinstance(d, list) or any(not isinstance(p, list) or len(p) != 2 for p in d):
+                fail(w, f"a map default is a list of [key, value] pairs: {d!r}")
+            for k, v in d:
+                self.check_structured_default(w, k, t[1], type_text)
+                self.check_structured_default(w, v, t[2], type_text)
+        else:
+            if d == "now":
+                fail(w, "a structured default cannot hold the time of reading")
+            self.check_default(w, {"default": d, "_t": t, "type": type_text})
 
     def check_key_rules(self, w, fd):
         rules = fd.get("keys", [])
@@ -604,8 +635,8 @@ class Schema:
             fail(w, "min_len needs a collection")
         if ck.get("not_max") and not (base[0] == "scalar" and base[1] in ("id", "datetime")):
             fail(w, "not_max needs an id or a date-time")
-        numbers = ("u64", "i64", "duration") if PROFILE.v1 else ("u64", "i64", "duration", "f64")
-        if ("min_value" in ck or "max_value" in ck) and not (base[0] == "scalar" and base[1] in numbers):
+        if ("min_value" in ck or "max_value" in ck) and not (
+                base[0] == "scalar" and base[1] in ("u64", "i64", "f64", "duration")):
             fail(w, "min_value and max_value need numbers")
         if "min_millis" in ck and base != ("scalar", "duration"):
             fail(w, "min_millis needs a duration")
@@ -710,6 +741,29 @@ def bare_init(init: str) -> str:
     return init[len(" = "):] if init.startswith(" = ") else init
 
 
+def holds_structures(t) -> bool:
+    """Whether a collection type holds structures or unions (at any depth)."""
+    if t[0] in ("list", "set", "items", "map"):
+        return any(x[0] in ("struct", "union") or holds_structures(x) for x in t[1:])
+    return False
+
+
+def structured_init(schema: Schema, d, t) -> str:
+    """The braced initializer of a value given by a structured default."""
+    if t[0] == "optional":
+        t = t[1]
+    if t[0] in ("list", "set"):
+        return "{" + ", ".join(structured_init(schema, e, t[1]) for e in d) + "}"
+    if t[0] == "items":
+        return "{" + ", ".join(f"{{.number = {i}, .value = {structured_init(schema, e, t[1])}}}"
+                               for i, e in enumerate(d)) + "}"
+    if t[0] == "map":
+        return "{" + ", ".join(f"{{{structured_init(schema, k, t[1])}, {structured_init(schema, v, t[2])}}}"
+                               for k, v in d) + "}"
+    e = default_init(schema, {"default": d, "_t": t})
+    return e[len(" = "):] if e.startswith(" = ") else e
+
+
 def default_init(schema: Schema, fd) -> str:
     t = fd["_t"]
     if "default" not in fd:
@@ -717,6 +771,8 @@ def default_init(schema: Schema, fd) -> str:
     if t[0] == "optional":
         t = t[1]
     d = fd["default"]
+    if PROFILE.struct_defaults and holds_structures(t):
+        return structured_init(schema, d, t)
     if t[0] in ("list", "set", "items"):
         elems = [bare_init(default_init(schema, {"default": e, "_t": t[1]})) for e in d]
         if t[0] == "items":

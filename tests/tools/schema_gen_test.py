@@ -209,7 +209,7 @@ fields = [
         self.generate()
         with open(os.path.join(self.out, "schema", "k.h")) as f:
             header = f.read()
-        self.assertIn('Rule name{.count = {{0, {.if_ = "a", .name = "b"}}}, .if_ = "c"};', header)
+        self.assertIn('Rule name{.count = {{.number = 0, .value = {.if_ = "a", .name = "b"}}}, .if_ = "c"};', header)
         self.assertIn('std::optional<Pair> if_{Pair{.name = "d"}};', header)
         self.assertIn("IpAddrOrMask count = IpAddrOrMask{IpAddr{false, {10, 0, 0, 1}}, {255, 0, 0, 0}};", header)
         # structures carry the reset that a value read uses to replace a preset
@@ -423,9 +423,16 @@ class SchemaGenV1Test(unittest.TestCase):
                      "'blobId' is no field of At")
         self.refuses(at + '[struct.Beta]\nfields = [{ name = "bind", type = "At", default = "x" }]\n',
                      "does not fit")
+        # A nested structure's value is a table of its fields.
         self.refuses(at + '[struct.Wrap]\nfields = [{ name = "auth", type = "At" }]\n'
                      '[struct.Beta]\nfields = [{ name = "bind", type = "Wrap", default = { auth = 1 } }]\n',
-                     "must be a plain value")
+                     "default 1 does not fit type At")
+        self.refuses(at + '[struct.Beta]\nfields = [{ name = "bind", type = "items<At>", default = [{ blobId = 1 }] }]\n',
+                     "'blobId' is no field of At")
+        self.refuses(at + '[struct.Beta]\nfields = [{ name = "bind", type = "items<At>", default = { name = 1 } }]\n',
+                     "does not fit")
+        self.refuses(at + '[struct.Beta]\nfields = [{ name = "bind", type = "map<string, At>", default = [["k"]] }]\n',
+                     "a map default is a list of [key, value] pairs")
 
     def test_union_body_and_structure_defaults(self):
         self.write("k.toml",
@@ -458,7 +465,7 @@ class SchemaGenV1Test(unittest.TestCase):
         with open(os.path.join(self.out, "schema", "k.h")) as f:
             header = f.read()
         # Elements are numbered in list order.
-        self.assertIn('std::vector<Item<At>> auth{{0, {.name = "a"}}, {1, {.urls = "u"}}};', header)
+        self.assertIn('std::vector<Item<At>> auth{{.number = 0, .value = {.name = "a"}}, {.number = 1, .value = {.urls = "u"}}};', header)
         desc = read_descriptors(self.out)
         self.assertIn("Checks{false, 0, false, false, std::nullopt, std::nullopt, 0, 0, true}", desc)
         self.assertIn("Checks{true, 0, false, false, std::nullopt, std::nullopt, 0, 8, false}", desc)
@@ -474,6 +481,27 @@ class SchemaGenV1Test(unittest.TestCase):
                      "not_any_ipv4 needs networks or addresses")
         self.refuses('[struct.Beta]\nfields = [{ name = "urls", type = "map<string, u64>", check = { required = true } }]\n',
                      "required needs a text or an id")
+
+    def test_structure_values_in_collections_and_nested(self):
+        self.write("k.toml",
+                   '[struct.At]\nfields = [{ name = "name", type = "u64" }, { name = "urls", type = "list<string>" }]\n'
+                   '[union.When]\nvariants = [{ name = "Never" }, { name = "Daily", body = "At" }]\n'
+                   '[struct.Wrap]\nfields = [{ name = "urls", type = "items<At>" }, { name = "auth", type = "When" }]\n'
+                   '[struct.Beta]\nfields = [\n'
+                   '  { name = "auth", type = "items<At>", default = [{ name = 1 }, { urls = ["a", "b"] }] },\n'
+                   '  { name = "bind", type = "list<At>", default = [{ name = 3 }] },\n'
+                   '  { name = "blobId", type = "map<string, At>", default = [["k", { name = 5 }]] },\n'
+                   '  { name = "name", type = "Wrap", default = { urls = [{ name = 7 }], auth = { variant = "Daily", body = { name = 8 } } } },\n'
+                   ']\n')
+        self.generate()
+        with open(os.path.join(self.out, "schema", "k.h")) as f:
+            header = f.read()
+        self.assertIn('std::vector<Item<At>> auth{{.number = 0, .value = {.name = 1ULL}}, '
+                      '{.number = 1, .value = {.urls = {"a", "b"}}}};', header)
+        self.assertIn("std::vector<At> bind{{.name = 3ULL}};", header)
+        self.assertIn('std::vector<std::pair<std::string, At>> blobId{{"k", {.name = 5ULL}}};', header)
+        self.assertIn("Wrap name{.urls = {{.number = 0, .value = {.name = 7ULL}}}, "
+                      ".auth = {.variant = When::kDaily, .daily = {.name = 8ULL}}};", header)
 
     def test_refuses_broken_kind_tables(self):
         self.write("kinds.toml", V1_KINDS.replace("appended = [3]", "appended = []"))

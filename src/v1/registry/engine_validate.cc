@@ -54,6 +54,15 @@ void check_scalar(const desc::FieldDesc& f, const desc::TypeDesc& t, const void*
       out.push_back(ValidationError::min_value(f.property, *f.checks.min_value));
     return;
   }
+  if (t.code == TypeCode::F64) {
+    // Floating-point bounds: NaN lies above every maximum.
+    const double x = as<double>(v);
+    if (f.checks.min_value && x < static_cast<double>(*f.checks.min_value))
+      out.push_back(ValidationError::min_value(f.property, *f.checks.min_value));
+    if (f.checks.max_value && !(x <= static_cast<double>(*f.checks.max_value)))
+      out.push_back(ValidationError::max_value(f.property, *f.checks.max_value));
+    return;
+  }
   if (auto n = bounded(t, v)) {
     if (f.checks.min_value && *n < *f.checks.min_value)
       out.push_back(ValidationError::min_value(f.property, *f.checks.min_value));
