@@ -540,7 +540,7 @@ class SchemaGenV1Test(unittest.TestCase):
             header = f.read()
         self.assertIn("std::uint16_t name = 1;", header)  # the metric store.faults
         self.assertIn("std::uint16_t urls = 3;", header)  # the event store.fault
-        self.assertIn("std::vector<Item<Basic>> urls{{0, {.name = 0}}, {1, {.urls = 3}}};", header)
+        self.assertIn("std::vector<Item<Basic>> urls{{.number = 0, .value = {.name = 0}}, {.number = 1, .value = {.urls = 3}}};", header)
         desc = read_descriptors(self.out)
         self.assertIn("TypeCode::Metric", desc)
         self.assertIn("const std::int16_t s_Beta_stored[] = {1, -1, 0};", desc)
