@@ -39,7 +39,8 @@ Field types: bool u64 i64 f64 duration datetime string id ip ipmask event
 (an event type, held as its 16-bit code), an
 enum, struct or union name, optional<T>, list<T>, set<T>, items<T> (a list
 whose elements carry a 32-bit item number) and map<K,V>.
-Defaults: a scalar or enumeration value; "now" (datetime: the time of
+Defaults: a scalar or enumeration value (an address or network as its
+text: ipmask); "now" (datetime: the time of
 reading); "max" (id: all ones); a list of element defaults (list<T>, set<T>);
 a variant name (a union field), or a table
 { variant = NAME, body = { field = value, ... } } giving the body's values;
@@ -47,9 +48,12 @@ version 1, a structure field: a table { field = value, ... } of some of the
 structure's plain field values. A value read replaces such a preset whole.
 Key rules (keys = [...]): words[:property], unique, unique_global, index,
 ref:Kind, tenant.
-Checks: required (bool; on a map, its values), min_len (int; reported after
-the elements' own findings), not_max (bool), not_any_ipv4 (bool),
-min_value and max_value (int; numbers and durations in milliseconds),
+Checks: required (bool; on a map, its values), min_len and max_len (int;
+a collection's count, reported after the elements' own findings), max_bytes
+(int; a text's length in bytes, of the value or of each element, reported
+after required), not_max (bool), not_any_ipv4 (bool),
+min_value and max_value (int; numbers, floats and durations in
+milliseconds; a float that is not a number is above every maximum),
 min_millis (int; a shorter duration gives Invalid with its milliseconds, then
 MinValue).
 Enumerations may leave numbers unassigned ("" in values) when they name the
@@ -73,6 +77,7 @@ default may preset the structure's values.
 from __future__ import annotations
 
 import argparse
+import ipaddress
 import os
 import re
 import sys
@@ -115,7 +120,7 @@ CXX_KEYWORDS = {
 FIELD_MARKS = {"size", "server_set", "enterprise"}
 KIND_MARKS = {"enterprise", "views"}
 FIELD_KEYS = {"name", "type", "default", "since", "secret", "omit_absent", "check", "keys"} | FIELD_MARKS
-CHECK_KEYS = {"required": bool, "min_len": int, "not_max": bool, "not_any_ipv4": bool,
+CHECK_KEYS = {"required": bool, "min_len": int, "max_len": int, "max_bytes": int, "not_max": bool, "not_any_ipv4": bool,
               "min_value": int, "max_value": int, "min_millis": int}
 VARIANT_KEYS = {"name", "body", "enterprise"}
 TOP_KEYS = {"enum", "struct", "union", "kind"}
@@ -473,6 +478,7 @@ class Schema:
                 "datetime": d == "now" or (isinstance(d, int) and not isinstance(d, bool)),
                 "string": isinstance(d, str),
                 "id": d == "max" or (isinstance(d, int) and not isinstance(d, bool) and 0 <= d < 2**64),
+                "ipmask": isinstance(d, str) and ip_network(d) is not None,
             }.get(s, False)
         elif t[0] == "enum":
             ok = d in self.enums[t[1]]
@@ -529,12 +535,19 @@ class Schema:
         ck = fd.get("check", {})
         t = fd["_t"]
         base = t[1] if t[0] == "optional" else t
-        if "min_len" in ck and t[0] not in ("list", "set", "items", "map"):
-            fail(w, "min_len needs a collection")
+        for k in ("min_len", "max_len"):
+            if k in ck and t[0] not in ("list", "set", "items", "map"):
+                fail(w, f"{k} needs a collection")
+        if "max_bytes" in ck and not PROFILE.v1:
+            fail(w, "max_bytes is a version 1 check")
+        if "max_bytes" in ck:
+            inner = t[1] if t[0] in ("optional", "list", "set") else t
+            if inner != ("scalar", "string"):
+                fail(w, "max_bytes needs texts")
         if ck.get("not_max") and not (base[0] == "scalar" and base[1] in ("id", "datetime")):
             fail(w, "not_max needs an id or a date-time")
         if ("min_value" in ck or "max_value" in ck) and not (
-                base[0] == "scalar" and base[1] in ("u64", "i64", "duration")):
+                base[0] == "scalar" and base[1] in ("u64", "i64", "f64", "duration")):
             fail(w, "min_value and max_value need numbers")
         if "min_millis" in ck and base != ("scalar", "duration"):
             fail(w, "min_millis needs a duration")
@@ -609,6 +622,14 @@ def plain_values_init(schema: Schema, struct: str, values: dict) -> str:
     return "{" + ", ".join(body) + "}"
 
 
+def ip_network(text: str):
+    """An address or network default ("0.0.0.0", "10.0.0.0/8"), or None."""
+    try:
+        return ipaddress.ip_network(text)
+    except ValueError:
+        return None
+
+
 def default_init(schema: Schema, fd) -> str:
     t = fd["_t"]
     if "default" not in fd:
@@ -651,6 +672,12 @@ def default_init(schema: Schema, fd) -> str:
         return f" = Duration::from_millis({d}ULL)"
     if s == "datetime":
         return "{}" if d == "now" else f" = {d}LL"
+    if s == "ipmask":
+        net = ip_network(d)
+        v6 = "true" if net.version == 6 else "false"
+        addr = ", ".join(str(b) for b in net.network_address.packed)
+        mask = ", ".join(str(b) for b in net.netmask.packed)
+        return f" = IpAddrOrMask{{.addr = {{.v6 = {v6}, .bytes = {{{addr}}}}}, .mask = {{{mask}}}}}"
     raise AssertionError(fd)
 
 
@@ -979,7 +1006,8 @@ def gen_file_descriptors(schema: Schema, ns: str, kind_ids: dict[str, int], stem
                 b = lambda k: "true" if ck.get(k) else "false"
                 opt = lambda k: f"std::int64_t{{{ck[k]}}}" if k in ck else "std::nullopt"
                 checks = (f"Checks{{{b('required')}, {ck.get('min_len', 0)}, {b('not_max')}, {b('not_any_ipv4')}, "
-                          f"{opt('min_value')}, {opt('max_value')}, {ck.get('min_millis', 0)}}}")
+                          f"{opt('min_value')}, {opt('max_value')}, {ck.get('min_millis', 0)}, "
+                          f"{ck.get('max_len', 0)}, {ck.get('max_bytes', 0)}}}")
                 out.append(
                     f"    {{{cxx_string(fd['name'])}, Property{{{schema.prop_names[fd['name']]}}}, "
                     f"&t_{mangle(fd['_t'])}, " + ("" if PROFILE.v1 else f"{fd.get('since', 0)}, ") + f"{fl}, {checks},\n"

@@ -72,6 +72,8 @@ struct Checks {
   std::optional<std::int64_t> min_value;  // numbers; durations in milliseconds
   std::optional<std::int64_t> max_value;
   std::uint32_t min_millis = 0;  // durations: Invalid (the milliseconds) and MinValue below it
+  std::uint32_t max_len = 0;     // collections: at most this many elements (0: no bound)
+  std::uint32_t max_bytes = 0;   // texts: at most this many bytes (0: no bound)
 };
 
 // Ops tables for the container types the generator uses.

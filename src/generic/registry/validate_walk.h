@@ -1,8 +1,8 @@
 // Validation over either version's descriptors (see descriptor_walk.h):
 // each field's checks in declaration order (`check_scalar` on the value, a
 // present optional value or each element, with the checks of nested
-// structures, union bodies and elements; then the minimum count of a
-// collection). Every finding is appended; nothing stops early.
+// structures, union bodies and elements; then the minimum and the maximum
+// count of a collection). Every finding is appended; nothing stops early.
 //
 // `check_scalar(field, type, value, out)` is the version's checks of one
 // value of `type` held by `field`.
@@ -59,6 +59,8 @@ void validate_field(const FieldDesc& f, const void* v, Errors& out, CheckScalar 
       }
       if (f.checks.min_len > 0 && n < f.checks.min_len)
         out.push_back(Errors::value_type::min_length(f.property, f.checks.min_len));
+      if (f.checks.max_len > 0 && n > f.checks.max_len)
+        out.push_back(Errors::value_type::max_length(f.property, f.checks.max_len));
       return;
     }
     default:

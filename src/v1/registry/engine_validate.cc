@@ -1,8 +1,8 @@
 // Validation of registry values over the descriptors: each field's checks
 // in declaration order (required texts and ids of the value or of each
-// element, then bounds, with the checks of nested structures, unions and list
-// elements; then the minimum count of a collection). Every finding is
-// appended; nothing stops early.
+// element, the length of texts, then bounds, with the checks of nested
+// structures, unions and list elements; then the minimum and maximum count
+// of a collection). Every finding is appended; nothing stops early.
 #include <limits>
 
 #include "generic/registry/validate_walk.h"
@@ -38,6 +38,18 @@ bool above_millis(const types::Duration& d, std::int64_t max) {
 
 void check_scalar(const desc::FieldDesc& f, const desc::TypeDesc& t, const void* v, ValidationErrors& out) {
   if (f.checks.required && walk::missing(t, v)) out.push_back(ValidationError::required(f.property));
+  if (f.checks.max_bytes > 0 && t.code == TypeCode::String && as<std::string>(v).size() > f.checks.max_bytes)
+    out.push_back(ValidationError::max_length(f.property, f.checks.max_bytes));
+  if (t.code == TypeCode::F64) {
+    // A float below the lower bound, then one not at most the upper bound
+    // (a value that is not a number is above every maximum).
+    const double d = as<double>(v);
+    if (f.checks.min_value && d < static_cast<double>(*f.checks.min_value))
+      out.push_back(ValidationError::min_value(f.property, *f.checks.min_value));
+    if (f.checks.max_value && !(d <= static_cast<double>(*f.checks.max_value)))
+      out.push_back(ValidationError::max_value(f.property, *f.checks.max_value));
+    return;
+  }
   if (t.code == TypeCode::Duration) {
     // Durations with a lower bound: Invalid with the milliseconds, then the
     // upper bound, then MinValue.
