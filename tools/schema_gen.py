@@ -55,7 +55,7 @@ after required), not_max (bool), not_any_ipv4 (bool),
 min_value and max_value (int; numbers, floats and durations in
 milliseconds; a float that is not a number is above every maximum),
 min_millis (int; a shorter duration gives Invalid with its milliseconds, then
-MinValue).
+MinValue, whose limit is min_value when the field has one).
 Enumerations may leave numbers unassigned ("" in values) when they name the
 value that such a number reads as (unassigned_reads_as). Version 0.16:
 read_as_text = true reads an enumeration from JSON as a parsed text, so a

@@ -51,14 +51,16 @@ void check_scalar(const desc::FieldDesc& f, const desc::TypeDesc& t, const void*
     return;
   }
   if (t.code == TypeCode::Duration) {
-    // Durations with a lower bound: Invalid with the milliseconds, then the
-    // upper bound, then MinValue.
+    // Durations with a lower bound: Invalid with the milliseconds below
+    // min_millis, then the upper bound, then MinValue (the min_value limit
+    // when there is one, so a zero duration can be invalid and short at once).
     const auto& d = as<types::Duration>(v);
     const bool short_of_min = f.checks.min_millis > 0 && d.millis() < f.checks.min_millis;
     if (short_of_min) out.push_back(ValidationError::invalid(f.property, std::to_string(d.millis())));
     if (f.checks.max_value && above_millis(d, *f.checks.max_value))
       out.push_back(ValidationError::max_value(f.property, *f.checks.max_value));
-    if (short_of_min) out.push_back(ValidationError::min_value(f.property, f.checks.min_millis));
+    if (short_of_min)
+      out.push_back(ValidationError::min_value(f.property, f.checks.min_value.value_or(f.checks.min_millis)));
     else if (f.checks.min_value && static_cast<__int128>(d.millis()) < *f.checks.min_value)
       out.push_back(ValidationError::min_value(f.property, *f.checks.min_value));
     return;
