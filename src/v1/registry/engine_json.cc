@@ -57,10 +57,15 @@ std::expected<std::uint16_t, ReadError> variant_of(const desc::UnionDesc& u, con
     return std::unexpected(ReadError::unknown_variant(name, names));
   }
   if ((u.tag_index || ctx.buffered) && tag.is_number_unsigned()) {
+    // Positions count the variants JSON names: those only older stored
+    // values hold are skipped.
+    std::vector<std::uint16_t> named;
+    for (std::size_t i = 0; i < n; ++i)
+      if (u.variants[i].reads_as < 0) named.push_back(static_cast<std::uint16_t>(i));
     const auto i = tag.get<std::uint64_t>();
-    if (i >= n || u.variants[i].reads_as >= 0)
-      return std::unexpected(ReadError::invalid_value(tag, "variant index 0 <= i < " + std::to_string(n)));
-    return static_cast<std::uint16_t>(i);
+    if (i >= named.size())
+      return std::unexpected(ReadError::invalid_value(tag, "variant index 0 <= i < " + std::to_string(named.size())));
+    return named[i];
   }
   return std::unexpected(ReadError::invalid_type(tag, "variant identifier"));
 }
