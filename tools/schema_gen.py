@@ -54,7 +54,8 @@ Key rules (keys = [...]): words[:property], unique, unique_global, index,
 ref:Kind, tenant.
 Checks: required (bool; texts, ids and blob ids; on a collection each element, on a map
 each value),
-min_len (int; reported after the elements' own findings), not_max (bool),
+min_len and max_count (int; a collection's count, reported after the elements'
+own findings), not_max (bool),
 not_any_ipv4 (bool; networks, or addresses, where the IPv4 address 0.0.0.0
 is Invalid), min_value and max_value (int;
 numbers and durations in milliseconds; version 0.16 also floating-point
@@ -160,7 +161,8 @@ FIELD_MARKS = {"size", "server_set", "enterprise"}
 KIND_MARKS = {"enterprise", "views"}
 FIELD_KEYS = {"name", "type", "default", "since", "secret", "omit_absent", "check", "keys"} | FIELD_MARKS
 CHECK_KEYS = {"required": bool, "min_len": int, "not_max": bool, "not_any_ipv4": bool,
-              "min_value": int, "max_value": int, "min_millis": int, "max_len": int, "unless_empty": bool}
+              "min_value": int, "max_value": int, "min_millis": int, "max_len": int, "unless_empty": bool,
+              "max_count": int}
 # Checks only the version 1 engine applies.
 V1_CHECK_KEYS = {"max_len"}
 VARIANT_KEYS = {"name", "body", "enterprise"}
@@ -631,8 +633,9 @@ class Schema:
         ck = fd.get("check", {})
         t = fd["_t"]
         base = t[1] if t[0] == "optional" else t
-        if "min_len" in ck and t[0] not in ("list", "set", "items", "map"):
-            fail(w, "min_len needs a collection")
+        for k in ("min_len", "max_count"):
+            if k in ck and t[0] not in ("list", "set", "items", "map"):
+                fail(w, f"{k} needs a collection")
         if ck.get("not_max") and not (base[0] == "scalar" and base[1] in ("id", "datetime")):
             fail(w, "not_max needs an id or a date-time")
         if ("min_value" in ck or "max_value" in ck) and not (
@@ -644,7 +647,7 @@ class Schema:
             inner = t[1] if t[0] in ("list", "set") else t
             if inner not in (("scalar", "ipmask"), ("scalar", "ip")) and base not in (("scalar", "ipmask"), ("scalar", "ip")):
                 fail(w, "not_any_ipv4 needs networks or addresses")
-        if "max_len" in ck and base != ("scalar", "string"):
+        if "max_len" in ck and (t[1] if t[0] in ("optional", "list", "set") else t) != ("scalar", "string"):
             fail(w, "max_len needs a text")
         if ck.get("unless_empty") and t[0] != "struct":
             fail(w, "unless_empty needs a structure")
@@ -1188,7 +1191,8 @@ def gen_file_descriptors(schema: Schema, ns: str, kind_ids: dict[str, int], stem
                 opt = lambda k: f"std::int64_t{{{ck[k]}}}" if k in ck else "std::nullopt"
                 checks = (f"Checks{{{b('required')}, {ck.get('min_len', 0)}, {b('not_max')}, {b('not_any_ipv4')}, "
                           f"{opt('min_value')}, {opt('max_value')}, {ck.get('min_millis', 0)}, "
-                          f"{ck.get('max_len', 0)}, {b('unless_empty')}}}")
+                          f"{ck.get('max_len', 0)}, {b('unless_empty')}"
+                          + (f", {ck['max_count']}" if "max_count" in ck else "") + "}")
                 out.append(
                     f"    {{{cxx_string(fd['name'])}, Property{{{schema.prop_names[fd['name']]}}}, "
                     f"&t_{mangle(fd['_t'])}, " + ("" if PROFILE.v1 else f"{fd.get('since', 0)}, ") + f"{fl}, {checks},\n"

@@ -1,8 +1,8 @@
 // Validation over either version's descriptors (see descriptor_walk.h):
 // each field's checks in declaration order (`check_scalar` on the value, a
 // present optional value or each element, with the checks of nested
-// structures, union bodies and elements; then the minimum count of a
-// collection; a structure field marked `unless_empty` is checked only when it
+// structures, union bodies and elements; then the minimum and the
+// maximum count of a collection; a structure field marked `unless_empty` is checked only when it
 // holds something). Every finding is appended; nothing stops early.
 //
 // `check_scalar(field, type, value, out)` is the version's checks of one
@@ -89,6 +89,8 @@ void validate_field(const FieldDesc& f, const void* v, Errors& out, CheckScalar 
       // reports that member's faults, then that it has too few members.
       if (f.checks.min_len > 0 && n < f.checks.min_len)
         out.push_back(Errors::value_type::min_length(f.property, f.checks.min_len));
+      if (f.checks.max_count > 0 && n > f.checks.max_count)
+        out.push_back(Errors::value_type::max_length(f.property, f.checks.max_count));
       return;
     }
     default:

@@ -1,8 +1,8 @@
 // Validation of registry values over the descriptors: each field's checks
 // in declaration order (required texts and ids of the value or of each
-// element, then bounds, with the checks of nested structures, unions and list
-// elements; then the minimum count of a collection). Every finding is
-// appended; nothing stops early.
+// element, the length of texts, then bounds, with the checks of nested
+// structures, unions and list elements; then the minimum and maximum count
+// of a collection). Every finding is appended; nothing stops early.
 #include <limits>
 
 #include "generic/registry/validate_walk.h"
