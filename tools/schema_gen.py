@@ -51,7 +51,9 @@ list numbers them 0, 1, ...). A value read replaces such a preset whole.
 Key rules (keys = [...]): words[:property], unique, unique_global, index,
 ref:Kind, tenant.
 Checks: required (bool; on a collection each element, on a map each value),
-min_len (int; reported after the elements' own findings), not_max (bool),
+min_len (int; reported after the elements' own findings), not_max (bool;
+ids, date-times and, version 1, socket addresses: the all-ones id, the
+largest date-time and 255.255.255.255:65535 are invalid),
 not_any_ipv4 (bool; networks and addresses), min_value and max_value (int;
 numbers and durations in milliseconds; version 0.16 also floating-point
 numbers, where a number that is not at most the maximum, not-a-number
@@ -567,8 +569,12 @@ class Schema:
         base = t[1] if t[0] == "optional" else t
         if "min_len" in ck and t[0] not in ("list", "set", "items", "map"):
             fail(w, "min_len needs a collection")
-        if ck.get("not_max") and not (base[0] == "scalar" and base[1] in ("id", "datetime")):
-            fail(w, "not_max needs an id or a date-time")
+        # not_max applies to a value, an optional value or each element of a
+        # list or set; version 1 socket addresses have a largest value too.
+        elem = t[1] if t[0] in ("optional", "list", "set") else t
+        maxed = ("id", "datetime", "socket") if PROFILE.v1 else ("id", "datetime")
+        if ck.get("not_max") and not (elem[0] == "scalar" and elem[1] in maxed):
+            fail(w, "not_max needs an id, a date-time or (version 1) a socket address")
         numbers = ("u64", "i64", "duration") if PROFILE.v1 else ("u64", "i64", "duration", "f64")
         if ("min_value" in ck or "max_value" in ck) and not (base[0] == "scalar" and base[1] in numbers):
             fail(w, "min_value and max_value need numbers")
