@@ -55,7 +55,9 @@ ref:Kind, tenant.
 Checks: required (bool; texts, ids and blob ids; on a collection each element, on a map
 each value),
 min_len and max_count (int; a collection's count, reported after the elements'
-own findings), not_max (bool),
+own findings), not_max (bool; ids, date-times and, version 1, socket
+addresses: the all-ones id, the largest date-time and 255.255.255.255:65535
+are invalid),
 not_any_ipv4 (bool; networks, or addresses, where the IPv4 address 0.0.0.0
 is Invalid), min_value and max_value (int;
 numbers and durations in milliseconds; version 0.16 also floating-point
@@ -636,8 +638,12 @@ class Schema:
         for k in ("min_len", "max_count"):
             if k in ck and t[0] not in ("list", "set", "items", "map"):
                 fail(w, f"{k} needs a collection")
-        if ck.get("not_max") and not (base[0] == "scalar" and base[1] in ("id", "datetime")):
-            fail(w, "not_max needs an id or a date-time")
+        # not_max applies to a value, an optional value or each element of a
+        # list or set; version 1 socket addresses have a largest value too.
+        elem = t[1] if t[0] in ("optional", "list", "set") else t
+        maxed = ("id", "datetime", "socket") if PROFILE.v1 else ("id", "datetime")
+        if ck.get("not_max") and not (elem[0] == "scalar" and elem[1] in maxed):
+            fail(w, "not_max needs an id, a date-time or (version 1) a socket address")
         if ("min_value" in ck or "max_value" in ck) and not (
                 base[0] == "scalar" and base[1] in ("u64", "i64", "f64", "duration")):
             fail(w, "min_value and max_value need numbers")

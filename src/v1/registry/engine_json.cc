@@ -10,6 +10,7 @@
 #include "generic/registry/types/white_space.h"
 #include "platform/json/json.h"
 #include "v1/registry/engine.h"
+#include "v1/registry/types/socket_addr.h"
 #include "v1/registry/types/text_forms.h"
 #include "v1/trc/event_type.h"
 #include "v1/trc/metric.h"
@@ -279,7 +280,14 @@ Result read_json(const desc::TypeDesc& t, const Json& json, void* value, const R
       as<std::uint16_t>(value) = metric->index();
       return std::nullopt;
     }
-    case TypeCode::Socket:
+    case TypeCode::Socket: {
+      // A set member that does not parse fails with "invalid map key".
+      if (!json.is_string()) return ReadError::invalid_type(json, "a string");
+      auto a = types::parse_socket_addr(json.get_ref<const std::string&>());
+      if (!a) return ReadError::custom("invalid socket address");
+      as<types::SocketAddr>(value) = *a;
+      return std::nullopt;
+    }
     case TypeCode::Blob: break;
   }
   return ReadError::custom("JSON form of this field type not yet available");

@@ -7,6 +7,7 @@
 #include "generic/registry/descriptor_walk.h"
 #include "platform/json/json.h"
 #include "v1/registry/engine.h"
+#include "v1/registry/types/socket_addr.h"
 #include "v1/registry/types/text_forms.h"
 #include "v1/trc/event_type.h"
 #include "v1/trc/metric.h"
@@ -92,7 +93,7 @@ Json write_json(const desc::TypeDesc& t, const void* v) {
       auto metric = v1::trc::MetricType::from_index(as<std::uint16_t>(v));
       return metric ? Json(std::string(metric->name())) : Json(nullptr);
     }
-    case TypeCode::Socket:
+    case TypeCode::Socket: return types::format_socket_addr(as<types::SocketAddr>(v));
     case TypeCode::Blob: break;
   }
   return nullptr;

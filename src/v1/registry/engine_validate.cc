@@ -7,6 +7,7 @@
 
 #include "generic/registry/validate_walk.h"
 #include "v1/registry/engine.h"
+#include "v1/registry/types/socket_addr.h"
 #include "v1/registry/types/text_forms.h"
 #include "v1/types/id.h"
 
@@ -76,6 +77,13 @@ void check_scalar(const desc::FieldDesc& f, const desc::TypeDesc& t, const void*
       out.push_back(ValidationError::invalid(f.property, v1::types::Id::to_base32(types::kUnsetId)));
     if (t.code == TypeCode::DateTime && as<types::UTCDateTime>(v) == std::numeric_limits<std::int64_t>::max())
       out.push_back(ValidationError::invalid(f.property, types::format_datetime(as<types::UTCDateTime>(v))));
+    // The largest socket address, 255.255.255.255:65535, shown as its text.
+    if (t.code == TypeCode::Socket) {
+      const auto& a = as<types::SocketAddr>(v);
+      const bool all_ones = !a.addr.v6 && a.addr.bytes[0] == 0xFF && a.addr.bytes[1] == 0xFF &&
+                            a.addr.bytes[2] == 0xFF && a.addr.bytes[3] == 0xFF && a.port == 0xFFFF;
+      if (all_ones) out.push_back(ValidationError::invalid(f.property, types::format_socket_addr(a)));
+    }
   }
   if (f.checks.not_any_ipv4 && t.code == TypeCode::IpMask) {
     // An IPv4 network whose address is 0.0.0.0, whatever its prefix.
