@@ -575,7 +575,7 @@ class Schema:
         if "min_millis" in ck and base != ("scalar", "duration"):
             fail(w, "min_millis needs a duration")
         if ck.get("not_any_ipv4"):
-            inner = t[1] if t[0] in ("list", "set") else t
+            inner = t[1] if t[0] in ("list", "set", "optional") else t
             if inner not in (("scalar", "ipmask"), ("scalar", "ip")):
                 fail(w, "not_any_ipv4 needs networks or addresses")
         if "max_len" in ck and base != ("scalar", "string"):
