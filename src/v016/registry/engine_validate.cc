@@ -65,6 +65,12 @@ void check_scalar(const desc::FieldDesc& f, const desc::TypeDesc& t, const void*
     const auto& net = as<types::IpAddrOrMask>(v);
     if (walk::any_ipv4(net)) out.push_back(ValidationError::invalid(f.property, types::format_ip_mask(net)));
   }
+  if (f.checks.not_any_ipv4 && t.code == TypeCode::IpAddr) {
+    // The IPv4 address 0.0.0.0; the IPv6 unspecified address passes.
+    const auto& addr = as<types::IpAddr>(v);
+    if (walk::any_ipv4(types::IpAddrOrMask{addr, {}}))
+      out.push_back(ValidationError::invalid(f.property, types::format_ip_addr(addr)));
+  }
 }
 
 }  // namespace
