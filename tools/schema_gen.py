@@ -21,8 +21,15 @@ leaves those three files alone.
 Schema file grammar (every table refuses keys it does not list):
 
   [enum.NAME]    values = ["a", "b", ...]
-  [struct.NAME]  fields = [ { name, type, default?, since?, secret?,
+  [struct.NAME]  fields = [ { name, type, default?, since?, until?, secret?,
                                omit_absent?, check? }, ... ]
+                 (until, version 0.16: a field that stored records of this
+                 revision and older still hold and newer ones no longer do;
+                 the decoder reads it at its place in such a record, keyed to
+                 the revision of the record being decoded, and drops it; it
+                 has no member, is never written, and JSON, the generic value
+                 and validation never see it; it takes no default, check,
+                 keys or since)
   [union.NAME]   variants = [ { name, body?, reads_as? }, ... ]   default?, tag_index?
                  (tag_index, version 0.16: JSON may give the variant by its
                  index wherever the union is read; without it only inside
@@ -161,7 +168,7 @@ CXX_KEYWORDS = {
 # Marks only the compiled settings schemas read (tools/compiled_schema.py).
 FIELD_MARKS = {"size", "server_set", "enterprise"}
 KIND_MARKS = {"enterprise", "views"}
-FIELD_KEYS = {"name", "type", "default", "since", "secret", "omit_absent", "check", "keys"} | FIELD_MARKS
+FIELD_KEYS = {"name", "type", "default", "since", "until", "secret", "omit_absent", "check", "keys"} | FIELD_MARKS
 CHECK_KEYS = {"required": bool, "min_len": int, "not_max": bool, "not_any_ipv4": bool,
               "min_value": int, "max_value": int, "min_millis": int, "max_len": int, "unless_empty": bool,
               "max_count": int}
@@ -179,7 +186,7 @@ class Profile:
         self.v1 = version == "v1"
         self.scalars = V1_SCALARS if self.v1 else V016_SCALARS
         self.scalar_code = V1_SCALAR_CODE if self.v1 else V016_SCALAR_CODE
-        self.field_keys = (FIELD_KEYS - {"since", "secret", "omit_absent"}) if self.v1 else FIELD_KEYS
+        self.field_keys = (FIELD_KEYS - {"since", "until", "secret", "omit_absent"}) if self.v1 else FIELD_KEYS
         self.kinds_keys = {"reserved", "appended", "kinds"} if self.v1 else {"reserved", "kinds"}
         self.kind_row_keys = {"id", "name", "flags"} if self.v1 else {"id", "name", "flags", "revision"}
         self.flag_limit = 0x10000 if self.v1 else 0x100
@@ -285,6 +292,10 @@ class Schema:
         self.enum_text: dict[str, bool] = {}
         self.enum_lists_names: dict[str, bool] = {}
         self.structs: dict[str, list[dict]] = {}
+        # Version 0.16: struct name -> every field in stored order, the
+        # fields older records still hold (`until`) included; only for
+        # structures that have such fields.
+        self.stored_fields: dict[str, list[dict]] = {}
         self.unions: dict[str, dict] = {}
         self.kinds: dict[str, str] = {}  # kind name -> struct/union name
         self.kind_hooks: dict[str, str | None] = {}
@@ -382,6 +393,16 @@ class Schema:
                 since = fd.get("since", 0)
                 if not isinstance(since, int) or not 0 <= since < 128:
                     fail(w, f"bad since on '{fd['name']}'")
+                if "until" in fd:
+                    until = fd["until"]
+                    if not isinstance(until, int) or isinstance(until, bool) or not 0 <= until < 127:
+                        fail(w, f"bad until on '{fd['name']}'")
+                    for key in ("default", "since", "check", "keys", "secret", "omit_absent"):
+                        if key in fd:
+                            fail(w, f"field '{fd['name']}' is only read from older records and takes no {key}")
+            if any("until" in fd for fd in fields):
+                self.stored_fields[name] = fields
+                fields = [fd for fd in fields if "until" not in fd]
             self.structs[name] = fields
             if PROFILE.v1:
                 self.layouts[name] = check_layout(w, t, fields)
@@ -454,6 +475,11 @@ class Schema:
         fail(where, f"unknown type '{text}'")
 
     def check(self) -> None:
+        for sname, fields in self.stored_fields.items():
+            for fd in fields:
+                if "until" in fd:
+                    fd["_t"] = self.parse_type(f"{self.origin[sname]}: field {fd['name']}", fd["type"])
+                    fd["_keys"] = []
         for sname, fields in self.structs.items():
             for fd in fields:
                 w = f"{self.origin[sname]}: field {fd['name']}"
@@ -472,6 +498,26 @@ class Schema:
             for fd in self.walk_fields(tname, set()):
                 if fd.get("since", 0) > rev:
                     fail(f"kind {kname}", f"field '{fd['name']}' is newer than revision {rev}")
+            for sname in self.walk_types(tname, set()):
+                for fd in self.stored_fields.get(sname, []):
+                    if "until" in fd and fd["until"] >= rev:
+                        fail(f"kind {kname}", f"field '{fd['name']}' is dropped after revision {fd['until']}, "
+                                              f"not before revision {rev}")
+
+    def walk_types(self, tname, seen):
+        """The structures reachable from a structure or union, itself included."""
+        if tname in seen:
+            return
+        seen.add(tname)
+        if tname in self.structs:
+            yield tname
+            for fd in self.structs[tname]:
+                for sub in self.named_in(fd["_t"]):
+                    yield from self.walk_types(sub, seen)
+        elif tname in self.unions:
+            for v in self.unions[tname]["variants"]:
+                if "body" in v:
+                    yield from self.walk_types(v["body"], seen)
 
     def walk_fields(self, tname, seen):
         if tname in seen:
@@ -1061,7 +1107,7 @@ def gen_descriptors(schema: Schema, ns: str, kind_ids: dict[str, int], stems: li
 
     for name, fields in schema.structs.items():
         types[mangle(("struct", name))] = ("struct", name)
-        for fd in fields:
+        for fd in schema.stored_fields.get(name, fields):
             note_all(fd["_t"], schema.file_of[name])
     for name in schema.unions:
         types[mangle(("union", name))] = ("union", name)
@@ -1149,6 +1195,43 @@ def type_desc(t, storage: str) -> str:
             f"&map_ops<{cxx_type(t[1])}, {cxx_type(t[2])}>}};")
 
 
+def field_desc_lines(schema: Schema, name: str, fields: list[dict]) -> list[str]:
+    """The FieldDesc initialisers of a structure's fields. A field only older
+    records hold (`until`) has no member: it is decoded into a scratch value
+    of the decoding thread and dropped."""
+    out = []
+    for fd in fields:
+        if "until" in fd:
+            t = cxx_type(fd["_t"])
+            out.append(
+                f"    {{{cxx_string(fd['name'])}, Property{{{schema.prop_names[fd['name']]}}}, "
+                f"&t_{mangle(fd['_t'])}, 0, 0, Checks{{}},\n"
+                f"     [](void*) -> void* {{ thread_local {t} scratch; scratch = {t}(); return &scratch; }}, "
+                f"{{}}, {fd['until']}}},")
+            continue
+        ck = fd.get("check", {})
+        flags = []
+        if fd.get("secret"):
+            flags.append("kFieldSecret")
+        if fd.get("omit_absent"):
+            flags.append("kFieldOmitAbsent")
+        if fd.get("default") == "now":
+            flags.append("kFieldDefaultNow")
+        fl = " | ".join(flags) if flags else "0"
+        b = lambda k: "true" if ck.get(k) else "false"  # noqa: E731
+        opt = lambda k: f"std::int64_t{{{ck[k]}}}" if k in ck else "std::nullopt"  # noqa: E731
+        checks = (f"Checks{{{b('required')}, {ck.get('min_len', 0)}, {b('not_max')}, {b('not_any_ipv4')}, "
+                  f"{opt('min_value')}, {opt('max_value')}, {ck.get('min_millis', 0)}, "
+                  f"{ck.get('max_len', 0)}, {b('unless_empty')}"
+                  + (f", {ck['max_count']}" if "max_count" in ck else "") + "}")
+        out.append(
+            f"    {{{cxx_string(fd['name'])}, Property{{{schema.prop_names[fd['name']]}}}, "
+            f"&t_{mangle(fd['_t'])}, " + ("" if PROFILE.v1 else f"{fd.get('since', 0)}, ") + f"{fl}, {checks},\n"
+            f"     [](void* r) -> void* {{ return &static_cast<{name}*>(r)->{cxx_name(fd['name'])}; }}"
+            + (f", r_{name}_{fd['name']}" if fd["_keys"] else "") + "},")
+    return out
+
+
 def gen_file_descriptors(schema: Schema, ns: str, kind_ids: dict[str, int], stem: str,
                          named: dict[str, tuple], composite: dict[str, tuple]) -> str:
     mine = lambda n: schema.file_of[n] == stem  # noqa: E731
@@ -1183,31 +1266,17 @@ def gen_file_descriptors(schema: Schema, ns: str, kind_ids: dict[str, int], stem
         fields = schema.structs[name]
         if fields:
             out.append(f"const FieldDesc s_{name}_fields[] = {{")
-            for fd in fields:
-                ck = fd.get("check", {})
-                flags = []
-                if fd.get("secret"):
-                    flags.append("kFieldSecret")
-                if fd.get("omit_absent"):
-                    flags.append("kFieldOmitAbsent")
-                if fd.get("default") == "now":
-                    flags.append("kFieldDefaultNow")
-                fl = " | ".join(flags) if flags else "0"
-                b = lambda k: "true" if ck.get(k) else "false"
-                opt = lambda k: f"std::int64_t{{{ck[k]}}}" if k in ck else "std::nullopt"
-                checks = (f"Checks{{{b('required')}, {ck.get('min_len', 0)}, {b('not_max')}, {b('not_any_ipv4')}, "
-                          f"{opt('min_value')}, {opt('max_value')}, {ck.get('min_millis', 0)}, "
-                          f"{ck.get('max_len', 0)}, {b('unless_empty')}"
-                          + (f", {ck['max_count']}" if "max_count" in ck else "") + "}")
-                out.append(
-                    f"    {{{cxx_string(fd['name'])}, Property{{{schema.prop_names[fd['name']]}}}, "
-                    f"&t_{mangle(fd['_t'])}, " + ("" if PROFILE.v1 else f"{fd.get('since', 0)}, ") + f"{fl}, {checks},\n"
-                    f"     [](void* r) -> void* {{ return &static_cast<{name}*>(r)->{cxx_name(fd['name'])}; }}"
-                    + (f", r_{name}_{fd['name']}" if fd["_keys"] else "") + "},")
+            out += field_desc_lines(schema, name, fields)
             out.append("};")
+            stored = ""
+            if name in schema.stored_fields:
+                out.append(f"const FieldDesc s_{name}_stored[] = {{")
+                out += field_desc_lines(schema, name, schema.stored_fields[name])
+                out.append("};")
+                stored = f", s_{name}_stored"
             out += struct_layout_lines(schema, name)
             out.append(f"const StructDesc s_{name}{{{cxx_string(name)}, s_{name}_fields, {lifecycle(name)}"
-                       f"{struct_layout_tail(schema, name)}}};")
+                       f"{struct_layout_tail(schema, name)}{stored}}};")
         else:
             out.append(f"const StructDesc s_{name}{{{cxx_string(name)}, {{}}, {lifecycle(name)}}};")
     out.append("")

@@ -172,6 +172,33 @@ fields = [
         self.refuses('[struct.Alpha]\nfields = [{ name = "if", type = "event", default = "no.such-event" }]\n',
                      "does not fit")
 
+    def test_fields_only_older_records_hold(self):
+        # Read from records of revision 0 and dropped: no member, no entry in
+        # the fields every other walk sees, a scratch value in the stored list.
+        self.write("k.toml", '[kind.Alpha]\n[struct.Alpha]\nfields = [\n'
+                   '  { name = "count", type = "optional<u64>", until = 0 },\n'
+                   '  { name = "name", type = "string" },\n]\n')
+        self.generate()
+        with open(os.path.join(self.out, "schema", "k.h")) as f:
+            self.assertNotIn("count", f.read())
+        desc = read_descriptors(self.out)
+        fields = desc[desc.index("s_Alpha_fields[]"):desc.index("s_Alpha_stored[]")]
+        self.assertNotIn('"count"', fields)
+        stored = desc[desc.index("s_Alpha_stored[]"):]
+        self.assertIn('{"count", Property{2}', stored)
+        self.assertIn("thread_local std::optional<std::uint64_t> scratch;", stored)
+        self.assertIn("s_Alpha_fields, ", stored)
+        self.assertIn(", s_Alpha_stored}", stored)
+
+    def test_refuses_bad_fields_only_older_records_hold(self):
+        self.refuses('[kind.Alpha]\n[struct.Alpha]\nfields = [{ name = "count", type = "u64", until = 1 }]\n',
+                     "dropped after revision 1, not before revision 1")
+        self.refuses('[kind.Beta]\n[struct.Beta]\nfields = [{ name = "count", type = "u64", until = 0 }]\n',
+                     "dropped after revision 0, not before revision 0")
+        self.refuses('[struct.Alpha]\nfields = [{ name = "count", type = "u64", until = 0, default = 1 }]\n',
+                     "takes no default")
+        self.refuses('[struct.Alpha]\nfields = [{ name = "count", type = "u64", until = -1 }]\n', "bad until")
+
     def test_set_and_union_defaults_with_body_values(self):
         self.write("k.toml", '[union.Sched]\nvariants = [{ name = "Off" }, { name = "At", body = "At" }]\n'
                    '[struct.At]\nfields = [{ name = "count", type = "u64" }, { name = "if", type = "u64" }]\n'
@@ -394,6 +421,8 @@ class SchemaGenV1Test(unittest.TestCase):
                      "unknown key 'since'")
         self.refuses('[struct.Beta]\nfields = [{ name = "name", type = "string", secret = true }]\n',
                      "unknown key 'secret'")
+        self.refuses('[struct.Beta]\nfields = [{ name = "name", type = "string", until = 0 }]\n',
+                     "unknown key 'until'")
         self.write("kinds.toml", V1_KINDS.replace("flags = 1 }", "flags = 1, revision = 2 }"))
         self.refuses("", "unknown key 'revision'")
 

@@ -77,6 +77,9 @@ struct TypeDesc {
 inline constexpr std::uint8_t kFieldSecret = 1;      // masked in the generic value
 inline constexpr std::uint8_t kFieldOmitAbsent = 2;  // absent optional left out of the generic value
 
+// `FieldDesc::until` of a field that every revision stores.
+inline constexpr std::uint8_t kStoredInEveryRevision = 0xFF;
+
 // One index key a field contributes (applied to the value, to a present
 // optional value, or to each element of a list or set).
 struct KeyRule {
@@ -102,6 +105,11 @@ struct FieldDesc {
   Checks checks;
   void* (*addr)(void* record);
   std::span<const KeyRule> keys = {};
+  // The newest revision of the stored form that still holds the field. A
+  // field dropped after that revision sits only in the structure's `stored`
+  // list: the decoder reads it from older records into a scratch value and
+  // drops it; nothing else sees it.
+  std::uint8_t until = kStoredInEveryRevision;
 };
 
 struct StructDesc {
@@ -113,6 +121,10 @@ struct StructDesc {
   // the holding field's default preset, so absent members take the
   // structure's own defaults.
   void (*reset)(void*);
+  // Every field in stored order, the fields that only older records hold
+  // included; empty when the structure has none (then `fields` is the
+  // stored order). Only the decoder walks it.
+  std::span<const FieldDesc> stored = {};
 };
 
 struct VariantDesc {

@@ -1,7 +1,10 @@
 // Stored form of registry values, walked over the descriptors.
 //
 //   struct   := field*            (fields whose revision is above the
-//                                  record's are not read and keep defaults)
+//                                  record's are not read and keep defaults;
+//                                  fields dropped after an older revision
+//                                  than the record's are not there, and in
+//                                  records that old they are read and dropped)
 //   union    := pos variant_body
 //   optional := 0x00 | 0x01 value
 //   list/set := count element*
@@ -46,8 +49,8 @@ bool decode_value(const desc::TypeDesc& t, void* v, pickle::Reader& r, unsigned 
 // `depth` counts the structures and unions around the one being read, this
 // one included.
 bool decode_struct(const desc::StructDesc& s, void* value, pickle::Reader& r, unsigned depth) {
-  for (const auto& f : s.fields) {
-    if (r.revision() < f.since) continue;
+  for (const auto& f : s.stored.empty() ? s.fields : s.stored) {
+    if (r.revision() < f.since || r.revision() > f.until) continue;
     if (!decode_value(*f.type, f.addr(value), r, depth)) return false;
   }
   return true;
