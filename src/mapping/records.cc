@@ -77,3 +77,27 @@ ConvertContext target_edition(const LoadedEngine& engine, bool reverse, const An
 }
 
 }  // namespace mapping
+
+namespace mapping {
+
+std::vector<DeferredUpdate> match_deferred_updates(const std::vector<DeferredUpdate>& updates,
+                                                   const std::vector<ConvertedObject>& objects) {
+  std::vector<DeferredUpdate> out;
+  for (const auto& update : updates) {
+    const auto object = std::find_if(objects.begin(), objects.end(), [&](const ConvertedObject& o) {
+      return o.target_kind == update.target_kind && o.target_id == update.target_id;
+    });
+    if (object == objects.end()) continue;
+    platform::json::Json kept = platform::json::Json::object();
+    if (object->value.is_object() && update.update.is_object()) {
+      for (const auto& [name, value] : update.update.items()) {
+        if (object->value.contains(name)) kept[name] = value;
+      }
+    }
+    out.push_back(DeferredUpdate{update.source_id, update.source_kind, update.target_id, update.target_kind,
+                                 std::move(kept)});
+  }
+  return out;
+}
+
+}  // namespace mapping

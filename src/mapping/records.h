@@ -176,3 +176,14 @@ ConvertContext target_edition(const LoadedEngine& engine, bool reverse, const An
                               const ConvertOptions& options);
 
 }  // namespace mapping
+
+namespace mapping {
+
+// Pairs each deferred update with the first converted object of the same
+// target kind and identifier, keeping only the update's properties that the
+// object's value still holds (none when the value is not an object). Updates
+// without such an object are left out.
+std::vector<DeferredUpdate> match_deferred_updates(const std::vector<DeferredUpdate>& updates,
+                                                   const std::vector<ConvertedObject>& objects);
+
+}  // namespace mapping

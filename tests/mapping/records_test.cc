@@ -115,3 +115,37 @@ TEST(Records, TargetEdition) {
 
 }  // namespace
 }  // namespace mapping
+
+namespace mapping {
+namespace {
+
+TEST(Records, MatchDeferredUpdates) {
+  const auto object = [](uint64_t id, Json value) {
+    return ConvertedObject{ObjectId::numeric(id), "x:Role", ObjectId::numeric(id), "x:Role", std::move(value)};
+  };
+  const auto update = [](uint64_t id, Json fields) {
+    return DeferredUpdate{ObjectId::numeric(id), "x:Role", ObjectId::numeric(id), "x:Role", std::move(fields)};
+  };
+  const std::vector<ConvertedObject> objects = {
+      object(1, Json{{"roles", Json::object()}, {"name", "a"}}),
+      object(2, Json("not an object")),
+      object(1, Json{{"other", 1}}),  // the first object of the same target wins
+  };
+  const std::vector<DeferredUpdate> updates = {
+      update(1, Json{{"roles", Json{{"c", true}}}, {"gone", 5}}),
+      update(2, Json{{"roles", 1}}),
+      update(3, Json{{"roles", 1}}),  // dropped after conversion
+  };
+  const auto matched = match_deferred_updates(updates, objects);
+  ASSERT_EQ(matched.size(), 2u);
+  // The deferred value, not the placeholder of the first write.
+  EXPECT_EQ(matched[0], update(1, Json{{"roles", Json{{"c", true}}}}));
+  EXPECT_EQ(matched[1], update(2, Json::object()));
+  // A different kind with the same identifier does not match.
+  auto other_kind = update(1, Json{{"roles", 1}});
+  other_kind.target_kind = "x:Other";
+  EXPECT_TRUE(match_deferred_updates({other_kind}, objects).empty());
+}
+
+}  // namespace
+}  // namespace mapping
