@@ -1,28 +1,14 @@
 #include "mapping/compiled_schema.h"
 
-#include <zlib.h>
-
 #include <gtest/gtest.h>
 
+#include "mapping/engine_fixture.h"
 #include "mapping/builtin.h"
 
 namespace mapping {
 namespace {
 
-// `text` as one gzip member (deflate at the default level).
-std::vector<uint8_t> gzipped(std::string_view text) {
-  z_stream z{};
-  EXPECT_EQ(deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
-  std::vector<uint8_t> out(deflateBound(&z, text.size()) + 32);
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-  z.avail_in = static_cast<uInt>(text.size());
-  z.next_out = out.data();
-  z.avail_out = static_cast<uInt>(out.size());
-  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
-}
+using testing::gzipped;
 
 std::string display(std::string_view json) {
   auto schema = parse_compiled_schema("s.json.gz", gzipped(json));
