@@ -1,7 +1,6 @@
 // The sharded blob store and the opening of a BlobStore settings object.
 #include "v016/store/blob/sharded_blob_store.h"
 
-#include "platform/hash/xxh3.h"
 #include "v016/store/blob/file_system_blob_store.h"
 
 namespace v016::store::blob {
@@ -39,10 +38,6 @@ std::expected<std::shared_ptr<const BlobBackend>, std::string> open_shard(const 
 }
 
 }  // namespace
-
-std::size_t ShardedBlobStore::shard_index(ByteView key) const {
-  return static_cast<std::size_t>(platform::hash::xxh3_64(key) % shards_.size());
-}
 
 std::expected<BlobStore, std::string> build_sharded_blob_store(
     const std::vector<v016::registry::schema::Item<BlobStoreBase>>& stores) {

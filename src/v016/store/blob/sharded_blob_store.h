@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "generic/store/shards.h"
 #include "v016/registry/schema/blob_store.h"
 #include "v016/store/blob/blob_store.h"
 
@@ -18,15 +19,15 @@ class ShardedBlobStore final : public BlobBackend {
   // REQUIRES: at least two shards, none of them sharded.
   explicit ShardedBlobStore(std::vector<std::shared_ptr<const BlobBackend>> shards) : shards_(std::move(shards)) {}
 
-  std::size_t shard_index(ByteView key) const;
-  const BlobBackend& shard_of(ByteView key) const { return *shards_[shard_index(key)]; }
+  std::size_t shard_index(ByteView key) const { return shards_.shard_index(key); }
+  const BlobBackend& shard_of(ByteView key) const { return *shards_.shard_for(key); }
 
   Result<std::optional<Bytes>> read(ByteView key) const override { return shard_of(key).read(key); }
   Result<void> write(ByteView key, ByteView stored) const override { return shard_of(key).write(key, stored); }
   Result<bool> remove(ByteView key) const override { return shard_of(key).remove(key); }
 
  private:
-  std::vector<std::shared_ptr<const BlobBackend>> shards_;
+  generic::store::Shards<std::shared_ptr<const BlobBackend>> shards_;
 };
 
 // Opens the entries of `stores` in order. Errors: "At least two blob stores

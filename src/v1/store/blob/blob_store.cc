@@ -5,7 +5,6 @@
 
 #include <algorithm>
 
-#include "platform/hash/xxh3.h"
 #include "v1/store/blob/fs_store.h"
 
 namespace v1::store {
@@ -66,9 +65,6 @@ const ShardedBlobStore* BlobStore::shards() const {
   return s ? s->get() : nullptr;
 }
 
-std::size_t ShardedBlobStore::shard_index(ByteView key) const {
-  return static_cast<std::size_t>(platform::hash::xxh3_64(key) % shards_.size());
-}
 
 Result<std::optional<Bytes>> BlobStore::read_stored(ByteView key, BlobRange range) const {
   return std::visit(

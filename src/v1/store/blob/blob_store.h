@@ -32,6 +32,7 @@
 #include <variant>
 #include <vector>
 
+#include "generic/store/shards.h"
 #include "v1/store/blob_key_entry.h"
 #include "v1/store/bytes.h"
 #include "v1/store/store.h"
@@ -119,16 +120,9 @@ class BlobStore {
 // where each key lives: the shard of a key is XXH3-64 of the key (seed 0,
 // default secret) modulo the shard count. No fallback, no replication.
 // REQUIRES (by BlobStore::sharded): at least two shards, none sharded.
-class ShardedBlobStore {
+class ShardedBlobStore : public generic::store::Shards<BlobStore> {
  public:
-  explicit ShardedBlobStore(std::vector<BlobStore> shards) : shards_(std::move(shards)) {}
-
-  std::size_t shard_index(ByteView key) const;
-  const BlobStore& shard_for(ByteView key) const { return shards_[shard_index(key)]; }
-  const std::vector<BlobStore>& shards() const { return shards_; }
-
- private:
-  std::vector<BlobStore> shards_;
+  using Shards::Shards;
 };
 
 }  // namespace v1::store
