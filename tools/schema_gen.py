@@ -307,18 +307,7 @@ class Schema:
         self.kind_rows = kinds
         self.layouts: dict[str, dict] = {}  # version 1: struct name -> stored layout
         self.trc_names = TrcNames()
-        self.schema_dir: str | None = None
         self.self_reaching: set[str] = set()  # types that reach themselves (order_types)
-        self._event_codes: dict[str, int] | None = None
-
-    def event_codes(self) -> dict[str, int]:
-        """The code of each event name of the version's vocabulary (events.toml
-        beside the schema files), for event defaults."""
-        if self._event_codes is None:
-            path = os.path.join(self.schema_dir or ".", "events.toml")
-            _slots, cats = trc_gen.load_events(path)
-            self._event_codes = {e["name"]: e["id"] for c in cats for e in c["events"]}
-        return self._event_codes
 
     def define(self, where: str, name: str) -> None:
         if not IDENT.match(name):
@@ -331,7 +320,6 @@ class Schema:
 
     def load(self, path: str) -> None:
         where = os.path.basename(path)
-        self.schema_dir = os.path.dirname(path)
         stem = where[:-len(".toml")]
         if not re.match(r"^[a-z][a-z0-9_]*$", stem):
             fail(where, "schema file names are lower case with underscores")
@@ -595,11 +583,8 @@ class Schema:
                 "ip": isinstance(d, str) and ip_bytes(d, False) is not None,
                 "ipmask": isinstance(d, str) and ip_bytes(d, True) is not None,
             }.get(s, False)
-            if s in ("event", "metric") and PROFILE.v1:
+            if s == "event" or (s == "metric" and PROFILE.v1):
                 ok = (self.trc_names.event(d) if s == "event" else self.trc_names.metric(d)) is not None
-            elif s == "event":
-                # An event name of the version's vocabulary.
-                ok = isinstance(d, str) and d in self.event_codes()
         elif t[0] == "enum":
             ok = d in self.enums[t[1]]
         if not ok:
@@ -863,7 +848,7 @@ def default_init(schema: Schema, fd) -> str:
         return " = std::int64_t{-9223372036854775807LL - 1}" if d == -(2**63) else f" = {d}LL"
     if s == "f64":
         return f" = {float(d)!r}"
-    if s == "event" and PROFILE.v1:
+    if s == "event":
         return f" = {schema.trc_names.event(d)}"
     if s == "metric":
         return f" = {schema.trc_names.metric(d)}"
@@ -873,8 +858,6 @@ def default_init(schema: Schema, fd) -> str:
         return "{}" if d == "now" else f" = {d}LL"
     if s in ("ip", "ipmask"):
         return ip_init(d, s == "ipmask")
-    if s == "event":
-        return f" = {schema.event_codes()[d]}"
     raise AssertionError(fd)
 
 
@@ -1441,15 +1424,26 @@ class TrcNames:
         self._events = None
         self._metrics = None
 
-    def _load(self):
-        if self._events is not None:
-            return
+    def _path(self, name):
         if self.schema_dir is None:
             raise SchemaError("event and metric defaults need the telemetry vocabulary")
+        return os.path.join(self.schema_dir, name)
+
+    def _load_events(self):
+        if self._events is not None:
+            return
         try:
-            _slots, cats = trc_gen.load_events(os.path.join(self.schema_dir, "events.toml"))
-            self._events = {e["name"]: e["id"] for c in cats for e in c["events"]}
-            rows = trc_gen.load_metrics(os.path.join(self.schema_dir, "metrics.toml"), self._events)
+            _slots, cats = trc_gen.load_events(self._path("events.toml"))
+        except trc_gen.VocabularyError as e:
+            raise SchemaError(str(e))
+        self._events = {e["name"]: e["id"] for c in cats for e in c["events"]}
+
+    def _load_metrics(self):
+        if self._metrics is not None:
+            return
+        self._load_events()
+        try:
+            rows = trc_gen.load_metrics(self._path("metrics.toml"), self._events)
         except trc_gen.VocabularyError as e:
             raise SchemaError(str(e))
         self._metrics = {name: i for i, (name, _event) in enumerate(rows)}
@@ -1457,13 +1451,13 @@ class TrcNames:
     def event(self, name):
         if not isinstance(name, str):
             return None
-        self._load()
+        self._load_events()
         return self._events.get(name)
 
     def metric(self, name):
         if not isinstance(name, str):
             return None
-        self._load()
+        self._load_metrics()
         return self._metrics.get(name)
 
 
