@@ -39,7 +39,9 @@ std::string score_text(const platform::json::Json& body) {
 std::expected<void, RunError> add_stock_spam_tags(Context& ctx, std::stop_token st) {
   auto objects = ctx.source->registry_objects(ctx.settings.batch_ops);
   if (!objects) return std::unexpected(RunError::store(std::move(objects.error())));
-  auto tags = ctx.steps->missing_stock_spam_tags(ctx, *objects);
+  auto missing = ctx.steps->missing_stock_spam_tags(ctx, *objects);
+  if (!missing) return std::unexpected(std::move(missing.error()));
+  const std::vector<model::RegistryObject>& tags = *missing;
   if (tags.empty()) return {};
   auto written = ctx.retry([&] { return ctx.target->write_registry(tags); }, st);
   if (!written) return std::unexpected(RunError::store(std::move(written.error())));

@@ -42,10 +42,9 @@ std::expected<uint64_t, RunError> PassSteps::verify_spam_model(Context&, model::
   return std::unexpected(RunError::store(model::Error::fatal("the spam model check is not yet available")));
 }
 
-std::vector<model::RegistryObject> PassSteps::missing_stock_spam_tags(Context&,
-                                                                     const std::vector<model::RegistryObject>&) {
-  TW_DEBUG("migrate::orchestrator::finalize", "stock spam filter tag search not yet available; skipped");
-  return {};
+std::expected<std::vector<model::RegistryObject>, RunError> PassSteps::missing_stock_spam_tags(
+    Context&, const std::vector<model::RegistryObject>&) {
+  return std::unexpected(RunError::store(model::Error::fatal("the stock spam tag search is not yet available")));
 }
 
 }  // namespace migrate::orchestrator

@@ -60,8 +60,8 @@ class PassSteps {
   virtual std::expected<uint64_t, RunError> verify_spam_model(Context& ctx, model::Source& reader,
                                                               std::stop_token st);
   // The stock spam filter tags (kind SpamTag) the converted settings lack.
-  virtual std::vector<model::RegistryObject> missing_stock_spam_tags(Context& ctx,
-                                                                     const std::vector<model::RegistryObject>& source);
+  virtual std::expected<std::vector<model::RegistryObject>, RunError> missing_stock_spam_tags(
+      Context& ctx, const std::vector<model::RegistryObject>& source);
 };
 
 }  // namespace migrate::orchestrator

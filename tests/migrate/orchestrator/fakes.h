@@ -240,8 +240,8 @@ class FakeTarget : public model::Target {
   }
 };
 
-// Pass steps whose settings copy, blob reference check and global data copy
-// succeed without doing anything (the default steps fail until those
+// Pass steps whose settings copy, blob reference check, global data copy,
+// spam model check and stock spam tag search succeed without doing anything (the default steps fail until those
 // components exist). Test steps derive from this.
 class TestSteps : public migrate::orchestrator::PassSteps {
  public:
@@ -261,6 +261,10 @@ class TestSteps : public migrate::orchestrator::PassSteps {
   std::expected<uint64_t, migrate::orchestrator::RunError> verify_spam_model(migrate::orchestrator::Context&,
                                                                              model::Source&, std::stop_token) override {
     return 0;
+  }
+  std::expected<std::vector<model::RegistryObject>, migrate::orchestrator::RunError> missing_stock_spam_tags(
+      migrate::orchestrator::Context&, const std::vector<model::RegistryObject>&) override {
+    return std::vector<model::RegistryObject>{};
   }
 };
 

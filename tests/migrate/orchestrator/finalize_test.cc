@@ -55,10 +55,11 @@ TEST(Finalize, AccountMarkerSkipsASecondFinalize) {
 // Steps that know one missing stock tag.
 class StockTags : public tw::testing::TestSteps {
  public:
-  std::vector<model::RegistryObject> missing_stock_spam_tags(migrate::orchestrator::Context&,
-                                                             const std::vector<model::RegistryObject>&) override {
-    return {model::RegistryObject{"x:SpamTag", 3, platform::json::parse("{\"tag\":\"SPAM\",\"score\":0.5}").value()},
-            model::RegistryObject{"x:SpamTag", 4, platform::json::parse("{\"tag\":\"HAM\",\"score\":3.0}").value()}};
+  std::expected<std::vector<model::RegistryObject>, migrate::orchestrator::RunError> missing_stock_spam_tags(
+      migrate::orchestrator::Context&, const std::vector<model::RegistryObject>&) override {
+    return std::vector<model::RegistryObject>{
+        model::RegistryObject{"x:SpamTag", 3, platform::json::parse("{\"tag\":\"SPAM\",\"score\":0.5}").value()},
+        model::RegistryObject{"x:SpamTag", 4, platform::json::parse("{\"tag\":\"HAM\",\"score\":3.0}").value()}};
   }
 };
 

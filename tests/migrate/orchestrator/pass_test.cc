@@ -208,15 +208,19 @@ TEST(Pass, StandInsOfMissingStepsFailThePass) {
   }
 }
 
-// The spam model check of a final run fails until it exists, rather than
-// finding no difference.
-TEST(Pass, TheSpamModelCheckStandInFails) {
+// The spam model check and the stock spam tag search of a final run fail until
+// they exist, rather than finding no difference and no missing tag.
+TEST(Pass, TheSpamModelCheckAndStockTagStandInsFail) {
   Harness h;
   auto steps = std::make_shared<migrate::orchestrator::PassSteps>();
   auto ctx = h.context(final_settings(), steps);
   auto checked = steps->verify_spam_model(*ctx, *h.source, {});
   ASSERT_FALSE(checked.has_value());
   EXPECT_EQ(checked.error().to_string(), "fatal error: the spam model check is not yet available");
+  // Nor does the final run find no stock spam tags missing.
+  auto tags = steps->missing_stock_spam_tags(*ctx, {});
+  ASSERT_FALSE(tags.has_value());
+  EXPECT_EQ(tags.error().to_string(), "fatal error: the stock spam tag search is not yet available");
 }
 
 }  // namespace stand_ins
