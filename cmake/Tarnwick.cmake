@@ -17,6 +17,16 @@ function(tw_path_name prefix out)
   set(${out} ${rel} PARENT_SCOPE)
 endfunction()
 
+# tw_unity(target)
+#   Compiles a target's sources in batches (TW_UNITY_BATCH files to one
+#   translation unit) when TW_UNITY_BUILD is on: most of a file's compile time
+#   goes to the headers it includes, and a batch reads them once.
+function(tw_unity target)
+  if(TW_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TW_UNITY_BATCH})
+  endif()
+endfunction()
+
 function(tw_library)
   cmake_parse_arguments(A "" "" "DEPS;SOURCES;EXCLUDE" ${ARGN})
   tw_path_name(${PROJECT_SOURCE_DIR}/src rel)
@@ -28,6 +38,7 @@ function(tw_library)
   list(APPEND srcs ${A_SOURCES})
   if(srcs)
     add_library(${name} STATIC ${srcs})
+    tw_unity(${name})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_BINARY_DIR}/generated)
     target_link_libraries(${name} PUBLIC ${A_DEPS} Threads::Threads)
   else()
@@ -49,6 +60,7 @@ function(tw_test)
     return()
   endif()
   add_executable(${name} ${srcs})
+  tw_unity(${name})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   # Test code is compiled for a quick build rather than for speed: at -O1 a
   # test file compiles in half the time of -O2, and the code under test keeps

@@ -24,7 +24,7 @@ using v016::registry::ObjectType;
 namespace schema = v016::registry::schema;
 
 const ObjectType kAccount(0);
-const ObjectType kAccountSettings(2);
+const ObjectType kAccountSettingsKind(2);
 const ObjectType kApplication(11);
 constexpr uint16_t kDomain = 37;
 
@@ -77,7 +77,7 @@ TEST_F(RegistryWriteTest, SingletonsTakeTheSingletonIdWithoutAnIdListEntry) {
   EXPECT_EQ(id, 20080258862541u);
   EXPECT_TRUE(has(RegistryClass::Object{2, id}));
   EXPECT_FALSE(has(RegistryClass::IdMarker{2, id}));
-  auto back = reg.get_typed(kAccountSettings, id);
+  auto back = reg.get_typed(kAccountSettingsKind, id);
   ASSERT_TRUE(back && *back);
   EXPECT_EQ((*back)->get<schema::AccountSettings>()->description, "described");
 
@@ -171,7 +171,7 @@ TEST_F(RegistryWriteTest, UpdatesAssertWhatWasRead) {
 }
 
 TEST_F(RegistryWriteTest, Deletes) {
-  auto singleton = reg.write(RegistryWrite::Delete{kAccountSettings, 1, std::nullopt});
+  auto singleton = reg.write(RegistryWrite::Delete{kAccountSettingsKind, 1, std::nullopt});
   ASSERT_TRUE(singleton);
   EXPECT_EQ(singleton->to_string(), "Cannot delete singleton");
 
