@@ -28,15 +28,15 @@ constexpr std::array<std::string_view, 41> kNames = {
 };
 
 std::optional<uint8_t> named_number(std::string_view text) {
-  static const auto* const table = [] {
-    auto* t = new std::unordered_map<std::string_view, uint8_t>;
+  static const std::unordered_map<std::string_view, uint8_t> table = [] {
+    std::unordered_map<std::string_view, uint8_t> t;
     for (uint8_t i = 0; i < kNames.size(); ++i) {
-      if (!kNames[i].empty()) t->emplace(kNames[i], i);
+      if (!kNames[i].empty()) t.emplace(kNames[i], i);
     }
     return t;
   }();
-  auto it = table->find(text);
-  if (it == table->end()) return std::nullopt;
+  auto it = table.find(text);
+  if (it == table.end()) return std::nullopt;
   return it->second;
 }
 
