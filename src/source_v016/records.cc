@@ -6,6 +6,7 @@
 
 #include "platform/codec/fixed.h"
 #include "platform/text/utf8.h"
+#include "source_v016/field_reader.h"
 #include "source_v016/records_identity.h"
 #include "source_v016/records_mail.h"
 #include "source_v016/records_sieve.h"
@@ -53,32 +54,24 @@ std::optional<std::string> archived_text(ByteView payload, std::size_t field) {
 model::Result<Mailbox> decode_mailbox(const v016::store::Archive& archive, uint32_t document_id) {
   auto root = archive.access(ArchivedType::Mailbox);
   if (!root) return std::unexpected(into_model_error(std::move(root.error())));
-  const ByteView payload = root->payload;
+  FieldReader f(root->payload);
   const std::size_t r = root->offset;
-  const uint8_t* d = root->data();
-  auto corrupt = [&] { return std::unexpected(invalid_data(fmt::format("mailbox {} is damaged", document_id))); };
-
   Mailbox m;
   m.document_id = document_id;
-  auto name = archived_text(payload, r);
-  if (!name) return corrupt();
-  m.name = std::move(*name);
-  const uint8_t role = d[8];
-  if (role >= std::size(kRoles)) return corrupt();
-  if (kRoles[role]) m.role = kRoles[role];
-  const uint32_t parent = decode_fixed_le<uint32_t>(d + 12);
+  m.name = f.text(r);
+  const uint8_t role = f.tag(r + 8, static_cast<uint8_t>(std::size(kRoles) - 1));
+  if (f.ok() && kRoles[role]) m.role = kRoles[role];
+  const uint32_t parent = f.u32(r + 12);
   if (parent != 0) m.parent = parent - 1;
-  if (d[16] == 1) m.sort_order = decode_fixed_le<uint32_t>(d + 20);
-  m.uid_validity = decode_fixed_le<uint32_t>(d + 24);
-  auto subscribers = v016::store::archived_list(payload, r + 28, 4);
-  auto acls = v016::store::archived_list(payload, r + 36, 16);
-  if (!subscribers || !acls) return corrupt();
-  for (std::size_t i = 0; i < subscribers->size(); i += 4) {
-    m.subscribers.push_back(decode_fixed_le<uint32_t>(subscribers->data() + i));
-  }
-  for (std::size_t i = 0; i < acls->size(); i += 16) {
-    m.acls.emplace_back(decode_fixed_le<uint32_t>(acls->data() + i), decode_fixed_le<uint64_t>(acls->data() + i + 8));
-  }
+  if (f.option(r + 16)) m.sort_order = f.u32(r + 20);
+  m.uid_validity = f.u32(r + 24);
+  const auto subscribers = f.list(r + 28, 4);
+  m.subscribers.reserve(subscribers.count);
+  for (std::size_t i = 0; i < subscribers.count; ++i) m.subscribers.push_back(f.u32(subscribers.at(i)));
+  const auto acls = f.list(r + 36, 16);
+  m.acls.reserve(acls.count);
+  for (std::size_t i = 0; i < acls.count; ++i) m.acls.emplace_back(f.u32(acls.at(i)), f.u64(acls.at(i) + 8));
+  if (!f.ok()) return std::unexpected(conversion_error(root->payload));
   return m;
 }
 
