@@ -36,7 +36,8 @@ std::string type_of(const Json& value) {
 // The label of a PEM block ("CERTIFICATE"), none without one.
 std::optional<std::string_view> pem_label(std::string_view key) {
   const auto trimmed = platform::text::trim_white_space(key);
-  // Only leading white space matters: find where the trimmed text starts.
+  if (trimmed.empty()) return std::nullopt;
+  // Only leading white space matters: read on from where the trimmed text starts.
   std::string_view rest = key.substr(static_cast<std::size_t>(trimmed.data() - key.data()));
   if (!rest.starts_with("-----BEGIN ")) return std::nullopt;
   rest.remove_prefix(11);
