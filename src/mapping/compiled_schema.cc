@@ -254,10 +254,14 @@ std::expected<CompiledSchema, Error> parse_compiled_schema(std::string_view file
   for (const auto& [name, values] : *enums) {
     if (!values.is_array()) return std::unexpected(r.fail(fmt::format("enum {}", name)));
     std::unordered_set<std::string> set;
+    std::vector<std::string> order;
     for (const auto& v : values) {
-      if (const std::string* s = v.is_object() ? text_of(v, "name") : nullptr) set.insert(*s);
+      if (const std::string* s = v.is_object() ? text_of(v, "name") : nullptr) {
+        if (set.insert(*s).second) order.push_back(*s);
+      }
     }
     out.enums_.insert_or_assign(name, std::move(set));
+    out.enum_order_.insert_or_assign(name, std::move(order));
   }
   return out;
 }

@@ -120,6 +120,12 @@ class CompiledSchema {
     return mapping::enum_has_value(enums_, name, value);
   }
   const std::map<std::string, platform::json::Json>* defaults(std::string_view schema) const;
+  // The values of an enumeration in document order (empty when unknown).
+  const std::vector<std::string>& enum_values(std::string_view name) const {
+    static const std::vector<std::string> kNone;
+    const auto* values = find(enum_order_, name);
+    return values ? *values : kNone;
+  }
 
   const std::unordered_map<std::string, ObjectDef>& objects() const { return objects_; }
   const std::unordered_map<std::string, SchemaDef>& schemas() const { return schemas_; }
@@ -138,6 +144,7 @@ class CompiledSchema {
   std::unordered_map<std::string, SchemaDef> schemas_;
   std::unordered_map<std::string, FieldSet> fields_;
   EnumTable enums_;
+  std::unordered_map<std::string, std::vector<std::string>> enum_order_;
 };
 
 // Reads one compressed schema document; `file` names it in errors.

@@ -1,10 +1,16 @@
-// The record decoder's frame and the mailbox records.
+// The record decoder's frame (dispatch by collection, report items for the
+// objects left out) and the mailbox records.
 #include "source_v016/records.h"
 
 #include <fmt/format.h>
 
 #include "platform/codec/fixed.h"
 #include "platform/text/utf8.h"
+#include "source_v016/field_reader.h"
+#include "source_v016/records_identity.h"
+#include "source_v016/records_mail.h"
+#include "source_v016/records_sieve.h"
+#include "source_v016/records_submission.h"
 #include "source_v016/store_access.h"
 #include "v016/store/archive_access.h"
 
@@ -48,76 +54,73 @@ std::optional<std::string> archived_text(ByteView payload, std::size_t field) {
 model::Result<Mailbox> decode_mailbox(const v016::store::Archive& archive, uint32_t document_id) {
   auto root = archive.access(ArchivedType::Mailbox);
   if (!root) return std::unexpected(into_model_error(std::move(root.error())));
-  const ByteView payload = root->payload;
+  FieldReader f(root->payload);
   const std::size_t r = root->offset;
-  const uint8_t* d = root->data();
-  auto corrupt = [&] { return std::unexpected(invalid_data(fmt::format("mailbox {} is damaged", document_id))); };
-
   Mailbox m;
   m.document_id = document_id;
-  auto name = archived_text(payload, r);
-  if (!name) return corrupt();
-  m.name = std::move(*name);
-  const uint8_t role = d[8];
-  if (role >= std::size(kRoles)) return corrupt();
-  if (kRoles[role]) m.role = kRoles[role];
-  const uint32_t parent = decode_fixed_le<uint32_t>(d + 12);
+  m.name = f.text(r);
+  const uint8_t role = f.tag(r + 8, static_cast<uint8_t>(std::size(kRoles) - 1));
+  if (f.ok() && kRoles[role]) m.role = kRoles[role];
+  const uint32_t parent = f.u32(r + 12);
   if (parent != 0) m.parent = parent - 1;
-  if (d[16] == 1) m.sort_order = decode_fixed_le<uint32_t>(d + 20);
-  m.uid_validity = decode_fixed_le<uint32_t>(d + 24);
-  auto subscribers = v016::store::archived_list(payload, r + 28, 4);
-  auto acls = v016::store::archived_list(payload, r + 36, 16);
-  if (!subscribers || !acls) return corrupt();
-  for (std::size_t i = 0; i < subscribers->size(); i += 4) {
-    m.subscribers.push_back(decode_fixed_le<uint32_t>(subscribers->data() + i));
-  }
-  for (std::size_t i = 0; i < acls->size(); i += 16) {
-    m.acls.emplace_back(decode_fixed_le<uint32_t>(acls->data() + i), decode_fixed_le<uint64_t>(acls->data() + i + 8));
-  }
+  if (f.option(r + 16)) m.sort_order = f.u32(r + 20);
+  m.uid_validity = f.u32(r + 24);
+  const auto subscribers = f.list(r + 28, 4);
+  m.subscribers.reserve(subscribers.count);
+  for (std::size_t i = 0; i < subscribers.count; ++i) m.subscribers.push_back(f.u32(subscribers.at(i)));
+  const auto acls = f.list(r + 36, 16);
+  m.acls.reserve(acls.count);
+  for (std::size_t i = 0; i < acls.count; ++i) m.acls.emplace_back(f.u32(acls.at(i)), f.u64(acls.at(i) + 8));
+  if (!f.ok()) return std::unexpected(conversion_error(root->payload));
   return m;
+}
+
+namespace {
+
+model::Result<model::SourceObject> mailbox_object(const v016::store::Archive& archive, uint32_t document_id) {
+  auto mailbox = decode_mailbox(archive, document_id);
+  if (!mailbox) return std::unexpected(std::move(mailbox.error()));
+  return model::SourceObject(document_id, false, std::move(*mailbox));
+}
+
+}  // namespace
+
+std::optional<model::Error> leave_out(model::Error error, model::Collection collection, uint32_t document_id,
+                                      std::vector<model::ReportItem>& items) {
+  const model::ErrorClass cls = error.error_class();
+  if (cls == model::ErrorClass::Transient || cls == model::ErrorClass::Fatal) return error;
+  model::ReportItem item;
+  item.message = "cannot read the v0.16 object: " + error.message();
+  item.object = model::ReportObject::document(collection, document_id);
+  item.category = state::ReportCategory::Skipped;
+  item.severity = state::Severity::Error;
+  items.push_back(std::move(item));
+  return std::nullopt;
 }
 
 model::Result<model::ReadObjects> decode(const v016::store::Store& store, uint32_t account_id,
                                          model::Collection collection, std::vector<ReadResult> values,
                                          std::optional<std::vector<ReadResult>> metadata) {
-  (void)store;
-  (void)account_id;
-  (void)metadata;
   switch (collection) {
     case model::Collection::Thread:
     case model::Collection::PushSubscription:
     case model::Collection::Principal:
       return std::unexpected(
           invalid_data(fmt::format("collection {} has no records", model::collection_name(collection))));
+    case model::Collection::Email:
+      return decode_emails(store, account_id, std::move(values), metadata ? std::move(*metadata) : std::vector<ReadResult>{});
     case model::Collection::Mailbox:
-      break;
+      return decode_each(collection, values, mailbox_object);
+    case model::Collection::Identity:
+      return decode_each(collection, values, identity_object);
+    case model::Collection::EmailSubmission:
+      return decode_each(collection, values, submission_object);
+    case model::Collection::SieveScript:
+      return decode_each(collection, values, sieve_script_object);
     default:
       return std::unexpected(model::Error::not_yet_available(
           fmt::format("decoding the v0.16 {} records", model::collection_name(collection)), "source"));
   }
-
-  model::ReadObjects out;
-  out.batch.collection = collection;
-  out.batch.objects.reserve(values.size());
-  for (auto& value : values) {
-    model::Result<Mailbox> decoded = value.value ? decode_mailbox(*value.value, value.document_id)
-                                                 : model::Result<Mailbox>(std::unexpected(std::move(value.value.error())));
-    if (decoded) {
-      out.batch.objects.emplace_back(value.document_id, false, std::move(*decoded));
-      continue;
-    }
-    const model::ErrorClass cls = decoded.error().error_class();
-    if (cls == model::ErrorClass::Transient || cls == model::ErrorClass::Fatal) {
-      return std::unexpected(std::move(decoded.error()));
-    }
-    model::ReportItem item;
-    item.message = "cannot read the v0.16 object: " + decoded.error().message();
-    item.object = model::ReportObject::document(collection, value.document_id);
-    item.category = state::ReportCategory::Skipped;
-    item.severity = state::Severity::Error;
-    out.items.push_back(std::move(item));
-  }
-  return out;
 }
 
 }  // namespace source_v016::records

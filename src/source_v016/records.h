@@ -4,9 +4,11 @@
 // left out because it could not be read (account-class errors); a
 // transient or fatal error ends the batch.
 //
-// Decoded so far: mailboxes (collection 1). Thread, pushSubscription and
-// principal (2, 6, 7) hold no records; the other collections are not yet
-// available.
+// Decoded so far: mail messages (collection 0, records_mail.h), mailboxes
+// (1), identities (3, records_identity.h), submissions (4,
+// records_submission.h) and Sieve scripts (5, records_sieve.h). Thread,
+// pushSubscription and principal (2, 6, 7) hold no records; the other
+// collections are not yet available.
 //
 //   Mailbox root (44/4): name:text 0, role:u8 8, parent:u32 12 (id + 1),
 //                        sort order:option<u32> 16, uid validity:u32 24,
@@ -56,6 +58,34 @@ std::optional<std::string> archived_text(v016::store::ByteView payload, std::siz
 // The mailbox held by an unpacked value; the access errors are the store's
 // (size mismatch, failed validation), as model errors.
 model::Result<Mailbox> decode_mailbox(const v016::store::Archive& archive, uint32_t document_id);
+
+// Records that `error` left `document_id` out: a report item ("cannot read
+// the v0.16 object: {}", skipped, error) for an account or batch-size error;
+// the error itself, which ends the batch, for a transient or fatal one.
+std::optional<model::Error> leave_out(model::Error error, model::Collection collection, uint32_t document_id,
+                                      std::vector<model::ReportItem>& items);
+
+// Decodes every value of a batch of one collection with
+// `read(const Archive&, document_id) -> model::Result<model::SourceObject>`,
+// leaving out (leave_out) the values that are errors or do not decode.
+template <class Read>
+model::Result<model::ReadObjects> decode_each(model::Collection collection, std::vector<ReadResult>& values,
+                                              Read&& read) {
+  model::ReadObjects out;
+  out.batch.collection = collection;
+  out.batch.objects.reserve(values.size());
+  for (auto& value : values) {
+    model::Result<model::SourceObject> decoded =
+        value.value ? read(*value.value, value.document_id)
+                    : model::Result<model::SourceObject>(std::unexpected(std::move(value.value.error())));
+    if (decoded) {
+      out.batch.objects.push_back(std::move(*decoded));
+    } else if (auto end = leave_out(std::move(decoded.error()), collection, value.document_id, out.items)) {
+      return std::unexpected(std::move(*end));
+    }
+  }
+  return out;
+}
 
 model::Result<model::ReadObjects> decode(const v016::store::Store& store, uint32_t account_id,
                                          model::Collection collection, std::vector<ReadResult> values,

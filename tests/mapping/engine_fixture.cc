@@ -33,8 +33,8 @@ std::vector<uint8_t> gzipped(std::string_view text) {
   return out;
 }
 
-std::string fixture_text(std::string_view name) {
-  const auto path = tw::testing::source_dir() / "tests/fixtures/mapping/engine" / name;
+std::string fixture_text(std::string_view name, std::string_view folder) {
+  const auto path = tw::testing::source_dir() / "tests/fixtures/mapping" / folder / name;
   std::ifstream in(path, std::ios::binary);
   EXPECT_TRUE(in) << path;
   std::ostringstream text;
@@ -42,14 +42,19 @@ std::string fixture_text(std::string_view name) {
   return text.str();
 }
 
-EngineTexts::EngineTexts() : catalogue(builtin_catalogue_text()) {}
+EngineTexts::EngineTexts(std::string_view folder)
+    : v016(gzipped(fixture_text("v016.json", folder))),
+      v1(gzipped(fixture_text("v1.json", folder))),
+      v1_oss(gzipped(fixture_text("v1_oss.json", folder))),
+      rules(fixture_text("rules.toml", folder)),
+      catalogue(builtin_catalogue_text()) {}
 
 std::expected<std::shared_ptr<LoadedEngine>, Error> EngineTexts::load() const {
   return load_engine(v016, v1, v1_oss, bytes_of(rules), bytes_of(normalisation), bytes_of(catalogue));
 }
 
-std::shared_ptr<LoadedEngine> fixture_engine() {
-  auto engine = EngineTexts().load();
+std::shared_ptr<LoadedEngine> fixture_engine(std::string_view folder) {
+  auto engine = EngineTexts(folder).load();
   EXPECT_TRUE(engine) << engine.error().to_string();
   return engine ? *engine : nullptr;
 }

@@ -120,6 +120,25 @@ TEST(MailboxRecords, RolesAndParents) {
   }
 }
 
+TEST(MailboxRecords, TrustedTagsAboveTheirBoundsAreUnreadable) {
+  // A value with a check value is not validated: its role tag (root offset
+  // 8) and sort order tag (16) are checked while they are read.
+  auto archive = Archive::unpack(kMailboxFixture);
+  ASSERT_TRUE(archive);
+  const Bytes payload(archive->payload.data(), archive->payload.data() + archive->payload.size());
+  const std::size_t root = payload.size() - 44;
+  for (std::size_t at : {root + 8, root + 16}) {
+    Bytes p = payload;
+    p[at] = 12;
+    auto changed = Archive::unpack(Archive::pack(p, 0xA0));
+    ASSERT_TRUE(changed);
+    auto m = records::decode_mailbox(*changed, 1);
+    ASSERT_FALSE(m);
+    EXPECT_EQ(m.error().error_class(), model::ErrorClass::Account);
+    EXPECT_NE(m.error().message().find("store.deserialize-error"), std::string::npos) << m.error().message();
+  }
+}
+
 TEST(RecordFrame, CollectionsWithoutRecordsAreRefused) {
   struct Case {
     model::Collection collection;

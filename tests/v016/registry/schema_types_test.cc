@@ -20,6 +20,7 @@ const char* const kTypes[] = {
     "LookupStore", "ElasticSearchStore", "MeilisearchStore",
     "DnsServer",   "JokerAuth",     "HurricaneCredential", "MailExchanger",
     "Service",     "ServerResponse", "SpamClassify",      "SpamClassifyTag",
+    "DkimManagement", "DnsManagement", "DmarcTroubleshoot", "DmarcTroubleshootAuthResult",
 };
 
 struct Record {

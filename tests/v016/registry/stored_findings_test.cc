@@ -5,6 +5,8 @@
 // cover everything JSON can say.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "kind_test_util.h"
 
 namespace v016::registry {
@@ -51,6 +53,37 @@ TEST(StoredFindingsTest, ValuesJsonCannotGive) {
       {"an empty content type", "SpamFileExtension", "00 01 61 00 00 00 02 00 01 62",
        {"Property 'contentTypes' is required"}},
       {"an empty ASN address", "Asn", "00 01 00 00 00 01 00 00 00 00", {"Property 'asnUrls' is required"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(findings(decode(c.kind, c.stored)), c.findings);
+  }
+}
+
+// DMARC reports (tables dmarc_internal_report.toml, dmarc_external_report.toml):
+// empty set members and the largest date, which no JSON text gives, are
+// reported where their fields stand: the outgoing report's addresses before
+// the report, the received report's recipients after it.
+TEST(StoredFindingsTest, DmarcReportsInFieldOrder) {
+  const std::string version = " 80 80 80 80 80 80 80 F8 3F ";
+  const std::string date = " 00 00 00 00 65 92 00 80 ";
+  const std::string last_date = " 7F FF FF FF FF FF FF FF ";
+  // orgName "o", email "e", no extra contact, reportId "r", then the period.
+  const std::string report_head = version + "01 6F 01 65 00 01 72" + date;
+  // errors {""}, policyDomain "p", no version, four enumerations, testing
+  // mode, no options, rows or extensions, no generator, policyNp and
+  // policyDiscoveryMethod unspecified.
+  const std::string report_tail = "01 00 01 70 00 00 00 00 00 00 00 00 00 00 03 02";
+  const std::string max_text = "'" + types::format_datetime(std::numeric_limits<std::int64_t>::max()) + "'";
+  const Case cases[] = {
+      {"an outgoing report", "DmarcInternalReport",
+       "01 02 00 01 61 00" + report_head + last_date + report_tail + " 00" + date + date,
+       {"Property 'rua' is required", "Invalid value " + max_text + " for property 'dateRangeEnd'",
+        "Property 'errors' is required", "Property 'domain' is required"}},
+      {"a received report", "DmarcExternalReport",
+       "01" + report_head + date + report_tail + " 01 61 01 73 02 01 62 00" + date + last_date + "00",
+       {"Property 'errors' is required", "Property 'to' is required",
+        "Invalid value " + max_text + " for property 'expiresAt'"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

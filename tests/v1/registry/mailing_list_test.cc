@@ -5,6 +5,9 @@
 // memory_lookup_key.toml and memory_lookup_key_value.toml.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <memory>
+
 #include "v1/registry/object.h"
 #include "v1/registry/schema/account.h"
 #include "v1/registry/schema/mailing_list.h"
@@ -14,10 +17,19 @@ namespace {
 
 Property prop(const char* name) { return Property::parse(name).value(); }
 
-IndexKeySet keys_of(const Object& object) {
+// Index keys borrow their texts from the object, so the object stays alive
+// (at a fixed address) beside its keys.
+struct Keyed {
+  std::unique_ptr<Object> object;
   IndexKeySet keys;
-  object.index_keys(keys);
-  return keys;
+  bool contains(const IndexEntry& e) const { return keys.contains(e); }
+  std::size_t size() const { return keys.size(); }
+};
+
+Keyed keys_of(Object object) {
+  Keyed out{std::make_unique<Object>(std::move(object)), {}};
+  out.object->index_keys(out.keys);
+  return out;
 }
 
 TEST(MailingListTest, AddressesAreGlobalKeysBesideTheFieldRules) {
@@ -73,7 +85,7 @@ TEST(MemoryLookupTest, NamespaceAndKeyAreAUniquePair) {
   pair.namespace_ = "ns";
   pair.key = "k";
   pair.value = "v";
-  for (const auto& keys : {keys_of(Object::from(key)), keys_of(Object::from(pair))}) {
+  for (const auto& keys : std::array{keys_of(Object::from(key)), keys_of(Object::from(pair))}) {
     EXPECT_TRUE(keys.contains(
         IndexEntry::primary_key(prop("namespace"), IndexValue::text("ns"), IndexValue::text("k"), true)));
     EXPECT_TRUE(keys.contains(IndexEntry::indexed(prop("namespace"), IndexValue::text("ns"))));
