@@ -49,7 +49,7 @@ ValidationErrors findings(const DkimSignature& s) {
   return out;
 }
 
-Property prop(const char* n) { return Property::parse(n).value(); }
+Property prop_dkim_signature(const char* n) { return Property::parse(n).value(); }
 
 TEST(DkimSignatureTest, MissingExtraAndMalformedStoredFields) {
   // One field and no bits: every field at its default, report true,
@@ -98,9 +98,9 @@ TEST(DkimSignatureTest, JsonDefaultsAtTheTimeOfReading) {
   EXPECT_EQ(b.canonicalization, schema::DkimCanonicalization::relaxed_relaxed);
   EXPECT_EQ(b.stage, schema::DkimRotationStage::active);
   EXPECT_EQ(b.createdAt, 1700000000);
-  EXPECT_EQ(findings(*only_type), (ValidationErrors{ValidationError::required(prop("secret")),
-                                                    ValidationError::required(prop("domainId")),
-                                                    ValidationError::required(prop("selector"))}));
+  EXPECT_EQ(findings(*only_type), (ValidationErrors{ValidationError::required(prop_dkim_signature("secret")),
+                                                    ValidationError::required(prop_dkim_signature("domainId")),
+                                                    ValidationError::required(prop_dkim_signature("selector"))}));
 
   const auto json = engine::write_json(sig_type(), &*only_type);
   EXPECT_EQ(json.size(), 15u);
@@ -135,16 +135,16 @@ TEST(DkimSignatureTest, ValidationInFieldOrder) {
   b.nextTransitionAt = 9223372036854775807;
   const auto found = findings(s);
   ASSERT_EQ(found.size(), 9u);
-  EXPECT_EQ(found[0], ValidationError::required(prop("auid")));
-  EXPECT_EQ(found[1], ValidationError::required(prop("headers")));
-  EXPECT_EQ(found[2], ValidationError::required(prop("headers")));
-  EXPECT_EQ(found[3], ValidationError::required(prop("thirdParty")));
-  EXPECT_EQ(found[4], ValidationError::required(prop("domainId")));
-  EXPECT_EQ(found[5], ValidationError::required(prop("memberTenantId")));
-  EXPECT_EQ(found[6], ValidationError::required(prop("selector")));
+  EXPECT_EQ(found[0], ValidationError::required(prop_dkim_signature("auid")));
+  EXPECT_EQ(found[1], ValidationError::required(prop_dkim_signature("headers")));
+  EXPECT_EQ(found[2], ValidationError::required(prop_dkim_signature("headers")));
+  EXPECT_EQ(found[3], ValidationError::required(prop_dkim_signature("thirdParty")));
+  EXPECT_EQ(found[4], ValidationError::required(prop_dkim_signature("domainId")));
+  EXPECT_EQ(found[5], ValidationError::required(prop_dkim_signature("memberTenantId")));
+  EXPECT_EQ(found[6], ValidationError::required(prop_dkim_signature("selector")));
   EXPECT_EQ(found[7].kind, ValidationError::Kind::Invalid);
-  EXPECT_EQ(found[7].property, prop("createdAt"));
-  EXPECT_EQ(found[8].property, prop("nextTransitionAt"));
+  EXPECT_EQ(found[7].property, prop_dkim_signature("createdAt"));
+  EXPECT_EQ(found[8].property, prop_dkim_signature("nextTransitionAt"));
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ std::vector<std::string> findings(const Object& o) {
   return out;
 }
 
-Property prop(const char* name) { return Property::parse(name).value(); }
+Property prop_oauth(const char* name) { return Property::parse(name).value(); }
 
 // Text entries borrow from the object: it must outlive the set.
 IndexKeySet keys_of(const Object& object) {
@@ -100,14 +100,14 @@ TEST(OAuthClientTest, IndexEntries) {
   const auto keys = keys_of(object);
   const ObjectType tenant = ObjectType::parse("Tenant").value();
   for (const IndexEntry& e : {
-           IndexEntry::primary_key(prop("clientId"), IndexValue::text("https://app.example/client")),
-           IndexEntry::indexed(prop("text"), IndexValue::text("mail")),
-           IndexEntry::indexed(prop("text"), IndexValue::text("client")),
-           IndexEntry::indexed(prop("text"), IndexValue::text("ops")),
-           IndexEntry::indexed(prop("text"), IndexValue::text("example")),
-           IndexEntry::indexed(prop("text"), IndexValue::text("org")),
+           IndexEntry::primary_key(prop_oauth("clientId"), IndexValue::text("https://app.example/client")),
+           IndexEntry::indexed(prop_oauth("text"), IndexValue::text("mail")),
+           IndexEntry::indexed(prop_oauth("text"), IndexValue::text("client")),
+           IndexEntry::indexed(prop_oauth("text"), IndexValue::text("ops")),
+           IndexEntry::indexed(prop_oauth("text"), IndexValue::text("example")),
+           IndexEntry::indexed(prop_oauth("text"), IndexValue::text("org")),
            IndexEntry::foreign_key(tenant, 7),
-           IndexEntry::indexed(prop("memberTenantId"), IndexValue::u64(7)),
+           IndexEntry::indexed(prop_oauth("memberTenantId"), IndexValue::u64(7)),
        })
     EXPECT_TRUE(keys.contains(e));
   EXPECT_EQ(keys.size(), 8u);
@@ -151,8 +151,8 @@ TEST(OAuthGrantTest, IndexEntries) {
   const ObjectType account = ObjectType::parse("Account").value();
   for (const IndexEntry& e : {
            IndexEntry::foreign_key(account, 3),
-           IndexEntry::indexed(prop("accountId"), IndexValue::u64(3)),
-           IndexEntry::indexed(prop("clientHash"), IndexValue::text("h1")),
+           IndexEntry::indexed(prop_oauth("accountId"), IndexValue::u64(3)),
+           IndexEntry::indexed(prop_oauth("clientHash"), IndexValue::text("h1")),
        })
     EXPECT_TRUE(keys.contains(e));
   EXPECT_EQ(keys.size(), 3u);

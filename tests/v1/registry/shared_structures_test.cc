@@ -40,7 +40,7 @@ ValidationErrors validate(std::string_view type, const T& value) {
   return out;
 }
 
-Property prop(const char* name) { return Property::parse(name).value(); }
+Property prop_shared_structures(const char* name) { return Property::parse(name).value(); }
 
 TEST(SharedStructuresTest, ASecretThatMustBePresentHasNoNoneVariant) {
   EXPECT_FALSE(decode<s::SecretKey>("SecretKey", hex("07 0A 00 01 01")));
@@ -72,10 +72,10 @@ TEST(SharedStructuresTest, ValidationFindings) {
   cluster.minRetryWait = types::Duration{1, 24000001};  // 1024 ms and 1 ns
   cluster.maxRetries = 0;
   EXPECT_EQ(validate("RedisClusterStore", cluster),
-            (ValidationErrors{ValidationError::required(prop("urls")), ValidationError::required(prop("urls")),
-                              ValidationError::max_value(prop("maxRetryWait"), 1024),
-                              ValidationError::max_value(prop("minRetryWait"), 1024),
-                              ValidationError::min_value(prop("maxRetries"), 1)}));
+            (ValidationErrors{ValidationError::required(prop_shared_structures("urls")), ValidationError::required(prop_shared_structures("urls")),
+                              ValidationError::max_value(prop_shared_structures("maxRetryWait"), 1024),
+                              ValidationError::max_value(prop_shared_structures("minRetryWait"), 1024),
+                              ValidationError::min_value(prop_shared_structures("maxRetries"), 1)}));
 }
 
 }  // namespace
