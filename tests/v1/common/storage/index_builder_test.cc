@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 
 #include "support/hex.h"
 #include "v1/common/storage/change_id.h"
+#include "v1/store/ephemeral_store.h"
 #include "v1/store/share_notification.h"
+#include "v1/store/store.h"
 #include "v1/store/value_key.h"
 
 namespace v1::common::storage {
@@ -377,6 +380,55 @@ TEST(IndexBuilder, RevokeCleanupTask) {
   EXPECT_EQ(due_key->kind, 15);
   EXPECT_EQ(due_key->due, created / 300 * 300 + 600);
   EXPECT_EQ(batch.task_kinds, 1u << 15);
+}
+
+// Every row of one subspace of a store.
+std::map<Bytes, Bytes> rows(const Store& store, uint8_t subspace) {
+  std::map<Bytes, Bytes> out;
+  IterateParams p;
+  p.subspace = subspace;
+  p.begin = {0x00};
+  p.end = Bytes(64, 0xFF);
+  auto scanned = store.iterate(p, [&](ByteView k, ByteView v) -> Result<bool> {
+    out.emplace(Bytes(k.begin(), k.end()), Bytes(v.begin(), v.end()));
+    return true;
+  });
+  EXPECT_TRUE(scanned);
+  return out;
+}
+
+TEST(IndexBuilder, NewDocumentCommitsWithItsAssignedId) {
+  Store store(EphemeralStore::create());
+  WriteBatch batch;
+  batch.with_account_id(1).with_collection(8);
+  const uint32_t slot = batch.with_new_documents();
+  IndexBuilder::apply_item(batch, item::Acl{{{7, 2}}}, 42, {}, true);
+  IndexBuilder::apply_item(batch, item::SearchIndex{1}, 42, {}, true);
+  IndexBuilder::apply_item(batch, item::Quota{100}, 42, {}, true);
+  auto ids = store.commit(batch);
+  ASSERT_TRUE(ids) << ids.error().to_string();
+  const uint32_t id = ids->id_at(slot);
+  Bytes id_bytes;
+  for (int shift = 24; shift >= 0; shift -= 8) id_bytes.push_back(uint8_t(id >> shift));
+
+  const auto grants = rows(store, 'a');
+  ASSERT_EQ(grants.size(), 1u);
+  EXPECT_EQ(grants.begin()->first, support::concat(hex("00000002 00000001 08"), id_bytes));
+  EXPECT_EQ(grants.begin()->second, hex("0000000000000007"));
+
+  const auto notifications = rows(store, 'l');
+  ASSERT_EQ(notifications.size(), 1u);
+  const auto record = ShareNotificationRecord::decode(notifications.begin()->second);
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->document, DocumentRef::literal(id));
+  EXPECT_EQ(record->rights_after, 7u);
+
+  const auto search = rows(store, 'y');
+  ASSERT_EQ(search.size(), 2u);
+  EXPECT_EQ(search.begin()->first.size(), 17u);
+  EXPECT_EQ(Bytes(search.begin()->first.begin() + 5, search.begin()->first.begin() + 9), id_bytes);
+  EXPECT_EQ(search.begin()->second, Bytes{1});
+  EXPECT_EQ(std::prev(search.end())->first, hex("FF 01 00000001 00"));
 }
 
 }  // namespace
