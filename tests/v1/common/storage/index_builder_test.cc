@@ -141,6 +141,10 @@ TEST(IndexBuilder, Values) {
          IndexBuilder::merge_item(b, item::Value{IndexValue::bytes(same), Property{4}},
                                   item::Value{IndexValue::none(), Property{6}}, 0, {});
        }, {"clear 7000000000000400000000", "set 7000000000000600000000"}},
+      {"merge empty to none", [&](WriteBatch& b) {
+         IndexBuilder::merge_item(b, item::Value{IndexValue::bytes({}), Property{4}},
+                                  item::Value{IndexValue::none(), Property{4}}, 0, {});
+       }, {"clear 7000000000000400000000"}},
       {"raw class change", [&](WriteBatch& b) {
          IndexBuilder::merge_item(b, item::RawValue{same, Property{4}}, item::RawValue{{1}, Property{6}}, 0, {});
        }, {"clear 7000000000000400000000", "set 7000000000000600000000 01"}},
@@ -380,6 +384,28 @@ TEST(IndexBuilder, RevokeCleanupTask) {
   EXPECT_EQ(due_key->kind, 15);
   EXPECT_EQ(due_key->due, created / 300 * 300 + 600);
   EXPECT_EQ(batch.task_kinds, 1u << 15);
+}
+
+TEST(IndexBuilderDeathTest, ProgrammingErrorsEndTheProcess) {
+  const std::function<void()> cases[] = {
+      [] {
+        WriteBatch batch;
+        IndexBuilder::apply_item(batch, item::SearchIndex{0}, kNobody, {}, true);
+      },
+      [] {
+        WriteBatch batch;
+        IndexBuilder::merge_item(batch, item::SearchIndex{0}, item::SearchIndex{1}, kNobody, {});
+      },
+      [] {
+        WriteBatch batch = document_batch();
+        IndexBuilder::merge_item(batch, item::Quota{1}, item::Counter{1}, kNobody, {});
+      },
+      [] {
+        WriteBatch batch = document_batch();
+        IndexBuilder::merge_item(batch, item::LogContainer{1}, item::LogContainer{2}, kNobody, {});
+      },
+  };
+  for (const auto& run : cases) EXPECT_DEATH(run(), "internal error: entered unreachable code");
 }
 
 // Every row of one subspace of a store.
