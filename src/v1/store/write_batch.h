@@ -26,6 +26,8 @@
 
 namespace v1::store {
 
+struct ShareNotificationRecord;
+
 // The key of a counter whose updates a batch folds before writing them.
 struct CounterKey {
   enum class Kind : uint8_t { Account, Queue, Tenant };
@@ -126,6 +128,20 @@ class WriteBatch {
   PendingCounter& counter(const CounterKey& key);
   WriteBatch& index(uint8_t field, Bytes value, bool set);
   WriteBatch& clear_grant(uint32_t grantee);
+  // Sets the access grant of `grantee` on the current document to `rights`
+  // (8 bytes big-endian); counted as 20 bytes.
+  WriteBatch& set_grant(uint32_t grantee, uint64_t rights);
+  // Grows the byte and operation counts by work the caller keeps in the
+  // batch's own state (a pending counter change) rather than as an operation.
+  void count(std::size_t bytes, std::size_t ops);
+
+  // --- share notifications --------------------------------------------------------------
+  // Marks `grantee` as having a share notification of `change_id` (its
+  // latest) and stores `record` under the grantee's notification key; an
+  // assigned document id is written into the record at commit.
+  void push_share_notification(uint64_t change_id, uint32_t grantee, const ShareNotificationRecord& record);
+  // Per grantee, in order of first notification: the latest change id.
+  const std::vector<std::pair<uint32_t, uint64_t>>& share_notification_marks() const { return share_marks_; }
   WriteBatch& delete_range(uint8_t subspace, Bytes from, Bytes to);
 
   // --- internal-report index entries --------------------------------------------------
@@ -201,6 +217,8 @@ class WriteBatch {
   // The search index (255 = none) and number of the last search marker
   // entry written in the current chunk.
   std::pair<uint8_t, uint32_t> search_marker{255, 0};
+  // The batch queues search-index work (index tasks or removals).
+  bool search_index_changes = false;
 
  private:
   struct AccountChanges {
@@ -236,6 +254,7 @@ class WriteBatch {
   std::vector<AccountChanges> changes_;
   std::vector<std::pair<uint32_t, std::pair<uint64_t, uint64_t>>> collection_bits_;
   std::vector<CommitPoint> commit_points_;
+  std::vector<std::pair<uint32_t, uint64_t>> share_marks_;
 };
 
 // A registry unique-value class of property 272 of `object_type` whose value

@@ -34,7 +34,10 @@ void clear(WriteBatch& batch, ValueClass cls) {
   if (auto key = counter_identity(batch, cls)) {
     PendingCounter& pending = batch.counter(*key);
     pending.delta = 0;
-    pending.clear = true;
+    if (!pending.clear) {
+      pending.clear = true;
+      batch.count(cls.serialized_size(), 1);
+    }
     return;
   }
   batch.clear(std::move(cls));
@@ -43,7 +46,9 @@ void clear(WriteBatch& batch, ValueClass cls) {
 void add(WriteBatch& batch, ValueClass cls, std::int64_t delta) {
   if (auto key = counter_identity(batch, cls)) {
     PendingCounter& pending = batch.counter(*key);
+    const bool first = pending.delta == 0;
     pending.delta = saturating_add(pending.delta, delta);
+    if (first) batch.count(cls.serialized_size() + 8, 1);
     return;
   }
   batch.push_value(std::move(cls), OpAdd{delta}, 8);

@@ -2,7 +2,9 @@
 // counter (account quota, per-account usage, tenant quota, queue quota) are
 // folded into the batch's pending entry of that counter, which the batch
 // turns into a clear and/or an add when it closes a chunk; every other value
-// class is written at once.
+// class is written at once. A folded change is counted into the batch's
+// byte and operation counts once: a clear when it first clears the entry, an
+// add when it finds the entry's delta at 0.
 //
 //   add 5, add -2   -> one pending delta of 3
 //   add 5, clear    -> a clear only

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 
 namespace v1::common::storage {
@@ -89,6 +90,37 @@ TEST(CounterOps, OtherClassesAreWrittenAtOnce) {
   ASSERT_EQ(batch.ops().size(), 2u);
   EXPECT_EQ(std::get<OpAdd>(std::get<OpValue>(batch.ops()[0]).op).delta, 4);
   EXPECT_EQ(batch.op_count(), 2u);
+}
+
+}  // namespace
+}  // namespace v1::common::storage
+
+namespace v1::common::storage {
+namespace {
+
+using namespace v1::store;
+
+TEST(CounterOps, FoldedChangesAreCountedOnce) {
+  struct Case {
+    const char* name;
+    std::function<void(WriteBatch&)> run;
+    std::size_t ops;
+    std::size_t bytes;
+  };
+  const Case cases[] = {
+      // UsageByKind keys are 6 bytes; an add counts 8 more.
+      {"ten adds", [](WriteBatch& b) { for (int i = 0; i < 10; ++i) add(b, UsageByKind{3}, 1); }, 1, 14},
+      {"two clears", [](WriteBatch& b) { clear(b, UsageByKind{3}); clear(b, UsageByKind{3}); }, 1, 6},
+      {"clear then add", [](WriteBatch& b) { clear(b, UsageByKind{3}); add(b, UsageByKind{3}, 5); }, 2, 20},
+      {"add back to zero and again", [](WriteBatch& b) { add(b, QuotaUsed{}, 5); add(b, QuotaUsed{}, -5); add(b, QuotaUsed{}, 1); }, 2, 26},
+  };
+  for (const Case& c : cases) {
+    WriteBatch batch;
+    batch.with_account_id(7);
+    c.run(batch);
+    EXPECT_EQ(batch.op_count(), c.ops) << c.name;
+    EXPECT_EQ(batch.bytes(), c.bytes) << c.name;
+  }
 }
 
 }  // namespace
