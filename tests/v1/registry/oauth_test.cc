@@ -40,7 +40,7 @@ std::vector<std::string> findings(const Object& o) {
 Property prop_oauth(const char* name) { return Property::parse(name).value(); }
 
 // Text entries borrow from the object: it must outlive the set.
-IndexKeySet keys_of(const Object& object) {
+IndexKeySet keys_of_oauth(const Object& object) {
   IndexKeySet keys;
   object.index_keys(keys);
   return keys;
@@ -97,7 +97,7 @@ TEST(OAuthClientTest, IndexEntries) {
   c.memberTenantId = 7;
   c.redirectUris = {"https://app.example/cb"};
   const Object object = Object::from(c);
-  const auto keys = keys_of(object);
+  const auto keys = keys_of_oauth(object);
   const ObjectType tenant = ObjectType::parse("Tenant").value();
   for (const IndexEntry& e : {
            IndexEntry::primary_key(prop_oauth("clientId"), IndexValue::text("https://app.example/client")),
@@ -147,7 +147,7 @@ TEST(OAuthGrantTest, IndexEntries) {
   g.clientHash = "h1";
   g.clientName = "Mail App";
   const Object object = Object::from(g);
-  const auto keys = keys_of(object);
+  const auto keys = keys_of_oauth(object);
   const ObjectType account = ObjectType::parse("Account").value();
   for (const IndexEntry& e : {
            IndexEntry::foreign_key(account, 3),
