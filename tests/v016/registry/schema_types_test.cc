@@ -20,6 +20,7 @@ const char* const kTypes[] = {
     "LookupStore", "ElasticSearchStore", "MeilisearchStore",
     "DnsServer",   "JokerAuth",     "HurricaneCredential", "MailExchanger",
     "Service",     "ServerResponse", "SpamClassify",      "SpamClassifyTag",
+    "ClusterTaskGroup", "ClusterListenerGroup", "HttpLookupFormat", "EmailFolder",
 };
 
 struct Record {
