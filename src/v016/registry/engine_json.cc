@@ -339,7 +339,9 @@ std::optional<ReadError> read_json(const desc::TypeDesc& t, const Json& json, vo
       return std::nullopt;
     }
     case TypeCode::TraceKey: {
-      if (!json.is_string()) return ReadError::invalid_type(json, kBorrowedString);
+      // The key's name is taken as an owned text: "a string", not the
+      // borrowed one of event names and dates.
+      if (!json.is_string()) return ReadError::invalid_type(json, "a string");
       auto key = v016::trc::try_parse_key(json.get_ref<const std::string&>());
       if (!key) return ReadError::unknown_variant(json.get_ref<const std::string&>(), {});
       as<std::uint16_t>(v) = static_cast<std::uint16_t>(*key);
