@@ -62,9 +62,8 @@ ref:Kind, tenant.
 Checks: required (bool; texts, ids and blob ids; on a collection each element, on a map
 each value),
 min_len and max_count (int; a collection's count, reported after the elements'
-own findings), not_max (bool; ids, date-times and, version 1, socket
-addresses: the all-ones id, the largest date-time and 255.255.255.255:65535
-are invalid),
+own findings), not_max (bool; ids, date-times and socket addresses: the
+all-ones id, the largest date-time and 255.255.255.255:65535 are invalid),
 not_any_ipv4 (bool; networks, or addresses, where the IPv4 address 0.0.0.0
 is Invalid), min_value and max_value (int;
 numbers and durations in milliseconds; version 0.16 also floating-point
@@ -83,10 +82,12 @@ name the enumeration does not have list the value names ("unknown variant
 `x`, expected one of `a`, `b`, ..."); without it the error lists none
 ("unknown variant `x`, there are no variants").
 
-Version 0.16 has two more field types: blob (a v016::types::BlobId, read
+Version 0.16 has three more field types: blob (a v016::types::BlobId, read
 from its base-32 text and stored as its 32-byte hash only; `required` refuses
-an all-zero hash) and tracekey (a trace context key, v016::trc::Key, read by
-its exact name and stored as its number). An event field's default is an
+an all-zero hash), tracekey (a trace context key, v016::trc::Key, read by
+its exact name and stored as its number) and socket (an address and a port,
+read from and shown as its text, stored as family, address and port; version
+1 has it too, stored in its own number form). An event field's default is an
 event name. A structure or union may reach itself again, but only through
 the elements of a list<>, set<> or items<>; the engines bound how deeply
 such values nest.
@@ -95,8 +96,8 @@ Version 1 differs (PROFILES below): kinds carry 16-bit flag words and no
 revision, `appended = [ids]` in kinds.toml lists kind numbers added after the
 others, outside the byte order of the names; fields have no `since` and no
 `secret` or `omit_absent` (the stored form carries a field count, the JSON
-writer writes every field); there are two more field types, blob (a 32-byte
-blob hash) and socket (an address and a port); and a structure field's
+writer writes every field); blob is a 32-byte blob hash, and socket is
+stored with a prefix-varint port; and a structure field's
 default may preset the structure's values.
 
 Version 1 metric types and stored layouts (see "Version 1: metric types and
@@ -149,8 +150,8 @@ V1_SCALAR_CODE["metric"] = "Metric"
 # Version 0.16 only: blob ids (a v016::types::BlobId, stored as its 32-byte
 # hash) and trace context keys (a v016::trc::Key, held and stored as its
 # number).
-V016_SCALARS = dict(SCALARS, blob="BlobId", tracekey="std::uint16_t")
-V016_SCALAR_CODE = dict(SCALAR_CODE, blob="Blob", tracekey="TraceKey")
+V016_SCALARS = dict(SCALARS, blob="BlobId", tracekey="std::uint16_t", socket="SocketAddr")
+V016_SCALAR_CODE = dict(SCALAR_CODE, blob="Blob", tracekey="TraceKey", socket="Socket")
 # Types a structure may reach itself through: the element storage of these
 # containers lives apart from the structure, so only a pointer-sized member
 # is held by value.
@@ -670,11 +671,10 @@ class Schema:
             if k in ck and t[0] not in ("list", "set", "items", "map"):
                 fail(w, f"{k} needs a collection")
         # not_max applies to a value, an optional value or each element of a
-        # list or set; version 1 socket addresses have a largest value too.
+        # list or set; socket addresses have a largest value too.
         elem = t[1] if t[0] in ("optional", "list", "set") else t
-        maxed = ("id", "datetime", "socket") if PROFILE.v1 else ("id", "datetime")
-        if ck.get("not_max") and not (elem[0] == "scalar" and elem[1] in maxed):
-            fail(w, "not_max needs an id, a date-time or (version 1) a socket address")
+        if ck.get("not_max") and not (elem[0] == "scalar" and elem[1] in ("id", "datetime", "socket")):
+            fail(w, "not_max needs an id, a date-time or a socket address")
         if ("min_value" in ck or "max_value" in ck) and not (
                 base[0] == "scalar" and base[1] in ("u64", "i64", "f64", "duration")):
             fail(w, "min_value and max_value need numbers")
@@ -976,7 +976,8 @@ def gen_headers(schema: Schema, ns: str, kind_ids: dict[str, int], stems: list[s
             "using types::IpAddrOrMask;",
             "using types::Item;",
             "using types::UtcDateTime;",
-            *(["using types::BlobHash;", "using types::SocketAddr;"] if PROFILE.v1 else []),
+            "using types::SocketAddr;",
+            *(["using types::BlobHash;"] if PROFILE.v1 else []),
             *([] if PROFILE.v1 else ["using ::v016::types::BlobId;"]),
             "",
         ]

@@ -14,6 +14,7 @@
 //   enum     := pos               (position in the enumeration)
 //   event    := pos               (the event type's code; unknown codes are corrupt)
 //   tracekey := pos               (the key's number; numbers past the last key are corrupt)
+//   socket   := ip, port: pos  (the scope id is not stored; decoding gives 0)
 //   blob     := hash: byte[32]    (nothing else of the blob id; decoding gives
 //                                  the default blob id with that hash)
 //
@@ -71,6 +72,7 @@ void encode(const desc::TypeDesc& t, const void* v, pickle::Writer& w) {
     case TypeCode::String: pickle::write_string(as<std::string>(v), w); return;
     case TypeCode::IpAddr: pickle::write_ip_addr(as<types::IpAddr>(v), w); return;
     case TypeCode::IpMask: pickle::write_ip_mask(as<types::IpAddrOrMask>(v), w); return;
+    case TypeCode::Socket: pickle::write_socket_addr(as<types::SocketAddr>(v), w); return;
     case TypeCode::Enum:
     case TypeCode::Event:
     case TypeCode::TraceKey: w.put_varint(as<std::uint16_t>(v)); return;
@@ -159,6 +161,12 @@ bool decode_value(const desc::TypeDesc& t, void* v, pickle::Reader& r, unsigned 
       auto a = r.read_ip_mask();
       if (!a) return false;
       as<types::IpAddrOrMask>(v) = *a;
+      return true;
+    }
+    case TypeCode::Socket: {
+      auto a = r.read_socket_addr();
+      if (!a) return false;
+      as<types::SocketAddr>(v) = *a;
       return true;
     }
     case TypeCode::Enum: {

@@ -8,6 +8,7 @@
 #include "generic/registry/json_walk.h"
 #include "generic/registry/types/datetime.h"
 #include "generic/registry/types/ip.h"
+#include "generic/registry/types/socket_addr.h"
 #include "generic/registry/types/white_space.h"
 #include "platform/json/json.h"
 #include "v016/registry/engine.h"
@@ -178,6 +179,12 @@ Result read_set_key(const desc::TypeDesc& t, const std::string& key, void* out) 
       as<types::IpAddrOrMask>(out) = *net;
       return std::nullopt;
     }
+    case TypeCode::Socket: {
+      auto addr = types::parse_socket_addr(key);
+      if (!addr) return bad_key(key);
+      as<types::SocketAddr>(out) = *addr;
+      return std::nullopt;
+    }
     default:
       return bad_key(key);
   }
@@ -191,6 +198,7 @@ bool same_element(const desc::TypeDesc& t, void* a, void* b) {
     case TypeCode::Enum:
     case TypeCode::Event: return as<std::uint16_t>(a) == as<std::uint16_t>(b);
     case TypeCode::IpMask: return as<types::IpAddrOrMask>(a) == as<types::IpAddrOrMask>(b);
+    case TypeCode::Socket: return as<types::SocketAddr>(a) == as<types::SocketAddr>(b);
     default: return false;
   }
 }
@@ -307,6 +315,13 @@ std::optional<ReadError> read_json(const desc::TypeDesc& t, const Json& json, vo
       as<types::IpAddrOrMask>(v) = *a;
       return std::nullopt;
     }
+    case TypeCode::Socket: {
+      if (!json.is_string()) return ReadError::invalid_type(json, "a string");
+      auto a = types::parse_socket_addr(json.get_ref<const std::string&>());
+      if (!a) return ReadError::custom("invalid SocketAddr");
+      as<types::SocketAddr>(v) = *a;
+      return std::nullopt;
+    }
     case TypeCode::Enum: {
       if (!json.is_string())
         return ReadError::invalid_type(json, t.enumeration->read_as_text ? "a string" : "variant identifier");
@@ -324,7 +339,9 @@ std::optional<ReadError> read_json(const desc::TypeDesc& t, const Json& json, vo
       return std::nullopt;
     }
     case TypeCode::TraceKey: {
-      if (!json.is_string()) return ReadError::invalid_type(json, kBorrowedString);
+      // The key's name is taken as an owned text: "a string", not the
+      // borrowed one of event names and dates.
+      if (!json.is_string()) return ReadError::invalid_type(json, "a string");
       auto key = v016::trc::try_parse_key(json.get_ref<const std::string&>());
       if (!key) return ReadError::unknown_variant(json.get_ref<const std::string&>(), {});
       as<std::uint16_t>(v) = static_cast<std::uint16_t>(*key);

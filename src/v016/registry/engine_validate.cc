@@ -7,6 +7,7 @@
 
 #include "generic/registry/types/datetime.h"
 #include "generic/registry/types/ip.h"
+#include "generic/registry/types/socket_addr.h"
 #include "generic/registry/validate_walk.h"
 #include "v016/registry/engine.h"
 #include "v016/types/blob_id.h"
@@ -43,11 +44,14 @@ bool missing_blob(const desc::TypeDesc& t, const void* v) {
 void check_scalar(const desc::FieldDesc& f, const desc::TypeDesc& t, const void* v, ValidationErrors& out) {
   if (f.checks.required && (walk::missing(t, v) || missing_blob(t, v)))
     out.push_back(ValidationError::required(f.property));
+  // A duration shorter than min_millis is Invalid with its milliseconds;
+  // the MinValue finding that follows gives min_value when the field has
+  // one (checked with the bounds below), else min_millis.
   if (f.checks.min_millis > 0 && t.code == TypeCode::Duration) {
     const auto ms = as<types::Duration>(v).millis();
     if (ms < f.checks.min_millis) {
       out.push_back(ValidationError::invalid(f.property, std::to_string(ms)));
-      out.push_back(ValidationError::min_value(f.property, f.checks.min_millis));
+      if (!f.checks.min_value) out.push_back(ValidationError::min_value(f.property, f.checks.min_millis));
     }
   }
   if (t.code == TypeCode::F64) {
@@ -70,6 +74,13 @@ void check_scalar(const desc::FieldDesc& f, const desc::TypeDesc& t, const void*
       out.push_back(ValidationError::invalid(f.property, v016::types::Id::to_base32(types::kUnsetId)));
     if (t.code == TypeCode::DateTime && as<types::UtcDateTime>(v) == std::numeric_limits<std::int64_t>::max())
       out.push_back(ValidationError::invalid(f.property, types::format_datetime(as<types::UtcDateTime>(v))));
+    // The largest socket address: 255.255.255.255:65535.
+    if (t.code == TypeCode::Socket) {
+      const auto& a = as<types::SocketAddr>(v);
+      if (!a.addr.v6 && a.port == 0xFFFF &&
+          std::all_of(a.addr.bytes.begin(), a.addr.bytes.begin() + 4, [](std::uint8_t b) { return b == 0xFF; }))
+        out.push_back(ValidationError::invalid(f.property, types::format_socket_addr(a)));
+    }
   }
   if (f.checks.not_any_ipv4 && t.code == TypeCode::IpMask) {
     const auto& net = as<types::IpAddrOrMask>(v);

@@ -7,6 +7,7 @@
 #include "generic/registry/descriptor_walk.h"
 #include "generic/registry/types/datetime.h"
 #include "generic/registry/types/ip.h"
+#include "generic/registry/types/socket_addr.h"
 #include "v016/registry/engine.h"
 #include "v016/registry/secrets.h"
 #include "v016/trc/event_type.h"
@@ -32,6 +33,7 @@ std::string key_text(const desc::TypeDesc& t, void* v) {
     case TypeCode::Enum: return std::string(t.enumeration->values[as<std::uint16_t>(v)]);
     case TypeCode::IpAddr: return types::format_ip_addr(as<types::IpAddr>(v));
     case TypeCode::IpMask: return types::format_ip_mask(as<types::IpAddrOrMask>(v));
+    case TypeCode::Socket: return types::format_socket_addr(as<types::SocketAddr>(v));
     case TypeCode::Event: return std::string(v016::trc::EventType::from_code(as<std::uint16_t>(v))->name());
     case TypeCode::TraceKey: return std::string(v016::trc::key_name(v016::trc::Key{as<std::uint16_t>(v)}));
     default: return {};
@@ -65,6 +67,7 @@ JsonValue to_value(const desc::TypeDesc& t, void* v) {
     case TypeCode::Id: return JsonValue::id(as<std::uint64_t>(v));
     case TypeCode::IpAddr: return JsonValue::string(types::format_ip_addr(as<types::IpAddr>(v)));
     case TypeCode::IpMask: return JsonValue::string(types::format_ip_mask(as<types::IpAddrOrMask>(v)));
+    case TypeCode::Socket: return JsonValue::string(types::format_socket_addr(as<types::SocketAddr>(v)));
     case TypeCode::Enum: return JsonValue::string(std::string(t.enumeration->values[as<std::uint16_t>(v)]));
     case TypeCode::Event:
       return JsonValue::string(std::string(v016::trc::EventType::from_code(as<std::uint16_t>(v))->name()));

@@ -2,6 +2,7 @@
 // express. The schema names each hook (schema/v016/*.toml, `index_keys`).
 #include "v016/registry/index_key.h"
 #include "v016/registry/schema/account.h"
+#include "v016/registry/schema/mailing_list.h"
 
 namespace v016::registry::hooks {
 
@@ -43,6 +44,20 @@ void account_index_keys(const void* record, IndexKeys& keys) {
     keys.insert(email_key(g.name, g.domainId));
     alias_keys(g.aliases, keys);
   }
+}
+
+}  // namespace v016::registry::hooks
+
+// ---- Mailing lists -------------------------------------------------------
+
+namespace v016::registry::hooks {
+
+// A mailing list's address and its aliases are unique among the accounts'
+// and the other lists' addresses; an alias also refers to its domain.
+void mailing_list_index_keys(const void* record, IndexKeys& keys) {
+  const auto& list = *static_cast<const schema::MailingList*>(record);
+  keys.insert(email_key(list.name, list.domainId));
+  alias_keys(list.aliases, keys);
 }
 
 }  // namespace v016::registry::hooks

@@ -44,6 +44,11 @@ void write_ip_mask(const types::IpAddrOrMask& a, Writer& w) {
   w.put_bytes(std::span(a.mask.data(), a.addr.size()));
 }
 
+void write_socket_addr(const types::SocketAddr& a, Writer& w) {
+  write_ip_addr(a.addr, w);
+  w.put_varint(a.port);
+}
+
 void write_string_list(std::span<const std::string> list, Writer& w) {
   w.put_varint(static_cast<std::uint32_t>(list.size()));
   for (const auto& s : list) write_string(s, w);
@@ -132,6 +137,14 @@ std::optional<types::IpAddr> Reader::read_ip_addr() {
   if (!bytes) return std::nullopt;
   std::copy(bytes->begin(), bytes->end(), a.bytes.begin());
   return a;
+}
+
+std::optional<types::SocketAddr> Reader::read_socket_addr() {
+  auto a = read_ip_addr();
+  if (!a) return std::nullopt;
+  auto port = read_position();
+  if (!port) return std::nullopt;
+  return types::SocketAddr{*a, *port};
 }
 
 std::optional<types::IpAddrOrMask> Reader::read_ip_mask() {

@@ -16,6 +16,7 @@
 //   datetime := i64, 8 bytes big-endian
 //   ip     := 0x04 byte[4] | 0x06 byte[16]
 //   ipmask := 0x04 byte[4] mask:byte[4] | 0x06 byte[16] mask:byte[16]
+//   socket := ip, port: pos      (no scope id; a decoded address has scope id 0)
 //
 // Payloads of more than 8192 bytes are compressed when the block is shorter
 // than the payload. Every read failure is "corrupt", without detail.
@@ -59,6 +60,7 @@ void write_duration(types::Duration d, Writer& w);
 void write_datetime(types::UtcDateTime t, Writer& w);
 void write_ip_addr(const types::IpAddr& a, Writer& w);
 void write_ip_mask(const types::IpAddrOrMask& a, Writer& w);
+void write_socket_addr(const types::SocketAddr& a, Writer& w);
 void write_string_list(std::span<const std::string> list, Writer& w);
 void write_u64_list(std::span<const std::uint64_t> list, Writer& w);
 // A text map: count, then each key text and value text, in list order.
@@ -101,6 +103,7 @@ class Reader {
   std::optional<types::UtcDateTime> read_datetime();
   std::optional<types::IpAddr> read_ip_addr();
   std::optional<types::IpAddrOrMask> read_ip_mask();
+  std::optional<types::SocketAddr> read_socket_addr();
   std::optional<std::vector<std::string>> read_string_list();
   std::optional<std::vector<std::uint64_t>> read_u64_list();
   std::optional<std::vector<types::IpAddrOrMask>> read_ip_mask_list();

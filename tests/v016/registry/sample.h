@@ -38,6 +38,17 @@ inline void fill_sample(const desc::TypeDesc& t, void* v, unsigned& seed) {
         blob.hash[0] = 0xB0;
         return;
       }
+      case TypeCode::Socket: {
+        // IPv4 and IPv6 by turns; no scope id, which the stored form drops.
+        auto& s = *static_cast<generic::registry::types::SocketAddr*>(value);
+        s = generic::registry::types::SocketAddr{};
+        s.addr.v6 = n % 2 == 1;
+        if (s.addr.v6) s.addr.bytes = {0x20, 0x01, 0x0D, 0xB8};
+        else s.addr.bytes = {127, 0, 0, 1};
+        s.addr.bytes[s.addr.size() - 1] = static_cast<std::uint8_t>(n);
+        s.port = static_cast<std::uint16_t>(1000 + n);
+        return;
+      }
       case TypeCode::Enum: {
         // Near the end of the list, and different for neighbouring elements.
         const auto& vals = type.enumeration->values;

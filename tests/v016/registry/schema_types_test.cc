@@ -21,6 +21,7 @@ const char* const kTypes[] = {
     "DnsServer",   "JokerAuth",     "HurricaneCredential", "MailExchanger",
     "Service",     "ServerResponse", "SpamClassify",      "SpamClassifyTag",
     "DkimManagement", "DnsManagement", "DmarcTroubleshoot", "DmarcTroubleshootAuthResult",
+    "ClusterTaskGroup", "ClusterListenerGroup", "HttpLookupFormat", "EmailFolder",
 };
 
 struct Record {

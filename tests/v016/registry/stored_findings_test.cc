@@ -7,6 +7,7 @@
 
 #include <limits>
 
+#include "generic/registry/types/datetime.h"
 #include "kind_test_util.h"
 
 namespace v016::registry {
@@ -84,6 +85,36 @@ TEST(StoredFindingsTest, DmarcReportsInFieldOrder) {
        "01" + report_head + date + report_tail + " 01 61 01 73 02 01 62 00" + date + last_date + "00",
        {"Property 'errors' is required", "Property 'to' is required",
         "Invalid value " + max_text + " for property 'expiresAt'"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(findings(decode(c.kind, c.stored)), c.findings);
+  }
+}
+
+// The largest date-time, which no date text reaches, and empty set members,
+// which the set reader refuses.
+TEST(StoredFindingsTest, LargestDatesAndEmptyMembers) {
+  const std::string max = " 7F FF FF FF FF FF FF FF ";
+  const auto invalid = [](const char* property) {
+    return "Invalid value '" + types::format_datetime(INT64_MAX) + "' for property '" + property + "'";
+  };
+  const Case cases[] = {
+      {"a blocked address: 0.0.0.0, then both dates", "BlockedIp",
+       "00 04 00 00 00 00 FF FF FF FF 04" + max + "01" + max,
+       {"Invalid value '0.0.0.0' for property 'address'", invalid("createdAt"), invalid("expiresAt")}},
+      {"a cluster node without host name", "ClusterNode", "00 01 00" + max + "00",
+       {"Property 'hostname' is required", invalid("lastRenewal")}},
+      {"a log entry", "Log", "00" + max + "00 00 01 78", {invalid("timestamp")}},
+      {"a public key's creation", "PublicKey", "00 00 01 6B 01 64" + max + "00 00", {invalid("createdAt")}},
+      {"two empty alternative names of a certificate", "Certificate",
+       "00 00 01 43 00 01 6B 03 00 01 61 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 01 49",
+       {"Property 'subjectAlternativeNames' is required", "Property 'subjectAlternativeNames' is required"}},
+      {"an empty recipient of the contact form, then an empty subject", "HttpForm",
+       "00 01 00 01 66 00 00 00 00 01 6E 00 00 00 00 01",
+       {"Property 'deliverTo' is required", "Property 'defaultSubject' is required"}},
+      {"an empty contact of an OAuth client", "OAuthClient", "00 01 63 00 01 00 00 00 00 00 00 00 00 00 00 00 00 00 00",
+       {"Property 'contacts' is required"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

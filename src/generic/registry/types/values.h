@@ -1,6 +1,6 @@
 // Value types that registry fields hold, besides texts, numbers and the
-// generated structures: object ids, date-times, durations, IP addresses and
-// IP networks, and the numbered element of an object list.
+// generated structures: object ids, date-times, durations, IP addresses, IP
+// networks and socket addresses, and the numbered element of an object list.
 #pragma once
 
 #include <array>
@@ -47,6 +47,17 @@ struct IpAddrOrMask {
   std::array<std::uint8_t, 16> mask{};
 
   friend bool operator==(const IpAddrOrMask&, const IpAddrOrMask&) = default;
+};
+
+// An address and a port. An IPv6 address may carry a numeric scope id, which
+// its text form shows; neither version's stored form keeps it (a decoded
+// address has scope id 0).
+struct SocketAddr {
+  IpAddr addr;
+  std::uint16_t port = 0;
+  std::uint32_t scope_id = 0;
+
+  friend bool operator==(const SocketAddr&, const SocketAddr&) = default;
 };
 
 // One element of an object list, with the 32-bit number it is listed under.

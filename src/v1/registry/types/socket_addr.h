@@ -1,20 +1,14 @@
-// Text form of socket addresses: "192.0.2.1:25" for IPv4, "[2001:db8::1]:25"
-// for IPv6, with a numeric scope id after "%" inside the brackets when it is
-// not 0 ("[fe80::1%2]:25"). The port is decimal, 0 to 65535.
+// Text form of socket addresses ("192.0.2.1:25", "[2001:db8::1]:25",
+// "[fe80::1%2]:25"); both registry versions share it
+// (generic/registry/types/socket_addr.h).
 #pragma once
 
-#include <optional>
-#include <string>
-#include <string_view>
-
+#include "generic/registry/types/socket_addr.h"
 #include "v1/registry/types/values.h"
 
 namespace v1::registry::types {
 
-// The whole text must be the address: nothing around it, no white space.
-std::optional<SocketAddr> parse_socket_addr(std::string_view text);
-
-// The IPv6 address in its canonical compressed form.
-std::string format_socket_addr(const SocketAddr& addr);
+using generic::registry::types::format_socket_addr;
+using generic::registry::types::parse_socket_addr;
 
 }  // namespace v1::registry::types

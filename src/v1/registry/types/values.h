@@ -26,15 +26,8 @@ using IpAddrOrMask = generic::registry::types::IpAddrOrMask;
 template <class T>
 using Item = generic::registry::types::Item<T>;
 
-// An address and a port; an IPv6 address may carry a numeric scope id, which
-// its text form shows but the stored form does not keep.
-struct SocketAddr {
-  IpAddr addr;
-  std::uint16_t port = 0;
-  std::uint32_t scope_id = 0;
-
-  friend bool operator==(const SocketAddr&, const SocketAddr&) = default;
-};
+// An address and a port (its scope id shown in text, not stored).
+using SocketAddr = generic::registry::types::SocketAddr;
 
 // The 32-byte hash that names a blob.
 using BlobHash = std::array<std::uint8_t, 32>;

@@ -1,8 +1,8 @@
-#include "v1/registry/types/socket_addr.h"
+#include "generic/registry/types/socket_addr.h"
 
 #include <gtest/gtest.h>
 
-namespace v1::registry::types {
+namespace generic::registry::types {
 namespace {
 
 // Each accepted text with the text it is written back as.
@@ -55,4 +55,4 @@ TEST(SocketAddrText, Refuses) {
 }
 
 }  // namespace
-}  // namespace v1::registry::types
+}  // namespace generic::registry::types

@@ -1,11 +1,11 @@
-#include "v1/registry/types/socket_addr.h"
+#include "generic/registry/types/socket_addr.h"
 
 #include <charconv>
 #include <cstdint>
 
 #include "generic/registry/types/ip.h"
 
-namespace v1::registry::types {
+namespace generic::registry::types {
 
 namespace {
 
@@ -38,23 +38,23 @@ std::optional<SocketAddr> parse_socket_addr(std::string_view text) {
       out.scope_id = *scope;
       host = host.substr(0, percent);
     }
-    auto addr = generic::registry::types::parse_ip_addr(host);
+    auto addr = parse_ip_addr(host);
     if (!addr || !addr->v6) return std::nullopt;
     out.addr = *addr;
     return out;
   }
-  auto addr = generic::registry::types::parse_ip_addr(host);
+  auto addr = parse_ip_addr(host);
   if (!addr || addr->v6) return std::nullopt;
   out.addr = *addr;
   return out;
 }
 
 std::string format_socket_addr(const SocketAddr& a) {
-  const std::string host = generic::registry::types::format_ip_addr(a.addr);
+  const std::string host = format_ip_addr(a.addr);
   const std::string port = std::to_string(a.port);
   if (!a.addr.v6) return host + ":" + port;
   if (a.scope_id == 0) return "[" + host + "]:" + port;
   return "[" + host + "%" + std::to_string(a.scope_id) + "]:" + port;
 }
 
-}  // namespace v1::registry::types
+}  // namespace generic::registry::types
