@@ -5,6 +5,7 @@
 
 #include "platform/codec/fixed.h"
 #include "platform/text/utf8.h"
+#include "v1/types/archived_string.h"
 
 namespace v1::email {
 namespace {
@@ -155,22 +156,6 @@ MetadataPart read_part(In in) {
   return p;
 }
 
-// Reads an archived string field at `pos`: (start, length) of its bytes.
-std::optional<std::pair<std::size_t, std::size_t>> string_at(ByteView buf, std::size_t pos) {
-  if (pos + 8 > buf.size()) return std::nullopt;
-  if ((buf[pos] & 0xC0) != 0x80) {
-    std::size_t n = 0;
-    while (n < 8 && buf[pos + n] != 0xFF) ++n;
-    return std::pair{pos, n};
-  }
-  uint32_t word = decode_fixed_le<uint32_t>(buf.data() + pos);
-  std::size_t n = (word & 0x3F) | (static_cast<std::size_t>(word >> 8) << 6);
-  auto rel = static_cast<int32_t>(decode_fixed_le<uint32_t>(buf.data() + pos + 4));
-  auto start = static_cast<int64_t>(pos) + rel;
-  if (start < 0 || static_cast<uint64_t>(start) + n > buf.size()) return std::nullopt;
-  return std::pair{static_cast<std::size_t>(start), n};
-}
-
 }  // namespace
 
 std::size_t archive_capacity(const MessageMetadata& m, std::size_t extra) {
@@ -224,15 +209,7 @@ std::expected<void, std::string> archive_metadata(const MessageMetadata& m, Byte
     u32(out, static_cast<uint32_t>(static_cast<int32_t>(static_cast<int64_t>(starts[i]) - static_cast<int64_t>(slot))));
     u32(out, static_cast<uint32_t>(counts[i]));
   }
-  const std::size_t n = m.text.size();
-  if (n <= 8) {
-    out.insert(out.end(), m.text.begin(), m.text.end());
-    out.insert(out.end(), 8 - n, 0xFF);
-  } else {
-    u32(out, static_cast<uint32_t>((n & 0x3F) | 0x80 | ((n >> 6) << 8)));
-    std::size_t field = root + kTextField;
-    u32(out, static_cast<uint32_t>(static_cast<int32_t>(static_cast<int64_t>(text_pos) - static_cast<int64_t>(field))));
-  }
+  if (auto r = v1::types::put_archived_string(out, m.text, root + kTextField, text_pos); !r) return r;
   return {};
 }
 
@@ -279,7 +256,7 @@ std::optional<MetadataHeader> ArchivedMetadata::header(std::size_t i) const {
 }
 
 std::optional<std::string_view> ArchivedMetadata::text() const {
-  auto s = string_at(buf_, root_ + kTextField);
+  auto s = v1::types::read_archived_string(buf_, root_ + kTextField);
   if (!s) return std::nullopt;
   return std::string_view(reinterpret_cast<const char*>(buf_.data()) + s->first, s->second);
 }
@@ -344,7 +321,7 @@ std::expected<void, std::string> ArchivedMetadata::validate(ByteView buf) {
     prev_end = static_cast<std::size_t>(end);
   }
   const std::size_t field = root + kTextField;
-  auto s = string_at(buf, field);
+  auto s = v1::types::read_archived_string(buf, field);
   if (!s) return std::unexpected(std::string("text pool out of bounds"));
   if ((buf[field] & 0xC0) == 0x80 && (s->first < prev_end || s->first + s->second > root))
     return std::unexpected(std::string("text pool out of bounds"));
