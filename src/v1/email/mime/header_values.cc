@@ -341,7 +341,7 @@ std::optional<ContentType> parse_content_type(std::string_view raw) {
     std::string t;
     while (i < s.size() && !is_space(s[i]) && s[i] != '(' && stops.find(s[i]) == std::string_view::npos)
       t.push_back(ascii_lower(s[i++]));
-    return t;
+    return fallback_to_utf8(t);
   };
   skip_cfws();
   ContentType ct;
