@@ -82,6 +82,20 @@ TEST(MessageMetadataBuild, AddressFieldsWithSeveralHeadersAndGroups) {
   EXPECT_EQ(m.addresses[5].group, 0);
 }
 
+TEST(MessageMetadataBuild, AGroupCutByTheAddressLimit) {
+  // A field may add 32767 entries to an empty list: 32764 addresses leave room
+  // for a group's head and two of its three members.
+  std::string from = "From: ";
+  for (int i = 0; i < 32764; ++i) from += "a@x, ";
+  from += "team: m1@x, m2@x, m3@x;\n";
+  auto b = build(from + "\nbody\n");
+  const auto& m = b.metadata;
+  ASSERT_EQ(m.addresses.size(), 32767u);
+  EXPECT_EQ(m.addresses[32764].group, 0x8002);
+  EXPECT_EQ(m.text_of(m.addresses[32766].address), "m2@x");
+  EXPECT_EQ(m.messages[0].from.range.count, 32767);
+}
+
 TEST(MessageMetadataBuild, IdentifiersDatesAndSubject) {
   auto b = build(
       "Subject: Re: hello\n"
