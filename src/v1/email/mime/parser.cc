@@ -1,7 +1,7 @@
 // Structure rules of the parser:
 //  - A header block ends at the first empty line (LF or CRLF); a line that is
-//    neither a field ("name:") nor a continuation (starts with space or tab)
-//    is skipped. A header's `offset_end` is the position after the line break
+//    neither a field ("name:", white space allowed before the colon) nor a
+//    continuation (starts with space or tab) is skipped. A header's `offset_end` is the position after the line break
 //    that ends the field (continuation lines included).
 //  - The default type is text/plain, and message/rfc822 inside
 //    multipart/digest. A multipart part without a boundary is a binary leaf.
@@ -133,9 +133,12 @@ class Builder {
       std::string_view line = buf.substr(pos, line_end - pos);
       if (line == "\n" || line == "\r\n") return line_end;
       std::size_t colon = line.find(':');
-      bool field = colon != std::string_view::npos && colon > 0;
+      // The name may be followed by white space before the colon (an obsolete form).
+      std::size_t name_end = colon == std::string_view::npos ? 0 : colon;
+      while (name_end > 0 && (line[name_end - 1] == ' ' || line[name_end - 1] == '\t')) --name_end;
+      bool field = name_end > 0;
       if (field)
-        for (std::size_t k = 0; k < colon; ++k)
+        for (std::size_t k = 0; k < name_end; ++k)
           if (static_cast<unsigned char>(line[k]) <= 0x20 || line[k] == 0x7F) field = false;
       if (!field) {
         pos = line_end;  // not a field: skipped
@@ -148,7 +151,7 @@ class Builder {
         field_end = e == std::string_view::npos || e >= end ? end : e + 1;
       }
       Header h;
-      h.raw_name = std::string(line.substr(0, colon));
+      h.raw_name = std::string(line.substr(0, name_end));
       h.name = header_name_of(h.raw_name);
       h.offset_field = u32(pos);
       h.offset_start = u32(pos + colon + 1);

@@ -28,7 +28,8 @@ TEST(MimeParser, HeadersCarryRawOffsetsAndDecodedValues) {
       "Subject: =?UTF-8?B?SGVsbG8=?= =?ISO-8859-1?Q?W=F6rld?=\n"
       "From: \"Doe, Jane\" <jane@example.com>, bob@example.org (Bob)\n"
       "To: team: a@x.org, B <b@x.org>;, c@x.org\n"
-      "X-Custom: folded\n"
+      "From sender Tue Jul  1 10:52:37 2003\n"
+      "X-Custom  : folded\n"
       " value\n"
       "\n"
       "Body\n"));
@@ -40,7 +41,7 @@ TEST(MimeParser, HeadersCarryRawOffsetsAndDecodedValues) {
   const Header& custom = p.headers[3];
   EXPECT_EQ(custom.name, HeaderName::Other);
   EXPECT_EQ(custom.name_text(), "X-Custom");
-  EXPECT_EQ(slice(m, p, custom.offset_field, custom.offset_start), "X-Custom:");
+  EXPECT_EQ(slice(m, p, custom.offset_field, custom.offset_start), "X-Custom  :");
   EXPECT_EQ(slice(m, p, custom.offset_start, custom.offset_end), " folded\r\n value\r\n");
   EXPECT_EQ(std::get<std::string>(custom.value), "folded value");
   EXPECT_EQ(m.raw.substr(p.offset_body), "Body\r\n");
