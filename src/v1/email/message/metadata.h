@@ -40,9 +40,14 @@ struct MessageImport {
   bool commit_blob = true;
 };
 
-// What the import needs of the index builder: the index entries of the
-// message data (its index items) and the search-index queue entries of the
-// current document. Supplied by the caller.
+// What the import needs of the index builder, supplied by the caller:
+//   index_message       inserts the index items of the message data value
+//                       (number 0 and the thread id) with the tenant;
+//   queue_search_index  marks the batch as holding search-index entries,
+//                       writes the account's marker (e-mail index, kind 6)
+//                       when the batch's last marker differs, and the entry
+//                       of the current document (kind 5) under a new
+//                       time-ordered queue id with the value 0x01.
 class MessageIndexing {
  public:
   virtual ~MessageIndexing() = default;
