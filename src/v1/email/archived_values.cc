@@ -72,6 +72,50 @@ std::expected<std::size_t, std::string> address_list(ArchiveWriter& w, const std
   return pos;
 }
 
+// The out-of-line data of a submission address: its strings and its
+// parameter list. Returns where each piece lies.
+struct AddressPlaces {
+  std::size_t email = 0, parameters = 0;
+  std::vector<std::pair<std::size_t, std::size_t>> params;
+};
+
+std::expected<AddressPlaces, std::string> address_data(ArchiveWriter& w, const SubmissionValue::Address& a) {
+  AddressPlaces at;
+  auto email = w.string_bytes(a.email);
+  if (!email) return std::unexpected(email.error());
+  at.email = *email;
+  if (a.parameters) {
+    for (const auto& [name, value] : *a.parameters) {
+      auto n = w.string_bytes(name);
+      if (!n) return std::unexpected(n.error());
+      auto v = w.string_bytes(value.value_or(""));
+      if (!v) return std::unexpected(v.error());
+      at.params.emplace_back(*n, *v);
+    }
+    at.parameters = w.out.size();
+    for (std::size_t i = 0; i < a.parameters->size(); ++i) {
+      const auto& [name, value] = (*a.parameters)[i];
+      if (auto r = w.string_field(name, at.params[i].first); !r) return std::unexpected(r.error());
+      w.u8(value ? 1 : 0);
+      if (value) {
+        if (auto r = w.string_field(*value, at.params[i].second); !r) return std::unexpected(r.error());
+      } else {
+        w.out.insert(w.out.end(), 8, 0);
+      }
+    }
+  } else {
+    at.parameters = w.out.size();
+  }
+  return at;
+}
+
+std::expected<void, std::string> address_field(ArchiveWriter& w, const SubmissionValue::Address& a,
+                                               const AddressPlaces& at) {
+  if (auto r = w.string_field(a.email, at.email); !r) return r;
+  w.u8(a.parameters ? 1 : 0);
+  return w.slot(at.parameters, a.parameters ? a.parameters->size() : 0);
+}
+
 // The stored bytes of an archive: compressed through `slot` when asked and
 // shorter, else with its check value.
 v1::store::Result<Bytes> seal(Bytes archive, std::optional<uint8_t> slot) {
@@ -194,6 +238,52 @@ std::expected<Bytes, std::string> archive_value(const SieveScriptValue& v) {
   if (auto r = w.slot(bytes_at, v.bytes.size()); !r) return std::unexpected(r.error());
   w.u8(v.last);
   return std::move(w.out);
+}
+
+std::expected<Bytes, std::string> archive_value(const SubmissionValue& v) {
+  ArchiveWriter w;
+  auto sender = address_data(w, v.sender);
+  if (!sender) return std::unexpected(sender.error());
+  std::vector<AddressPlaces> recipients;
+  for (const auto& r : v.recipients) {
+    auto at = address_data(w, r);
+    if (!at) return std::unexpected(at.error());
+    recipients.push_back(std::move(*at));
+  }
+  const std::size_t recipients_at = w.out.size();
+  for (std::size_t i = 0; i < v.recipients.size(); ++i)
+    if (auto r = address_field(w, v.recipients[i], recipients[i]); !r) return std::unexpected(r.error());
+  std::vector<std::pair<std::size_t, std::size_t>> deliveries;
+  for (const auto& d : v.delivery) {
+    auto rcpt = w.string_bytes(d.recipient);
+    if (!rcpt) return std::unexpected(rcpt.error());
+    auto reply = w.string_bytes(d.reply);
+    if (!reply) return std::unexpected(reply.error());
+    deliveries.emplace_back(*rcpt, *reply);
+  }
+  const std::size_t delivery_at = w.out.size();
+  for (std::size_t i = 0; i < v.delivery.size(); ++i) {
+    if (auto r = w.string_field(v.delivery[i].recipient, deliveries[i].first); !r) return std::unexpected(r.error());
+    if (auto r = w.string_field(v.delivery[i].reply, deliveries[i].second); !r) return std::unexpected(r.error());
+    w.u8(v.delivery[i].delivered);
+    w.u8(v.delivery[i].displayed);
+  }
+  for (uint32_t id : v.ids) w.u32(id);
+  w.u64(v.time);
+  w.u8(v.number ? 1 : 0);
+  w.u64(v.number.value_or(0));
+  w.u8(v.undo_status);
+  if (auto r = address_field(w, v.sender, *sender); !r) return std::unexpected(r.error());
+  if (auto r = w.slot(recipients_at, v.recipients.size()); !r) return std::unexpected(r.error());
+  if (auto r = w.slot(delivery_at, v.delivery.size()); !r) return std::unexpected(r.error());
+  return std::move(w.out);
+}
+
+v1::store::Result<void> serialize(const SubmissionValue& v, v1::store::WriteBatch& batch) {
+  auto archive = archive_value(v);
+  std::optional<uint8_t> slot;
+  if (archive && archive->size() > 63) slot = 0;
+  return store(std::move(archive), slot, batch);
 }
 
 v1::store::Result<void> serialize(const MailboxValue& v, v1::store::WriteBatch& batch) {

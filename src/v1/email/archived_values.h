@@ -13,18 +13,28 @@
 //                    address (17) := has_name:u8 name:string email:string
 //                    out of line: name, email, each list (its entries'
 //                    strings, then the entries), the two signatures
+//   submission (63) := ids:u32[2] id:u32 time:u64 has_number:u8 number:u64
+//                    undo_status:u8 sender:address recipients:slot delivery:slot
+//                    address (17)   := email:string has_parameters:u8 parameters:slot
+//                    parameter (17) := name:string has_value:u8 value:string
+//                    delivery (18)  := recipient:string reply:string delivered:u8 displayed:u8
+//                    out of line, depth first in field order: the sender's
+//                    strings and parameters, each recipient's, the recipients,
+//                    each delivery's strings, the deliveries
 //   sieve    (99) := name:string blob_hash:32 size:u32 has_record:u8
 //                    (has:u8 u64) (has:u8 u64) (has:u8 string){3} bytes:slot u8
 //                    out of line: name, the three texts, the byte list
 //
-// Mailboxes are never compressed; identities are when the archive is longer
-// than 63 bytes (dictionary slot 0); Sieve scripts always try (slot 4). A
+// Mailboxes are never compressed; identities and submissions are when the
+// archive is longer than 63 bytes (dictionary slot 0); Sieve scripts always
+// try (slot 4). A
 // frame is kept only when shorter than the archive.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -61,6 +71,27 @@ struct IdentityValue {
   std::string html_signature;
 };
 
+struct SubmissionValue {
+  struct Address {
+    std::string email;
+    // (name, optional value), in order.
+    std::optional<std::vector<std::pair<std::string, std::optional<std::string>>>> parameters;
+  };
+  struct Delivery {
+    std::string recipient;
+    std::string reply;
+    uint8_t delivered = 0;
+    uint8_t displayed = 0;
+  };
+  std::array<uint32_t, 3> ids{};
+  uint64_t time = 0;
+  std::optional<uint64_t> number;
+  uint8_t undo_status = 0;  // 0 pending, 1 final, 2 canceled
+  Address sender;
+  std::vector<Address> recipients;
+  std::vector<Delivery> delivery;
+};
+
 struct SieveScriptValue {
   struct Record {
     std::optional<uint64_t> first, second;
@@ -77,11 +108,13 @@ struct SieveScriptValue {
 inline constexpr std::size_t kMailboxRoot = 39;
 inline constexpr std::size_t kIdentityRoot = 50;
 inline constexpr std::size_t kSieveScriptRoot = 99;
+inline constexpr std::size_t kSubmissionRoot = 63;
 
 // The archives alone; they fail with the archive writer's message.
 std::expected<v1::store::Bytes, std::string> archive_value(const MailboxValue& v);
 std::expected<v1::store::Bytes, std::string> archive_value(const IdentityValue& v);
 std::expected<v1::store::Bytes, std::string> archive_value(const SieveScriptValue& v);
+std::expected<v1::store::Bytes, std::string> archive_value(const SubmissionValue& v);
 
 // Stores the value under property field 50 of the batch's current document
 // and records its check value as the batch's last one. Fails with
@@ -90,5 +123,6 @@ std::expected<v1::store::Bytes, std::string> archive_value(const SieveScriptValu
 v1::store::Result<void> serialize(const MailboxValue& v, v1::store::WriteBatch& batch);
 v1::store::Result<void> serialize(const IdentityValue& v, v1::store::WriteBatch& batch);
 v1::store::Result<void> serialize(const SieveScriptValue& v, v1::store::WriteBatch& batch);
+v1::store::Result<void> serialize(const SubmissionValue& v, v1::store::WriteBatch& batch);
 
 }  // namespace v1::email

@@ -92,6 +92,40 @@ TEST(ArchivedIdentity, CompressionFrom64Bytes) {
   EXPECT_EQ((*with_list)[root + 25], 0);  // bcc absent
 }
 
+TEST(ArchivedSubmission, RootLayout) {
+  SubmissionValue sub;
+  sub.ids = {1, 2, 3};
+  sub.time = 5;
+  sub.undo_status = 2;
+  sub.sender.email = "a@b";
+  auto root = archive_value(sub);
+  ASSERT_TRUE(root);
+  EXPECT_EQ(*root, hex("01000000 02000000 03000000 0500000000000000"  // ids, time
+                       "00 0000000000000000 02"                       // no number, status canceled
+                       "614062FFFFFFFFFF 00 D9FFFFFF 00000000"        // sender: email, no parameters
+                       "D1FFFFFF 00000000 C9FFFFFF 00000000"));       // no recipients, no deliveries
+  v1::store::WriteBatch plain;
+  ASSERT_TRUE(serialize(sub, plain));
+  EXPECT_EQ(stored_value(plain).back(), 0xA0);  // 63 bytes: not compressed
+
+  sub.number = 9;
+  sub.recipients.push_back({"c@d", std::vector<std::pair<std::string, std::optional<std::string>>>{
+                                        {"NOTIFY", "NEVER"}, {"RET", std::nullopt}}});
+  sub.delivery.push_back({"c@d", "250 2.0.0 queued as 1234", 1, 0});
+  auto full = archive_value(sub);
+  ASSERT_TRUE(full);
+  // Two parameters, one recipient, the reply text out of line, one delivery, the root.
+  EXPECT_EQ(full->size(), 2 * 17 + 17 + 24 + 18 + kSubmissionRoot);
+  const std::size_t r = full->size() - kSubmissionRoot;
+  EXPECT_EQ((*full)[r + 20], 1);
+  EXPECT_EQ((*full)[r + 21], 9);
+  v1::store::WriteBatch batch;
+  ASSERT_TRUE(serialize(sub, batch));
+  auto unpacked = v1::store::Archive::unpack(stored_value(batch));
+  ASSERT_TRUE(unpacked);
+  EXPECT_EQ(unpacked->payload, *full);
+}
+
 TEST(ArchivedSieveScript, IncompressibleScriptsStayPlain) {
   // Every field filled with unrelated bytes: the frame cannot be shorter.
   uint64_t x = 0x9E3779B97F4A7C15;
