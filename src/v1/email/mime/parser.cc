@@ -67,8 +67,11 @@ class Builder {
     auto boundary = ct.param("boundary");
     if (ct.type == "multipart" && boundary && !boundary->empty() && depth < kMaxNesting) {
       p.kind = PartKind::Multipart;
+      // Taken before the part moves into the list.
+      std::string delimiter(*boundary);
+      const bool digest = ct.subtype == "digest";
       out_.parts[index] = std::move(p);
-      multipart(buf, index, std::string(*boundary), body, end, ct.subtype == "digest", depth);
+      multipart(buf, index, delimiter, body, end, digest, depth);
       return index;
     }
     if ((ct.is("message", "rfc822") || ct.is("message", "global")) && depth < kMaxNesting) {

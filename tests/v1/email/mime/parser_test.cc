@@ -108,6 +108,14 @@ TEST(MimeParser, BodyListsFollowTheMultipartStructure) {
   EXPECT_EQ(m.parts[2].kind, PartKind::Html);
   EXPECT_EQ(m.parts[0].status & kStatusUnterminated, 0);
 
+  auto digest = parse_message(crlf(
+      "Content-Type: multipart/digest; boundary=d\n\n--d\n\nSubject: one\n\nfirst\n--d\n"
+      "Content-Type: text/plain\n\nnote\n--d--\n"));
+  ASSERT_EQ(digest.messages.size(), 2u);
+  EXPECT_EQ(digest.parts[1].kind, PartKind::Message);  // message/rfc822 by default
+  EXPECT_EQ(digest.parts[3].kind, PartKind::Text);
+  EXPECT_EQ(digest.root().attachments, (std::vector<uint32_t>{1}));
+
   auto open = parse_message(crlf("Content-Type: multipart/mixed; boundary=b\n\n--b\n\nonly\n"));
   EXPECT_NE(open.parts[0].status & kStatusUnterminated, 0);
   ASSERT_EQ(open.parts.size(), 2u);
