@@ -5,7 +5,7 @@
 
 #include "platform/codec/fixed.h"
 #include "platform/hash/xxh3.h"
-#include "v1/email/thread_name.h"
+#include "v1/email/email_field.h"
 #include "v1/store/codec/compress.h"
 #include "v1/types/archived_string.h"
 

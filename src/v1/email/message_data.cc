@@ -3,7 +3,7 @@
 #include "platform/codec/fixed.h"
 #include "platform/codec/leb128.h"
 #include "platform/text/utf8.h"
-#include "v1/email/thread_name.h"
+#include "v1/email/email_field.h"
 #include "v1/utils/codec/leb128.h"
 
 namespace v1::email {

@@ -8,20 +8,12 @@
 #include <string>
 #include <string_view>
 
+#include "v1/email/email_field.h"
 #include "v1/email/metadata_archive.h"
 #include "v1/store/bytes.h"
 #include "v1/store/write_batch.h"
 
 namespace v1::email {
-
-// Field numbers of the e-mail collection.
-enum class EmailField : uint8_t {
-  MessageData = 50,
-  Metadata = 71,
-  SortKeys = 72,
-  ThreadName = 90,
-  SpecialMailboxTime = 91,
-};
 
 // The thread name of the stored subject; nothing when it is empty and the
 // message has two or more Subject headers (then read the raw headers).
