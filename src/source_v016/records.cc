@@ -4,7 +4,9 @@
 #include <fmt/format.h>
 
 #include "platform/codec/fixed.h"
+#include "platform/try.h"
 #include "platform/text/utf8.h"
+#include "source_v016/records_groupware.h"
 #include "source_v016/store_access.h"
 #include "v016/store/archive_access.h"
 
@@ -92,6 +94,7 @@ model::Result<model::ReadObjects> decode(const v016::store::Store& store, uint32
     case model::Collection::Mailbox:
       break;
     default:
+      if (is_groupware(collection)) break;
       return std::unexpected(model::Error::not_yet_available(
           fmt::format("decoding the v0.16 {} records", model::collection_name(collection)), "source"));
   }
@@ -100,10 +103,17 @@ model::Result<model::ReadObjects> decode(const v016::store::Store& store, uint32
   out.batch.collection = collection;
   out.batch.objects.reserve(values.size());
   for (auto& value : values) {
-    model::Result<Mailbox> decoded = value.value ? decode_mailbox(*value.value, value.document_id)
-                                                 : model::Result<Mailbox>(std::unexpected(std::move(value.value.error())));
+    auto decode_one = [&]() -> model::Result<model::SourceObject> {
+      if (!value.value) return std::unexpected(std::move(value.value.error()));
+      if (collection != model::Collection::Mailbox) {
+        return decode_groupware(collection, *value.value, value.document_id);
+      }
+      TW_TRY(auto mailbox, decode_mailbox(*value.value, value.document_id));
+      return model::SourceObject(value.document_id, false, std::move(mailbox));
+    };
+    model::Result<model::SourceObject> decoded = decode_one();
     if (decoded) {
-      out.batch.objects.emplace_back(value.document_id, false, std::move(*decoded));
+      out.batch.objects.push_back(std::move(*decoded));
       continue;
     }
     const model::ErrorClass cls = decoded.error().error_class();

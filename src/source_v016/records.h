@@ -4,9 +4,9 @@
 // left out because it could not be read (account-class errors); a
 // transient or fatal error ends the batch.
 //
-// Decoded so far: mailboxes (collection 1). Thread, pushSubscription and
-// principal (2, 6, 7) hold no records; the other collections are not yet
-// available.
+// Decoded so far: mailboxes (collection 1) and the groupware collections
+// (8 to 13, records_groupware.h). Thread, pushSubscription and principal
+// (2, 6, 7) hold no records; the other collections are not yet available.
 //
 //   Mailbox root (44/4): name:text 0, role:u8 8, parent:u32 12 (id + 1),
 //                        sort order:option<u32> 16, uid validity:u32 24,
