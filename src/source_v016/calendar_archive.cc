@@ -165,6 +165,8 @@ std::optional<std::size_t> pointed(ByteView p, std::size_t pos, std::size_t size
 }
 
 std::optional<q::ICalendarRecurrenceRule> decode_rule(ByteView p, std::size_t at) {
+  // A trusted value is not checked: enumerations out of range stop here.
+  if (p[at] > 6 || p[at + 109] > 6 || p[at + 111] > 4 || p[at + 113] > 2) return std::nullopt;
   q::ICalendarRecurrenceRule r;
   r.freq = static_cast<q::ICalendarFrequency>(p[at]);
   if (p[at + 2] == 1) r.until = decode_date_time(p, at + 4);
@@ -191,6 +193,7 @@ std::optional<q::ICalendarRecurrenceRule> decode_rule(ByteView p, std::size_t at
     const std::size_t d = days->start + i * 6;
     q::ICalendarDay day;
     if (p[d] == 1) day.ordinal = rd<int16_t>(p, d + 2);
+    if (p[d + 4] > 6) return std::nullopt;
     day.weekday = static_cast<q::ICalendarWeekday>(p[d + 4]);
     r.byday.push_back(day);
   }
@@ -229,6 +232,10 @@ V enum_by_index(std::size_t index, uint8_t octet, std::index_sequence<I...>) {
 
 std::optional<q::ICalendarParameter> decode_parameter(ByteView p, std::size_t at) {
   q::ICalendarParameter param;
+  const uint8_t kind = p[at + 16];
+  if (p[at] > 36 || kind > 17 || (kParamEnumBound[kind] != 0 && p[at + 17] >= kParamEnumBound[kind])) {
+    return std::nullopt;
+  }
   if (p[at] == 0) {
     auto name = text(p, at + 4);
     if (!name) return std::nullopt;
@@ -236,7 +243,6 @@ std::optional<q::ICalendarParameter> decode_parameter(ByteView p, std::size_t at
   } else {
     param.name = q::ICalendarParameterName(static_cast<q::ICalendarParameterName::Id>(p[at]));
   }
-  const uint8_t kind = p[at + 16];
   switch (kind) {
     case 0: {
       auto t = text(p, at + 20);
@@ -269,6 +275,7 @@ std::optional<q::ICalendarParameter> decode_parameter(ByteView p, std::size_t at
 
 std::optional<q::ICalendarValue> decode_value(ByteView p, std::size_t at) {
   const uint8_t kind = p[at];
+  if (kind > 19 || (kValueEnumBound[kind] != 0 && p[at + 1] >= kValueEnumBound[kind])) return std::nullopt;
   switch (kind) {
     case 0: {
       auto b = byte_string(p, at + 4);
@@ -333,6 +340,7 @@ std::optional<q::ICalendarValue> decode_value(ByteView p, std::size_t at) {
 
 std::optional<q::ICalendarEntry> decode_entry(ByteView p, std::size_t at) {
   q::ICalendarEntry e;
+  if (p[at] > 78) return std::nullopt;
   if (p[at] == q::ICalendarProperty::kOther) {
     auto name = text(p, at + 4);
     if (!name) return std::nullopt;
@@ -449,6 +457,7 @@ std::optional<std::vector<q::ICalendarComponent>> decode_icalendar_components(By
   for (uint32_t i = 0; i < it->count; ++i) {
     const std::size_t c = it->start + i * 28;
     q::ICalendarComponent component;
+    if (p[c] > 15) return std::nullopt;
     if (p[c] == 0) {
       auto name = text(p, c + 4);
       if (!name) return std::nullopt;
@@ -474,6 +483,7 @@ std::optional<std::vector<DeadPropertyTag>> decode_dead_property_tags(ByteView p
   for (uint32_t i = 0; i < it->count; ++i) {
     const std::size_t t = it->start + i * 24;
     DeadPropertyTag tag;
+    if (p[t] > 2) return std::nullopt;
     tag.kind = static_cast<DeadPropertyTag::Kind>(p[t]);
     if (p[t] == 0 || p[t] == 2) {
       auto name = text(p, t + 4);

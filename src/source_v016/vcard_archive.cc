@@ -70,6 +70,10 @@ std::optional<std::size_t> items_start(ByteView p, std::size_t pos, std::size_t 
 
 std::optional<q::VCardParameter> decode_parameter(ByteView p, std::size_t at) {
   q::VCardParameter param;
+  const uint8_t kind = p[at + 16];
+  // A trusted value is not checked: names and enumerations out of range
+  // stop here.
+  if (p[at] > 27 || kind > 10 || (kind >= 3 && kind <= 8 && p[at + 17] > kParamEnumMax[kind])) return std::nullopt;
   if (p[at] == 0) {
     auto name = records::archived_text(p, at + 4);
     if (!name) return std::nullopt;
@@ -118,6 +122,7 @@ std::optional<q::VCardParameter> decode_parameter(ByteView p, std::size_t at) {
 }
 
 std::optional<q::VCardValue> decode_value(ByteView p, std::size_t at) {
+  if (p[at] > 9 || (kValueEnumMax[p[at]] != 0 && p[at + 1] > kValueEnumMax[p[at]])) return std::nullopt;
   switch (p[at]) {
     case 0: {
       auto t = records::archived_text(p, at + 4);
@@ -193,6 +198,7 @@ std::optional<std::vector<q::VCardEntry>> decode_vcard_entries(ByteView p, std::
       entry.group = records::archived_text(p, e + 4);
       if (!entry.group) return std::nullopt;
     }
+    if (p[e + 12] > 52) return std::nullopt;
     if (p[e + 12] == 0) {
       auto name = records::archived_text(p, e + 16);
       if (!name) return std::nullopt;

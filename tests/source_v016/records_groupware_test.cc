@@ -360,6 +360,72 @@ TEST(GroupwareRecords, InvalidArchivesAreUnreadable) {
   EXPECT_NE(r.error().message().find("Archive size mismatch, expected 56 bytes but got 50 bytes."), std::string::npos);
 }
 
+// An event whose calendar data is one component holding one entry.
+ArchiveBuilder one_entry_event(uint8_t property, Place param, Place value) {
+  ArchiveBuilder b;
+  const ListRef names = b.list(0, 12, 4, {});
+  const ListRef data = put_components(b, {{2, "", {{property, "X-P", {param}, {value}}}, {}}});
+  const ListRef l32 = b.list(0, 20, 4, {});
+  const ListRef l40 = b.list(0, 32, 8, {});
+  const ListRef settings = b.list(0, 24, 4, {});
+  const ListRef tags = b.list(1, 24, 4, [&](std::size_t) -> Filler {
+    const TextRef attributes = b.text("xmlns:D=\"DAV:\"");
+    return [attributes](Rec& r) {
+      r.u8(0, 0);
+      r.text(4, TextRef{"D:x", 0});
+      r.u8(12, 1);
+      r.text(16, attributes);
+    };
+  });
+  Rec root = b.root(112, 8);
+  root.list(0, names);
+  root.list(24, data);
+  root.list(32, l32);
+  root.list(40, l40);
+  root.list(64, settings);
+  root.list(76, tags);
+  b.append(root);
+  return b;
+}
+
+TEST(GroupwareRecords, ArchivedFieldChecks) {
+  struct Case {
+    const char* what;
+    uint8_t property;
+    uint8_t param_name, param_kind, param_octet;
+    uint8_t value_kind, value_octet;
+    bool valid;
+  } cases[] = {
+      {"link relation 132", 31, 34, 16, 132, 14, 1, true},
+      {"link relation 133", 31, 34, 16, 133, 14, 1, false},
+      {"value type 16", 31, 22, 12, 16, 14, 1, true},
+      {"value type 17", 31, 22, 12, 17, 14, 1, false},
+      {"parameter name 36", 31, 36, 17, 0, 14, 1, true},
+      {"parameter name 37", 31, 37, 17, 0, 14, 1, false},
+      {"parameter kind 18", 31, 1, 18, 0, 14, 1, false},
+      {"property 78", 78, 1, 17, 0, 14, 1, true},
+      {"property 79", 79, 1, 17, 0, 14, 1, false},
+      {"value kind 20", 31, 1, 17, 0, 20, 0, false},
+      {"boolean 2", 31, 1, 17, 0, 1, 2, false},
+      {"proximity 3", 31, 1, 17, 0, 19, 3, true},
+      {"proximity 4", 31, 1, 17, 0, 19, 4, false},
+  };
+  for (const auto& c : cases) {
+    const ArchiveBuilder b = one_entry_event(c.property, enum_param(c.param_name, c.param_kind, c.param_octet),
+                                             enum_value(c.value_kind, c.value_octet));
+    auto r = decode_groupware(model::Collection::CalendarEvent, archive_of(b, false), 1);
+    EXPECT_EQ(r.has_value(), c.valid) << c.what;
+    // The same bytes trusted are never read out of range either.
+    auto trusted = decode_groupware(model::Collection::CalendarEvent, archive_of(b, true), 1);
+    EXPECT_EQ(trusted.has_value(), c.valid) << c.what;
+  }
+  const auto e = decoded<records::CalendarEvent>(model::Collection::CalendarEvent,
+                                                 one_entry_event(31, enum_param(34, 16, 132), enum_value(19, 3)));
+  EXPECT_EQ(e.icalendar, "BEGIN:VEVENT\r\nATTENDEE;LINKREL=working-copy-of:DISCONNECT\r\nEND:VEVENT\r\n");
+  EXPECT_EQ(e.dead_properties,
+            (std::vector<DeadPropertyTag>{{DeadPropertyTag::Kind::Start, "D:x", "xmlns:D=\"DAV:\""}}));
+}
+
 TEST(GroupwareRecords, Notification) {
   for (uint8_t tag : {0, 1}) {
     ArchiveBuilder b;

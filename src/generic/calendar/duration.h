@@ -23,7 +23,8 @@ struct ICalendarDuration {
 
   // [blanks, "+", one "-"] "P" then digits and unit letters W D H M S (any
   // case) to the end of the input; blanks and "T" are skipped anywhere. None
-  // without a unit letter or at any other byte. "M" is always minutes.
+  // without a unit letter or at any other byte. "M" is always minutes. A
+  // first byte that cannot start a duration is left unread.
   static std::optional<ICalendarDuration> parse(ByteCursor& cursor);
 
   // Appends the text form: [-]P[nW][nD][T[nH][nM][nS]], "PT0S" when all

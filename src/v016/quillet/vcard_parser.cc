@@ -93,20 +93,20 @@ std::optional<std::vector<VCardJsComp>> read_jscomps(std::string_view input, uin
       from = lf + 1;
     }
   }
-  std::vector<std::string> pieces(1);
+  std::vector<std::string> segments(1);
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\\' && i + 1 < text.size()) {
-      pieces.back() += text[i];
-      pieces.back() += text[++i];
+      segments.back() += text[i];
+      segments.back() += text[++i];
     } else if (text[i] == ';') {
-      pieces.emplace_back();
+      segments.emplace_back();
     } else {
-      pieces.back() += text[i];
+      segments.back() += text[i];
     }
   }
   std::vector<VCardJsComp> out;
-  for (std::size_t n = 0; n < pieces.size(); ++n) {
-    const std::string& e = pieces[n];
+  for (std::size_t n = 0; n < segments.size(); ++n) {
+    const std::string& e = segments[n];
     if (e.size() >= 2 && e[0] == 's' && e[1] == ',') {
       std::string sep;
       for (std::size_t i = 2; i < e.size(); ++i) {

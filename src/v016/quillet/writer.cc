@@ -60,14 +60,14 @@ void FoldingWriter::write_str(std::string_view rest) {
   }
 }
 
-void FoldingWriter::write_token(std::string_view piece) {
-  if (piece.size() >= kLineLimit) {
-    write_str(piece);
+void FoldingWriter::write_token(std::string_view fragment) {
+  if (fragment.size() >= kLineLimit) {
+    write_str(fragment);
     return;
   }
-  if (line_len_ + piece.size() > kLineLimit) fold();
-  out_ += piece;
-  line_len_ += piece.size();
+  if (line_len_ + fragment.size() > kLineLimit) fold();
+  out_ += fragment;
+  line_len_ += fragment.size();
 }
 
 void write_text(FoldingWriter& w, std::string_view text, bool escape_semicolon, bool escape_comma) {

@@ -27,11 +27,11 @@ class FoldingWriter {
 
   // Flowing text: fills the line, cutting at the last character boundary
   // that fits. A short text that does not fit is split once; a text of 75
-  // octets or more is cut into pieces that fill each line.
+  // octets or more is cut into parts that fill each line.
   void write_str(std::string_view text);
-  // A piece that must stay whole (a keyword, an escape pair, one character):
+  // A fragment that must stay whole (a keyword, an escape pair, one character):
   // folds first when it does not fit. Pieces of 75 octets or more flow.
-  void write_token(std::string_view piece);
+  void write_token(std::string_view fragment);
   void fold();
 
   std::size_t line_len() const { return line_len_; }

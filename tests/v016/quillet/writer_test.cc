@@ -117,7 +117,9 @@ void expect_written(std::string_view text, std::string_view want) {
   EXPECT_EQ(written, want);
   // An offset other than UTC is not written, so such a value cannot come
   // back the same.
-  if (text.find("+0200") == std::string_view::npos) EXPECT_EQ(parse(written), cal) << written;
+  if (text.find("+0200") == std::string_view::npos) {
+    EXPECT_EQ(parse(written), cal) << written;
+  }
 }
 
 std::string entry_line(const ICalendarEntry& e) {
