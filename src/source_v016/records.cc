@@ -7,6 +7,7 @@
 #include "platform/codec/fixed.h"
 #include "platform/text/utf8.h"
 #include "source_v016/field_reader.h"
+#include "source_v016/records_groupware.h"
 #include "source_v016/records_identity.h"
 #include "source_v016/records_mail.h"
 #include "source_v016/records_sieve.h"
@@ -23,10 +24,6 @@ using v016::store::ByteView;
 
 constexpr const char* kRoles[] = {"inbox",     "trash",  "junk",      "drafts", "archive", "sent",
                                   "shared",    "important", nullptr,  "memos",  "scheduled", "snoozed"};
-
-model::Error invalid_data(std::string text) {
-  return model::Error(model::ErrorClass::Account, "invalid v0.16 data: " + text);
-}
 
 }  // namespace
 
@@ -106,7 +103,7 @@ model::Result<model::ReadObjects> decode(const v016::store::Store& store, uint32
     case model::Collection::PushSubscription:
     case model::Collection::Principal:
       return std::unexpected(
-          invalid_data(fmt::format("collection {} has no records", model::collection_name(collection))));
+          invalid_data_error(fmt::format("collection {} has no records", model::collection_name(collection))));
     case model::Collection::Email:
       return decode_emails(store, account_id, std::move(values), metadata ? std::move(*metadata) : std::vector<ReadResult>{});
     case model::Collection::Mailbox:
@@ -118,6 +115,11 @@ model::Result<model::ReadObjects> decode(const v016::store::Store& store, uint32
     case model::Collection::SieveScript:
       return decode_each(collection, values, sieve_script_object);
     default:
+      if (is_groupware(collection)) {
+        return decode_each(collection, values, [collection](const v016::store::Archive& archive, uint32_t id) {
+          return decode_groupware(collection, archive, id);
+        });
+      }
       return std::unexpected(model::Error::not_yet_available(
           fmt::format("decoding the v0.16 {} records", model::collection_name(collection)), "source"));
   }

@@ -6,9 +6,9 @@
 //
 // Decoded so far: mail messages (collection 0, records_mail.h), mailboxes
 // (1), identities (3, records_identity.h), submissions (4,
-// records_submission.h) and Sieve scripts (5, records_sieve.h). Thread,
-// pushSubscription and principal (2, 6, 7) hold no records; the other
-// collections are not yet available.
+// records_submission.h), Sieve scripts (5, records_sieve.h) and the
+// groupware collections (8 to 13, records_groupware.h). Thread,
+// pushSubscription and principal (2, 6, 7) hold no records.
 //
 //   Mailbox root (44/4): name:text 0, role:u8 8, parent:u32 12 (id + 1),
 //                        sort order:option<u32> 16, uid validity:u32 24,

@@ -8,6 +8,7 @@
 #include "platform/text/utf8.h"
 #include "platform/try.h"
 #include "source_v016/field_reader.h"
+#include "source_v016/records_groupware.h"
 #include "source_v016/store_access.h"
 #include "v016/store/archive_access.h"
 #include "v016/types/keyword.h"
@@ -41,8 +42,8 @@ std::optional<model::Result<Archive>> reread_metadata(const v016::store::Store& 
   auto exists = store.exists(ValueKey{account_id, kEmailCollection, document_id, ValueClass::Property{kDataField}});
   if (!exists) return model::Result<Archive>(std::unexpected(into_model_error(std::move(exists.error()))));
   if (!*exists) return std::nullopt;
-  return model::Result<Archive>(std::unexpected(model::Error(
-      model::ErrorClass::Account, fmt::format("invalid v0.16 data: email {} has no metadata", document_id))));
+  return model::Result<Archive>(
+      std::unexpected(invalid_data_error(fmt::format("email {} has no metadata", document_id))));
 }
 
 }  // namespace

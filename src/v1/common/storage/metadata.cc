@@ -19,7 +19,7 @@ MetadataEntry read_trailer(std::span<const std::uint8_t> value) {
 
 void clear_document_metadata(v1::store::WriteBatch& batch, const MetadataEntry& entry) {
   batch.with_document(entry.document);
-  const v1::store::ValueClass cls = v1::store::Property{kMetadataField};
+  const v1::store::ValueClass cls = kMetadataClass;
   if (entry.has_check == 1)
     batch.assert_value(cls, v1::store::AssertValue::archive_check(entry.check, v1::store::AssertValue::ArchiveForm::Plain));
   batch.clear(cls);

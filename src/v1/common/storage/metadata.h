@@ -3,9 +3,10 @@
 //
 //   container := body check:u32be marker:u8
 //
-// and is kept under property field 50 of the document (the store's archived
-// value). A clear can be made conditional on the check value read before, so
-// it fails when the stored container changed meanwhile.
+// and is kept under the storage metadata class of the document (sub-kind 0:
+// account 0x0E 0x00 collection document, subspace 'p'). A clear can be made
+// conditional on the check value read before, so it fails when the stored
+// container changed meanwhile.
 #pragma once
 
 #include <cstdint>
@@ -16,8 +17,9 @@
 
 namespace v1::common::storage {
 
-// The property field of a document's metadata container.
-inline constexpr std::uint8_t kMetadataField = 50;
+// The class of a document's metadata container.
+inline const v1::store::ValueClass kMetadataClass =
+    v1::store::AccountIndexClass{v1::store::AccountIndexClass::Form::ByDocument, 0};
 
 struct MetadataEntry {
   std::uint32_t has_check = 0;  // 1 when a check value was read

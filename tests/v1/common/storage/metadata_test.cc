@@ -43,11 +43,11 @@ TEST(Metadata, ClearDocumentMetadata) {
     EXPECT_EQ(std::get<OpDocumentId>(ops[before]).document, DocumentRef::literal(9));
     if (has_check) {
       const auto& a = std::get<OpAssertValue>(ops[before + 1]);
-      EXPECT_EQ(a.value_class, ValueClass(Property{kMetadataField}));
+      EXPECT_EQ(a.value_class, kMetadataClass);
       EXPECT_EQ(a.assertion, AssertValue::archive_check(258, AssertValue::ArchiveForm::Plain));
     }
     const auto& cleared = std::get<OpValue>(ops.back());
-    EXPECT_EQ(cleared.value_class, ValueClass(Property{kMetadataField}));
+    EXPECT_EQ(cleared.value_class, kMetadataClass);
     EXPECT_TRUE(std::holds_alternative<OpClear>(cleared.op));
   }
 }

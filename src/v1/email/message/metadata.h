@@ -1,0 +1,78 @@
+// Import of one message into a version 1 store: everything a message
+// consists of is derived from the parsed message and appended to the
+// caller's batch, in this order: selectors, blob link, index entries,
+// message data, sort keys, metadata row, thread row, index queue entries,
+// blob commit.
+//
+//   sort keys  := from_len:u8 to_len:u8 subject_len:u8 from to subject  (each at most 40 bytes)
+//   thread row := thread_id:u32be id_hash:16{n}    the message-id hashes, ascending
+//   blob link  := leb128(raw message length)
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "v1/email/message_data.h"
+#include "v1/email/metadata.h"
+#include "v1/email/mime/message.h"
+#include "v1/store/store_error.h"
+#include "v1/store/write_batch.h"
+#include "v1/types/keyword.h"
+
+namespace v1::email::message {
+
+struct MessageImport {
+  std::vector<v1::types::Keyword> keywords;
+  std::optional<uint32_t> tenant;
+  std::vector<MailboxUid> mailboxes;
+  const mime::ParsedMessage* message = nullptr;
+  std::string prefix;
+  std::vector<MetadataHeader> prefix_headers;
+  uint64_t change_id = 0;
+  uint64_t received_at = 0;
+  std::array<uint8_t, 32> blob_hash{};
+  uint32_t account_id = 0;
+  uint32_t document_id = 0;
+  uint32_t thread_id = 0;
+  bool commit_blob = true;
+};
+
+// What the import needs of the index builder, supplied by the caller:
+//   index_message       inserts the index items of the message data value
+//                       (number 0 and the thread id) with the tenant;
+//   queue_search_index  marks the batch as holding search-index entries,
+//                       writes the account's marker (e-mail index, kind 6)
+//                       when the batch's last marker differs, and the entry
+//                       of the current document (kind 5) under a new
+//                       time-ordered queue id with the value 0x01.
+class MessageIndexing {
+ public:
+  virtual ~MessageIndexing() = default;
+  virtual void index_message(v1::store::WriteBatch& batch, const MessageDataValue& value, uint32_t thread_id,
+                             std::optional<uint32_t> tenant) = 0;
+  virtual void queue_search_index(v1::store::WriteBatch& batch, uint32_t account_id) = 0;
+};
+
+namespace metadata {
+
+// Appends the message's rows. Fails with "store.unexpected-error" when its
+// metadata row cannot be written; the operations appended before (up to the
+// sort-key row) then stay in the batch.
+v1::store::Result<void> build(v1::store::WriteBatch& batch, MessageImport import, MessageIndexing& indexing);
+
+}  // namespace metadata
+
+// The pieces of the import, for its tests and for readers of the rows.
+struct DerivedHeaders {
+  std::string thread_name;
+  std::optional<int64_t> sent_at;
+  std::vector<std::array<uint8_t, 16>> id_hashes;  // sorted, unique
+};
+DerivedHeaders derive_headers(const mime::ParsedMessage& message);
+std::string sort_key_row(const mime::ParsedMessage& message);
+int32_t sent_delta(std::optional<int64_t> sent_at, uint64_t received_clamped);
+
+}  // namespace v1::email::message

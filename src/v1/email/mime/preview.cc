@@ -1,0 +1,206 @@
+#include "v1/email/mime/preview.h"
+
+#include <cctype>
+#include <cstdint>
+
+#include "platform/text/ascii.h"
+#include "platform/text/utf8.h"
+
+namespace v1::email::mime {
+namespace {
+
+using platform::text::equal_ignoring_ascii_case;
+
+// The code point at text[pos] and its length (1 for an ill-formed byte).
+char32_t decode_at(std::string_view text, std::size_t pos, std::size_t& len) {
+  len = platform::text::utf8_char_length(text, pos);
+  if (len == 0) {
+    len = 1;
+    return 0xFFFD;
+  }
+  auto b = [&](std::size_t i) { return static_cast<unsigned char>(text[pos + i]); };
+  switch (len) {
+    case 1: return b(0);
+    case 2: return ((b(0) & 0x1F) << 6) | (b(1) & 0x3F);
+    case 3: return ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
+    default: return ((b(0) & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) | (b(3) & 0x3F);
+  }
+}
+
+bool is_space_like(char32_t c) {
+  return c < 0x20 || c == 0x20 || c == 0x7F || c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
+         c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000 || c == 0xFEFF;
+}
+
+void append_utf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+bool is_ws(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && is_ws(s.front())) s.remove_prefix(1);
+  while (!s.empty() && is_ws(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// Length of a "[...]" block at the start of s (0 when there is none).
+std::size_t blob_length(std::string_view s) {
+  if (s.empty() || s[0] != '[') return 0;
+  auto close = s.find(']');
+  if (close == std::string_view::npos) return 0;
+  if (s.substr(1, close - 1).find('[') != std::string_view::npos) return 0;
+  return close + 1;
+}
+
+// Length of a reply or forward prefix ("re", "fw", "fwd", blobs, ":").
+std::size_t prefix_length(std::string_view s) {
+  std::size_t n = 0;
+  if (s.size() >= 3 && equal_ignoring_ascii_case(s.substr(0, 3), "fwd")) n = 3;
+  else if (s.size() >= 2 && (equal_ignoring_ascii_case(s.substr(0, 2), "re") || equal_ignoring_ascii_case(s.substr(0, 2), "fw")))
+    n = 2;
+  else return 0;
+  for (;;) {
+    std::size_t k = n;
+    while (k < s.size() && is_ws(s[k])) ++k;
+    std::size_t b = blob_length(s.substr(k));
+    if (b == 0) {
+      n = k;
+      break;
+    }
+    n = k + b;
+  }
+  return n < s.size() && s[n] == ':' ? n + 1 : 0;
+}
+
+}  // namespace
+
+std::string preview_text(std::string_view text) {
+  std::string out;
+  std::size_t chars = 0;
+  bool pending_space = false;
+  for (std::size_t i = 0; i < text.size() && chars < kPreviewCharacters;) {
+    std::size_t len;
+    char32_t c = decode_at(text, i, len);
+    i += len;
+    if (is_space_like(c)) {
+      pending_space = !out.empty();
+      continue;
+    }
+    if (pending_space) {
+      out.push_back(' ');
+      pending_space = false;
+      if (++chars == kPreviewCharacters) break;
+    }
+    append_utf8(out, c);
+    ++chars;
+  }
+  return out;
+}
+
+std::string preview_html(std::string_view html) {
+  std::string text;
+  text.reserve(html.size());
+  std::size_t i = 0;
+  auto skip_to_close = [&](std::string_view tag) {
+    // Skips past "</tag ...>" (any case), or to the end.
+    for (std::size_t k = i; k + 2 + tag.size() <= html.size(); ++k) {
+      if (html[k] == '<' && html[k + 1] == '/' && equal_ignoring_ascii_case(html.substr(k + 2, tag.size()), tag)) {
+        auto gt = html.find('>', k);
+        i = gt == std::string_view::npos ? html.size() : gt + 1;
+        return;
+      }
+    }
+    i = html.size();
+  };
+  while (i < html.size()) {
+    char c = html[i];
+    if (c == '<') {
+      if (html.substr(i, 4) == "<!--") {
+        auto end = html.find("-->", i + 4);
+        i = end == std::string_view::npos ? html.size() : end + 3;
+        continue;
+      }
+      std::size_t n = i + 1;
+      while (n < html.size() && (std::isalnum(static_cast<unsigned char>(html[n])) != 0)) ++n;
+      std::string_view name = html.substr(i + 1, n - i - 1);
+      auto gt = html.find('>', i);
+      i = gt == std::string_view::npos ? html.size() : gt + 1;
+      text.push_back(' ');
+      for (std::string_view skipped : {"head", "style", "script", "title"})
+        if (equal_ignoring_ascii_case(name, skipped)) skip_to_close(skipped);
+      continue;
+    }
+    if (c == '&') {
+      auto semi = html.find(';', i);
+      if (semi != std::string_view::npos && semi - i <= 10) {
+        std::string_view ent = html.substr(i + 1, semi - i - 1);
+        char32_t cp = 0;
+        if (ent == "amp") cp = '&';
+        else if (ent == "lt") cp = '<';
+        else if (ent == "gt") cp = '>';
+        else if (ent == "quot") cp = '"';
+        else if (ent == "apos") cp = '\'';
+        else if (ent == "nbsp") cp = ' ';
+        else if (ent.size() > 1 && ent[0] == '#') {
+          bool hex = ent[1] == 'x' || ent[1] == 'X';
+          uint32_t v = 0;
+          bool ok = ent.size() > (hex ? 2u : 1u);
+          for (char d : ent.substr(hex ? 2 : 1)) {
+            int dv = d >= '0' && d <= '9' ? d - '0' : hex && d >= 'a' && d <= 'f' ? d - 'a' + 10
+                     : hex && d >= 'A' && d <= 'F' ? d - 'A' + 10 : -1;
+            if (dv < 0 || v > 0x10FFFF) ok = false;
+            else v = v * (hex ? 16 : 10) + static_cast<uint32_t>(dv);
+          }
+          if (ok && v > 0 && v <= 0x10FFFF && !(v >= 0xD800 && v <= 0xDFFF)) cp = v;
+        }
+        if (cp != 0) {
+          append_utf8(text, cp);
+          i = semi + 1;
+          continue;
+        }
+      }
+    }
+    text.push_back(c);
+    ++i;
+  }
+  return preview_text(text);
+}
+
+std::string_view thread_name(std::string_view subject) {
+  std::string_view s = subject;
+  for (bool changed = true; changed;) {
+    changed = false;
+    std::string_view t = trim(s);
+    if (t.size() >= 5 && equal_ignoring_ascii_case(t.substr(t.size() - 5), "(fwd)")) t = trim(t.substr(0, t.size() - 5));
+    for (;;) {
+      std::size_t b = blob_length(t);
+      if (b == 0 || trim(t.substr(b)).empty()) break;
+      t = trim(t.substr(b));
+    }
+    if (std::size_t p = prefix_length(t); p > 0) t = trim(t.substr(p));
+    if (t.size() >= 6 && equal_ignoring_ascii_case(t.substr(0, 5), "[fwd:") && t.back() == ']')
+      t = trim(t.substr(5, t.size() - 6));
+    if (t.size() != s.size()) {
+      s = t;
+      changed = true;
+    }
+  }
+  return s;
+}
+
+}  // namespace v1::email::mime
