@@ -23,13 +23,13 @@ using support::hex;
 constexpr std::int64_t kLatest = std::numeric_limits<std::int64_t>::max();
 
 template <class T>
-std::optional<T> decode(const std::vector<std::uint8_t>& bytes) {
+std::optional<T> decode_oauth(const std::vector<std::uint8_t>& bytes) {
   auto o = pickle::decode_object(ObjectType(T::kKind), bytes);
   if (!o) return std::nullopt;
   return *o->template get<T>();
 }
 
-std::vector<std::string> findings(const Object& o) {
+std::vector<std::string> findings_oauth(const Object& o) {
   ValidationErrors errors;
   o.validate(errors);
   std::vector<std::string> out;
@@ -49,7 +49,7 @@ IndexKeySet keys_of_oauth(const Object& object) {
 TEST(OAuthClientTest, FourStoredFieldsTakeTheTimeOfDecodingAndTheDefaultGrantTypes) {
   const auto before = engine::now_seconds();
   // clientId "a", no description, no contacts, no secret.
-  auto c = decode<OAuthClient>(hex("00 1A 00 09 0D 00 03 61 01"));
+  auto c = decode_oauth<OAuthClient>(hex("00 1A 00 09 0D 00 03 61 01"));
   ASSERT_TRUE(c);
   EXPECT_EQ(c->clientId, "a");
   EXPECT_GE(c->createdAt, before);
@@ -60,7 +60,7 @@ TEST(OAuthClientTest, FourStoredFieldsTakeTheTimeOfDecodingAndTheDefaultGrantTyp
 
 TEST(OAuthClientTest, StoredRepetitionsAreKept) {
   // Scopes mail, mail and grant types deviceCode, deviceCode.
-  auto c = decode<OAuthClient>(hex("00 5A 00 1B 0D 00 03 61 01 00 00 00 00 00 00 00 00 01 01 05 01 01 05 05 05"));
+  auto c = decode_oauth<OAuthClient>(hex("00 5A 00 1B 0D 00 03 61 01 00 00 00 00 00 00 00 00 01 01 05 01 01 05 05 05"));
   ASSERT_TRUE(c);
   EXPECT_EQ(c->scopes, (std::vector<std::uint16_t>{0, 0}));
   EXPECT_EQ(c->grantTypes, (std::vector<std::uint16_t>{2, 2}));
@@ -78,7 +78,7 @@ TEST(OAuthClientTest, FindingsForValuesJsonCannotGiveInFieldOrder) {
   c.redirectUris = {""};
   c.postLogoutRedirectUris = {""};
   const std::string latest = types::format_datetime(kLatest);
-  EXPECT_EQ(findings(Object::from(c)), (std::vector<std::string>{
+  EXPECT_EQ(findings_oauth(Object::from(c)), (std::vector<std::string>{
                                            "Property 'contacts' is required",
                                            "Property 'contacts' is required",
                                            "Invalid value '" + latest + "' for property 'createdAt'",
@@ -116,7 +116,7 @@ TEST(OAuthClientTest, IndexEntries) {
 TEST(OAuthGrantTest, DatesNotStoredAreTheTimeOfDecoding) {
   const auto before = engine::now_seconds();
   // accountId 1, clientId "c", no name, kind registered, no scopes.
-  auto g = decode<OAuthGrant>(hex("00 22 00 0B 07 00 03 03 63 01 01"));
+  auto g = decode_oauth<OAuthGrant>(hex("00 22 00 0B 07 00 03 03 63 01 01"));
   ASSERT_TRUE(g);
   EXPECT_EQ(g->accountId, 1u);
   EXPECT_GE(g->createdAt, before);
@@ -134,7 +134,7 @@ TEST(OAuthGrantTest, LatestDatesAreInvalid) {
   g.createdAt = kLatest;
   g.lastUsedAt = kLatest;
   const std::string latest = types::format_datetime(kLatest);
-  EXPECT_EQ(findings(Object::from(g)), (std::vector<std::string>{
+  EXPECT_EQ(findings_oauth(Object::from(g)), (std::vector<std::string>{
                                            "Invalid value '" + latest + "' for property 'createdAt'",
                                            "Invalid value '" + latest + "' for property 'lastUsedAt'",
                                        }));
