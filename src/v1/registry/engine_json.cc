@@ -13,10 +13,13 @@
 #include "v1/registry/types/socket_addr.h"
 #include "v1/registry/types/text_forms.h"
 #include "v1/trc/event_type.h"
+#include "v1/trc/key.h"
 #include "v1/trc/metric.h"
 #include "v1/types/id.h"
 
 namespace v1::registry::engine {
+
+static_assert(kMaxNesting == platform::json::kMaxDepth, "a value read or decoded must write as a text that reads back");
 
 namespace walk = generic::registry::walk;
 
@@ -185,7 +188,20 @@ Result read_items(const desc::TypeDesc& t, const Json& json, void* value, const 
 
 }  // namespace
 
-Result read_json(const desc::TypeDesc& t, const Json& json, void* value, const ReadContext& ctx) {
+Result read_json(const desc::TypeDesc& t, const Json& json, void* value, const ReadContext& outer) {
+  ReadContext ctx = outer;
+  switch (t.code) {
+    case TypeCode::Struct:
+    case TypeCode::Union:
+    case TypeCode::List:
+    case TypeCode::Set:
+    case TypeCode::Items:
+    case TypeCode::Map:
+      if (ctx.depth >= kMaxNesting) return ReadError::custom("recursion limit exceeded");
+      ++ctx.depth;
+      break;
+    default: break;
+  }
   switch (t.code) {
     case TypeCode::Bool:
       if (!json.is_boolean()) return ReadError::invalid_type(json, "a boolean");
@@ -288,9 +304,17 @@ Result read_json(const desc::TypeDesc& t, const Json& json, void* value, const R
       as<types::SocketAddr>(value) = *a;
       return std::nullopt;
     }
-    case TypeCode::Blob: break;
+    case TypeCode::TraceKey: {
+      // The key's name, exact bytes.
+      if (!json.is_string()) return ReadError::invalid_type(json, "a string");
+      auto key = v1::trc::try_parse_key(json.get_ref<const std::string&>());
+      if (!key) return ReadError::unknown_variant(json.get_ref<const std::string&>(), {});
+      as<std::uint16_t>(value) = static_cast<std::uint16_t>(*key);
+      return std::nullopt;
+    }
+    case TypeCode::Blob: return walk::read_blob_id(json, as<types::BlobId>(value));
   }
-  return ReadError::custom("JSON form of this field type not yet available");
+  return std::nullopt;
 }
 
 }  // namespace v1::registry::engine
