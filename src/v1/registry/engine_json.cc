@@ -133,6 +133,19 @@ Result read_id(const Json& json, std::uint64_t& out) {
   return std::nullopt;
 }
 
+// An unsigned 64-bit decimal number, an optional "+" before its digits.
+std::optional<std::uint64_t> set_member_number(std::string_view key) {
+  if (!key.empty() && key[0] == '+') key.remove_prefix(1);
+  if (key.empty()) return std::nullopt;
+  std::uint64_t n = 0;
+  for (char c : key) {
+    const auto d = static_cast<std::uint64_t>(c - '0');
+    if (c < '0' || c > '9' || n > (std::numeric_limits<std::uint64_t>::max() - d) / 10) return std::nullopt;
+    n = n * 10 + d;
+  }
+  return n;
+}
+
 // A set is an object whose true keys are the members, trimmed of white
 // space and kept once; false and null keys are skipped.
 Result read_set(const desc::TypeDesc& t, const Json& json, void* value, const ReadContext& ctx) {
@@ -147,7 +160,10 @@ Result read_set(const desc::TypeDesc& t, const Json& json, void* value, const Re
     const bool text = t.element->code == TypeCode::String;
     const std::string_view key = text ? generic::registry::types::trim_white_space(it.key()) : it.key();
     if (key.empty()) return ReadError::custom("invalid map key: " + it.key());
-    const Json member(std::string{key});
+    // A number set's members are decimal keys, an optional "+" before them.
+    const auto number = t.element->code == TypeCode::U64 ? set_member_number(key) : std::nullopt;
+    if (t.element->code == TypeCode::U64 && !number) return ReadError::custom("invalid map key: " + it.key());
+    const Json member = number ? Json(*number) : Json(std::string{key});
     t.seq->append(value);
     const std::size_t at = t.seq->size(value) - 1;
     void* elem = t.seq->value(value, at);
