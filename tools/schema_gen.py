@@ -96,9 +96,13 @@ Version 1 differs (PROFILES below): kinds carry 16-bit flag words and no
 revision, `appended = [ids]` in kinds.toml lists kind numbers added after the
 others, outside the byte order of the names; fields have no `since` and no
 `secret` or `omit_absent` (the stored form carries a field count, the JSON
-writer writes every field); blob is a 32-byte blob hash, and socket is
-stored with a prefix-varint port; and a structure field's
-default may preset the structure's values.
+writer writes every field); there are three more field types, blob (a
+v1::types::BlobId, read and written as its base-32 text and stored as its
+32-byte hash only, so a decoded one has the unset class and section;
+`required` refuses an all-zero hash), tracekey (a trace context key,
+v1::trc::Key, read by its exact name and stored as its index) and socket
+(stored with a prefix-varint port); and a structure field's default may
+preset the structure's values.
 
 Version 1 metric types and stored layouts (see "Version 1: metric types and
 stored layouts" below): a field type metric (a v1::trc::MetricType held as
@@ -106,7 +110,8 @@ its 16-bit index: JSON the dotted name, stored the index); defaults of event
 and metric fields by dotted name; a numbered list's default as a list of
 tables of the element structure's plain values; and two structure keys,
   packed = true   the stored body is the fields' values one after the other,
-                  without length, counts or flags (no bool or optional field)
+                  without length, counts or flags (no optional field; a bool
+                  is one byte, 1 or 0, of which a reader keeps the low bit)
   stored = [...]  the stored slot order: every field name once, "-" for a
                   retired boolean slot (a flag bit written clear and ignored
                   when read; JSON never names it)
@@ -142,8 +147,11 @@ SCALAR_CODE = {
     "datetime": "DateTime", "string": "String", "id": "Id", "ip": "IpAddr", "ipmask": "IpMask",
     "event": "Event",
 }
-V1_SCALARS = dict(SCALARS, blob="BlobHash", socket="SocketAddr")
-V1_SCALAR_CODE = dict(SCALAR_CODE, blob="Blob", socket="Socket")
+# Version 1: blob ids (a v1::types::BlobId, stored as its 32-byte hash;
+# the other parts of a decoded one are unset), trace context keys (a
+# v1::trc::Key, held and stored as its index) and socket addresses.
+V1_SCALARS = dict(SCALARS, blob="BlobId", tracekey="std::uint16_t", socket="SocketAddr")
+V1_SCALAR_CODE = dict(SCALAR_CODE, blob="Blob", tracekey="TraceKey", socket="Socket")
 # Version 1: a metric type (v1::trc::MetricType), held as its 16-bit index.
 V1_SCALARS["metric"] = "std::uint16_t"
 V1_SCALAR_CODE["metric"] = "Metric"
@@ -807,6 +815,9 @@ def structured_init(schema: Schema, d, t) -> str:
 def default_init(schema: Schema, fd) -> str:
     t = fd["_t"]
     if "default" not in fd:
+        # A version 1 blob id starts unset: a zero hash and unset class parts.
+        if PROFILE.v1 and t == ("scalar", "blob"):
+            return " = unset_blob_id()"
         return "{}"
     if t[0] == "optional":
         t = t[1]
@@ -977,7 +988,7 @@ def gen_headers(schema: Schema, ns: str, kind_ids: dict[str, int], stems: list[s
             "using types::Item;",
             "using types::UtcDateTime;",
             "using types::SocketAddr;",
-            *(["using types::BlobHash;"] if PROFILE.v1 else []),
+            *(["using types::BlobId;", "using types::unset_blob_id;"] if PROFILE.v1 else []),
             *([] if PROFILE.v1 else ["using ::v016::types::BlobId;"]),
             "",
         ]
@@ -1474,7 +1485,7 @@ def check_layout(where: str, table: dict, fields: list[dict]) -> dict:
         fail(where, "packed is true or false")
     if packed:
         for fd in fields:
-            if fd["type"].replace(" ", "") == "bool" or fd["type"].replace(" ", "").startswith("optional<"):
+            if fd["type"].replace(" ", "").startswith("optional<"):
                 fail(where, f"a packed structure has no flag bits: field '{fd['name']}'")
     slots = None
     if "stored" in table:

@@ -397,7 +397,7 @@ class SchemaGenV1Test(unittest.TestCase):
         self.assertIn('std::vector<std::string> urls{"https://a.example", "https://b.example"};', header)
         self.assertIn("Auth auth{Auth::kBasic};", header)
         self.assertIn('std::optional<std::string> name = "tarnwick";', header)
-        self.assertIn("BlobHash blobId{};", header)
+        self.assertIn("BlobId blobId = unset_blob_id();", header)
         self.assertIn("std::optional<SocketAddr> bind{};", header)
         self.assertIn('#include "v1/registry/types/values.h"', header)
         desc = read_descriptors(self.out)

@@ -22,6 +22,17 @@ namespace generic::registry::walk {
 
 using Result = std::optional<ReadError>;
 
+// A blob id from its base-32 text: "invalid BlobId" for a text that is not
+// one. Both versions' blob id types offer `from_base32`.
+template <class BlobId>
+Result read_blob_id(const platform::json::Json& json, BlobId& out) {
+  if (!json.is_string()) return ReadError::invalid_type(json, "a borrowed string");
+  auto blob = BlobId::from_base32(json.get_ref<const std::string&>());
+  if (!blob) return ReadError::custom("invalid BlobId");
+  out = std::move(*blob);
+  return std::nullopt;
+}
+
 // Date-time fields that default to the time of reading and were not given
 // take `now`.
 template <class StructDesc>

@@ -26,6 +26,14 @@ bool missing(const TypeDesc& t, const void* v) {
   return false;
 }
 
+// A blob id is missing when its hash is all zero, whatever else it holds.
+template <class BlobId>
+bool missing_blob(const BlobId& blob) {
+  for (const auto b : blob.hash)
+    if (b != 0) return false;
+  return true;
+}
+
 // Whether a network is IPv4 with the address 0.0.0.0, whatever its prefix.
 inline bool any_ipv4(const types::IpAddrOrMask& net) {
   return !net.addr.v6 && net.addr.bytes[0] == 0 && net.addr.bytes[1] == 0 && net.addr.bytes[2] == 0 &&

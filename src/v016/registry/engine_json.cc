@@ -347,13 +347,7 @@ std::optional<ReadError> read_json(const desc::TypeDesc& t, const Json& json, vo
       as<std::uint16_t>(v) = static_cast<std::uint16_t>(*key);
       return std::nullopt;
     }
-    case TypeCode::Blob: {
-      if (!json.is_string()) return ReadError::invalid_type(json, kBorrowedString);
-      auto blob = v016::types::BlobId::from_base32(json.get_ref<const std::string&>());
-      if (!blob) return ReadError::custom("invalid BlobId");
-      as<v016::types::BlobId>(v) = std::move(*blob);
-      return std::nullopt;
-    }
+    case TypeCode::Blob: return walk::read_blob_id(json, as<v016::types::BlobId>(v));
     case TypeCode::Struct:
     case TypeCode::Union: {
       // Each structure or union is one level; types that hold lists of

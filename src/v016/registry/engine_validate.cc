@@ -34,11 +34,8 @@ std::optional<__int128> bounded(const desc::TypeDesc& t, const void* v) {
   }
 }
 
-// A blob id is missing when its hash is all zero, whatever else it holds.
 bool missing_blob(const desc::TypeDesc& t, const void* v) {
-  if (t.code != TypeCode::Blob) return false;
-  const auto& hash = as<v016::types::BlobId>(v).hash;
-  return std::all_of(hash.begin(), hash.end(), [](std::uint8_t b) { return b == 0; });
+  return t.code == TypeCode::Blob && walk::missing_blob(as<v016::types::BlobId>(v));
 }
 
 void check_scalar(const desc::FieldDesc& f, const desc::TypeDesc& t, const void* v, ValidationErrors& out) {

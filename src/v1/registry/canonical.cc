@@ -63,7 +63,7 @@ std::optional<std::array<std::uint8_t, 32>> object_blob_hash(std::string_view ki
   if (body == nullptr) return std::nullopt;
   const desc::FieldDesc* field = blob_field(*body);
   if (field == nullptr) return std::nullopt;
-  return *static_cast<const types::BlobHash*>(field->addr(record_ptr));
+  return static_cast<const types::BlobId*>(field->addr(record_ptr))->hash;
 }
 
 }  // namespace v1::registry::json

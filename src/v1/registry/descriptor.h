@@ -43,9 +43,10 @@ enum class TypeCode : std::uint8_t {
   IpAddr,    // types::IpAddr
   IpMask,    // types::IpAddrOrMask
   Event,     // std::uint16_t: the code of a v1::trc::EventType
-  Blob,      // types::BlobHash
+  Blob,      // types::BlobId (stored as its hash only)
   Socket,    // types::SocketAddr
   Metric,    // std::uint16_t: the index of a v1::trc::MetricType
+  TraceKey,  // std::uint16_t: the index of a v1::trc::Key
   Enum,      // std::uint16_t position
   Struct,    // generated struct
   Union,     // generated struct with `variant` and one body per variant

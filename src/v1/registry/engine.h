@@ -25,12 +25,22 @@ using ReadError = generic::registry::ReadError;
 
 namespace v1::registry::engine {
 
+// How deeply a value may nest, counted as its JSON form nests (each
+// structure, union and collection one level): the JSON text limit
+// (platform::json::kMaxDepth), so every value read or decoded can be written
+// as a text that reads back. Types that reach themselves through a list
+// could otherwise nest without end: deeper JSON fails to read with
+// "recursion limit exceeded" and deeper stored values are corrupt, so no
+// writer or check that walks a value recurses without bound.
+inline constexpr unsigned kMaxNesting = 128;
+
 // Appends the stored form of `value`: a structure body, or a union's variant
 // index and body, or a plain value.
 void encode(const desc::TypeDesc& type, const void* value, pickle::Writer& w);
 
 struct DecodeContext {
   types::UTCDateTime now;  // the default of date-times that default to the current time
+  unsigned depth = 0;      // the levels entered so far (kMaxNesting)
 };
 
 // Reads the stored form into `value`, which starts at its default. False
@@ -47,6 +57,7 @@ struct ReadContext {
   // variant index, and a structure given as a too long array names its
   // field count ("2 elements in sequence").
   bool buffered = false;
+  unsigned depth = 0;  // the levels entered so far (kMaxNesting)
 };
 
 // Reads the JSON form into `value`, which starts at its default. The first

@@ -6,16 +6,22 @@
 //             | optional    -- its flag bit says present; the value when set
 //             | value
 //   union    := variant: varint, struct when the variant has a body
-//   value    := u64 | id | enum | event | metric: varint   i64: varint of zigzag
+//   value    := u64 | id | enum | event | metric | tracekey: varint
+//             | i64: varint of zigzag
 //             | f64: u64-le of the bits              datetime: u64-le seconds
 //             | duration: varint milliseconds        string: varint length, UTF-8
-//             | ip | ipmask | socket | blob: as pickle/writer.h lays them out
+//             | ip | ipmask | socket: as pickle/writer.h lays them out
+//             | blob: the 32 hash bytes (decoded with the unset class and section)
 //             | list | set | items: count: varint, value*
 //             | map: count: varint, (key: value, value: value)*
 //   nested optional (not a field) := 0x01 | 0x03 value   -- varint 0 or 1
 //   nested bool (not a field)     := varint 0 or 1
 //
-//   packed struct := field value*   -- no length, counts or flags
+//   packed struct := field value*   -- no length, counts or flags; a bool
+//                                      field is one byte, 1 or 0 (read: its low bit)
+//
+// A value nests at most kMaxNesting levels (each structure, union and
+// collection one); a deeper one is corrupt.
 //
 // Slots are the fields in declaration order unless the structure gives its
 // own order, which may hold retired boolean slots (a flag bit written clear
@@ -29,6 +35,7 @@
 #include "generic/registry/types/datetime.h"
 #include "v1/registry/engine.h"
 #include "v1/trc/event_type.h"
+#include "v1/trc/key.h"
 #include "v1/trc/metric.h"
 
 namespace v1::registry::engine {
@@ -58,7 +65,10 @@ struct Slots {
 
 void encode_struct(const desc::StructDesc& s, const void* v, pickle::Writer& w) {
   if (s.packed) {
-    for (const auto& f : s.fields) encode(*f.type, f.addr(mut(v)), w);
+    for (const auto& f : s.fields) {
+      if (f.type->code == TypeCode::Bool) w.put_u8(as<bool>(f.addr(mut(v))) ? 1 : 0);
+      else encode(*f.type, f.addr(mut(v)), w);
+    }
     return;
   }
   const Slots slots{s};
@@ -92,8 +102,15 @@ void encode_struct(const desc::StructDesc& s, const void* v, pickle::Writer& w) 
 
 bool decode_struct(const desc::StructDesc& s, void* v, pickle::Reader& r, const DecodeContext& ctx) {
   if (s.packed) {
-    for (const auto& f : s.fields)
-      if (!decode(*f.type, f.addr(v), r, ctx)) return false;
+    for (const auto& f : s.fields) {
+      if (f.type->code == TypeCode::Bool) {
+        auto b = r.read_u8();
+        if (!b) return false;
+        as<bool>(f.addr(v)) = (*b & 1) != 0;
+      } else if (!decode(*f.type, f.addr(v), r, ctx)) {
+        return false;
+      }
+    }
     return true;
   }
   auto body = r.enter_body();
@@ -154,9 +171,10 @@ void encode(const desc::TypeDesc& t, const void* v, pickle::Writer& w) {
     case TypeCode::IpAddr: pickle::write_ip_addr(as<types::IpAddr>(v), w); return;
     case TypeCode::IpMask: pickle::write_ip_mask(as<types::IpAddrOrMask>(v), w); return;
     case TypeCode::Socket: pickle::write_socket_addr(as<types::SocketAddr>(v), w); return;
-    case TypeCode::Blob: pickle::write_blob_hash(as<types::BlobHash>(v), w); return;
+    case TypeCode::Blob: pickle::write_blob_hash(as<types::BlobId>(v).hash, w); return;
     case TypeCode::Event:
     case TypeCode::Metric:
+    case TypeCode::TraceKey:
     case TypeCode::Enum: pickle::write_varint(as<std::uint16_t>(v), w); return;
     case TypeCode::Struct: encode_struct(*t.structure, v, w); return;
     case TypeCode::Union: {
@@ -186,7 +204,20 @@ void encode(const desc::TypeDesc& t, const void* v, pickle::Writer& w) {
   }
 }
 
-bool decode(const desc::TypeDesc& t, void* v, pickle::Reader& r, const DecodeContext& ctx) {
+bool decode(const desc::TypeDesc& t, void* v, pickle::Reader& r, const DecodeContext& outer) {
+  DecodeContext ctx = outer;
+  switch (t.code) {
+    case TypeCode::Struct:
+    case TypeCode::Union:
+    case TypeCode::List:
+    case TypeCode::Set:
+    case TypeCode::Items:
+    case TypeCode::Map:
+      if (ctx.depth >= kMaxNesting) return false;
+      ++ctx.depth;
+      break;
+    default: break;
+  }
   switch (t.code) {
     case TypeCode::Bool: {
       auto b = r.read_varint();
@@ -204,7 +235,13 @@ bool decode(const desc::TypeDesc& t, void* v, pickle::Reader& r, const DecodeCon
     case TypeCode::IpAddr: return put(r.read_ip_addr(), v);
     case TypeCode::IpMask: return put(r.read_ip_mask(), v);
     case TypeCode::Socket: return put(r.read_socket_addr(), v);
-    case TypeCode::Blob: return put(r.read_blob_hash(), v);
+    case TypeCode::Blob: {
+      // Only the hash is stored; the class and section come back unset.
+      auto hash = r.read_blob_hash();
+      if (!hash) return false;
+      as<types::BlobId>(v) = types::blob_id_with_hash(*hash);
+      return true;
+    }
     case TypeCode::Event: {
       auto code = r.read_index(0x10000);
       if (!code || !v1::trc::EventType::from_code(*code)) return false;
@@ -212,6 +249,7 @@ bool decode(const desc::TypeDesc& t, void* v, pickle::Reader& r, const DecodeCon
       return true;
     }
     case TypeCode::Metric: return put(r.read_index(v1::trc::MetricType::kCount), v);
+    case TypeCode::TraceKey: return put(r.read_index(v1::trc::kKeyCount), v);
     case TypeCode::Enum: {
       // A number without a name is corrupt, unless it reads as a value.
       auto i = r.read_index(t.enumeration->values.size());

@@ -13,10 +13,13 @@
 #include "v1/registry/types/socket_addr.h"
 #include "v1/registry/types/text_forms.h"
 #include "v1/trc/event_type.h"
+#include "v1/trc/key.h"
 #include "v1/trc/metric.h"
 #include "v1/types/id.h"
 
 namespace v1::registry::engine {
+
+static_assert(kMaxNesting == platform::json::kMaxDepth, "a value read or decoded must write as a text that reads back");
 
 namespace walk = generic::registry::walk;
 
@@ -130,6 +133,19 @@ Result read_id(const Json& json, std::uint64_t& out) {
   return std::nullopt;
 }
 
+// An unsigned 64-bit decimal number, an optional "+" before its digits.
+std::optional<std::uint64_t> set_member_number(std::string_view key) {
+  if (!key.empty() && key[0] == '+') key.remove_prefix(1);
+  if (key.empty()) return std::nullopt;
+  std::uint64_t n = 0;
+  for (char c : key) {
+    const auto d = static_cast<std::uint64_t>(c - '0');
+    if (c < '0' || c > '9' || n > (std::numeric_limits<std::uint64_t>::max() - d) / 10) return std::nullopt;
+    n = n * 10 + d;
+  }
+  return n;
+}
+
 // A set is an object whose true keys are the members, trimmed of white
 // space and kept once; false and null keys are skipped.
 Result read_set(const desc::TypeDesc& t, const Json& json, void* value, const ReadContext& ctx) {
@@ -144,7 +160,10 @@ Result read_set(const desc::TypeDesc& t, const Json& json, void* value, const Re
     const bool text = t.element->code == TypeCode::String;
     const std::string_view key = text ? generic::registry::types::trim_white_space(it.key()) : it.key();
     if (key.empty()) return ReadError::custom("invalid map key: " + it.key());
-    const Json member(std::string{key});
+    // A number set's members are decimal keys, an optional "+" before them.
+    const auto number = t.element->code == TypeCode::U64 ? set_member_number(key) : std::nullopt;
+    if (t.element->code == TypeCode::U64 && !number) return ReadError::custom("invalid map key: " + it.key());
+    const Json member = number ? Json(*number) : Json(std::string{key});
     t.seq->append(value);
     const std::size_t at = t.seq->size(value) - 1;
     void* elem = t.seq->value(value, at);
@@ -185,7 +204,20 @@ Result read_items(const desc::TypeDesc& t, const Json& json, void* value, const 
 
 }  // namespace
 
-Result read_json(const desc::TypeDesc& t, const Json& json, void* value, const ReadContext& ctx) {
+Result read_json(const desc::TypeDesc& t, const Json& json, void* value, const ReadContext& outer) {
+  ReadContext ctx = outer;
+  switch (t.code) {
+    case TypeCode::Struct:
+    case TypeCode::Union:
+    case TypeCode::List:
+    case TypeCode::Set:
+    case TypeCode::Items:
+    case TypeCode::Map:
+      if (ctx.depth >= kMaxNesting) return ReadError::custom("recursion limit exceeded");
+      ++ctx.depth;
+      break;
+    default: break;
+  }
   switch (t.code) {
     case TypeCode::Bool:
       if (!json.is_boolean()) return ReadError::invalid_type(json, "a boolean");
@@ -288,9 +320,17 @@ Result read_json(const desc::TypeDesc& t, const Json& json, void* value, const R
       as<types::SocketAddr>(value) = *a;
       return std::nullopt;
     }
-    case TypeCode::Blob: break;
+    case TypeCode::TraceKey: {
+      // The key's name, exact bytes.
+      if (!json.is_string()) return ReadError::invalid_type(json, "a string");
+      auto key = v1::trc::try_parse_key(json.get_ref<const std::string&>());
+      if (!key) return ReadError::unknown_variant(json.get_ref<const std::string&>(), {});
+      as<std::uint16_t>(value) = static_cast<std::uint16_t>(*key);
+      return std::nullopt;
+    }
+    case TypeCode::Blob: return walk::read_blob_id(json, as<types::BlobId>(value));
   }
-  return ReadError::custom("JSON form of this field type not yet available");
+  return std::nullopt;
 }
 
 }  // namespace v1::registry::engine

@@ -1,7 +1,7 @@
 // Writing registry values in their JSON form, walked over the descriptors:
 // every field of a structure (absent optional values as null), enumerations
-// by name, ids in their text form, sets as objects mapping each member to
-// true.
+// by name, ids and blob ids in their text forms, sets as objects mapping each
+// member to true.
 #include <cmath>
 
 #include "generic/registry/descriptor_walk.h"
@@ -10,6 +10,7 @@
 #include "v1/registry/types/socket_addr.h"
 #include "v1/registry/types/text_forms.h"
 #include "v1/trc/event_type.h"
+#include "v1/trc/key.h"
 #include "v1/trc/metric.h"
 #include "v1/types/id.h"
 
@@ -94,7 +95,11 @@ Json write_json(const desc::TypeDesc& t, const void* v) {
       return metric ? Json(std::string(metric->name())) : Json(nullptr);
     }
     case TypeCode::Socket: return types::format_socket_addr(as<types::SocketAddr>(v));
-    case TypeCode::Blob: break;
+    case TypeCode::TraceKey: {
+      const auto index = as<std::uint16_t>(v);
+      return index < v1::trc::kKeyCount ? Json(std::string(v1::trc::key_name(v1::trc::Key{index}))) : Json(nullptr);
+    }
+    case TypeCode::Blob: return as<types::BlobId>(v).to_base32();
   }
   return nullptr;
 }

@@ -38,7 +38,8 @@ bool above_millis(const types::Duration& d, std::int64_t max) {
 }
 
 void check_scalar(const desc::FieldDesc& f, const desc::TypeDesc& t, const void* v, ValidationErrors& out) {
-  if (f.checks.required && walk::missing(t, v)) out.push_back(ValidationError::required(f.property));
+  const bool missing = walk::missing(t, v) || (t.code == TypeCode::Blob && walk::missing_blob(as<types::BlobId>(v)));
+  if (f.checks.required && missing) out.push_back(ValidationError::required(f.property));
   if (f.checks.max_len > 0 && t.code == TypeCode::String && as<std::string>(v).size() > f.checks.max_len)
     out.push_back(ValidationError::max_length(f.property, f.checks.max_len));
   if (t.code == TypeCode::Duration) {

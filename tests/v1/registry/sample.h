@@ -31,10 +31,13 @@ inline void fill_sample(const desc::TypeDesc& t, void* v, unsigned& seed) {
         return;
       }
       case TypeCode::Blob: {
-        auto& b = *static_cast<types::BlobHash*>(value);
-        for (std::size_t i = 0; i < b.size(); ++i) b[i] = static_cast<std::uint8_t>(n + i);
+        // Only the hash is stored: the other parts stay unset.
+        auto& b = *static_cast<types::BlobId*>(value);
+        b = types::unset_blob_id();
+        for (std::size_t i = 0; i < b.hash.size(); ++i) b.hash[i] = static_cast<std::uint8_t>(n + i);
         return;
       }
+      case TypeCode::TraceKey: *static_cast<std::uint16_t*>(value) = static_cast<std::uint16_t>(96 - n % 97); return;
       case TypeCode::Event: {
         const auto all = v1::trc::EventType::all();
         *static_cast<std::uint16_t*>(value) = all[n % all.size()].code();

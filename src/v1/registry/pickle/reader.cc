@@ -125,6 +125,12 @@ std::optional<std::string> Reader::read_string_struct() {
   return out;
 }
 
+std::optional<std::uint8_t> Reader::read_u8() {
+  auto b = take(1);
+  if (!b) return std::nullopt;
+  return (*b)[0];
+}
+
 std::optional<types::BlobHash> Reader::read_blob_hash() {
   auto b = take(32);
   if (!b) return std::nullopt;

@@ -60,6 +60,7 @@ class Reader {
   // Bytes left before the end of the current body.
   std::size_t remaining() const { return end_ - position_; }
 
+  std::optional<std::uint8_t> read_u8();
   std::optional<std::uint64_t> read_varint();
   std::optional<std::uint64_t> read_u64_le();
   std::optional<std::int64_t> read_i64();

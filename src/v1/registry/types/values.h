@@ -1,7 +1,7 @@
 // Value types that version 1 registry fields hold, besides texts, numbers
 // and the generated structures: object ids, date-times, durations, IP
-// addresses, IP networks and socket addresses, blob hashes, and the numbered
-// element of an object list.
+// addresses, IP networks and socket addresses, blob ids and their hashes, and
+// the numbered element of an object list.
 #pragma once
 
 #include <array>
@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "generic/registry/types/values.h"
+#include "v1/types/blob_id.h"
 
 namespace v1::registry::types {
 
@@ -31,5 +32,22 @@ using SocketAddr = generic::registry::types::SocketAddr;
 
 // The 32-byte hash that names a blob.
 using BlobHash = std::array<std::uint8_t, 32>;
+
+// A blob id field holds the whole id; its stored form keeps the hash alone.
+using BlobId = v1::types::BlobId;
+
+// The blob id a field starts from: a zero hash, class 0 with both numbers
+// all ones, no section. A decoded blob id is this around the stored hash.
+inline BlobId unset_blob_id() {
+  BlobId out;
+  out.account_id = 0xFFFFFFFFu;
+  out.blob_class.number = ~std::uint64_t{0};
+  return out;
+}
+inline BlobId blob_id_with_hash(const BlobHash& hash) {
+  BlobId out = unset_blob_id();
+  out.hash = hash;
+  return out;
+}
 
 }  // namespace v1::registry::types
