@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
 
 #include "platform/hash/xxh3.h"
 #include "support/hex.h"
 #include "v1/email/archived_values.h"
 #include "v1/email/message_data.h"
+#include "v1/store/ephemeral_store.h"
 #include "v1/store/error_helpers.h"
+#include "v1/store/store.h"
 #include "v1/store/write_batch.h"
 
 namespace v1::email {
@@ -44,6 +47,56 @@ TEST(MailboxNameItem, LowersAsciiOnlyAndKeysByTheNameAlone) {
   auto b = std::get<st::item::RawValue>(mailbox_name_item("WORK", 4));
   EXPECT_EQ(a.value_class, b.value_class);
   EXPECT_NE(a.bytes, b.bytes);
+}
+
+// Every row of one subspace of a store.
+std::map<s::Bytes, s::Bytes> rows(const s::Store& store, uint8_t subspace) {
+  std::map<s::Bytes, s::Bytes> out;
+  s::IterateParams p;
+  p.subspace = subspace;
+  p.begin = {0x00};
+  p.end = s::Bytes(64, 0xFF);
+  auto scanned = store.iterate(p, [&](s::ByteView k, s::ByteView v) -> s::Result<bool> {
+    out.emplace(s::Bytes(k.begin(), k.end()), s::Bytes(v.begin(), v.end()));
+    return true;
+  });
+  EXPECT_TRUE(scanned);
+  return out;
+}
+
+TEST(MailboxIndexItems, InsertedAndRemovedFromTheStoredArchive) {
+  MailboxValue m;
+  m.name = "Inbox";
+  m.access = {{7, 0x3}};
+  auto archive = archive_value(m);
+  ASSERT_TRUE(archive);
+  auto view = ArchivedMailbox::view(*archive);
+  ASSERT_TRUE(view);
+  s::Store store(s::EphemeralStore::create());
+  for (bool insert : {true, false}) {
+    s::WriteBatch batch;
+    batch.with_account_id(1).with_collection(1).with_document(5);
+    for (auto& item : mailbox_index_items(*view))
+      st::IndexBuilder::apply_item(batch, std::move(item), st::kNobody, std::nullopt, insert);
+    auto committed = store.commit(batch);
+    ASSERT_TRUE(committed) << committed.error().to_string();
+    const auto names = rows(store, 'v');
+    const auto grants = rows(store, 'a');
+    if (insert) {
+      // The name row: account 1, collection 1, field 1, 16-byte form, the
+      // hash of "inbox", the inverted document id; the parent prefix and name.
+      ASSERT_EQ(names.size(), 1u);
+      const auto hash = name_hash("inbox");
+      EXPECT_EQ(names.begin()->first,
+                concat(concat(hex("00000001 01 01 01"), s::Bytes(hash.begin(), hash.end())), hex("FFFFFFFA")));
+      EXPECT_EQ(names.begin()->second, concat(hex("FFFFFFFF"), text_bytes("inbox")));
+      ASSERT_EQ(grants.size(), 1u);
+      EXPECT_EQ(grants.begin()->second, hex("0000000000000003"));
+    } else {
+      EXPECT_TRUE(names.empty());
+      EXPECT_TRUE(grants.empty());
+    }
+  }
 }
 
 TEST(MailboxIndexItems, FromArchivesWithInlineAndOutOfLineNames) {
