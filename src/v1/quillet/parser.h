@@ -14,10 +14,13 @@
 #pragma once
 
 #include <cstdint>
+#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "v1/quillet/values.h"
 
 namespace v1::quillet {
 
@@ -78,6 +81,19 @@ struct Token {
   bool empty() const { return text().empty(); }
   // The text as an owned string (moved out when owned).
   std::string into_text() && { return owned ? std::move(owned_text) : std::string(view); }
+
+  // Readers of the text; each hands the text back when it does not read
+  // (readers.cc).
+  // A sign first, digits, blanks anywhere; saturates; empty is 0.
+  std::expected<int64_t, std::string> to_integer_lenient() &&;
+  // [+-]digits in the signed 64-bit range, nothing else.
+  std::expected<int64_t, std::string> to_integer() &&;
+  // A finite decimal floating-point number.
+  std::expected<double, std::string> to_float() &&;
+  std::expected<CalendarScale, std::string> to_calendar_scale() &&;
+  // "Z", or a sign with up to two hour and two minute digits: a value
+  // holding only the offset parts.
+  std::expected<PartialDateTime, std::string> to_utc_offset() &&;
 };
 
 class Parser {
@@ -90,6 +106,12 @@ class Parser {
 
   // The next token under `stop_set`; none once the input is exhausted.
   std::optional<Token> token();
+
+  // A base64 value read and decoded straight from the input when the stop
+  // set is backslash and base64 mode only: on success `decoded` holds the
+  // bytes and the token is the raw value text. Otherwise the ordinary next
+  // token, `decoded` untouched.
+  std::optional<Token> read_base64_value(std::string* decoded);
 
   // The next top-level object of the text (entry.cc).
   Entry entry();

@@ -34,7 +34,7 @@ constexpr auto E = TokenStop::Equals;
 constexpr auto D = TokenStop::Dot;
 constexpr auto L = TokenStop::LineEnd;
 
-TEST(Tokenizer, Table) {
+TEST(V1Tokenizer, Table) {
   struct Case {
     std::string input;
     StopSet set;
@@ -75,7 +75,7 @@ TEST(Tokenizer, Table) {
   for (const auto& c : cases) EXPECT_EQ(all_tokens(c.input, c.set), c.tokens) << c.input;
 }
 
-TEST(Tokenizer, OffsetsOfTokens) {
+TEST(V1Tokenizer, OffsetsOfTokens) {
   // The start of a quoted token is just after the opening quote.
   Parser p("X;P=\"a:b;c\":val");
   p.stop_set = stop_sets::kNames;
@@ -116,7 +116,7 @@ TEST(Tokenizer, OffsetsOfTokens) {
   EXPECT_EQ(t->end, 2u);
 }
 
-TEST(Tokenizer, PlainTokensAreViewsOfTheInput) {
+TEST(V1Tokenizer, PlainTokensAreViewsOfTheInput) {
   Parser p("NAME:value\r\n");
   p.stop_set = stop_sets::kNames;
   auto a = p.token();
