@@ -25,6 +25,7 @@
 namespace v1::quillet {
 
 struct Entry;
+struct ICalendarComponentType;
 
 enum class TokenStop : uint8_t { Colon = 0, Semicolon = 1, Comma = 2, Equals = 3, Dot = 4, LineEnd = 5 };
 
@@ -111,10 +112,13 @@ class Parser {
   // set is backslash and base64 mode only: on success `decoded` holds the
   // bytes and the token is the raw value text. Otherwise the ordinary next
   // token, `decoded` untouched.
-  std::optional<Token> read_base64_value(std::string* decoded);
+  std::optional<Token> read_base64_value(std::optional<std::string>& decoded);
 
   // The next top-level object of the text (entry.cc).
   Entry entry();
+  // The readers `entry` hands an object to, after its BEGIN line.
+  Entry vcard();
+  Entry icalendar(ICalendarComponentType root);
 
   std::string_view input() const { return input_; }
   uint64_t position() const { return position_; }

@@ -384,11 +384,11 @@ std::optional<Decoded> decode_value(const DecodeContext& context, std::string_vi
   return Decoded{Decoded::Kind::Text, latin ? std::move(*latin) : platform::text::lossy_utf8(bytes)};
 }
 
-std::optional<Token> Parser::read_base64_value(std::string* decoded) {
+std::optional<Token> Parser::read_base64_value(std::optional<std::string>& decoded) {
   using namespace stop_bits;
   const std::string_view in = input_;
   const uint64_t n = in.size();
-  if (stop_set != (kBackslash | kBase64) || position_ >= n || decoded == nullptr) return token();
+  if (stop_set != (kBackslash | kBase64) || position_ >= n) return token();
   std::string out;
   Base64Sink sink(out);
   uint64_t p = position_;
@@ -442,7 +442,7 @@ std::optional<Token> Parser::read_base64_value(std::string* decoded) {
   }
   position_ = next;
   if (out.capacity() > 2 * out.size() + 64) out.shrink_to_fit();
-  *decoded = std::move(out);
+  decoded = std::move(out);
   return t;
 }
 

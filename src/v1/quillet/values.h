@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,32 @@ namespace v1::quillet {
 
 using generic::calendar::ByteCursor;
 using generic::calendar::PartialDateTime;
+
+// A value in an allocation of its own, so that the variants holding it stay
+// small; copies are deep and comparison is by value.
+template <class T>
+class Box {
+ public:
+  Box(T value) : ptr_(std::make_unique<T>(std::move(value))) {}  // NOLINT: implicit by design
+  Box(const Box& other) : ptr_(other.ptr_ ? std::make_unique<T>(*other.ptr_) : nullptr) {}
+  Box(Box&&) noexcept = default;
+  Box& operator=(const Box& other) {
+    if (this != &other) ptr_ = other.ptr_ ? std::make_unique<T>(*other.ptr_) : nullptr;
+    return *this;
+  }
+  Box& operator=(Box&&) noexcept = default;
+  T& operator*() { return *ptr_; }
+  const T& operator*() const { return *ptr_; }
+  T* operator->() { return ptr_.get(); }
+  const T* operator->() const { return ptr_.get(); }
+  friend bool operator==(const Box& a, const Box& b) {
+    if (!a.ptr_ || !b.ptr_) return a.ptr_ == b.ptr_;
+    return *a.ptr_ == *b.ptr_;
+  }
+
+ private:
+  std::unique_ptr<T> ptr_;
+};
 
 enum class CalendarScale : uint8_t { Gregorian = 0, Chinese = 1, IslamicCivil = 2, Hebrew = 3, Ethiopic = 4 };
 inline constexpr std::string_view kCalendarScaleNames[] = {"GREGORIAN", "CHINESE", "ISLAMIC-CIVIL", "HEBREW",

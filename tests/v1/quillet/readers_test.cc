@@ -183,10 +183,10 @@ TEST(V1Readers, ValueDecoder) {
 }
 
 TEST(V1Readers, DirectBase64Value) {
-  std::string bytes = "old";
+  std::optional<std::string> bytes;
   Parser p("QUJD\r\n REVG\r\nX:y");
   p.stop_set = stop_bits::kBackslash | stop_bits::kBase64;
-  auto t = p.read_base64_value(&bytes);
+  auto t = p.read_base64_value(bytes);
   ASSERT_TRUE(t);
   EXPECT_EQ(bytes, "ABCDEF");
   EXPECT_EQ(t->text(), "QUJD\r\n REVG");
@@ -196,20 +196,20 @@ TEST(V1Readers, DirectBase64Value) {
 
   // A continuation line in base64 mode: no direct result, the tokenizer
   // joins the lines.
-  bytes = "old";
+  bytes.reset();
   Parser q("QUJD\r\nREVG\r\n\r\n");
   q.stop_set = stop_bits::kBackslash | stop_bits::kBase64;
-  t = q.read_base64_value(&bytes);
+  t = q.read_base64_value(bytes);
   ASSERT_TRUE(t);
-  EXPECT_EQ(bytes, "old");
+  EXPECT_FALSE(bytes);
   EXPECT_EQ(t->text(), "QUJDREVG");
 
   // Another stop set: the ordinary token.
   Parser r("QUJD;x");
   r.stop_set = stop_sets::kSemicolonList;
-  t = r.read_base64_value(&bytes);
+  t = r.read_base64_value(bytes);
   EXPECT_EQ(t->text(), "QUJD");
-  EXPECT_EQ(bytes, "old");
+  EXPECT_FALSE(bytes);
 }
 
 }  // namespace
