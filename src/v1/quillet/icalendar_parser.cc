@@ -433,6 +433,15 @@ Entry Parser::icalendar(ICalendarComponentType root) {
       default:
         break;
     }
+    if (name->empty()) {
+      // A line without a name is passed over whole.
+      stop_set = kWholeLine;
+      while (last != TokenStop::LineEnd) {
+        auto t = token();
+        last = t ? t->stop : TokenStop::LineEnd;
+      }
+      continue;
+    }
     if (line.name.id == ICalendarProperty::kAttendee) line.params.reserve(8);
     while (last == TokenStop::Semicolon) {
       stop_set = kNames;
