@@ -80,8 +80,9 @@ struct Token {
 
   std::string_view text() const { return owned ? std::string_view(owned_text) : view; }
   bool empty() const { return text().empty(); }
-  // The text as an owned string (moved out when owned).
-  std::string into_text() && { return owned ? std::move(owned_text) : std::string(view); }
+  // The text as an owned string (moved out when owned); an ill-formed UTF-8
+  // sequence becomes U+FFFD, so that every text of the model is UTF-8.
+  std::string into_text() &&;
 
   // Readers of the text; each hands the text back when it does not read
   // (readers.cc).

@@ -9,6 +9,7 @@
 #include <array>
 #include <utility>
 
+#include "platform/text/utf8.h"
 #include "v1/quillet/parser.h"
 
 namespace v1::quillet {
@@ -129,6 +130,11 @@ class TokenBuilder {
 
 }  // namespace
 
+std::string Token::into_text() && {
+  if (!platform::text::is_valid_utf8(text())) return platform::text::lossy_utf8(text());
+  return owned ? std::move(owned_text) : std::string(view);
+}
+
 std::optional<Token> Parser::token() {
   const std::string_view in = input_;
   const uint64_t n = in.size();
@@ -177,7 +183,8 @@ std::optional<Token> Parser::token() {
         }
         const uint64_t lf = c == '\r' ? p + 1 : p;
         const uint64_t next = lf + 1;
-        if (qp_mode && !quoted && b.begun() && !b.holding() && b.last_char() == '=') {
+        if (qp_mode && !quoted && b.begun() && b.last_char() == '=') {
+          b.flush_held();
           if (c == '\n') {
             b.add_byte(lf);
           } else {

@@ -291,7 +291,7 @@ std::optional<PartialDateTime> read_date_kind(VCardValueType kind, Token& token,
 }
 
 // One value token read as `kind`.
-VCardValue read_value(VCardValueType kind, VCardProperty::ValueInfo info, const VCardProperty& property,
+VCardValue read_value(VCardValueType kind, const VCardProperty& property,
                       Token& token, bool& legacy) {
   using K = VCardValueType;
   switch (kind) {
@@ -324,7 +324,6 @@ VCardValue read_value(VCardValueType kind, VCardProperty::ValueInfo info, const 
           (text[0] == '1' || text[0] == '2' || text[0] == '3')) {
         legacy = true;
       }
-      (void)info;
       return VCardValue{VCardText{std::move(text)}};
     }
   }
@@ -559,7 +558,7 @@ Entry Parser::vcard() {
           kind = k ? *k : K::Text;
         }
         if (kind == K::Kind || kind == K::Sex || kind == K::GramGender) kind = K::Text;
-        push_value(values, read_value(kind, info, line.name, *t, legacy), joins);
+        push_value(values, read_value(kind, line.name, *t, legacy), joins);
       }
       if (stop == TokenStop::LineEnd) break;
     }

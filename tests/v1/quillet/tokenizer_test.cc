@@ -62,6 +62,7 @@ TEST(V1Tokenizer, Table) {
       {"abc=\r\ndef=\r\nghi\r\nX", 0x0804, {{"abc=\ndef=\nghi", L}, {"X", L}}},
       {"abc=\n def", 0x0804, {{"abc=\n def", L}}},
       {"abc=3D\r\nX", 0x0804, {{"abc=3D", L}, {"X", L}}},
+      {"a= \r\nb,c", 0x0846, {{"a= \nb", K}, {"c", L}}},
       {"QUJD\r\nREVG\r\n\r\n", 0x1004, {{"QUJDREVG", L}, {"", L}}},
       {"QUJD\r\nX:y\r\n", 0x1004, {{"QUJD", L}, {"X:y", L}}},
       {"a\\\r\nb", 0x0004, {{"a", L}, {"b", L}}},

@@ -113,6 +113,7 @@ TEST(V1VCard, EncodedValues) {
       {"NOTE;ENCODING=QUOTED-PRINTABLE:caf=E9", text("caf\xC3\xA9")},
       {"NOTE;ENCODING=QUOTED-PRINTABLE;CHARSET=iso-8859-1:a=\r\nb=E9", text("ab\xC3\xA9")},
       {"PHOTO:data:image/png;base64,aGk=", VCardValue{Box<Data>(Data{"image/png", "hi"})}},
+      {"NOTE:a\xFF" "b", text("a\xEF\xBF\xBD" "b")},
   };
   for (const auto& c : cases) {
     const VCardEntry e = only_entry(c.line);
