@@ -3,6 +3,7 @@
 // each property, and the link relation names.
 #include "generic/calendar/names.h"
 #include "v1/quillet/icalendar.h"
+#include "v1/quillet/word_table.h"
 
 namespace v1::quillet {
 namespace {
@@ -60,15 +61,21 @@ std::optional<uint8_t> find_sized(std::span<const std::string_view> words, std::
 
 std::string_view ICalendarPropertyNames::name(uint8_t id) { return generic::calendar::kICalendarPropertyNames[id]; }
 std::optional<uint8_t> ICalendarPropertyNames::find(std::string_view name) {
-  return find_sized(generic::calendar::kICalendarPropertyNames, name, 3, 18);
+  static const WordTable table(generic::calendar::kICalendarPropertyNames);
+  if (name.size() < 3 || name.size() > 18) return std::nullopt;
+  return table.find(name);
 }
 std::string_view ICalendarParameterNames::name(uint8_t id) { return kParameterNames[id]; }
 std::optional<uint8_t> ICalendarParameterNames::find(std::string_view name) {
-  return find_sized(kParameterNames, name, 2, 19);
+  static const WordTable table(kParameterNames);
+  if (name.size() < 2 || name.size() > 19) return std::nullopt;
+  return table.find(name);
 }
 std::string_view ICalendarComponentNames::name(uint8_t id) { return kComponentNames[id]; }
 std::optional<uint8_t> ICalendarComponentNames::find(std::string_view name) {
-  return find_sized(kComponentNames, name, 5, 13);
+  static const WordTable table(kComponentNames);
+  if (name.size() < 5 || name.size() > 13) return std::nullopt;
+  return table.find(name);
 }
 
 std::optional<ICalendarValueType> find_icalendar_value_type(std::string_view text) {
@@ -101,7 +108,8 @@ const std::string_view LinkRelation::kNames[133] = {
 };
 
 std::optional<LinkRelation> LinkRelation::find(std::string_view text) {
-  const auto i = find_word(kNames, text);
+  static const WordTable table(kNames);
+  const auto i = table.find(text);
   if (!i) return std::nullopt;
   return LinkRelation{*i};
 }

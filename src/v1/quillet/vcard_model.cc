@@ -7,6 +7,7 @@
 #include "generic/calendar/names.h"
 #include "platform/text/ascii.h"
 #include "v1/quillet/vcard.h"
+#include "v1/quillet/word_table.h"
 
 namespace v1::quillet {
 namespace {
@@ -95,7 +96,9 @@ const std::string_view kVCardTypeNames[32] = {
 
 std::optional<VCardProperty> VCardProperty::find(std::string_view name) {
   // The shared name table holds the 52 names after an empty first entry.
-  const auto i = find_sized(generic::calendar::kVCardPropertyNames, name, 1, 13);
+  static const WordTable table(generic::calendar::kVCardPropertyNames);
+  if (name.size() < 1 || name.size() > 13) return std::nullopt;
+  const auto i = table.find(name);
   if (!i || *i == 0) return std::nullopt;
   return known(static_cast<uint8_t>(*i - 1));
 }
@@ -109,13 +112,17 @@ VCardProperty::ValueInfo VCardProperty::value_info() const {
 }
 
 std::optional<VCardParameterName> VCardParameterName::find(std::string_view name) {
-  const auto i = find_sized(kVCardParameterNames, name, 2, 12);
+  static const WordTable table(kVCardParameterNames);
+  if (name.size() < 2 || name.size() > 12) return std::nullopt;
+  const auto i = table.find(name);
   if (!i) return std::nullopt;
   return known(*i);
 }
 
 std::optional<VCardType> find_vcard_type(std::string_view text) {
-  return as_enum<VCardType>(find_sized(kVCardTypeNames, text, 2, 12));
+  static const WordTable table(kVCardTypeNames);
+  if (text.size() < 2 || text.size() > 12) return std::nullopt;
+  return as_enum<VCardType>(table.find(text));
 }
 std::optional<VCardLevel> find_vcard_level(std::string_view text) {
   return as_enum<VCardLevel>(find_sized(kLevelNames, text, 3, 8));

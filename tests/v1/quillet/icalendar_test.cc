@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/text/ascii.h"
 #include "v1/quillet/entry.h"
 
 namespace v1::quillet {
@@ -231,6 +232,19 @@ TEST(V1ICalendar, Vocabulary) {
   const auto x = ICalendarProperty(ICalendarProperty::named("X-A")).value_info();
   EXPECT_EQ(x.type, T::Text);
   EXPECT_EQ(x.separator, ICalendarValueSeparator::Semicolon);
+  // Every known name is found again from its text, in lower case too.
+  for (uint8_t id = 0; id < ICalendarPropertyNames::kCount; ++id) {
+    if (id == ICalendarProperty::kMemberOther) continue;
+    const std::string name(ICalendarProperty::known(id).as_str());
+    EXPECT_EQ(ICalendarProperty::find(platform::text::ascii_lowercase(name))->id, id) << name;
+  }
+  for (uint8_t id = 0; id < ICalendarParameterNames::kCount; ++id) {
+    EXPECT_EQ(ICalendarParameterName::find(PN::known(id).as_str())->id, id);
+  }
+  for (uint8_t id = 0; id < ICalendarComponentNames::kCount; ++id) {
+    EXPECT_EQ(ICalendarComponentType::find(ICalendarComponentType::known(id).as_str())->id, id);
+  }
+  for (uint8_t id = 0; id < 133; ++id) EXPECT_EQ(LinkRelation::find(LinkRelation{id}.as_str()), LinkRelation{id});
   EXPECT_EQ(LinkRelation{0}.as_str(), "about");
   EXPECT_EQ(LinkRelation{127}.as_str(), "up");
   EXPECT_EQ(LinkRelation{132}.as_str(), "working-copy-of");

@@ -226,6 +226,12 @@ TEST(V1VCard, VersionAndVocabulary) {
   EXPECT_EQ(VCardValue{VCardComponent{}}.as_text(), std::nullopt);
   EXPECT_EQ(VCardValue{VCardKind::Org}.as_text(), "ORG");
 
+  for (uint8_t id = 0; id < VCardProperty::kCount; ++id) {
+    EXPECT_EQ(VCardProperty::find(VCardProperty::known(id).as_str()), VCardProperty::known(id));
+  }
+  for (uint8_t id = 0; id < VCardParameterName::kCount; ++id) {
+    EXPECT_EQ(VCardParameterName::find(kVCardParameterNames[id]), VCardParameterName::known(id));
+  }
   EXPECT_EQ(VCardProperty::find("Tel"), VCardProperty::known(VCardProperty::kTel));
   EXPECT_EQ(VCardProperty::find("TELEPHONE"), std::nullopt);
   EXPECT_TRUE(VCardProperty::find("ORG-DIRECTORY"));
