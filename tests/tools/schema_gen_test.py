@@ -102,9 +102,9 @@ class SchemaGenTest(unittest.TestCase):
         self.refuses("[table.Alpha]\n", "unknown key 'table'")
         self.refuses('[struct.Alpha]\nfields = [{ name = "name", type = "string", check = { big = true } }]\n',
                      "unknown check 'big'")
-        # Checks only the version 1 engine applies.
-        self.refuses('[struct.Alpha]\nfields = [{ name = "name", type = "string", check = { max_len = 2 } }]\n',
-                     "unknown check 'max_len'")
+        # Both versions bound texts; only texts.
+        self.refuses('[struct.Alpha]\nfields = [{ name = "name", type = "u64", check = { max_len = 2 } }]\n',
+                     "max_len needs a text")
 
     def test_refuses_unknown_types_names_and_kinds(self):
         self.refuses('[struct.Alpha]\nfields = [{ name = "name", type = "strang" }]\n', "unknown type 'strang'")
