@@ -23,7 +23,7 @@ const char* const kTypes[] = {
     "DkimManagement", "DnsManagement", "DmarcTroubleshoot", "DmarcTroubleshootAuthResult",
     "ClusterTaskGroup", "ClusterListenerGroup", "HttpLookupFormat", "EmailFolder",
     "MetricCount", "MetricSum", "MetricsOtel", "MetricsPrometheus", "QueuedRecipient", "QueueExpiry",
-    "RecipientStatus",
+    "RecipientStatus", "MtaConnectionIpHost", "MtaDeliveryExpiration", "MtaDeliveryScheduleIntervalsOrDefault",
 };
 
 struct Record {

@@ -55,6 +55,8 @@ TEST(StoredFindingsTest, ValuesJsonCannotGive) {
       {"an empty content type", "SpamFileExtension", "00 01 61 00 00 00 02 00 01 62",
        {"Property 'contentTypes' is required"}},
       {"an empty ASN address", "Asn", "00 01 00 00 00 01 00 00 00 00", {"Property 'asnUrls' is required"}},
+      {"each empty MTA-STS host name", "MtaSts", "00 80 88 B2 A0 02 01 02 00 00",
+       {"Property 'mxHosts' is required", "Property 'mxHosts' is required"}},
       {"the largest date-times of a masked address", "MaskedEmail",
        "00 01 01 01 65 00 00 7F FF FF FF FF FF FF FF 00 01 7F FF FF FF FF FF FF FF 00",
        {"Invalid value " + max_text + " for property 'createdAt'", "Invalid value " + max_text + " for property 'expiresAt'"}},
