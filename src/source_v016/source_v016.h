@@ -31,6 +31,7 @@
 #include "model/source.h"
 #include "source_v016/open.h"
 #include "source_v016/records.h"
+#include "source_v016/scan_callbacks.h"
 #include "source_v016/sqlite_fingerprint.h"
 #include "v016/registry/schema/blob_store.h"
 #include "v016/store/blob/blob_store.h"
@@ -75,6 +76,10 @@ model::Result<std::vector<records::ReadResult>> fetch_values(const v016::store::
                                                              uint8_t collection, uint8_t field,
                                                              const std::vector<uint32_t>& ids);
 
+// The display name of a change-log collection ("Email", ...,
+// "VanishedFileNode"); "collection {n}" for a byte no kind uses.
+std::string log_kind_name(uint8_t collection);
+
 class SourceV016 : public model::Source {
  public:
   using Clock = std::chrono::steady_clock;
@@ -112,6 +117,19 @@ class SourceV016 : public model::Source {
   model::Result<std::vector<model::AccountEntry>> accounts() override;
   model::Result<std::vector<model::LogRow>> read_log(uint32_t account_id, model::LogKind kind, uint64_t after,
                                                      uint64_t bound, uint32_t limit) override;
+  // Every row kept whole: change sets with their seven lists, vanished ids
+  // or names, empty values. read_log answers the same rows in the model's
+  // form; a vanished-names row has none and fails it as not yet available.
+  model::Result<std::vector<ChangeLogRow>> read_changes(uint32_t account_id, model::LogKind kind, uint64_t after,
+                                                        uint64_t upto, uint64_t limit);
+  model::Result<std::optional<model::CollectionChanges>> changes_since(uint32_t account_id,
+                                                                       model::Collection collection,
+                                                                       uint64_t after) override;
+  model::Result<std::optional<uint64_t>> change_log_query(uint32_t account_id, model::LogKind kind,
+                                                          uint64_t upto) override;
+  model::Result<std::vector<model::ShareNotificationRow>> share_notifications(uint32_t account_id,
+                                                                             std::optional<uint64_t> after,
+                                                                             uint32_t limit) override;
   model::Result<model::ScanPage> scan_records(uint32_t account_id, model::Collection collection,
                                               std::optional<std::vector<uint8_t>> after, uint32_t limit) override;
   model::Result<model::ReadObjects> read_objects(uint32_t account_id, model::Collection collection,
