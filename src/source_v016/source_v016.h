@@ -125,6 +125,9 @@ class SourceV016 : public model::Source {
   model::Result<std::optional<model::CollectionChanges>> changes_since(uint32_t account_id,
                                                                        model::Collection collection,
                                                                        uint64_t after) override;
+  // Six point reads of the principal record; see account_pointers.h for
+  // the forms of the two lists.
+  model::Result<model::AccountPointers> account_pointers(uint32_t account_id) override;
   model::Result<std::optional<uint64_t>> change_log_query(uint32_t account_id, model::LogKind kind,
                                                           uint64_t upto) override;
   model::Result<std::vector<model::ShareNotificationRow>> share_notifications(uint32_t account_id,
