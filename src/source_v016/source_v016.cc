@@ -151,9 +151,4 @@ model::Result<void> SourceV016::check_sqlite_unchanged() {
   return {};
 }
 
-model::Result<std::vector<model::RegistryObject>> SourceV016::registry_objects(uint64_t page_size) {
-  (void)page_size;
-  return std::unexpected(model::Error::not_yet_available("listing every settings object at once", "source"));
-}
-
 }  // namespace source_v016

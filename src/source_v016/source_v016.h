@@ -69,6 +69,21 @@ struct RegistryListing {
 model::Result<RegistryListing> list_registry_objects(std::optional<uint64_t> after, const v016::store::Store& store,
                                                      const std::string& kind_name, uint64_t limit);
 
+// The rows a kind probe reads per scan.
+inline constexpr std::size_t kProbeBatch = 64;
+
+// Whether the store holds at least one record (a 10-byte key) of the kind:
+// scans of kProbeBatch keys until the first record or the end of the
+// kind's range.
+model::Result<bool> probe_registry_kind(const v016::store::Store& store, uint16_t kind);
+
+// Every registry object of every kind found by the probe, in kind id order
+// and ascending id within a kind, read in pages of `page_size`; and the
+// references of the objects that did not decode, sorted by kind name and id
+// (none first), each once. A page whose last id does not pass the previous
+// one: fatal "source registry page for {} did not advance past id {}".
+model::Result<RegistryListing> list_every_registry_object(const v016::store::Store& store, uint64_t page_size);
+
 // One point read of `field` per document id; the found documents' values
 // (unpacked, or the unpack error) in the order of the ids. A store error
 // ends the call.
@@ -113,6 +128,8 @@ class SourceV016 : public model::Source {
 
   // --- model::Source ------------------------------------------------------------
   model::Result<void> blob_store() override { return open_store(std::nullopt); }
+  // The objects of list_every_registry_object. The model's answer has no
+  // place for the references of undecodable objects; they are left out.
   model::Result<std::vector<model::RegistryObject>> registry_objects(uint64_t page_size) override;
   model::Result<std::vector<model::AccountEntry>> accounts() override;
   model::Result<std::vector<model::LogRow>> read_log(uint32_t account_id, model::LogKind kind, uint64_t after,
