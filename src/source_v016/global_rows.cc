@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <limits>
 
+#include <fmt/format.h>
+
 #include "platform/codec/fixed.h"
 #include "platform/try.h"
 #include "source_v016/scan_callbacks.h"
+#include "source_v016/source_v016.h"
 #include "source_v016/store_access.h"
 
 namespace source_v016 {
@@ -142,6 +145,45 @@ model::Result<TelemetryRows> telemetry_rows(const v016::store::Store& spans, con
     return *p - window;
   };
   out.resume = GlobalCursor{0, moved(position->spans, kSpanWindow), moved(position->metrics, kMetricWindow)}.encode();
+  return out;
+}
+
+}  // namespace source_v016
+
+namespace source_v016 {
+
+model::Result<ReportRows> pending_report_rows(const v016::store::Store& store, const std::optional<Bytes>& cursor,
+                                              uint64_t page_size) {
+  static constexpr const char* kKinds[] = {"DmarcInternalReport", "TlsInternalReport"};
+  const std::size_t limit = static_cast<std::size_t>(std::max<uint64_t>(page_size, 1));
+  std::optional<GlobalCursor> position = decode_global_cursor(cursor);
+  if (!position) return std::unexpected(model::Error::fatal("invalid global cursor"));
+  ReportRows out;
+  for (uint8_t part = position->subspace; part <= 1; ++part) {
+    std::optional<uint64_t>& at = part == 0 ? position->spans : position->metrics;
+    if (at == std::numeric_limits<uint64_t>::max()) continue;
+    const std::size_t room = limit - out.records.size();
+    auto listing = list_registry_objects(at, store, kKinds[part], room);
+    if (!listing) return std::unexpected(std::move(listing.error()));
+    for (const auto& ref : listing->undecodable) {
+      model::ReportItem item;
+      item.message = fmt::format("undecodable v0.16 {}, not migrated", kKinds[part]);
+      item.object = model::ReportObject::named(ref.kind, ref.id);
+      item.severity = state::Severity::Warning;
+      item.category = state::ReportCategory::Skipped;
+      out.items.push_back(std::move(item));
+    }
+    if (!listing->objects.empty() && listing->objects.back().first.id) at = listing->objects.back().first.id;
+    for (auto& [ref, json] : listing->objects) {
+      if (ref.id) out.records.push_back(ReportRecord{std::move(json), *ref.id, part});
+    }
+    if (listing->objects.size() == room) {
+      position->subspace = part;
+      out.next = position->encode();
+      return out;
+    }
+  }
+  out.resume = GlobalCursor{0, position->spans, position->metrics}.encode();
   return out;
 }
 

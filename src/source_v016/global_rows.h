@@ -24,7 +24,9 @@
 #include <utility>
 #include <vector>
 
+#include "model/report_item.h"
 #include "model/result.h"
+#include "platform/json/json.h"
 #include "v016/store/bytes.h"
 #include "v016/store/store.h"
 
@@ -70,5 +72,33 @@ struct TelemetryRows {
 
 model::Result<TelemetryRows> telemetry_rows(const v016::store::Store& spans, const v016::store::Store& metrics,
                                             const std::optional<v016::store::Bytes>& cursor, uint64_t page_size);
+
+}  // namespace source_v016
+
+namespace source_v016 {
+
+// One pending aggregate report: its registry JSON form, its id and its
+// report kind (0 DMARC, 1 TLS).
+struct ReportRecord {
+  platform::json::Json json;
+  uint64_t id = 0;
+  uint8_t kind = 0;
+};
+
+struct ReportRows {
+  std::vector<ReportRecord> records;
+  // "undecodable v0.16 {kind}, not migrated" (warning, skipped) per object
+  // that did not decode.
+  std::vector<model::ReportItem> items;
+  std::optional<v016::store::Bytes> next;
+  std::optional<v016::store::Bytes> resume;
+};
+
+// One page of the pending DMARC reports (part 0), then the TLS reports
+// (part 1), with the global cursor; the records of a page number at most
+// max(page_size, 1), report items not counted. The resume cursor keeps the
+// positions as they stand.
+model::Result<ReportRows> pending_report_rows(const v016::store::Store& store,
+                                              const std::optional<v016::store::Bytes>& cursor, uint64_t page_size);
 
 }  // namespace source_v016

@@ -6,6 +6,8 @@
 
 #include "support/hex.h"
 #include "support/temp_dir.h"
+#include "v016/registry/object.h"
+#include "v016/registry/schema.h"
 #include "v016/store/ephemeral_store.h"
 #include "v016/store/sqlite/test_store.h"
 
@@ -149,6 +151,76 @@ TEST_P(GlobalRowsTest, TelemetryReadsSpansThenMetricsAndResumesBehindAWindow) {
   auto bad = telemetry_rows(store, store, hex("00 0000000000000000 00"), 3);
   ASSERT_FALSE(bad);
   EXPECT_EQ(bad.error().to_string(), "fatal error: invalid global cursor");
+}
+
+}  // namespace
+}  // namespace source_v016
+
+namespace source_v016 {
+namespace {
+
+namespace schema = v016::registry::schema;
+
+class PendingReportsTest : public GlobalRowsTest {
+ protected:
+  template <class Report>
+  void put_report(const char* kind, uint64_t id, bool decodable = true) {
+    const uint16_t type = v016::registry::ObjectType::parse(kind)->id();
+    WriteBatch b;
+    b.set(v016::store::RegistryClass::Object{type, id},
+          decodable ? v016::registry::Object::from(Report{}).encode() : hex("7F"));
+    auto r = store.commit(b);
+    ASSERT_TRUE(r) << r.error().to_string();
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Stores, PendingReportsTest, ::testing::Values("memory", "sqlite"));
+
+TEST_P(PendingReportsTest, NothingPendingGivesAnEmptyPageWithAResumeCursor) {
+  auto page = pending_report_rows(store, std::nullopt, 10);
+  ASSERT_TRUE(page) << page.error().to_string();
+  EXPECT_TRUE(page->records.empty());
+  EXPECT_EQ(page->next, std::nullopt);
+  EXPECT_EQ(page->resume, hex("00 00 0000000000000000 0000000000000000"));
+}
+
+TEST_P(PendingReportsTest, DmarcThenTlsPageByPage) {
+  for (uint64_t id : {1, 2, 3}) put_report<schema::DmarcInternalReport>("DmarcInternalReport", id, id != 2);
+  put_report<schema::TlsInternalReport>("TlsInternalReport", 5);
+  std::vector<std::pair<uint8_t, uint64_t>> read;
+  std::vector<model::ReportItem> items;
+  std::optional<Bytes> cursor;
+  std::optional<Bytes> resume;
+  for (int pages = 0; pages < 10; ++pages) {
+    auto page = pending_report_rows(store, cursor, 1);
+    ASSERT_TRUE(page) << page.error().to_string();
+    for (const auto& r : page->records) read.emplace_back(r.kind, r.id);
+    items.insert(items.end(), page->items.begin(), page->items.end());
+    if (pages == 0) {
+      EXPECT_EQ(page->next, (GlobalCursor{0, 1, std::nullopt}.encode()));
+    }
+    cursor = page->next;
+    resume = page->resume;
+    if (!cursor) break;
+  }
+  EXPECT_EQ(read, (std::vector<std::pair<uint8_t, uint64_t>>{{0, 1}, {0, 3}, {1, 5}}));
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].message, "undecodable v0.16 DmarcInternalReport, not migrated");
+  EXPECT_EQ(items[0].object, model::ReportObject::named("DmarcInternalReport", 2));
+  EXPECT_EQ(items[0].severity, state::Severity::Warning);
+  EXPECT_EQ(resume, (GlobalCursor{0, 3, 5}.encode()));
+
+  // A later read from the resume cursor finds only what was stored since.
+  put_report<schema::TlsInternalReport>("TlsInternalReport", 6);
+  auto later = pending_report_rows(store, resume, 10);
+  ASSERT_TRUE(later);
+  ASSERT_EQ(later->records.size(), 1u);
+  EXPECT_EQ(later->records[0].id, 6u);
+  // A cursor naming part 1 skips the DMARC reports.
+  auto tls = pending_report_rows(store, GlobalCursor{1, std::nullopt, std::nullopt}.encode(), 10);
+  ASSERT_TRUE(tls);
+  ASSERT_EQ(tls->records.size(), 2u);
+  EXPECT_EQ(tls->records[0].kind, 1);
 }
 
 }  // namespace
