@@ -71,8 +71,8 @@ numbers, where a number that is not at most the maximum, not-a-number
 included, exceeds it; version 1 likewise for f64), min_millis (int; a shorter duration gives Invalid with
 its milliseconds, then MinValue: min_value when given, else min_millis), unless_empty (bool; a structure whose texts
 and collections are all empty and whose optional values are all absent is not
-validated). Version 1 also: max_len (int; a text longer than this many bytes
-gives MaxLength).
+validated), max_len (int; a text longer than this many bytes gives
+MaxLength).
 Enumerations may leave numbers unassigned ("" in values) when they name the
 value that such a number reads as (unassigned_reads_as). Version 0.16:
 read_as_text = true reads an enumeration from JSON as a parsed text, so a
@@ -82,7 +82,9 @@ name the enumeration does not have list the value names ("unknown variant
 `x`, expected one of `a`, `b`, ..."); without it the error lists none
 ("unknown variant `x`, there are no variants").
 
-Version 0.16 has three more field types: blob (a v016::types::BlobId, read
+Version 0.16 has four more field types: metric (a v016::trc::MetricType,
+read by its exact name, stored and held as its 16-bit id; set<metric> reads
+as a map of names to booleans like set<event>), blob (a v016::types::BlobId, read
 from its base-32 text and stored as its 32-byte hash only; `required` refuses
 an all-zero hash), tracekey (a trace context key, v016::trc::Key, read by
 its exact name and stored as its number) and socket (an address and a port,
@@ -158,8 +160,8 @@ V1_SCALAR_CODE["metric"] = "Metric"
 # Version 0.16 only: blob ids (a v016::types::BlobId, stored as its 32-byte
 # hash) and trace context keys (a v016::trc::Key, held and stored as its
 # number).
-V016_SCALARS = dict(SCALARS, blob="BlobId", tracekey="std::uint16_t", socket="SocketAddr")
-V016_SCALAR_CODE = dict(SCALAR_CODE, blob="Blob", tracekey="TraceKey", socket="Socket")
+V016_SCALARS = dict(SCALARS, blob="BlobId", tracekey="std::uint16_t", socket="SocketAddr", metric="std::uint16_t")
+V016_SCALAR_CODE = dict(SCALAR_CODE, blob="Blob", tracekey="TraceKey", socket="Socket", metric="Metric")
 # Types a structure may reach itself through: the element storage of these
 # containers lives apart from the structure, so only a pointer-sized member
 # is held by value.
@@ -181,8 +183,6 @@ FIELD_KEYS = {"name", "type", "default", "since", "until", "secret", "omit_absen
 CHECK_KEYS = {"required": bool, "min_len": int, "not_max": bool, "not_any_ipv4": bool,
               "min_value": int, "max_value": int, "min_millis": int, "max_len": int, "unless_empty": bool,
               "max_count": int}
-# Checks only the version 1 engine applies.
-V1_CHECK_KEYS = {"max_len"}
 VARIANT_KEYS = {"name", "body", "enterprise"}
 TOP_KEYS = {"enum", "struct", "union", "kind"}
 
@@ -383,7 +383,7 @@ class Schema:
                     if not isinstance(fd["check"], dict):
                         fail(w, "check must be a table")
                     for ck, cv in fd["check"].items():
-                        if ck not in CHECK_KEYS or (ck in V1_CHECK_KEYS and not PROFILE.v1):
+                        if ck not in CHECK_KEYS:
                             fail(w, f"unknown check '{ck}'")
                         if not isinstance(cv, CHECK_KEYS[ck]):
                             fail(w, f"check '{ck}' has the wrong type")
@@ -592,7 +592,7 @@ class Schema:
                 "ip": isinstance(d, str) and ip_bytes(d, False) is not None,
                 "ipmask": isinstance(d, str) and ip_bytes(d, True) is not None,
             }.get(s, False)
-            if s == "event" or (s == "metric" and PROFILE.v1):
+            if s in ("event", "metric"):
                 ok = (self.trc_names.event(d) if s == "event" else self.trc_names.metric(d)) is not None
         elif t[0] == "enum":
             ok = d in self.enums[t[1]]

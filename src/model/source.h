@@ -81,6 +81,16 @@ class Source {
     return std::unexpected(Error::not_yet_available("reading the changes of a collection", "source"));
   }
 
+  // The greatest change id of the account's `kind` log rows that is at most
+  // `upto` (inclusive), or none when there is no such row. Provided: a fatal
+  // "not yet available" error.
+  virtual Result<std::optional<uint64_t>> change_log_query(uint32_t account_id, LogKind kind, uint64_t upto) {
+    (void)account_id;
+    (void)kind;
+    (void)upto;
+    return std::unexpected(Error::not_yet_available("querying the last change id", "source"));
+  }
+
   // The account's pointers, every field carried. Provided: a fatal "not yet
   // available" error (a source that keeps no account pointers answers
   // nothing carried by overriding it).

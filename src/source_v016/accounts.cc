@@ -132,18 +132,22 @@ model::Result<RegistryListing> list_registry_objects(std::optional<uint64_t> aft
   if (after == kLast) return out;
 
   RegistryPage page(kind_name, limit);
-  uint64_t first = after ? *after + 1 : 0;
+  const ValueKey end{0, 0, 0, RegistryClass::Object{kind->id(), kLast}};
+  ValueKey begin{0, 0, 0, RegistryClass::Object{kind->id(), after ? *after + 1 : 0}};
   for (;;) {
     const std::size_t wanted = page.limit - page.objects.size();
     const uint64_t keys_before = page.key_count;
-    const IterateParams scan = IterateParams::range(ValueKey{0, 0, 0, RegistryClass::Object{kind->id(), first}},
-                                                    ValueKey{0, 0, 0, RegistryClass::Object{kind->id(), kLast}})
-                                   .with_limit(wanted);
-    auto scanned = store.iterate(scan, registry_object_closure(page));
+    page.last_id.reset();
+    auto scanned = store.iterate(IterateParams::range(begin, end).with_limit(wanted), registry_object_closure(page));
     if (!scanned) return std::unexpected(into_model_error(std::move(scanned.error())));
+    // A scan that met its limit may have stopped short of the kind's end:
+    // go on after the last row it saw, record or not (a batch of malformed
+    // keys must not end the listing of a kind).
     const bool full_scan = page.key_count - keys_before == wanted;
-    if (!full_scan || page.objects.size() >= page.limit || !page.last_id || *page.last_id == kLast) break;
-    first = *page.last_id + 1;
+    if (!full_scan || page.objects.size() >= page.limit || page.last_id == kLast) break;
+    Bytes next = page.last_key;
+    next.push_back(0);
+    begin = ValueKey{0, 0, 0, ValueClass::Any{end.subspace(), std::move(next)}};
   }
 
   auto ref = [&](uint64_t id) {

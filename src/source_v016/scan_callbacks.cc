@@ -115,6 +115,7 @@ RegistryPage::RegistryPage(std::string kind, uint64_t max_objects)
 IterateCallback registry_object_closure(RegistryPage& page) {
   return [&page](ByteView key, ByteView value) -> Result<bool> {
     ++page.key_count;
+    page.last_key.assign(key.begin(), key.end());
     if (key.size() != 10) return true;
     auto id = v016::store::deserialize_be_u64(key, 2);
     if (!id) return std::unexpected(std::move(id.error()));

@@ -89,6 +89,8 @@ struct RegistryPage {
   std::string kind_name;
   std::size_t limit;
   uint64_t key_count = 0;
+  // The key of the last row seen, record or not.
+  Bytes last_key;
   std::optional<uint64_t> last_id;
   std::vector<std::pair<uint64_t, v016::registry::Object>> objects;
   std::vector<RegistryReadFailure> failures;

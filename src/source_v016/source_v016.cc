@@ -151,14 +151,4 @@ model::Result<void> SourceV016::check_sqlite_unchanged() {
   return {};
 }
 
-model::Result<std::vector<model::RegistryObject>> SourceV016::registry_objects(uint64_t page_size) {
-  (void)page_size;
-  return std::unexpected(model::Error::not_yet_available("listing every settings object at once", "source"));
-}
-
-model::Result<std::vector<model::LogRow>> SourceV016::read_log(uint32_t, model::LogKind, uint64_t, uint64_t,
-                                                               uint32_t) {
-  return std::unexpected(model::Error::not_yet_available("reading the v0.16 change log", "source"));
-}
-
 }  // namespace source_v016

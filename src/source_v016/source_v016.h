@@ -31,6 +31,7 @@
 #include "model/source.h"
 #include "source_v016/open.h"
 #include "source_v016/records.h"
+#include "source_v016/scan_callbacks.h"
 #include "source_v016/sqlite_fingerprint.h"
 #include "v016/registry/schema/blob_store.h"
 #include "v016/store/blob/blob_store.h"
@@ -68,12 +69,31 @@ struct RegistryListing {
 model::Result<RegistryListing> list_registry_objects(std::optional<uint64_t> after, const v016::store::Store& store,
                                                      const std::string& kind_name, uint64_t limit);
 
+// The rows a kind probe reads per scan.
+inline constexpr std::size_t kProbeBatch = 64;
+
+// Whether the store holds at least one record (a 10-byte key) of the kind:
+// scans of kProbeBatch keys until the first record or the end of the
+// kind's range.
+model::Result<bool> probe_registry_kind(const v016::store::Store& store, uint16_t kind);
+
+// Every registry object of every kind found by the probe, in kind id order
+// and ascending id within a kind, read in pages of `page_size`; and the
+// references of the objects that did not decode, sorted by kind name and id
+// (none first), each once. A page whose last id does not pass the previous
+// one: fatal "source registry page for {} did not advance past id {}".
+model::Result<RegistryListing> list_every_registry_object(const v016::store::Store& store, uint64_t page_size);
+
 // One point read of `field` per document id; the found documents' values
 // (unpacked, or the unpack error) in the order of the ids. A store error
 // ends the call.
 model::Result<std::vector<records::ReadResult>> fetch_values(const v016::store::Store& store, uint32_t account,
                                                              uint8_t collection, uint8_t field,
                                                              const std::vector<uint32_t>& ids);
+
+// The display name of a change-log collection ("Email", ...,
+// "VanishedFileNode"); "collection {n}" for a byte no kind uses.
+std::string log_kind_name(uint8_t collection);
 
 class SourceV016 : public model::Source {
  public:
@@ -108,10 +128,28 @@ class SourceV016 : public model::Source {
 
   // --- model::Source ------------------------------------------------------------
   model::Result<void> blob_store() override { return open_store(std::nullopt); }
+  // The objects of list_every_registry_object. The model's answer has no
+  // place for the references of undecodable objects; they are left out.
   model::Result<std::vector<model::RegistryObject>> registry_objects(uint64_t page_size) override;
   model::Result<std::vector<model::AccountEntry>> accounts() override;
   model::Result<std::vector<model::LogRow>> read_log(uint32_t account_id, model::LogKind kind, uint64_t after,
                                                      uint64_t bound, uint32_t limit) override;
+  // Every row kept whole: change sets with their seven lists, vanished ids
+  // or names, empty values. read_log answers the same rows in the model's
+  // form; a vanished-names row has none and fails it as not yet available.
+  model::Result<std::vector<ChangeLogRow>> read_changes(uint32_t account_id, model::LogKind kind, uint64_t after,
+                                                        uint64_t upto, uint64_t limit);
+  model::Result<std::optional<model::CollectionChanges>> changes_since(uint32_t account_id,
+                                                                       model::Collection collection,
+                                                                       uint64_t after) override;
+  // Six point reads of the principal record; see account_pointers.h for
+  // the forms of the two lists.
+  model::Result<model::AccountPointers> account_pointers(uint32_t account_id) override;
+  model::Result<std::optional<uint64_t>> change_log_query(uint32_t account_id, model::LogKind kind,
+                                                          uint64_t upto) override;
+  model::Result<std::vector<model::ShareNotificationRow>> share_notifications(uint32_t account_id,
+                                                                             std::optional<uint64_t> after,
+                                                                             uint32_t limit) override;
   model::Result<model::ScanPage> scan_records(uint32_t account_id, model::Collection collection,
                                               std::optional<std::vector<uint8_t>> after, uint32_t limit) override;
   model::Result<model::ReadObjects> read_objects(uint32_t account_id, model::Collection collection,

@@ -214,5 +214,35 @@ TEST(RecordFrame, TransientErrorsEndTheBatch) {
   EXPECT_EQ(r.error().message(), "busy");
 }
 
+TEST(RecordFrame, PagesTakeTheSmallestIdsAfterTheCursorUpToTheLastDocument) {
+  const Store store(EphemeralStore::create());
+  for (uint32_t id : {0u, 2u, 9u, 4294967295u}) put_object(store, 1, 1, id, kMailboxFixture);
+  put_object(store, 2, 1, 5, kMailboxFixture);  // another account
+  put_object(store, 1, 8, 4, kMailboxFixture);  // another collection
+  SourceV016 source = over(store);
+  struct Case {
+    std::optional<Bytes> cursor;
+    uint32_t limit;
+    std::vector<uint32_t> ids;
+    std::optional<Bytes> next;
+  } cases[] = {
+      {std::nullopt, 2, {0, 2}, hex("00 00 00 02")},
+      {hex("00 00 00 02"), 5000, {9, 4294967295u}, hex("FF FF FF FF")},
+      {hex("00 00 00 03"), 1, {9}, hex("00 00 00 09")},
+      {hex("FF FF FF FE"), 1, {4294967295u}, hex("FF FF FF FF")},
+  };
+  for (const auto& c : cases) {
+    auto page = source.scan_records(1, model::Collection::Mailbox, c.cursor, c.limit);
+    ASSERT_TRUE(page) << page.error().to_string();
+    std::vector<uint32_t> ids;
+    for (const auto& o : page->batch.objects) ids.push_back(o.document_id);
+    EXPECT_EQ(ids, c.ids);
+    EXPECT_EQ(page->next, c.next);
+  }
+  auto unconfigured = over(Store()).scan_records(1, model::Collection::Mailbox, std::nullopt, 5);
+  ASSERT_FALSE(unconfigured);
+  EXPECT_EQ(unconfigured.error().error_class(), model::ErrorClass::Fatal);
+}
+
 }  // namespace
 }  // namespace source_v016

@@ -91,6 +91,22 @@ class SchemaGenTest(unittest.TestCase):
         with open(os.path.join(self.out, "tables.cc")) as f:
             self.assertIn('"AlphaBeta"', f.read())
 
+    def test_metric_fields_and_text_bounds(self):
+        self.write("events.toml", V1_EVENTS)
+        self.write("metrics.toml", V1_METRICS)
+        self.write("k.toml", '[struct.Beta]\nfields = [\n'
+                   '  { name = "count", type = "metric", default = "store.faults" },\n'
+                   '  { name = "if", type = "set<metric>" },\n'
+                   '  { name = "name", type = "string", check = { max_len = 8 } },\n]\n')
+        self.generate()
+        with open(os.path.join(self.out, "schema", "k.h")) as f:
+            self.assertIn("std::uint16_t count = 1;", f.read())  # the metric store.faults
+        desc = read_descriptors(self.out)
+        self.assertIn("TypeCode::Metric", desc)
+        self.assertIn("0, 8, false}", desc)  # the text bound after the other checks
+        self.refuses('[struct.Beta]\nfields = [{ name = "count", type = "metric", default = "user.counts" }]\n',
+                     "does not fit")
+
     def test_the_real_schema_generates(self):
         schema_gen.generate("v016", os.path.join(SOURCE, "schema", "v016"), self.out)
         self.assertTrue(os.path.exists(os.path.join(self.out, "descriptors.cc")))
@@ -102,9 +118,9 @@ class SchemaGenTest(unittest.TestCase):
         self.refuses("[table.Alpha]\n", "unknown key 'table'")
         self.refuses('[struct.Alpha]\nfields = [{ name = "name", type = "string", check = { big = true } }]\n',
                      "unknown check 'big'")
-        # Checks only the version 1 engine applies.
-        self.refuses('[struct.Alpha]\nfields = [{ name = "name", type = "string", check = { max_len = 2 } }]\n',
-                     "unknown check 'max_len'")
+        # Both versions bound texts; only texts.
+        self.refuses('[struct.Alpha]\nfields = [{ name = "name", type = "u64", check = { max_len = 2 } }]\n',
+                     "max_len needs a text")
 
     def test_refuses_unknown_types_names_and_kinds(self):
         self.refuses('[struct.Alpha]\nfields = [{ name = "name", type = "strang" }]\n', "unknown type 'strang'")

@@ -72,7 +72,7 @@ struct Checks {
   std::optional<std::int64_t> min_value;  // numbers; durations in milliseconds
   std::optional<std::int64_t> max_value;
   std::uint32_t min_millis = 0;  // durations: Invalid (the milliseconds) and MinValue below it
-  std::uint32_t max_len = 0;     // texts (version 1): MaxLength above this many bytes; 0 for none
+  std::uint32_t max_len = 0;     // texts: MaxLength above this many bytes; 0 for none
   bool unless_empty = false;     // structures: not checked while every text and collection is empty
   std::uint32_t max_count = 0;   // collections: MaxLength above this many elements; 0 for none
 };

@@ -49,6 +49,7 @@ enum class TypeCode : std::uint8_t {
   Event,     // std::uint16_t: the code of a v016::trc::EventType
   Blob,      // v016::types::BlobId (stored as its hash only)
   TraceKey,  // std::uint16_t: the number of a v016::trc::Key
+  Metric,    // std::uint16_t: the id of a v016::trc::MetricType
   Socket,    // types::SocketAddr (stored without its scope id)
   Enum,      // std::uint16_t position
   Struct,    // generated struct

@@ -29,6 +29,7 @@
 #include "v016/registry/engine.h"
 #include "v016/trc/event_type.h"
 #include "v016/trc/key.h"
+#include "v016/trc/metric.h"
 #include "v016/types/blob_id.h"
 
 namespace v016::registry::engine {
@@ -75,7 +76,8 @@ void encode(const desc::TypeDesc& t, const void* v, pickle::Writer& w) {
     case TypeCode::Socket: pickle::write_socket_addr(as<types::SocketAddr>(v), w); return;
     case TypeCode::Enum:
     case TypeCode::Event:
-    case TypeCode::TraceKey: w.put_varint(as<std::uint16_t>(v)); return;
+    case TypeCode::TraceKey:
+    case TypeCode::Metric: w.put_varint(as<std::uint16_t>(v)); return;
     case TypeCode::Blob: w.put_bytes(as<v016::types::BlobId>(v).hash); return;
     case TypeCode::Struct: encode_struct(*t.structure, v, w); return;
     case TypeCode::Union: {
@@ -185,6 +187,12 @@ bool decode_value(const desc::TypeDesc& t, void* v, pickle::Reader& r, unsigned 
       auto code = r.read_position();
       if (!code || !v016::trc::EventType::from_code(*code)) return false;
       as<std::uint16_t>(v) = *code;
+      return true;
+    }
+    case TypeCode::Metric: {
+      auto id = r.read_position();
+      if (!id || *id >= v016::trc::MetricType::kCount) return false;
+      as<std::uint16_t>(v) = *id;
       return true;
     }
     case TypeCode::TraceKey: {

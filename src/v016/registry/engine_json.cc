@@ -14,6 +14,7 @@
 #include "v016/registry/engine.h"
 #include "v016/trc/event_type.h"
 #include "v016/trc/key.h"
+#include "v016/trc/metric.h"
 #include "v016/types/blob_id.h"
 #include "v016/types/id.h"
 
@@ -173,6 +174,12 @@ Result read_set_key(const desc::TypeDesc& t, const std::string& key, void* out) 
       as<std::uint16_t>(out) = event->code();
       return std::nullopt;
     }
+    case TypeCode::Metric: {
+      auto metric = v016::trc::MetricType::try_parse(key);
+      if (!metric) return bad_key(key);
+      as<std::uint16_t>(out) = metric->index();
+      return std::nullopt;
+    }
     case TypeCode::IpMask: {
       auto net = types::parse_ip_mask(key);
       if (!net) return bad_key(key);
@@ -196,7 +203,8 @@ bool same_element(const desc::TypeDesc& t, void* a, void* b) {
     case TypeCode::Id:
     case TypeCode::U64: return as<std::uint64_t>(a) == as<std::uint64_t>(b);
     case TypeCode::Enum:
-    case TypeCode::Event: return as<std::uint16_t>(a) == as<std::uint16_t>(b);
+    case TypeCode::Event:
+    case TypeCode::Metric: return as<std::uint16_t>(a) == as<std::uint16_t>(b);
     case TypeCode::IpMask: return as<types::IpAddrOrMask>(a) == as<types::IpAddrOrMask>(b);
     case TypeCode::Socket: return as<types::SocketAddr>(a) == as<types::SocketAddr>(b);
     default: return false;
@@ -336,6 +344,13 @@ std::optional<ReadError> read_json(const desc::TypeDesc& t, const Json& json, vo
       auto event = v016::trc::EventType::try_parse(json.get_ref<const std::string&>());
       if (!event) return ReadError::unknown_variant(json.get_ref<const std::string&>(), {});
       as<std::uint16_t>(v) = event->code();
+      return std::nullopt;
+    }
+    case TypeCode::Metric: {
+      if (!json.is_string()) return ReadError::invalid_type(json, kBorrowedString);
+      auto metric = v016::trc::MetricType::try_parse(json.get_ref<const std::string&>());
+      if (!metric) return ReadError::unknown_variant(json.get_ref<const std::string&>(), {});
+      as<std::uint16_t>(v) = metric->index();
       return std::nullopt;
     }
     case TypeCode::TraceKey: {

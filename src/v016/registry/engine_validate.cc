@@ -41,6 +41,8 @@ bool missing_blob(const desc::TypeDesc& t, const void* v) {
 void check_scalar(const desc::FieldDesc& f, const desc::TypeDesc& t, const void* v, ValidationErrors& out) {
   if (f.checks.required && (walk::missing(t, v) || missing_blob(t, v)))
     out.push_back(ValidationError::required(f.property));
+  if (f.checks.max_len > 0 && t.code == TypeCode::String && as<std::string>(v).size() > f.checks.max_len)
+    out.push_back(ValidationError::max_length(f.property, f.checks.max_len));
   // A duration shorter than min_millis is Invalid with its milliseconds;
   // the MinValue finding that follows gives min_value when the field has
   // one (checked with the bounds below), else min_millis.

@@ -12,6 +12,7 @@
 #include "v016/registry/secrets.h"
 #include "v016/trc/event_type.h"
 #include "v016/trc/key.h"
+#include "v016/trc/metric.h"
 #include "v016/types/id.h"
 
 namespace v016::registry::engine {
@@ -36,6 +37,7 @@ std::string key_text(const desc::TypeDesc& t, void* v) {
     case TypeCode::Socket: return types::format_socket_addr(as<types::SocketAddr>(v));
     case TypeCode::Event: return std::string(v016::trc::EventType::from_code(as<std::uint16_t>(v))->name());
     case TypeCode::TraceKey: return std::string(v016::trc::key_name(v016::trc::Key{as<std::uint16_t>(v)}));
+    case TypeCode::Metric: return std::string(v016::trc::MetricType::from_index(as<std::uint16_t>(v))->name());
     default: return {};
   }
 }
@@ -73,6 +75,8 @@ JsonValue to_value(const desc::TypeDesc& t, void* v) {
       return JsonValue::string(std::string(v016::trc::EventType::from_code(as<std::uint16_t>(v))->name()));
     case TypeCode::TraceKey:
       return JsonValue::string(std::string(v016::trc::key_name(v016::trc::Key{as<std::uint16_t>(v)})));
+    case TypeCode::Metric:
+      return JsonValue::string(std::string(v016::trc::MetricType::from_index(as<std::uint16_t>(v))->name()));
     case TypeCode::Blob: return JsonValue::blob_id(as<v016::types::BlobId>(v));
     case TypeCode::Struct: return struct_value(*t.structure, v, JsonValue::object());
     case TypeCode::Union: {

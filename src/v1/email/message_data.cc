@@ -1,5 +1,7 @@
 #include "v1/email/message_data.h"
 
+#include <chrono>
+
 #include "platform/codec/fixed.h"
 #include "platform/codec/leb128.h"
 #include "platform/text/utf8.h"
@@ -15,8 +17,48 @@ using v1::store::Error;
 namespace leb = v1::utils::codec;
 
 constexpr std::size_t kChangeIdBytes = 8;
+constexpr uint8_t kEmailLog = 0;
+constexpr uint8_t kThreadLog = 1;
+constexpr uint16_t kEmailCounter = 0;
+
+v1::common::storage::IdRef id_ref(uint32_t number, uint32_t value) {
+  switch (number) {
+    case 0: return v1::store::DocumentRef::literal(value);
+    case 1: return v1::store::DocumentRef::assigned(value);
+    default: return std::nullopt;
+  }
+}
+
+uint64_t unix_seconds_now() {
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+                           std::chrono::system_clock::now().time_since_epoch())
+                           .count();
+  return seconds < 0 ? 0 : uint64_t(seconds);
+}
 
 }  // namespace
+
+std::vector<v1::common::storage::IndexItem> MessageData::index_items(uint32_t number, uint32_t thread_id) const {
+  namespace item = v1::common::storage::item;
+  using v1::common::storage::IndexValue;
+  bool special = false;
+  std::vector<v1::common::storage::IdRef> mailbox_ids;
+  mailbox_ids.reserve(mailboxes.size());
+  for (const auto& m : mailboxes) {
+    special = special || m.mailbox_id == 1 || m.mailbox_id == 2;
+    mailbox_ids.push_back(v1::store::DocumentRef::literal(m.mailbox_id));
+  }
+  std::vector<v1::common::storage::IndexItem> items;
+  items.reserve(6);
+  items.emplace_back(item::Value{special ? IndexValue::u64(unix_seconds_now()) : IndexValue::none(),
+                                 v1::store::Property{static_cast<uint8_t>(EmailField::SpecialMailboxTime)}});
+  items.emplace_back(item::Quota{size});
+  items.emplace_back(item::Counter{kEmailCounter});
+  items.emplace_back(item::LogItem{kEmailLog, id_ref(number, thread_id)});
+  items.emplace_back(item::LogContainerProperty{kThreadLog, {id_ref(number, thread_id)}});
+  items.emplace_back(item::LogContainerProperty{kEmailLog, std::move(mailbox_ids)});
+  return items;
+}
 
 MailboxList::MailboxList(std::initializer_list<MailboxUid> items) {
   reserve(items.size());

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "v1/common/storage/index_builder.h"
 #include "v1/store/operation.h"
 #include "v1/store/store_error.h"
 #include "v1/store/write_batch.h"
@@ -67,6 +68,18 @@ struct MessageData {
   // Fails with "store.data-corruption" (empty key, the value) on any
   // malformed input.
   static v1::store::Result<MessageData> deserialize(v1::store::ByteView stored);
+
+  // The message's index items, in this order:
+  //   Value     property 91: the current Unix time, u64be (0 before 1970),
+  //             only when a mailbox id is 1 or 2 (else no value)
+  //   Quota     the size
+  //   Counter   0
+  //   LogItem   sync collection 0, prefix id(number, thread_id)
+  //   LogContainerProperty  sync collection 1: id(number, thread_id)
+  //   LogContainerProperty  sync collection 0: a known id per mailbox, in order
+  // id(number, value) is a known id for number 0, the assigned id of slot
+  // `value` for 1, and none otherwise.
+  std::vector<v1::common::storage::IndexItem> index_items(uint32_t number, uint32_t thread_id) const;
 };
 
 // The value handed to a batch: MessageData whose change id, thread id and

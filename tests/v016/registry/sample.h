@@ -11,6 +11,7 @@
 #include "support/sample_walk.h"
 #include "v016/trc/event_type.h"
 #include "v016/trc/key.h"
+#include "v016/trc/metric.h"
 #include "v016/types/blob_id.h"
 
 namespace v016::registry::testing {
@@ -29,6 +30,9 @@ inline void fill_sample(const desc::TypeDesc& t, void* v, unsigned& seed) {
         return;
       }
       case TypeCode::TraceKey: *static_cast<std::uint16_t*>(value) = static_cast<std::uint16_t>(n % v016::trc::kKeyCount); return;
+      case TypeCode::Metric:
+        *static_cast<std::uint16_t*>(value) = static_cast<std::uint16_t>(n % v016::trc::MetricType::kCount);
+        return;
       case TypeCode::Blob: {
         // Only the hash survives the stored form, so only the hash differs
         // from the default.

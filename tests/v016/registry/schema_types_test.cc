@@ -22,6 +22,8 @@ const char* const kTypes[] = {
     "Service",     "ServerResponse", "SpamClassify",      "SpamClassifyTag",
     "DkimManagement", "DnsManagement", "DmarcTroubleshoot", "DmarcTroubleshootAuthResult",
     "ClusterTaskGroup", "ClusterListenerGroup", "HttpLookupFormat", "EmailFolder",
+    "MetricCount", "MetricSum", "MetricsOtel", "MetricsPrometheus", "QueuedRecipient", "QueueExpiry",
+    "RecipientStatus", "MtaConnectionIpHost", "MtaDeliveryExpiration", "MtaDeliveryScheduleIntervalsOrDefault",
 };
 
 struct Record {

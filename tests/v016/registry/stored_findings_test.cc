@@ -29,6 +29,7 @@ TEST(StoredFindingsTest, ValuesJsonCannotGive) {
   const std::string pos_inf = " 80 80 80 80 80 80 80 F8 7F ";
   const std::string neg_inf = " 80 80 80 80 80 80 80 F8 FF 01 ";
   const std::string neg_zero = " 80 80 80 80 80 80 80 80 80 01 ";
+  const std::string max_text = "'" + types::format_datetime(std::numeric_limits<std::int64_t>::max()) + "'";
   const Case cases[] = {
       {"a temperature that is not a number exceeds the maximum only", "AiModel",
        "00 01 6E 00 " + nan + " 01 6D C0 A9 07 00 01 75 00 00",
@@ -54,6 +55,11 @@ TEST(StoredFindingsTest, ValuesJsonCannotGive) {
       {"an empty content type", "SpamFileExtension", "00 01 61 00 00 00 02 00 01 62",
        {"Property 'contentTypes' is required"}},
       {"an empty ASN address", "Asn", "00 01 00 00 00 01 00 00 00 00", {"Property 'asnUrls' is required"}},
+      {"each empty MTA-STS host name", "MtaSts", "00 80 88 B2 A0 02 01 02 00 00",
+       {"Property 'mxHosts' is required", "Property 'mxHosts' is required"}},
+      {"the largest date-times of a masked address", "MaskedEmail",
+       "00 01 01 01 65 00 00 7F FF FF FF FF FF FF FF 00 01 7F FF FF FF FF FF FF FF 00",
+       {"Invalid value " + max_text + " for property 'createdAt'", "Invalid value " + max_text + " for property 'expiresAt'"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

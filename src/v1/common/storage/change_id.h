@@ -27,4 +27,8 @@ std::uint64_t change_id_at(std::chrono::system_clock::time_point now, std::uint6
 // step per id) and the process's node id.
 std::uint64_t make_change_id();
 
+// The time-ordered id of index queue entries and task ids: the same
+// generator, so every id the process makes shares one sequence.
+inline std::uint64_t time_ordered_id() { return make_change_id(); }
+
 }  // namespace v1::common::storage

@@ -5,6 +5,7 @@
 
 #include "platform/codec/fixed.h"
 #include "platform/codec/leb128.h"
+#include "v1/common/storage/index_builder.h"
 #include "v1/email/message/sort_key.h"
 #include "v1/email/metadata_row.h"
 #include "v1/email/mime/preview.h"
@@ -18,6 +19,8 @@ using mime::HeaderName;
 
 constexpr std::size_t kMaxSubject = 65534;
 constexpr uint8_t kEmailCollection = 0;
+constexpr auto kEmailSearchIndex = static_cast<uint8_t>(s::SearchIndex::Email);
+using v1::common::storage::IndexBuilder;
 
 const mime::Part& root_part(const mime::ParsedMessage& m) { return m.parts[m.root().root_part]; }
 
@@ -103,7 +106,7 @@ std::string sort_key_row(const mime::ParsedMessage& message) {
 
 namespace metadata {
 
-s::Result<void> build(s::WriteBatch& batch, MessageImport import, MessageIndexing& indexing) {
+s::Result<void> build(s::WriteBatch& batch, MessageImport import) {
   const mime::ParsedMessage& parsed = *import.message;
 
   // 1. Keywords.
@@ -143,7 +146,8 @@ s::Result<void> build(s::WriteBatch& batch, MessageImport import, MessageIndexin
   value.data.signed_number = sent_delta(derived.sent_at, received);
   value.data.keyword_word = keyword_word;
   value.data.keywords = std::move(custom);
-  indexing.index_message(batch, value, import.thread_id, import.tenant);
+  for (auto& item : value.data.index_items(0, import.thread_id))
+    IndexBuilder::apply_item(batch, std::move(item), v1::common::storage::kNobody, import.tenant, true);
   set_commit_value(batch, std::move(value));
 
   // 13. Sort keys.
@@ -163,7 +167,7 @@ s::Result<void> build(s::WriteBatch& batch, MessageImport import, MessageIndexin
   batch.set(s::ValueIndex{static_cast<uint8_t>(EmailField::ThreadName), thread_hash}, std::move(thread));
 
   // 16, 17. Index queue marker and entry.
-  indexing.queue_search_index(batch, import.account_id);
+  IndexBuilder::queue_search_index(batch, kEmailSearchIndex, import.account_id);
 
   // 18. Blob commit.
   if (import.commit_blob) batch.set(s::BlobLink{import.blob_hash, s::BlobLink::Target::None, 0}, {});

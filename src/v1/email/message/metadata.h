@@ -40,28 +40,17 @@ struct MessageImport {
   bool commit_blob = true;
 };
 
-// What the import needs of the index builder, supplied by the caller:
-//   index_message       inserts the index items of the message data value
-//                       (number 0 and the thread id) with the tenant;
-//   queue_search_index  marks the batch as holding search-index entries,
-//                       writes the account's marker (e-mail index, kind 6)
-//                       when the batch's last marker differs, and the entry
-//                       of the current document (kind 5) under a new
-//                       time-ordered queue id with the value 0x01.
-class MessageIndexing {
- public:
-  virtual ~MessageIndexing() = default;
-  virtual void index_message(v1::store::WriteBatch& batch, const MessageDataValue& value, uint32_t thread_id,
-                             std::optional<uint32_t> tenant) = 0;
-  virtual void queue_search_index(v1::store::WriteBatch& batch, uint32_t account_id) = 0;
-};
-
 namespace metadata {
 
-// Appends the message's rows. Fails with "store.unexpected-error" when its
-// metadata row cannot be written; the operations appended before (up to the
-// sort-key row) then stay in the batch.
-v1::store::Result<void> build(v1::store::WriteBatch& batch, MessageImport import, MessageIndexing& indexing);
+// Appends the message's rows. The index entries are the index builder's
+// insertion of MessageData::index_items (number 0, the thread id) under the
+// message's tenant; the index queue marker and entry are its search-index
+// task of the e-mail index (0) for the account: the marker when the batch's
+// last marker differs, the entry under a new change id with the value 0x01.
+// Fails with "store.unexpected-error" when the metadata row cannot be
+// written; the operations appended before (up to the sort-key row) then stay
+// in the batch.
+v1::store::Result<void> build(v1::store::WriteBatch& batch, MessageImport import);
 
 }  // namespace metadata
 

@@ -40,5 +40,15 @@ TEST(ChangeId, NodeIdAndSequence) {
   set_node_id(1);
 }
 
+TEST(ChangeId, TimeOrderedIdsShareTheSequence) {
+  const std::uint64_t a = make_change_id();
+  const std::uint64_t b = time_ordered_id();
+  const std::uint64_t c = make_change_id();
+  EXPECT_EQ(((b >> 9) & 0xFFF), (((a >> 9) + 1) & 0xFFF));
+  EXPECT_EQ(((c >> 9) & 0xFFF), (((b >> 9) + 1) & 0xFFF));
+  EXPECT_EQ(b & 0x1FF, node_id());
+  EXPECT_LE(a >> 21, b >> 21);
+}
+
 }  // namespace
 }  // namespace v1::common::storage
