@@ -1,9 +1,11 @@
 # Helpers shared by every component folder.
 #
-# tw_library([DEPS targets...] [SOURCES extra...] [EXCLUDE files...])
+# tw_library([DEPS targets...] [SOURCES extra...] [EXCLUDE files...] [ALONE files...])
 #   Builds the folder's *.cc files (not those of subfolders) into a static
 #   library named after the folder's path below src/: src/v1/trc -> tw_v1_trc.
-#   A folder with headers only becomes an INTERFACE library.
+#   A folder with headers only becomes an INTERFACE library. ALONE names
+#   sources that carry compile settings of their own: they are compiled on
+#   their own, never in a batch (see tw_batch).
 #
 # tw_test([DEPS targets...])
 #   Builds the folder's *_test.cc files into one GoogleTest executable named
@@ -25,14 +27,17 @@ endfunction()
 #   the generated folder), never by absolute path, so a checkout in another
 #   folder compiles the same text and hits the compiler cache. A source
 #   outside those folders is compiled on its own, and headers pass through.
-#   With TW_UNITY_BUILD off,
+#   `<out>_batched` lists the sources the batches include. With
+#   TW_UNITY_BUILD off,
 #   `out` is the sources unchanged.
 function(tw_batch out)
   if(NOT TW_UNITY_BUILD)
     set(${out} ${ARGN} PARENT_SCOPE)
+    set(${out}_batched PARENT_SCOPE)
     return()
   endif()
   set(result)
+  set(batched)
   set(lines)
   set(count 0)
   set(index 0)
@@ -52,6 +57,7 @@ function(tw_batch out)
       continue()
     endif()
     string(APPEND lines "#include \"${rel}\"\n")
+    list(APPEND batched ${src})
     math(EXPR count "${count} + 1")
     if(count EQUAL TW_UNITY_BATCH)
       tw_batch_write(${index} "${lines}" file)
@@ -66,6 +72,7 @@ function(tw_batch out)
     list(APPEND result ${file})
   endif()
   set(${out} ${result} PARENT_SCOPE)
+  set(${out}_batched ${batched} PARENT_SCOPE)
 endfunction()
 
 # Writes batch file `index` of the current folder, only when its text changed.
@@ -83,7 +90,7 @@ function(tw_batch_write index lines out)
 endfunction()
 
 function(tw_library)
-  cmake_parse_arguments(A "" "" "DEPS;SOURCES;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(A "" "" "DEPS;SOURCES;EXCLUDE;ALONE" ${ARGN})
   tw_path_name(${PROJECT_SOURCE_DIR}/src rel)
   set(name tw_${rel})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cc)
@@ -91,14 +98,22 @@ function(tw_library)
     list(REMOVE_ITEM srcs ${CMAKE_CURRENT_SOURCE_DIR}/${x})
   endforeach()
   list(APPEND srcs ${A_SOURCES})
-  if(srcs)
+  # Sources with compile settings of their own are never batched.
+  set(alone)
+  foreach(x ${A_ALONE})
+    list(APPEND alone ${CMAKE_CURRENT_SOURCE_DIR}/${x})
+  endforeach()
+  if(alone)
+    list(REMOVE_ITEM srcs ${alone})
+  endif()
+  if(srcs OR alone)
     tw_batch(compiled ${srcs})
-    add_library(${name} STATIC ${compiled})
+    add_library(${name} STATIC ${compiled} ${alone})
     # The batched sources stay in the target (not compiled on their own), so
     # generated ones are made before the batches that include them.
-    if(TW_UNITY_BUILD)
-      target_sources(${name} PRIVATE ${srcs})
-      set_source_files_properties(${srcs} TARGET_DIRECTORY ${name} PROPERTIES HEADER_FILE_ONLY ON)
+    if(compiled_batched)
+      target_sources(${name} PRIVATE ${compiled_batched})
+      set_source_files_properties(${compiled_batched} TARGET_DIRECTORY ${name} PROPERTIES HEADER_FILE_ONLY ON)
     endif()
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_BINARY_DIR}/generated)
     target_link_libraries(${name} PUBLIC ${A_DEPS} Threads::Threads)

@@ -219,7 +219,7 @@ TEST(RecordFrame, PagesTakeTheSmallestIdsAfterTheCursorUpToTheLastDocument) {
   for (uint32_t id : {0u, 2u, 9u, 4294967295u}) put_object(store, 1, 1, id, kMailboxFixture);
   put_object(store, 2, 1, 5, kMailboxFixture);  // another account
   put_object(store, 1, 8, 4, kMailboxFixture);  // another collection
-  SourceV016 source = over(store);
+  SourceV016 source = records_over(store);
   struct Case {
     std::optional<Bytes> cursor;
     uint32_t limit;
@@ -239,7 +239,7 @@ TEST(RecordFrame, PagesTakeTheSmallestIdsAfterTheCursorUpToTheLastDocument) {
     EXPECT_EQ(ids, c.ids);
     EXPECT_EQ(page->next, c.next);
   }
-  auto unconfigured = over(Store()).scan_records(1, model::Collection::Mailbox, std::nullopt, 5);
+  auto unconfigured = records_over(Store()).scan_records(1, model::Collection::Mailbox, std::nullopt, 5);
   ASSERT_FALSE(unconfigured);
   EXPECT_EQ(unconfigured.error().error_class(), model::ErrorClass::Fatal);
 }
