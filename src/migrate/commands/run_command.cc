@@ -1,0 +1,206 @@
+// The run and verify drivers: the checks of what the operator prepared, the
+// state directory, the stores, and the hand-over to the run loop or to the
+// verification, each step in its order so that the first failure leaves
+// everything after it untouched.
+#include <fmt/format.h>
+
+#include <cstdio>
+
+#include "migrate/category_selection.h"
+#include "migrate/cli/tuning_settings.h"
+#include "migrate/commands/drivers.h"
+#include "migrate/mapping_engine.h"
+#include "state/lock.h"
+
+namespace migrate::commands {
+namespace {
+
+stores::PathMap ordered(const std::vector<cli::PathMap>& entries) {
+  return stores::order_path_map(stores::PathMap(entries.begin(), entries.end()));
+}
+
+std::string_view status_name(state::RunStatus status) {
+  return state::EnumNames<state::RunStatus>::names[static_cast<std::size_t>(status)];
+}
+
+std::string verify_line(const RunOutcome::Verification& v) {
+  return fmt::format("verify: {} accounts checked, {} mismatches, {} not explained by earlier reports ({})\n",
+                     v.accounts, v.mismatches, v.unexplained, status_name(v.status));
+}
+
+}  // namespace
+
+std::expected<prepare::Answers, CommandError> DriverComponents::require_answers(const std::filesystem::path& state) const {
+  return prepare::require_answers(state);
+}
+
+std::expected<void, CommandError> DriverComponents::check_answers_edition(const prepare::Answers& answers) const {
+  return prepare::check_answers_edition(answers);
+}
+
+std::expected<std::shared_ptr<mapping::Engine>, CommandError> DriverComponents::build_mapping_engine(
+    const prepare::Answers& answers) const {
+  return migrate::build_mapping_engine(answers);
+}
+
+std::expected<void, CommandError> DriverComponents::confirm_stopped_nodes(bool yes) const {
+  return commands::confirm_stopped_nodes(yes, false);
+}
+
+std::expected<RunOutcome, CommandError> DriverComponents::run_loop(RunRequest) const {
+  return std::unexpected(CommandError::failed("the hand-over to the run loop (migrate::orchestrator::run_loop) is not yet available"));
+}
+
+std::expected<RunOutcome::Verification, CommandError> DriverComponents::run_verification(const RunRequest&, bool,
+                                                                                         std::uint8_t) const {
+  return std::unexpected(
+      CommandError::failed("the verification (migrate::orchestrator::verify::run_verification) is not yet available"));
+}
+
+void DriverComponents::print(const std::string& text) const {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}
+
+std::uint8_t run_exit_status(const RunOutcome& outcome) {
+  if (outcome.status == state::RunStatus::Interrupted) return 130;
+  const bool verified = !outcome.verification || outcome.verification->status == state::RunStatus::Ok;
+  return outcome.status == state::RunStatus::Ok && verified ? 0 : 1;
+}
+
+std::string run_summary(const RunOutcome& outcome, const std::filesystem::path& state_dir) {
+  std::string text = fmt::format("run {}: {} ({})\n", outcome.run_id, status_name(outcome.status), outcome.stats_json);
+  if (outcome.error) text += fmt::format("error: {}\n", *outcome.error);
+  if (outcome.verification) {
+    text += verify_line(*outcome.verification);
+    if (outcome.verification->status == state::RunStatus::Interrupted) {
+      text += "finalize completed but verification was interrupted: the final run is not marked done. Run --final again.\n";
+    } else if (outcome.verification->status == state::RunStatus::Failed) {
+      text +=
+          "finalize completed but verification failed: the final run is not marked done. Fix the reported mismatches "
+          "(tarnwick-migrate report --severity verify) and run --final again.\n";
+    }
+  }
+  if (outcome.failed_objects > 0) {
+    text += fmt::format("{} objects could not be copied; list them with: tarnwick-migrate report --state {} --run {} --severity error\n",
+                        outcome.failed_objects, state_dir.string(), outcome.run_id);
+  }
+  return text;
+}
+
+CommandResult run_command(cli::RunArgs args, orchestrator::ShutdownFlag shutdown, const DriverComponents& parts) {
+  const std::filesystem::path& state_dir = args.state_args.state;
+  auto answers = parts.require_answers(state_dir);
+  if (!answers) return std::unexpected(std::move(answers.error()));
+  if (auto edition = parts.check_answers_edition(*answers); !edition) return std::unexpected(std::move(edition.error()));
+
+  auto recorded = answers_categories(answers->globals);
+  if (!recorded) return std::unexpected(CommandError::usage(recorded.error()));
+  auto categories = select_categories(*recorded, args.categories);
+  if (!categories) return std::unexpected(CommandError::usage(categories.error()));
+
+  orchestrator::RunSettings settings;
+  settings.apply_tuning(cli::tuning_settings(args.tuning, cli::available_cpus()));
+  settings.categories = *categories;
+  settings.mode = args.final_run ? state::RunMode::Final : state::RunMode::Incremental;
+  settings.allow_errors = args.allow_errors;
+  settings.allow_mass_removal = args.allow_mass_removal;
+  settings.force_after_final = args.force_after_final;
+  settings.final_observation = std::chrono::seconds(args.final_observation);
+  settings.progress_interval = std::chrono::seconds(args.progress_interval);
+
+  auto engine = parts.build_mapping_engine(*answers);
+  if (!engine) return std::unexpected(std::move(engine.error()));
+
+  if (args.final_run) {
+    auto prompt = shutdown.prompt_guard();
+    if (auto confirmed = parts.confirm_stopped_nodes(args.yes); !confirmed) {
+      return std::unexpected(std::move(confirmed.error()));
+    }
+  }
+
+  const stores::PathMap source_map = ordered(args.source_args.path_map);
+  const stores::PathMap target_map = ordered(args.target_path_map);
+  auto identity = stores::store_identity({args.source_args.source, args.target, source_map});
+  if (!identity) return std::unexpected(std::move(identity.error()));
+  settings.source_def_hash = identity->source_def_hash;
+  settings.target_def_hash = identity->target_def_hash;
+  settings.source_store = identity->source_location;
+
+  auto db = state::lock_state_dir(state_dir);
+  if (!db) return std::unexpected(CommandError(std::move(db.error())));
+
+  auto opened = adapters::open_target_v1({args.source_args.source, source_map, args.target, target_map}, &*db,
+                                         identity->target_def_hash, parts);
+  if (!opened) return std::unexpected(std::move(opened.error()));
+
+  auto outcome = parts.run_loop(RunRequest{std::move(settings), &*db, std::move(*engine), &*answers,
+                                           std::move(*opened), shutdown});
+  if (!outcome) return std::unexpected(std::move(outcome.error()));
+  parts.print(run_summary(*outcome, state_dir));
+  return run_exit_status(*outcome);
+}
+
+CommandResult verify_command(cli::VerifyArgs args, orchestrator::ShutdownFlag shutdown, const DriverComponents& parts) {
+  const std::filesystem::path& state_dir = args.state_args.state;
+  auto answers = parts.require_answers(state_dir);
+  if (!answers) return std::unexpected(std::move(answers.error()));
+  if (auto edition = parts.check_answers_edition(*answers); !edition) return std::unexpected(std::move(edition.error()));
+
+  auto db = state::lock_state_dir(state_dir);
+  if (!db) return std::unexpected(CommandError(std::move(db.error())));
+  auto recorded = db->meta(state::MetaKey::Categories).await_reply();
+  if (!recorded) return std::unexpected(CommandError(std::move(recorded.error())));
+  model::CategorySet categories = 0;
+  if (*recorded) {
+    for (std::string_view rest = **recorded; !rest.empty();) {
+      const std::size_t comma = rest.find(',');
+      const std::string_view name = rest.substr(0, comma);
+      rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+      auto category = model::Category::from_name(name);
+      if (!category) {
+        return std::unexpected(CommandError::usage(fmt::format(
+            "the categories recorded in the state database are invalid: unknown category {}", name)));
+      }
+      categories |= category->bit();
+    }
+  } else {
+    auto answered = answers_categories(answers->globals);
+    if (!answered) return std::unexpected(CommandError::usage(answered.error()));
+    categories = *answered;
+  }
+
+  const stores::PathMap source_map = ordered(args.source_args.path_map);
+  const stores::PathMap target_map = ordered(args.target_path_map);
+  auto opened = adapters::open_target_v1({args.source_args.source, source_map, args.target, target_map}, nullptr,
+                                         std::nullopt, parts);
+  if (!opened) return std::unexpected(std::move(opened.error()));
+  auto engine = parts.build_mapping_engine(*answers);
+  if (!engine) return std::unexpected(std::move(engine.error()));
+
+  orchestrator::RunSettings settings;
+  settings.apply_tuning(cli::tuning_settings(args.tuning, cli::available_cpus()));
+  settings.categories = categories;
+  settings.mode = state::RunMode::Verify;
+  settings.progress_interval = std::chrono::seconds(args.progress_interval);
+  const std::uint8_t percent = args.sample > 100 ? 100 : args.sample;
+  RunRequest request{std::move(settings), &*db, std::move(*engine), &*answers, std::move(*opened), shutdown};
+  auto verification = parts.run_verification(request, args.full, percent);
+  if (!verification) return std::unexpected(std::move(verification.error()));
+  parts.print(verify_line(*verification));
+  switch (verification->status) {
+    case state::RunStatus::Ok: return 0;
+    case state::RunStatus::Interrupted: return 130;
+    default: return 1;
+  }
+}
+
+CommandResult run_command(cli::RunArgs args, orchestrator::ShutdownFlag shutdown) {
+  return run_command(std::move(args), std::move(shutdown), DriverComponents());
+}
+
+CommandResult verify_command(cli::VerifyArgs args, orchestrator::ShutdownFlag shutdown) {
+  return verify_command(std::move(args), std::move(shutdown), DriverComponents());
+}
+
+}  // namespace migrate::commands
