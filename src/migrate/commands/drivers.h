@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "mapping/engine.h"
 #include "migrate/cli/cli.h"
@@ -30,9 +31,12 @@ struct RunOutcome {
   std::optional<std::string> error;  // the text of the run error of a failed run
   std::uint64_t failed_objects = 0;
   std::string stats_json = "{}";
+  // The earlier runs this run marked interrupted and resumed.
+  std::vector<std::int64_t> interrupted_runs;
   struct Verification {
     state::RunStatus status = state::RunStatus::Failed;
     std::uint64_t accounts = 0, mismatches = 0, unexplained = 0;
+    std::optional<std::int64_t> run_id;  // the run its rows were recorded under
   };
   std::optional<Verification> verification;
 };

@@ -9,7 +9,9 @@
 #include "migrate/category_selection.h"
 #include "migrate/cli/tuning_settings.h"
 #include "migrate/commands/drivers.h"
+#include "migrate/commands/final_report.h"
 #include "migrate/mapping_engine.h"
+#include "platform/log/log.h"
 #include "state/lock.h"
 
 namespace migrate::commands {
@@ -134,11 +136,33 @@ CommandResult run_command(cli::RunArgs args, orchestrator::ShutdownFlag shutdown
                                          identity->target_def_hash, parts);
   if (!opened) return std::unexpected(std::move(opened.error()));
 
+  const std::shared_ptr<model::Target> target = opened->target;
   auto outcome = parts.run_loop(RunRequest{std::move(settings), &*db, std::move(*engine), &*answers,
                                            std::move(*opened), shutdown});
   if (!outcome) return std::unexpected(std::move(outcome.error()));
-  parts.print(run_summary(*outcome, state_dir));
-  return run_exit_status(*outcome);
+  const std::string summary = run_summary(*outcome, state_dir);
+  parts.print(summary);
+  const std::uint8_t status = run_exit_status(*outcome);
+  if (args.final_run && status == 0) {
+    final_report::FinishedRun finished{outcome->run_id, outcome->interrupted_runs,
+                                       outcome->verification ? outcome->verification->run_id : std::nullopt};
+    auto present = [target](std::uint32_t account, model::Collection collection, const std::vector<std::uint32_t>& ids) {
+      return target->present_ids(account, collection, ids);
+    };
+    auto written = final_report::write_final_report(state_dir, summary, finished, present);
+    if (!written) {
+      platform::log::warn("migrate::commands::run",
+                          fmt::format("the final run completed, but {} could not be written; list the outstanding rows "
+                                      "with tarnwick-migrate report",
+                                      final_report::kFileName),
+                          {{"error", written.error().to_string()}});
+      parts.print(fmt::format("\n{}\n", final_report::cutover_checklist()));
+    } else if (*written) {
+      parts.print(fmt::format("\n{}\nThe final report is in {}.\n", final_report::cutover_checklist(),
+                              (state_dir / final_report::kFileName).string()));
+    }
+  }
+  return status;
 }
 
 CommandResult verify_command(cli::VerifyArgs args, orchestrator::ShutdownFlag shutdown, const DriverComponents& parts) {

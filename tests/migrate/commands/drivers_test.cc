@@ -5,10 +5,12 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
 
+#include "migrate/commands/final_report.h"
 #include "state/lock.h"
 #include "state/sqlite/state_db.h"
 #include "support/temp_dir.h"
@@ -74,11 +76,15 @@ class Doubles : public DriverComponents {
   std::expected<RunOutcome, CommandError> run_loop(RunRequest request) const override {
     ++runs;
     mode = request.settings.mode;
+    if (mark_done) {
+      EXPECT_TRUE(request.db->set_meta(state::MetaKey::FinalDone, "1700000000").await_reply());
+    }
     return outcome;
   }
   void print(const std::string& text) const override { printed += text; }
 
   bool holds_v1 = false;
+  bool mark_done = false;
   RunOutcome outcome = outcome_of(3, state::RunStatus::Ok);
   mutable int target_opens = 0;
   mutable int runs = 0;
@@ -103,6 +109,11 @@ class RunDriver : public ::testing::Test {
     auto db = state::sqlite::StateDb::open(dir / "state", state::sqlite::OpenMode::ReadOnly);
     EXPECT_TRUE(db);
     return *db->meta(key).await_reply();
+  }
+
+  bool db_clear_final_done() {
+    auto db = state::sqlite::StateDb::open(dir / "state", state::sqlite::OpenMode::Create);
+    return db && db->delete_meta().await_reply().has_value();
   }
 
   tw::testing::TempDir dir;
@@ -212,9 +223,9 @@ TEST_F(RunDriver, OutcomeDecidesExitStatusAndSummary) {
       {outcome_of(5, RunStatus::Interrupted), 130, "run 5: interrupted ({})\n"},
       {outcome_of(6, RunStatus::Failed, 0, "fatal error: disk"), 1,
        "run 6: failed ({})\nerror: fatal error: disk\n"},
-      {outcome_of(7, RunStatus::Ok, 0, std::nullopt, V{RunStatus::Ok, 16, 0, 0}), 0,
+      {outcome_of(7, RunStatus::Ok, 0, std::nullopt, V{RunStatus::Ok, 16, 0, 0, std::nullopt}), 0,
        "run 7: ok ({})\nverify: 16 accounts checked, 0 mismatches, 0 not explained by earlier reports (ok)\n"},
-      {outcome_of(8, RunStatus::Ok, 0, std::nullopt, V{RunStatus::Failed, 16, 2, 1}), 1,
+      {outcome_of(8, RunStatus::Ok, 0, std::nullopt, V{RunStatus::Failed, 16, 2, 1, std::nullopt}), 1,
        "run 8: ok ({})\nverify: 16 accounts checked, 2 mismatches, 1 not explained by earlier reports (failed)\n"
        "finalize completed but verification failed: the final run is not marked done. Fix the reported mismatches "
        "(tarnwick-migrate report --severity verify) and run --final again.\n"},
@@ -229,6 +240,30 @@ TEST_F(RunDriver, OutcomeDecidesExitStatusAndSummary) {
     if (auto at = expected.find("STATE"); at != std::string::npos) expected.replace(at, 5, (dir / "state").string());
     EXPECT_EQ(parts.printed, expected);
   }
+}
+
+TEST_F(RunDriver, FinalRunMarkedDoneWritesTheReportThenTheChecklist) {
+  args.final_run = true;
+  args.yes = true;
+  parts.mark_done = true;
+  auto result = run();
+  ASSERT_TRUE(result) << result.error().to_string();
+  EXPECT_EQ(*result, 0);
+  const fs::path report = dir / "state" / "final-report.txt";
+  EXPECT_EQ(parts.printed, "run 3: ok ({})\n\n" + std::string(final_report::cutover_checklist()) +
+                               "\nThe final report is in " + report.string() + ".\n");
+  struct stat st {};
+  ASSERT_EQ(::stat(report.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  // Not marked done: no report and no checklist.
+  fs::remove(report);
+  parts.mark_done = false;
+  ASSERT_TRUE(db_clear_final_done());
+  parts.printed.clear();
+  ASSERT_TRUE(run());
+  EXPECT_EQ(parts.printed, "run 3: ok ({})\n");
+  EXPECT_FALSE(fs::exists(report));
 }
 
 TEST(DriversWithoutComponents, StopAtTheFirstMissingOneWithoutALock) {
