@@ -266,6 +266,17 @@ TEST_F(RunDriver, FinalRunMarkedDoneWritesTheReportThenTheChecklist) {
   EXPECT_FALSE(fs::exists(report));
 }
 
+TEST_F(RunDriver, UnknownCategoryIsAUsageErrorBeforeTheStateDirectory) {
+  args.categories.include = {"mail", "bogus"};
+  auto result = run();
+  ASSERT_FALSE(result);
+  EXPECT_EQ(exit_status_of(result.error()), 2);
+  EXPECT_EQ(result.error().to_string(),
+            "unknown category bogus (known: settings,principals,mail,calendars,contacts,files,sieve,identities,"
+            "push_subscriptions,spam_samples,reports,archive,spam_model,queue,tasks,telemetry)");
+  EXPECT_FALSE(fs::exists(dir / "state"));
+}
+
 TEST(DriversWithoutComponents, StopAtTheFirstMissingOneWithoutALock) {
   tw::testing::TempDir dir;
   write(dir / "s.json", sqlite_definition(dir / "s.db"));
