@@ -4,13 +4,14 @@
 // serializer). Then no two locations the command uses may overlap: a
 // rollback's state apart from the forward migration's state and from the
 // store that migration read, and the state directory outside every store
-// with local files. The version 1 round trip and the shared blob store check
-// are not part of it yet.
+// with local files or file-system blob stores. The version 1 round trip is
+// not part of it yet.
 #include <fmt/format.h>
 
 #include <variant>
 
 #include "migrate/commands.h"
+#include "migrate/commands/adapters/adapters.h"
 #include "migrate/stores/stores.h"
 #include "source_v016/self_check.h"
 #include "state/sqlite/state_db.h"
@@ -107,7 +108,15 @@ std::expected<void, CommandError> self_check(const cli::CliCommand& command) {
     if (auto checked = check_forward_state(*rollback); !checked) return checked;
   }
   const CommandStores stores = stores_of(command);
-  return stores::check_state_outside_stores(stores.state, stores.source, stores.target);
+  if (auto outside = stores::check_state_outside_stores(stores.state, stores.source, stores.target); !outside) {
+    return outside;
+  }
+  const bool rollback = std::holds_alternative<cli::RollbackArgs>(command);
+  std::optional<stores::PathMap> other_map;
+  if (stores.target) other_map = stores.target->ordered_map;
+  return adapters::check_shared_blob_store(stores.state, stores.source.file,
+                                           rollback ? adapters::StoreVersion::V1 : adapters::StoreVersion::V016,
+                                           stores.source.ordered_map, other_map);
 }
 
 }  // namespace migrate::commands

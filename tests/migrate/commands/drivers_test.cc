@@ -14,6 +14,8 @@
 #include "state/lock.h"
 #include "state/sqlite/state_db.h"
 #include "support/temp_dir.h"
+#include "v016/registry/schema.h"
+#include "v016/store/registry/registry.h"
 #include "v016/store/sqlite/test_store.h"
 #include "v016/store/store.h"
 
@@ -22,14 +24,23 @@ namespace {
 namespace fs = std::filesystem;
 using adapters::TargetClaim;
 
-// A closed version 0.16 SQLite store recording schema version 6.
-void make_v016_store(const fs::path& db) {
+// A closed version 0.16 SQLite store recording schema version 6, with a
+// file-system blob store at `blobs` when one is given.
+void make_v016_store(const fs::path& db, std::optional<std::string> blobs = std::nullopt) {
   auto writer = v016::store::sqlite::testing::open_with_tables(db);
   ASSERT_TRUE(writer);
   const v016::store::Store store(writer);
   v016::store::WriteBatch batch;
   batch.set(v016::store::ValueClass::Any{'p', {0}}, v016::store::Bytes{0, 0, 0, 6});
   ASSERT_TRUE(store.commit(batch));
+  if (blobs) {
+    v016::registry::schema::BlobStore settings;
+    settings.variant = v016::registry::schema::BlobStore::kFileSystem;
+    settings.fileSystem.path = *blobs;
+    auto written = v016::store::Registry(store).write(
+        v016::store::RegistryWrite::Insert{v016::registry::Object::from(settings), std::nullopt});
+    ASSERT_TRUE(written) << written.error().to_string();
+  }
   writer.reset();
   std::error_code ec;
   fs::remove(db.string() + "-wal", ec);
@@ -275,6 +286,52 @@ TEST_F(RunDriver, UnknownCategoryIsAUsageErrorBeforeTheStateDirectory) {
             "unknown category bogus (known: settings,principals,mail,calendars,contacts,files,sieve,identities,"
             "push_subscriptions,spam_samples,reports,archive,spam_model,queue,tasks,telemetry)");
   EXPECT_FALSE(fs::exists(dir / "state"));
+}
+
+TEST_F(RunDriver, TargetInsideTheSourceBlobStoreIsRefused) {
+  fs::create_directory(dir / "blobs");
+  fs::remove(dir / "v016.db");
+  make_v016_store(dir / "v016.db", "/srv/blobs");
+  args.source_args.path_map = {{"/srv", dir.path().string()}};
+  write(dir / "target.json", R"({"@type":"RocksDb","path":")" + (dir / "blobs" / "v1").string() + R"("})");
+  auto result = run();
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().to_string(), "the target store " + (dir / "blobs" / "v1").string() +
+                                            " overlaps the source blob store " + (dir / "blobs").string() +
+                                            "; the target must be a separate, new location");
+}
+
+TEST(SharedBlobStoreTest, StateInsideAFileSystemBlobStoreAsEitherSideSeesIt) {
+  tw::testing::TempDir dir;
+  fs::create_directories(dir / "here" / "blobs");
+  fs::create_directories(dir / "there" / "blobs");
+  make_v016_store(dir / "v016.db", "/srv/blobs");
+  write(dir / "source.json", sqlite_definition(dir / "v016.db"));
+  const stores::PathMap own = {{"/srv", (dir / "here").string()}};
+  const stores::PathMap other = {{"/srv", (dir / "there").string()}};
+  using adapters::StoreVersion;
+
+  auto mine = adapters::check_shared_blob_store(dir / "here" / "blobs" / "state", dir / "source.json",
+                                                StoreVersion::V016, own, other);
+  ASSERT_FALSE(mine);
+  EXPECT_EQ(exit_status_of(mine.error()), 2);
+  EXPECT_EQ(mine.error().to_string(), "the --state directory " + (dir / "here" / "blobs" / "state").string() +
+                                          " overlaps the v0.16 file system blob store " +
+                                          (dir / "here" / "blobs").string() + "; keep the state outside every store");
+  auto theirs = adapters::check_shared_blob_store(dir / "there" / "blobs" / "s", dir / "source.json",
+                                                  StoreVersion::V016, own, other);
+  ASSERT_FALSE(theirs);
+  EXPECT_NE(theirs.error().to_string().find(" overlaps the v1 file system blob store "), std::string::npos);
+  EXPECT_TRUE(adapters::check_shared_blob_store(dir / "there" / "blobs" / "s", dir / "source.json",
+                                                StoreVersion::V016, own, std::nullopt));
+  EXPECT_TRUE(adapters::check_shared_blob_store(dir / "state", dir / "source.json", StoreVersion::V016, own, other));
+  // Nothing to check: an unreadable definition, a store without a blob store.
+  EXPECT_TRUE(adapters::check_shared_blob_store(dir / "here" / "blobs" / "s", dir / "missing.json",
+                                                StoreVersion::V016, own, other));
+  make_v016_store(dir / "plain.db");
+  write(dir / "plain.json", sqlite_definition(dir / "plain.db"));
+  EXPECT_TRUE(adapters::check_shared_blob_store(dir / "here" / "blobs" / "s", dir / "plain.json",
+                                                StoreVersion::V016, own, other));
 }
 
 TEST(DriversWithoutComponents, StopAtTheFirstMissingOneWithoutALock) {

@@ -105,6 +105,37 @@ std::expected<source_v016::SchemaVersion, std::string> probe_v016_store(const fs
   return *version;
 }
 
+std::expected<void, CommandError> check_shared_blob_store(const fs::path& state, const fs::path& definition,
+                                                          StoreVersion version, const stores::PathMap& own_map,
+                                                          const std::optional<stores::PathMap>& other_map) {
+  // Reading a version 1 store's settings comes with the version 1 source;
+  // until then such a store counts as one that cannot be opened.
+  if (version == StoreVersion::V1) return {};
+  auto config = source_v016::read_store_definition(definition.string());
+  if (!config) return {};
+  auto store = source_v016::open_data_store(source_v016::remap_store_paths(config->data_store, path_rewriter(own_map)));
+  if (!store) return {};
+  auto settings = source_v016::read_blob_settings(*store);
+  if (!settings) return {};
+  const std::vector<std::string> dirs = file_system_blob_dirs(*settings);
+  if (dirs.empty()) return {};
+  const fs::path resolved_state = stores::resolve_path(state, 40);
+  for (const std::string& dir : dirs) {
+    const stores::StoreLocation own{false, stores::resolve_path(stores::map_path(own_map, dir), 40)};
+    if (auto outside = stores::check_state_outside_store(resolved_state, own, "v0.16 file system blob store"); !outside) {
+      return outside;
+    }
+    if (other_map) {
+      const stores::StoreLocation other{false, stores::resolve_path(stores::map_path(*other_map, dir), 40)};
+      if (auto outside = stores::check_state_outside_store(resolved_state, other, "v1 file system blob store");
+          !outside) {
+        return outside;
+      }
+    }
+  }
+  return {};
+}
+
 std::expected<TargetClaim, CommandError> record_new_target_claim(const state::sqlite::StateDb& db) {
   std::random_device device;
   TargetClaim claim{};

@@ -44,6 +44,17 @@ std::expected<source_v016::SchemaVersion, std::string> probe_v016_store(const st
 std::expected<TargetClaim, CommandError> state_target_claim(const state::sqlite::StateDb& db);
 std::expected<TargetClaim, CommandError> record_new_target_claim(const state::sqlite::StateDb& db);
 
+enum class StoreVersion : std::uint8_t { V016, V1 };
+
+// The state directory must lie outside every file-system blob store of the
+// store's settings, as this host sees it through the own map and, when given,
+// through the other side's map. Best effort: a definition that cannot be
+// read, a store that cannot be opened or settings that cannot be read pass.
+std::expected<void, CommandError> check_shared_blob_store(const std::filesystem::path& state,
+                                                          const std::filesystem::path& definition, StoreVersion version,
+                                                          const stores::PathMap& own_map,
+                                                          const std::optional<stores::PathMap>& other_map);
+
 // What a forward command names: both definition files with their ordered maps.
 struct ForwardStores {
   std::filesystem::path source;
