@@ -41,9 +41,12 @@ struct RunOutcome {
   std::optional<Verification> verification;
 };
 
+enum class BlobMode : std::uint8_t { Copy, Shared };
+
 // Everything a forward run hands to the run loop.
 struct RunRequest {
   orchestrator::RunSettings settings;
+  BlobMode blob_mode = BlobMode::Copy;
   const state::sqlite::StateDb* db = nullptr;
   std::shared_ptr<mapping::Engine> engine;
   const prepare::Answers* answers = nullptr;
@@ -73,6 +76,15 @@ CommandResult verify_command(cli::VerifyArgs args, orchestrator::ShutdownFlag sh
 // The exit status and summary text of a finished run.
 std::uint8_t run_exit_status(const RunOutcome& outcome);
 std::string run_summary(const RunOutcome& outcome, const std::filesystem::path& state_dir);
+
+// The blob mode of a run: blobs kept in the source's data store are always
+// copied (with a warning when the answers asked for anything but "copy");
+// otherwise "copy" copies and every other answer, or none, shares.
+BlobMode choose_blob_mode(const prepare::Answers& answers, bool source_blobs_in_data_store);
+
+// Logs the warning about files created as root when --owner is absent and
+// the effective user is root.
+void warn_root_without_owner(bool owner_given);
 
 // Asks the operator to confirm that every node of the store being read is
 // stopped; success at once with `yes`. Usage errors without a terminal

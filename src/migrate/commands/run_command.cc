@@ -4,6 +4,8 @@
 // everything after it untouched.
 #include <fmt/format.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "migrate/category_selection.h"
@@ -11,6 +13,7 @@
 #include "migrate/commands/drivers.h"
 #include "migrate/commands/final_report.h"
 #include "migrate/mapping_engine.h"
+#include "source_v016/source_v016.h"
 #include "platform/log/log.h"
 #include "state/lock.h"
 
@@ -30,7 +33,33 @@ std::string verify_line(const RunOutcome::Verification& v) {
                      v.accounts, v.mismatches, v.unexplained, status_name(v.status));
 }
 
+constexpr std::string_view kRunTarget = "migrate::commands::run";
+
 }  // namespace
+
+BlobMode choose_blob_mode(const prepare::Answers& answers, bool source_blobs_in_data_store) {
+  std::optional<std::string> mode;
+  const auto answer = answers.globals.find("blob_store");
+  const bool answered = answer != answers.globals.end();
+  if (answered && answer->second.is_object()) {
+    const auto field = answer->second.find("mode");
+    if (field != answer->second.end() && field->is_string()) mode = field->get<std::string>();
+  }
+  if (source_blobs_in_data_store) {
+    if (answered && mode != "copy") {
+      platform::log::warn(kRunTarget, "the v0.16 blobs are stored in the data store and cannot be shared with v1; they are copied");
+    }
+    return BlobMode::Copy;
+  }
+  return mode == "copy" ? BlobMode::Copy : BlobMode::Shared;
+}
+
+void warn_root_without_owner(bool owner_given) {
+  if (owner_given || ::geteuid() != 0 || !platform::log::enabled(platform::log::Level::Warn)) return;
+  platform::log::warn(kRunTarget,
+                      "running as root without --owner: files created for the target will be owned by root and a v1 "
+                      "container running as uid 2000 may not be able to open them");
+}
 
 std::expected<prepare::Answers, CommandError> DriverComponents::require_answers(const std::filesystem::path& state) const {
   return prepare::require_answers(state);
@@ -121,6 +150,8 @@ CommandResult run_command(cli::RunArgs args, orchestrator::ShutdownFlag shutdown
     }
   }
 
+  warn_root_without_owner(args.owner.has_value());
+
   const stores::PathMap source_map = ordered(args.source_args.path_map);
   const stores::PathMap target_map = ordered(args.target_path_map);
   auto identity = stores::store_identity({args.source_args.source, args.target, source_map});
@@ -136,9 +167,25 @@ CommandResult run_command(cli::RunArgs args, orchestrator::ShutdownFlag shutdown
                                          identity->target_def_hash, parts);
   if (!opened) return std::unexpected(std::move(opened.error()));
 
+  bool blobs_in_data_store = true;
+  if (opened->source) {
+    auto blob_settings = source_v016::read_blob_settings(opened->source->current_store());
+    blobs_in_data_store = !blob_settings || !*blob_settings ||
+                          (*blob_settings)->variant == v016::registry::schema::BlobStore::kDefault;
+  }
+  const BlobMode blob_mode = choose_blob_mode(*answers, blobs_in_data_store);
+  platform::log::info(kRunTarget, "run",
+                      {{"state", state_dir.string()},
+                       {"source", args.source_args.source.string()},
+                       {"target", args.target.string()},
+                       {"categories", model::Category::join_names(settings.categories)},
+                       {"blob_mode", blob_mode == BlobMode::Copy ? "Copy" : "Shared"},
+                       {"edition", "enterprise"},
+                       {"concurrency", settings.write_slots}});
+
   const std::shared_ptr<model::Target> target = opened->target;
-  auto outcome = parts.run_loop(RunRequest{std::move(settings), &*db, std::move(*engine), &*answers,
-                                           std::move(*opened), shutdown});
+  RunRequest request{std::move(settings), blob_mode, &*db, std::move(*engine), &*answers, std::move(*opened), shutdown};
+  auto outcome = parts.run_loop(std::move(request));
   if (!outcome) return std::unexpected(std::move(outcome.error()));
   const std::string summary = run_summary(*outcome, state_dir);
   parts.print(summary);
@@ -208,7 +255,11 @@ CommandResult verify_command(cli::VerifyArgs args, orchestrator::ShutdownFlag sh
   settings.mode = state::RunMode::Verify;
   settings.progress_interval = std::chrono::seconds(args.progress_interval);
   const std::uint8_t percent = args.sample > 100 ? 100 : args.sample;
-  RunRequest request{std::move(settings), &*db, std::move(*engine), &*answers, std::move(*opened), shutdown};
+  platform::log::info(kRunTarget, "verify",
+                      {{"state", (state_dir / state::sqlite::DATABASE_FILE).string()},
+                       {"scope", args.full ? std::string("Full") : fmt::format("Sample {{ percent: {} }}", percent)}});
+  RunRequest request{std::move(settings), BlobMode::Copy, &*db, std::move(*engine), &*answers, std::move(*opened),
+                     shutdown};
   auto verification = parts.run_verification(request, args.full, percent);
   if (!verification) return std::unexpected(std::move(verification.error()));
   parts.print(verify_line(*verification));

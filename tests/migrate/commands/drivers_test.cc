@@ -11,6 +11,8 @@
 #include <fstream>
 
 #include "migrate/commands/final_report.h"
+#include "platform/log/capture_sink.h"
+#include "platform/log/log.h"
 #include "state/lock.h"
 #include "state/sqlite/state_db.h"
 #include "support/temp_dir.h"
@@ -332,6 +334,43 @@ TEST(SharedBlobStoreTest, StateInsideAFileSystemBlobStoreAsEitherSideSeesIt) {
   write(dir / "plain.json", sqlite_definition(dir / "plain.db"));
   EXPECT_TRUE(adapters::check_shared_blob_store(dir / "here" / "blobs" / "s", dir / "plain.json",
                                                 StoreVersion::V016, own, other));
+}
+
+TEST(BlobModeTest, DataStoreBlobsAreCopiedAndOtherwiseTheAnswerDecides) {
+  const std::string warning =
+      "the v0.16 blobs are stored in the data store and cannot be shared with v1; they are copied";
+  auto answers_with = [](std::optional<nlohmann::json> blob_store) {
+    prepare::Answers answers;
+    if (blob_store) answers.globals.emplace("blob_store", *blob_store);
+    return answers;
+  };
+  struct Case {
+    std::optional<nlohmann::json> answer;
+    bool in_data_store;
+    BlobMode mode;
+    bool warns;
+  };
+  const Case cases[] = {
+      {nlohmann::json{{"mode", "reuse"}}, true, BlobMode::Copy, true},
+      {nlohmann::json::object(), true, BlobMode::Copy, true},
+      {std::nullopt, true, BlobMode::Copy, false},
+      {nlohmann::json{{"mode", "copy"}}, true, BlobMode::Copy, false},
+      {nlohmann::json{{"mode", "copy"}}, false, BlobMode::Copy, false},
+      {nlohmann::json{{"mode", "reuse"}}, false, BlobMode::Shared, false},
+      {std::nullopt, false, BlobMode::Shared, false},
+  };
+  auto sink = std::make_shared<platform::log::CaptureSink>();
+  platform::log::global_logger().add_sink(sink);
+  for (const Case& c : cases) {
+    sink->clear();
+    EXPECT_EQ(choose_blob_mode(answers_with(c.answer), c.in_data_store), c.mode);
+    const auto events = sink->events();
+    EXPECT_EQ(events.size(), c.warns ? 1u : 0u);
+    if (c.warns && !events.empty()) {
+      EXPECT_EQ(events[0].message, warning);
+    }
+  }
+  platform::log::global_logger().remove_sink(sink);
 }
 
 TEST(DriversWithoutComponents, StopAtTheFirstMissingOneWithoutALock) {
