@@ -68,6 +68,45 @@ source_v016::PathMap path_rewriter(stores::PathMap ordered) {
   return [map = std::move(ordered)](const std::string& path) { return stores::map_path(map, path); };
 }
 
+v1::registry::schema::DataStore without_read_replicas(v1::registry::schema::DataStore definition) {
+  definition.postgreSql.readReplicas.clear();
+  definition.mySql.readReplicas.clear();
+  return definition;
+}
+
+void map_blob_store_paths(const source_v016::PathMap& rewrite, v1::registry::schema::BlobStore& settings) {
+  using V1Blob = v1::registry::schema::BlobStore;
+  using V1Member = v1::registry::schema::BlobStoreBase;
+  auto map_member = [&](auto& store, bool file_system, bool foundation_db) {
+    if (file_system) store.fileSystem.path = rewrite(store.fileSystem.path);
+    if (foundation_db && store.foundationDb.clusterFile) {
+      store.foundationDb.clusterFile = rewrite(*store.foundationDb.clusterFile);
+    }
+  };
+  if (settings.variant == V1Blob::kSharded) {
+    for (auto& member : settings.sharded.stores) {
+      map_member(member.value, member.value.variant == V1Member::kFileSystem,
+                 member.value.variant == V1Member::kFoundationDb);
+    }
+    return;
+  }
+  map_member(settings, settings.variant == V1Blob::kFileSystem, settings.variant == V1Blob::kFoundationDb);
+}
+
+std::vector<std::string> blob_store_dirs(const v1::registry::schema::BlobStore& settings) {
+  using V1Blob = v1::registry::schema::BlobStore;
+  std::vector<std::string> out;
+  if (settings.variant == V1Blob::kFileSystem) out.push_back(settings.fileSystem.path);
+  if (settings.variant == V1Blob::kSharded) {
+    for (const auto& member : settings.sharded.stores) {
+      if (member.value.variant == v1::registry::schema::BlobStoreBase::kFileSystem) {
+        out.push_back(member.value.fileSystem.path);
+      }
+    }
+  }
+  return out;
+}
+
 std::expected<std::shared_ptr<source_v016::SourceV016>, CommandError> open_source_v016(const fs::path& definition,
                                                                                      const stores::PathMap& ordered_map) {
   auto config = source_v016::read_store_definition(definition.string());

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "migrate/command_error.h"
 #include "migrate/stores/stores.h"
@@ -20,6 +21,8 @@
 #include "source_v016/open.h"
 #include "source_v016/source_v016.h"
 #include "state/sqlite/state_db.h"
+#include "v1/registry/schema/blob_store.h"
+#include "v1/registry/schema/data_store.h"
 
 namespace migrate::commands::adapters {
 
@@ -28,6 +31,17 @@ using TargetClaim = std::array<std::uint8_t, 16>;
 
 // The --path-map rules as the source applies them.
 source_v016::PathMap path_rewriter(stores::PathMap ordered);
+
+// A version 1 target definition without its read replicas, so the target
+// opens its primary database alone.
+v1::registry::schema::DataStore without_read_replicas(v1::registry::schema::DataStore definition);
+
+// Rewrites the directory of each file-system blob store and the cluster file
+// of each FoundationDB blob store, members of a sharded store included.
+void map_blob_store_paths(const source_v016::PathMap& rewrite, v1::registry::schema::BlobStore& settings);
+
+// The directories of the file-system blob stores, in member order.
+std::vector<std::string> blob_store_dirs(const v1::registry::schema::BlobStore& settings);
 
 // Failed errors under "cannot read the v0.16 configuration" and "cannot open
 // the v0.16 store". A SQLite source without a "-wal" file is opened up to 3
