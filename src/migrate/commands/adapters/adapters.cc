@@ -74,6 +74,43 @@ v1::registry::schema::DataStore without_read_replicas(v1::registry::schema::Data
   return definition;
 }
 
+v1::registry::schema::DataStore map_v1_store_paths(v1::registry::schema::DataStore definition,
+                                                   const source_v016::PathMap* map) {
+  using V1Store = v1::registry::schema::DataStore;
+  if (map == nullptr) return definition;
+  switch (definition.variant) {
+    case V1Store::kRocksDb:
+      definition.rocksDb.path = (*map)(definition.rocksDb.path);
+      break;
+    case V1Store::kSqlite:
+      definition.sqlite.path = (*map)(definition.sqlite.path);
+      break;
+    case V1Store::kFoundationDb:
+      if (definition.foundationDb.clusterFile) {
+        definition.foundationDb.clusterFile = (*map)(*definition.foundationDb.clusterFile);
+      }
+      break;
+    default:
+      break;
+  }
+  return definition;
+}
+
+std::optional<std::string> check_v1_store_exists(const v1::registry::schema::DataStore& definition) {
+  using V1Store = v1::registry::schema::DataStore;
+  std::string path;
+  bool exists = true;
+  if (definition.variant == V1Store::kRocksDb) {
+    path = definition.rocksDb.path;
+    exists = regular_file_at(fs::path(path) / "CURRENT");
+  } else if (definition.variant == V1Store::kSqlite) {
+    path = definition.sqlite.path;
+    exists = regular_file_at(path);
+  }
+  if (exists) return std::nullopt;
+  return fmt::format("the v1 store {} does not exist", path);
+}
+
 void map_blob_store_paths(const source_v016::PathMap& rewrite, v1::registry::schema::BlobStore& settings) {
   using V1Blob = v1::registry::schema::BlobStore;
   using V1Member = v1::registry::schema::BlobStoreBase;
