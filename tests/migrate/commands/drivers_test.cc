@@ -373,6 +373,37 @@ TEST(BlobModeTest, DataStoreBlobsAreCopiedAndOtherwiseTheAnswerDecides) {
   platform::log::global_logger().remove_sink(sink);
 }
 
+TEST(OpenSourceTest, ContextsOfTheOpeningFailures) {
+  tw::testing::TempDir dir;
+  {
+    auto writer = v016::store::sqlite::testing::open_with_tables(dir / "v1.db");
+    ASSERT_TRUE(writer);
+    v016::store::WriteBatch batch;
+    batch.set(v016::store::ValueClass::Any{'u', {0}}, v016::store::Bytes{0, 0, 0, 3});
+    ASSERT_TRUE(v016::store::Store(writer).commit(batch));
+  }
+  fs::remove(dir / "v1.db-wal");
+  fs::remove(dir / "v1.db-shm");
+  write(dir / "v1.json", sqlite_definition(dir / "v1.db"));
+  auto v1 = adapters::open_source_v016(dir / "v1.json", {});
+  ASSERT_FALSE(v1);
+  EXPECT_EQ(exit_status_of(v1.error()), 1);
+  EXPECT_EQ(v1.error().to_string(), "cannot open the v0.16 store: the source is a v1 store (schema version 3), not a v0.16 store");
+
+  auto missing = adapters::open_source_v016(dir / "none.json", {});
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().to_string(), "cannot read the v0.16 configuration: cannot read " +
+                                             (dir / "none.json").string() + ": No such file or directory");
+
+  // Mapped onto a real v0.16 store, with and without a write-ahead log beside it.
+  make_v016_store(dir / "v016.db");
+  write(dir / "mapped.json", sqlite_definition("/srv/v016.db"));
+  const stores::PathMap map = {{"/srv", dir.path().string()}};
+  EXPECT_TRUE(adapters::open_source_v016(dir / "mapped.json", map));
+  std::ofstream(dir / "v016.db-wal") << "";
+  EXPECT_TRUE(adapters::open_source_v016(dir / "mapped.json", map));
+}
+
 TEST(DriversWithoutComponents, StopAtTheFirstMissingOneWithoutALock) {
   tw::testing::TempDir dir;
   write(dir / "s.json", sqlite_definition(dir / "s.db"));
