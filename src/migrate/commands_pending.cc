@@ -2,9 +2,6 @@
 // error (exit status 1) after the checks that already exist; a driver that is
 // built replaces its function here.
 #include <fmt/format.h>
-#include <nlohmann/json.hpp>
-
-#include "migrate/category_selection.h"
 #include "migrate/commands.h"
 #include "migrate/cli/tuning_settings.h"
 
@@ -19,20 +16,6 @@ CommandError not_yet_available(const char* command) {
 
 CommandResult prepare_command(cli::PrepareArgs, orchestrator::ShutdownFlag) {
   return std::unexpected(not_yet_available("prepare"));
-}
-
-CommandResult run_command(cli::RunArgs args, orchestrator::ShutdownFlag) {
-  // The answers file is not read yet: the recorded selection is "all".
-  auto recorded = answers_categories({});
-  if (!recorded) return std::unexpected(CommandError::usage(recorded.error()));
-  auto categories = select_categories(*recorded, args.categories);
-  if (!categories) return std::unexpected(CommandError::usage(categories.error()));
-  [[maybe_unused]] const orchestrator::TuningSettings settings = cli::tuning_settings(args.tuning, cli::available_cpus());
-  return std::unexpected(not_yet_available("run"));
-}
-
-CommandResult verify_command(cli::VerifyArgs, orchestrator::ShutdownFlag) {
-  return std::unexpected(not_yet_available("verify"));
 }
 
 CommandResult rollback_command(cli::RollbackArgs args, orchestrator::ShutdownFlag) {

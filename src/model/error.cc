@@ -29,6 +29,16 @@ Error Error::not_yet_available(std::string_view operation, std::string_view hold
   return Error(ErrorClass::Fatal, std::move(text));
 }
 
+Error Error::account(std::string_view message) { return Error(ErrorClass::Account, std::string(message)); }
+
+Error Error::invalid_v1_data(std::string_view message) {
+  return Error(ErrorClass::Account, "invalid v1 data: " + std::string(message));
+}
+
+Error Error::invalid_v016_data(std::string_view message) {
+  return Error(ErrorClass::Account, "invalid v0.16 data: " + std::string(message));
+}
+
 std::string Error::to_string() const {
   std::string out(error_class_text(class_));
   out += ": ";

@@ -35,6 +35,11 @@ class Error {
   // "{operation} is not yet available for this {holder}", where `holder` is
   // "source" or "target".
   static Error not_yet_available(std::string_view operation, std::string_view holder);
+  // An account error whose message is `message` unchanged.
+  static Error account(std::string_view message);
+  // Account errors "invalid v1 data: {message}" and "invalid v0.16 data: {message}".
+  static Error invalid_v1_data(std::string_view message);
+  static Error invalid_v016_data(std::string_view message);
 
   ErrorClass error_class() const { return class_; }
   const std::string& message() const { return message_; }

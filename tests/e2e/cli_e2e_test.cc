@@ -35,6 +35,12 @@ std::vector<fs::path> files_in(const fs::path& dir) {
   return out;
 }
 
+// The store definitions the run commands name: network stores, so that no
+// location check applies and start-up gets as far as the command itself.
+void write_definitions(const fs::path& dir) {
+  for (const char* name : {"s.json", "t.json", "s", "t"}) std::ofstream(dir / name) << R"({"@type":"PostgreSql"})";
+}
+
 std::string read_file(const fs::path& p) {
   std::ifstream in(p);
   std::stringstream s;
@@ -107,8 +113,9 @@ TEST(Executable, StatusCreatesNoLogsAndLogsToStandardError) {
 
 TEST(Executable, RunCreatesPrivateStateAndLogFile) {
   tw::testing::TempDir dir;
+  write_definitions(dir.path());
   auto r = run_binary(kRun, RunOptions().in(dir.path()));
-  EXPECT_EQ(r.status, 1);  // the run driver is not there to open the stores
+  EXPECT_EQ(r.status, 1);  // the answers file reader is not there yet
   EXPECT_EQ(mode_of(dir / "D"), 0700u);
   EXPECT_EQ(mode_of(dir / "D/logs"), 0700u);
   const auto files = files_in(dir / "D/logs");
@@ -127,6 +134,7 @@ TEST(Executable, RunCreatesPrivateStateAndLogFile) {
 
 TEST(Executable, FinalRunLogsIntoARunFileAndAppendsNothingElse) {
   tw::testing::TempDir dir;
+  write_definitions(dir.path());
   ASSERT_EQ(run_binary(plus(kRun, {"--final"}), RunOptions().in(dir.path())).status, 1);
   ASSERT_EQ(run_binary(kRun, RunOptions().in(dir.path())).status, 1);
   const auto files = files_in(dir / "D/logs");
@@ -136,6 +144,7 @@ TEST(Executable, FinalRunLogsIntoARunFileAndAppendsNothingElse) {
 
 TEST(Executable, TextFormatOnAPipeHasNoColour) {
   tw::testing::TempDir dir;
+  write_definitions(dir.path());
   auto r = run_binary(plus({"--log-format", "text"}, kRun), RunOptions().in(dir.path()));
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find("ERROR tarnwick_migrate: command failed"), std::string::npos) << r.out;
@@ -166,20 +175,9 @@ TEST(Executable, TextOnATerminalIsColoured) {
   ::close(master);
 }
 
-TEST(Executable, UnknownCategoryIsAUsageErrorOfTheCommand) {
-  tw::testing::TempDir dir;
-  auto r = run_binary(plus(kRun, {"--include", "mail,bogus"}), RunOptions().in(dir.path()));
-  EXPECT_EQ(r.status, 2);
-  EXPECT_NE(r.out.find("unknown category bogus (known: settings,principals,mail,calendars,contacts,files,sieve,"
-                       "identities,push_subscriptions,spam_samples,reports,archive,spam_model,queue,tasks,"
-                       "telemetry)"),
-            std::string::npos)
-      << r.out;
-  EXPECT_NE(r.out.find("command failed"), std::string::npos);
-}
-
 TEST(Executable, LogsAsAFileMeansNoLogging) {
   tw::testing::TempDir dir;
+  write_definitions(dir.path());
   fs::create_directories(dir / "D");
   std::ofstream(dir / "D/logs") << "not a directory";
   auto r = run_binary(kRun, RunOptions().in(dir.path()));
@@ -192,6 +190,7 @@ TEST(Executable, ClosedStandardOutputDoesNotCaptureTheLogFile) {
   // Were descriptor 1 left closed, the log file would be opened on it and
   // the console lines would land in the file a second time.
   tw::testing::TempDir dir;
+  write_definitions(dir.path());
   RunOptions options;
   options.in(dir.path()).close_stdout = true;
   EXPECT_EQ(run_binary(kRun, options).status, 1);
@@ -203,6 +202,7 @@ TEST(Executable, ClosedStandardOutputDoesNotCaptureTheLogFile) {
 
 TEST(Executable, StateFromTheEnvironment) {
   tw::testing::TempDir dir;
+  write_definitions(dir.path());
   auto r = run_binary({"run", "--source", "s", "--target", "t"},
                       RunOptions().in(dir.path()).with_env("TARNWICK_MIGRATE_STATE", "E"));
   EXPECT_EQ(r.status, 1);

@@ -29,5 +29,24 @@ TEST(ModelError, FatalOwnsACopyOfTheMessage) {
   EXPECT_EQ(static_cast<int>(ErrorClass::Fatal), 3);
 }
 
+TEST(ModelError, AccountErrorsWithFixedWording) {
+  struct Case {
+    Error error;
+    std::string text;
+  };
+  const Case cases[] = {
+      {Error::account("vanished row 7 of collection 251 has the wrong shape"),
+       "account error: vanished row 7 of collection 251 has the wrong shape"},
+      {Error::invalid_v1_data("collection email has no records"),
+       "account error: invalid v1 data: collection email has no records"},
+      {Error::invalid_v016_data("collection mailbox has no records"),
+       "account error: invalid v0.16 data: collection mailbox has no records"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.error.error_class(), ErrorClass::Account);
+    EXPECT_EQ(c.error.to_string(), c.text);
+  }
+}
+
 }  // namespace
 }  // namespace model
