@@ -1248,8 +1248,12 @@ def gen_file_descriptors(schema: Schema, ns: str, kind_ids: dict[str, int], stem
     out.append("")
     for key in sorted(named):
         out.append(type_desc(named[key], "const"))
+    # The unnamed composite types are inline variables, shared by every file
+    # that uses them; the guard keeps one definition when a batched build
+    # compiles several descriptor files as one translation unit.
     for key in composite_order(composite):
-        out.append(type_desc(composite[key], "inline const"))
+        guard = f"TW_GEN_{ns.upper()}_T_{mangle(composite[key])}"
+        out += [f"#ifndef {guard}", f"#define {guard}", type_desc(composite[key], "inline const"), "#endif"]
     out.append("")
     for name in sorted(n for n in schema.structs if mine(n)):
         for fd in schema.structs[name]:

@@ -233,7 +233,7 @@ def gen_event_table(version: str, cats: list[dict]) -> str:
         "",
         f"using Row = {TEMPLATE_NS}::EventRow<EventVocabulary>;",
         "",
-        "constexpr Row kRows[] = {",
+        "constexpr Row kEventRows[] = {",
     ]
     for c in cats:
         for e in c["events"]:
@@ -245,7 +245,7 @@ def gen_event_table(version: str, cats: list[dict]) -> str:
         "}  // namespace",
         "",
         "struct EventVocabulary::Table {",
-        f"  static constexpr const auto& kRows = {version}::trc::kRows;",
+        f"  static constexpr const auto& kRows = {version}::trc::kEventRows;",
         "};",
         "",
         f"}}  // namespace {version}::trc",
@@ -269,7 +269,7 @@ def gen_metric_table(version: str, rows: list[tuple[str, int]]) -> str:
         "",
         "namespace {",
         "",
-        f"constexpr {TEMPLATE_NS}::MetricRow kRows[] = {{",
+        f"constexpr {TEMPLATE_NS}::MetricRow kMetricRows[] = {{",
     ]
     out += [f'    {{"{name}", {event}}},' for name, event in rows]
     out += [
@@ -278,7 +278,7 @@ def gen_metric_table(version: str, rows: list[tuple[str, int]]) -> str:
         "}  // namespace",
         "",
         "struct MetricVocabulary::Table {",
-        f"  static constexpr const auto& kRows = {version}::trc::kRows;",
+        f"  static constexpr const auto& kRows = {version}::trc::kMetricRows;",
         "};",
         "",
         f"}}  // namespace {version}::trc",
@@ -322,14 +322,14 @@ def gen_key_table(version: str, rows: list[tuple[str, str]]) -> str:
         "",
         "namespace {",
         "",
-        "constexpr std::string_view kNames[] = {",
+        "constexpr std::string_view kKeyNames[] = {",
     ]
     out += [f'    "{name}",' for _, name in rows]
     out += [
         "};",
-        "static_assert(std::size(kNames) == kKeyCount);",
+        "static_assert(std::size(kKeyNames) == kKeyCount);",
         "",
-        f"using Names = {TEMPLATE_NS}::detail::EnumNames<Key, kNames>;",
+        f"using Names = {TEMPLATE_NS}::detail::EnumNames<Key, kKeyNames>;",
         "",
         "}  // namespace",
         "",

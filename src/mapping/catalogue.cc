@@ -29,13 +29,6 @@ struct RawCatalogue {
   std::map<std::string, RawPrompt> prompt;
 };
 
-template <class T>
-Read<void> assign(T& field, Read<T> read) {
-  if (!read) return std::unexpected(std::move(read.error()));
-  field = std::move(*read);
-  return {};
-}
-
 // Reads the elements of an array with `one`.
 template <class T, class F>
 Read<std::vector<T>> read_array(const ::toml::node& value, F one) {

@@ -12,13 +12,6 @@ namespace {
 using platform::json::Json;
 
 template <class T>
-Read<void> assign(T& field, Read<T> read) {
-  if (!read) return std::unexpected(std::move(read.error()));
-  field = std::move(*read);
-  return {};
-}
-
-template <class T>
 Read<void> assign_optional(std::optional<T>& field, Read<T> read) {
   if (!read) return std::unexpected(std::move(read.error()));
   field = std::move(*read);

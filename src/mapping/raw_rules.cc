@@ -87,14 +87,6 @@ Read<std::map<std::string, std::string>> read_text_map(const ::toml::node& value
   return read_map<std::string>(value, read_string);
 }
 
-// Assigns a read value to `field`, or passes the error on.
-template <class T>
-Read<void> assign(T& field, Read<T> read) {
-  if (!read) return std::unexpected(std::move(read.error()));
-  field = std::move(*read);
-  return {};
-}
-
 }  // namespace
 
 Read<RawRule> read_raw_rule(const ::toml::node& value) {

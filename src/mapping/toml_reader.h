@@ -51,6 +51,14 @@ struct ReadError {
 template <class T>
 using Read = std::expected<T, ReadError>;
 
+// Stores a read value in `field`, or passes the error on.
+template <class T>
+Read<void> assign(T& field, Read<T> read) {
+  if (!read) return std::unexpected(std::move(read.error()));
+  field = std::move(*read);
+  return {};
+}
+
 // What a value is, for "invalid type" messages: integer `5`, floating point
 // `1.5`, boolean `true`, string "x", sequence, map.
 std::string describe_found(const ::toml::node& value);

@@ -17,7 +17,7 @@ namespace {
 
 using platform::json::Json;
 
-std::optional<Json> take(Json& object, std::string_view name) {
+std::optional<Json> take_transforms(Json& object, std::string_view name) {
   const auto it = object.find(std::string(name));
   if (it == object.end()) return std::nullopt;
   Json value = std::move(*it);
@@ -26,10 +26,10 @@ std::optional<Json> take(Json& object, std::string_view name) {
 }
 
 void carry(Json& from, Json& to, std::string_view name) {
-  if (auto value = take(from, name)) to[std::string(name)] = std::move(*value);
+  if (auto value = take_transforms(from, name)) to[std::string(name)] = std::move(*value);
 }
 
-std::string string_member(const Json& object, std::string_view name) {
+std::string string_member_transforms(const Json& object, std::string_view name) {
   const auto* member = platform::json::find(object, name);
   return member && member->is_string() ? member->get<std::string>() : std::string();
 }
@@ -52,7 +52,7 @@ std::optional<Json> ai_model_forward(ConversionState& state, Json old) {
     report_drop(state, std::nullopt, DropReason::Kind::invalid_value, old, nullptr);
     return std::nullopt;
   }
-  const std::string url = string_member(old, "url");
+  const std::string url = string_member_transforms(old, "url");
   const FieldAnswers replace = {{"profile", Json(default_profile(url))}, {"url", Json(url)}};
   const auto answers = ask(state, PromptId::ai_model_provider, true, replace, present_properties(kAiModelContext, old));
   const std::string provider = answer_text(answers, "provider", "OpenAi");
@@ -68,23 +68,23 @@ std::optional<Json> ai_model_forward(ConversionState& state, Json old) {
   out["url"] = !answered_url.empty() && (url_answered || provider == "OpenAi") ? Json(answered_url) : Json(nullptr);
   if (provider == "OpenAi") out["profile"] = answer_text(answers, "profile", "Generic");
   carry(old, out, "temperature");
-  if (const auto type = take(old, "modelType"); type && *type == Json("Text")) {
+  if (const auto type = take_transforms(old, "modelType"); type && *type == Json("Text")) {
     note_transform(state, Transform::ai_model_union, "modelType",
                    "text completion models are not supported by v1; migrated as a chat model");
   }
   std::optional<Json> api_key;
-  if (auto auth = take(old, "httpAuth"); auth && auth->is_object()) {
-    const std::string type = string_member(*auth, "@type");
+  if (auto auth = take_transforms(old, "httpAuth"); auth && auth->is_object()) {
+    const std::string type = string_member_transforms(*auth, "@type");
     if (type == "Basic") {
       const auto* secret = platform::json::find(*auth, "secret");
-      const bool plain = secret && secret->is_object() && string_member(*secret, "@type") == "Value" &&
+      const bool plain = secret && secret->is_object() && string_member_transforms(*secret, "@type") == "Value" &&
                          platform::json::find(*secret, "secret") && secret->at("secret").is_string();
       if (answer_text(answers, "basic_auth", "") == "header" && plain) {
         auto& headers = out["httpHeaders"];
         if (headers.is_null()) headers = Json::object();
         if (headers.is_object()) {
           const std::string credentials =
-              fmt::format("{}:{}", string_member(*auth, "username"), secret->at("secret").get<std::string>());
+              fmt::format("{}:{}", string_member_transforms(*auth, "username"), secret->at("secret").get<std::string>());
           headers["Authorization"] = "Basic " + platform::codec::base64_encode(credentials);
         }
         note_transform(state, Transform::ai_model_union, "httpAuth",
@@ -126,20 +126,20 @@ std::string reverse_url(ConversionState& state, const std::optional<Json>& taken
 
 std::optional<Json> ai_model_reverse(ConversionState& state, Json value) {
   if (!value.is_object()) return std::nullopt;
-  const std::string provider = string_member(value, "@type");
+  const std::string provider = string_member_transforms(value, "@type");
   if (provider != "OpenAi") {
     report_drop(state, std::nullopt, DropReason::Kind::no_equivalent, Json(provider), nullptr);
     return std::nullopt;
   }
   Json out = Json::object();
   for (const auto* name : {"name", "model", "timeout", "allowInvalidCerts", "httpHeaders"}) carry(value, out, name);
-  out["url"] = reverse_url(state, take(value, "url"));
-  if (auto t = take(value, "temperature"); t && !t->is_null()) out["temperature"] = std::move(*t);
+  out["url"] = reverse_url(state, take_transforms(value, "url"));
+  if (auto t = take_transforms(value, "temperature"); t && !t->is_null()) out["temperature"] = std::move(*t);
   out["modelType"] = "Chat";
-  const bool azure = string_member(value, "profile") == "Azure";
+  const bool azure = string_member_transforms(value, "profile") == "Azure";
   bool moved_to_header = false;
-  const auto key = take(value, "apiKey");
-  const std::string key_type = key && key->is_object() ? string_member(*key, "@type") : "";
+  const auto key = take_transforms(value, "apiKey");
+  const std::string key_type = key && key->is_object() ? string_member_transforms(*key, "@type") : "";
   const auto* secret = key && key->is_object() ? platform::json::find(*key, "secret") : nullptr;
   if (!key || key_type.empty() || key_type == "None") {
     out["httpAuth"] = Json{{"@type", "Unauthenticated"}};
@@ -165,14 +165,14 @@ std::optional<Json> ai_model_reverse(ConversionState& state, Json value) {
 
 std::optional<Json> spam_llm_forward(ConversionState& state, Json old) {
   if (!old.is_object()) return std::nullopt;
-  if (string_member(old, "@type") != "Enable") return Json{{"@type", "Disable"}};
+  if (string_member_transforms(old, "@type") != "Enable") return Json{{"@type", "Disable"}};
   const auto answers = ask(state, PromptId::spam_ai, true, {}, present_properties(kSpamAiContext, old));
   for (const auto* name : {"prompt", "categories", "confidence", "separator", "responsePosCategory",
                            "responsePosConfidence", "responsePosExplanation", "temperature"}) {
-    if (auto value = take(old, name)) report_drop(state, name, DropReason::Kind::no_equivalent, *value, nullptr);
+    if (auto value = take_transforms(old, name)) report_drop(state, name, DropReason::Kind::no_equivalent, *value, nullptr);
   }
   const std::string action = answer_text(answers, "action", "defaults");
-  const auto model = take(old, "modelId");
+  const auto model = take_transforms(old, "modelId");
   if (action == "disable" || !model) {
     note_transform(state, Transform::spam_llm_to_ai, std::nullopt, "AI classifier left disabled");
     return Json{{"@type", "Disable"}};
@@ -188,7 +188,7 @@ std::optional<Json> spam_llm_forward(ConversionState& state, Json old) {
 }
 
 std::optional<Json> spam_llm_reverse(ConversionState& state, const Json& value) {
-  if (value.is_object() && string_member(value, "@type") == "Enable") {
+  if (value.is_object() && string_member_transforms(value, "@type") == "Enable") {
     report_drop(state, std::nullopt, DropReason::Kind::no_equivalent, std::nullopt, nullptr);
   }
   return Json{{"@type", "Disable"}};

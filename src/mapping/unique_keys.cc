@@ -63,10 +63,10 @@ std::string level_of(const Json& value) {
   return level && level->is_string() ? level->get<std::string>() : "info";
 }
 
-enum class Verdict { keep, absent, duplicate, merged };
+enum class KeyOutcome { keep, absent, duplicate, merged };
 
 struct KeyVerdict {
-  Verdict verdict = Verdict::keep;
+  KeyOutcome verdict = KeyOutcome::keep;
   std::size_t holder = 0;
   std::string label;
 };
@@ -140,19 +140,19 @@ void apply_unique_keys(Outcome& outcome, const std::vector<SourceObject>& levels
     const bool key_lost = std::find(lost.begin(), lost.end(), source) != lost.end();
     auto label = unique_key_label(o.target_kind, o.value);
     if (key_lost || !label) {
-      if (o.target_kind != "x:DmarcExternalReport") verdicts[i].verdict = Verdict::absent;
+      if (o.target_kind != "x:DmarcExternalReport") verdicts[i].verdict = KeyOutcome::absent;
       continue;
     }
     const auto [it, fresh] = seen.emplace(std::pair{o.target_kind, *label}, i);
     if (fresh) continue;
-    verdicts[i] = {o.target_kind == "x:EventTracingLevel" ? Verdict::merged : Verdict::duplicate, it->second,
+    verdicts[i] = {o.target_kind == "x:EventTracingLevel" ? KeyOutcome::merged : KeyOutcome::duplicate, it->second,
                    std::move(*label)};
   }
 
   // Tracing levels merged into their holder, in list order.
   std::map<std::size_t, std::pair<std::string, std::vector<ObjectRef>>> merges;
   for (std::size_t i = 0; i < objects.size(); ++i) {
-    if (verdicts[i].verdict != Verdict::merged) continue;
+    if (verdicts[i].verdict != KeyOutcome::merged) continue;
     const auto holder = verdicts[i].holder;
     auto [it, fresh] = merges.try_emplace(holder, level_of(objects[holder].value), std::vector<ObjectRef>{});
     const std::string level = level_of(objects[i].value);
@@ -178,7 +178,7 @@ void apply_unique_keys(Outcome& outcome, const std::vector<SourceObject>& levels
   for (std::size_t i = 0; i < objects.size(); ++i) {
     auto& o = objects[i];
     const auto& v = verdicts[i];
-    if (v.verdict == Verdict::keep) {
+    if (v.verdict == KeyOutcome::keep) {
       kept.push_back(std::move(o));
       continue;
     }
@@ -186,12 +186,12 @@ void apply_unique_keys(Outcome& outcome, const std::vector<SourceObject>& levels
     const ObjectRef& holder = refs[v.holder];
     std::optional<DropReason> reason;
     switch (v.verdict) {
-      case Verdict::absent: reason.emplace(DropReason::Kind::unique_key_missing); break;
-      case Verdict::duplicate: reason.emplace(DropReason::Kind::duplicate_key, holder, v.label); break;
-      case Verdict::merged:
+      case KeyOutcome::absent: reason.emplace(DropReason::Kind::unique_key_missing); break;
+      case KeyOutcome::duplicate: reason.emplace(DropReason::Kind::duplicate_key, holder, v.label); break;
+      case KeyOutcome::merged:
         reason.emplace(DropReason::Kind::merged, holder, v.label, event_level_label(levels, o.source_id, o.source_kind));
         break;
-      case Verdict::keep: break;
+      case KeyOutcome::keep: break;
     }
     push_issue(outcome.issues, source, "", issue::Dropped{std::move(*reason), std::nullopt});
     outcome.dropped.push_back(DroppedObject{o.source_id, o.source_kind});

@@ -14,7 +14,7 @@ namespace {
 
 using platform::json::Json;
 
-std::string joined(const Path& path, std::optional<std::string_view> segment) {
+std::string joined_value_walk(const Path& path, std::optional<std::string_view> segment) {
   std::string out = path.text();
   if (segment && !segment->empty()) {
     if (!out.empty()) out += '/';
@@ -40,7 +40,7 @@ bool convert_nested(ConversionState& state, const std::string& name, Json& value
 void note_transform(ConversionState& state, std::string_view tag, std::optional<std::string_view> segment,
                     std::string message) {
   if (!state.issues) return;
-  push_issue(*state.issues, state.object, joined(state.path, segment),
+  push_issue(*state.issues, state.object, joined_value_walk(state.path, segment),
              issue::Note{std::string(tag), std::move(message)});
 }
 
@@ -52,7 +52,7 @@ void note_transform(ConversionState& state, Transform t, std::optional<std::stri
 void record_dropped(ConversionState& state, std::optional<std::string_view> segment, DropReason reason,
                     std::optional<Json> value) {
   if (!state.issues) return;
-  push_issue(*state.issues, state.object, joined(state.path, segment),
+  push_issue(*state.issues, state.object, joined_value_walk(state.path, segment),
              issue::Dropped{std::move(reason), std::move(value)});
 }
 

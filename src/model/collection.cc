@@ -8,7 +8,7 @@
 namespace model {
 namespace {
 
-constexpr std::array<std::string_view, COLLECTION_COUNT> kNames = {
+constexpr std::array<std::string_view, COLLECTION_COUNT> kCollectionNames = {
     "email",      "mailbox",       "thread",      "identity",    "emailSubmission",
     "sieveScript", "pushSubscription", "principal", "calendar",  "calendarEvent",
     "addressBook", "contactCard",  "fileNode",    "calendarEventNotification",
@@ -18,12 +18,12 @@ constexpr std::array<std::string_view, COLLECTION_COUNT> kNames = {
 
 std::string_view collection_name(Collection c) {
   auto i = static_cast<std::size_t>(c);
-  return i < kNames.size() ? kNames[i] : std::string_view{};
+  return i < kCollectionNames.size() ? kCollectionNames[i] : std::string_view{};
 }
 
 std::optional<Collection> collection_from_name(std::string_view name) {
-  for (std::size_t i = 0; i < kNames.size(); ++i) {
-    if (kNames[i] == name) return static_cast<Collection>(i);
+  for (std::size_t i = 0; i < kCollectionNames.size(); ++i) {
+    if (kCollectionNames[i] == name) return static_cast<Collection>(i);
   }
   return std::nullopt;
 }

@@ -28,7 +28,6 @@ using v016::store::ValueClass;
 using v016::store::ValueKey;
 
 constexpr uint8_t kMailboxCollection = 1;
-constexpr uint8_t kObjectField = 50;
 constexpr uint8_t kCounterField = 84;
 
 uint64_t not_negative(int64_t v) { return v < 0 ? 0 : static_cast<uint64_t>(v); }

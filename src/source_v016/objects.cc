@@ -18,7 +18,6 @@ using v016::store::IterateParams;
 using v016::store::ValueClass;
 using v016::store::ValueKey;
 
-constexpr uint8_t kObjectField = 50;
 constexpr uint8_t kMetadataField = 71;
 constexpr uint32_t kLastDocument = std::numeric_limits<uint32_t>::max();
 

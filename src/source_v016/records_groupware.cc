@@ -6,13 +6,14 @@
 #include "generic/store/archive_validator.h"
 #include "generic/trc/location.h"
 #include "platform/codec/fixed.h"
+#include "platform/try.h"
+#include "source_v016/field_reader.h"
 #include "source_v016/records.h"
 #include "source_v016/store_access.h"
 #include "source_v016/vcard_archive.h"
 #include "v016/quillet/vcard.h"
 #include "v016/quillet/writer.h"
 #include "v016/quillet/zone_names.h"
-#include "platform/try.h"
 #include "v016/store/archive_access.h"
 
 namespace source_v016 {
@@ -39,7 +40,7 @@ using v016::trc::StoreEvent;
 using v016::trc::Value;
 
 template <class T>
-T rd(ByteView p, std::size_t pos) {
+T rd_records_groupware(ByteView p, std::size_t pos) {
   return decode_fixed_le<T>(p.data() + pos);
 }
 
@@ -47,13 +48,6 @@ struct Root {
   ByteView p;
   std::size_t r;
 };
-
-// The error of a stored part that could not be turned into its owned form.
-model::Error conversion_error(ByteView payload) {
-  return into_model_error(v016::store::Error(StoreEvent::DeserializeError)
-                              .ctx(Key::Value, Value::from_bytes(payload))
-                              .caused_by(TW_TRC_LOCATION));
-}
 
 // The root of a stored value: a value with a check value is trusted (only
 // its length is tested); one without is validated in full by `check`.
@@ -88,10 +82,10 @@ struct Items {
   uint32_t count = 0;
 };
 
-std::optional<Items> items(ByteView p, std::size_t pos, std::size_t size) {
+std::optional<Items> items_records_groupware(ByteView p, std::size_t pos, std::size_t size) {
   const auto bytes = v016::store::archived_list(p, pos, size);
   if (!bytes) return std::nullopt;
-  return Items{static_cast<std::size_t>(bytes->data() - p.data()), rd<uint32_t>(p, pos + 4)};
+  return Items{static_cast<std::size_t>(bytes->data() - p.data()), rd_records_groupware<uint32_t>(p, pos + 4)};
 }
 
 // Decoding of a trusted or checked value: the first part that lies outside
@@ -111,7 +105,7 @@ class Reader {
     return text(pos);
   }
   Items list(std::size_t pos, std::size_t size) {
-    auto it = ok_ ? items(p_, pos, size) : std::nullopt;
+    auto it = ok_ ? items_records_groupware(p_, pos, size) : std::nullopt;
     if (!it) ok_ = false;
     return it.value_or(Items{});
   }
@@ -134,7 +128,7 @@ class Reader {
     out.reserve(it.count);
     for (uint32_t i = 0; i < it.count; ++i) {
       const std::size_t a = it.start + i * 16;
-      out.emplace_back(rd<uint32_t>(p_, a), rd<uint64_t>(p_, a + 8));
+      out.emplace_back(rd_records_groupware<uint32_t>(p_, a), rd_records_groupware<uint64_t>(p_, a + 8));
     }
     return out;
   }
@@ -144,7 +138,7 @@ class Reader {
     out.reserve(it.count);
     for (uint32_t i = 0; i < it.count && ok_; ++i) {
       const std::size_t h = it.start + i * 12;
-      out.push_back({text(h), rd<uint32_t>(p_, h + 8)});
+      out.push_back({text(h), rd_records_groupware<uint32_t>(p_, h + 8)});
     }
     return out;
   }
@@ -159,7 +153,7 @@ class Reader {
     q::ICalendar cal{take(decode_icalendar_components(p_, pos))};
     return cal.to_string();
   }
-  Timestamps timestamps(std::size_t pos) { return {rd<uint64_t>(p_, pos), rd<uint64_t>(p_, pos + 8)}; }
+  Timestamps timestamps(std::size_t pos) { return {rd_records_groupware<uint64_t>(p_, pos), rd_records_groupware<uint64_t>(p_, pos + 8)}; }
 
  private:
   ByteView p_;
@@ -239,15 +233,15 @@ model::Result<Calendar> decode_calendar(const Root& root, uint32_t id) {
   for (uint32_t i = 0; i < prefs.count && in.ok(); ++i) {
     const std::size_t e = prefs.start + i * 64;
     CalendarPreference pref;
-    pref.account_id = rd<uint32_t>(p, e);
+    pref.account_id = rd_records_groupware<uint32_t>(p, e);
     pref.name = in.text(e + 4);
     pref.text1 = in.optional_text(e + 12, e + 16);
-    pref.number32 = rd<uint32_t>(p, e + 24);
+    pref.number32 = rd_records_groupware<uint32_t>(p, e + 24);
     pref.text2 = in.optional_text(e + 28, e + 32);
-    pref.number16 = rd<uint16_t>(p, e + 40);
+    pref.number16 = rd_records_groupware<uint16_t>(p, e + 40);
     switch (p[e + 44]) {
       case 0: {
-        const uint16_t zone = rd<uint16_t>(p, e + 46);
+        const uint16_t zone = rd_records_groupware<uint16_t>(p, e + 46);
         pref.time_zone = stored_zone_name(zone);
         if (!pref.time_zone) return std::unexpected(unknown_time_zone_error(zone));
         break;
@@ -262,13 +256,13 @@ model::Result<Calendar> decode_calendar(const Root& root, uint32_t id) {
       DefaultAlert alert;
       alert.text = in.text(a);
       alert.duration = in.take(decode_duration(p, a + 8)).text();
-      alert.number = rd<uint16_t>(p, a + 32);
+      alert.number = rd_records_groupware<uint16_t>(p, a + 32);
       pref.default_alerts.push_back(std::move(alert));
     }
     c.preferences.push_back(std::move(pref));
   }
   c.acls = in.acls(r + 16);
-  c.supported_components = rd<uint64_t>(p, r + 24);
+  c.supported_components = rd_records_groupware<uint64_t>(p, r + 24);
   c.dead_properties = in.dead_properties(r + 32);
   c.timestamps = in.timestamps(r + 40);
   if (!in.ok()) return std::unexpected(conversion_error(p));
@@ -301,25 +295,25 @@ model::Result<CalendarEvent> decode_event(const Root& root, uint32_t id) {
   const Items l32 = in.list(r + 32, 20);
   for (uint32_t i = 0; i < l32.count && in.ok(); ++i) {
     const std::size_t x = l32.start + i * 20;
-    e.list32.push_back({rd<uint32_t>(p, x), rd<uint16_t>(p, x + 4), rd<uint32_t>(p, x + 8), in.bytes(x + 12)});
+    e.list32.push_back({rd_records_groupware<uint32_t>(p, x), rd_records_groupware<uint16_t>(p, x + 4), rd_records_groupware<uint32_t>(p, x + 8), in.bytes(x + 12)});
   }
   const Items l40 = in.list(r + 40, 32);
   for (uint32_t i = 0; i < l40.count && in.ok(); ++i) {
     const std::size_t x = l40.start + i * 32;
-    e.list40.push_back({rd<uint32_t>(p, x), p[x + 8], rd<uint64_t>(p, x + 16), p[x + 24] == 1});
+    e.list40.push_back({rd_records_groupware<uint32_t>(p, x), p[x + 8], rd_records_groupware<uint64_t>(p, x + 16), p[x + 24] == 1});
   }
   const Items settings = in.list(r + 64, 24);
   for (uint32_t i = 0; i < settings.count && in.ok(); ++i) {
     const std::size_t s = settings.start + i * 24;
     auto entries = in.take(decode_icalendar_entries(p, s + 8));
     auto components = in.take(decode_icalendar_components(p, s + 16));
-    e.preferences.push_back({rd<uint32_t>(p, s), rd<uint16_t>(p, s + 4), settings_fragment(entries, components)});
+    e.preferences.push_back({rd_records_groupware<uint32_t>(p, s), rd_records_groupware<uint16_t>(p, s + 4), settings_fragment(entries, components)});
   }
-  e.flags = rd<uint16_t>(p, r + 72);
+  e.flags = rd_records_groupware<uint16_t>(p, r + 72);
   e.dead_properties = in.dead_properties(r + 76);
-  e.number = rd<uint32_t>(p, r + 84);
+  e.number = rd_records_groupware<uint32_t>(p, r + 84);
   e.timestamps = in.timestamps(r + 88);
-  if (p[r + 104] == 1) e.schedule_tag = rd<uint32_t>(p, r + 108);
+  if (p[r + 104] == 1) e.schedule_tag = rd_records_groupware<uint32_t>(p, r + 108);
   if (!in.ok()) return std::unexpected(conversion_error(p));
   return e;
 }
@@ -332,14 +326,14 @@ model::Result<CalendarEventNotification> decode_notification(const Root& root, u
   n.document_id = id;
   n.icalendar = in.calendar_text(r);
   n.flag = p[r + 8] == 1;
-  n.event_id = rd<uint32_t>(p, r + 12);
+  n.event_id = rd_records_groupware<uint32_t>(p, r + 12);
   if (p[r + 16] == 1) {
     n.changed_by = in.text(r + 20);
   } else {
-    n.changed_by = rd<uint32_t>(p, r + 20);
+    n.changed_by = rd_records_groupware<uint32_t>(p, r + 20);
   }
-  n.number16 = rd<uint16_t>(p, r + 28);
-  n.number32 = rd<uint32_t>(p, r + 32);
+  n.number16 = rd_records_groupware<uint16_t>(p, r + 28);
+  n.number32 = rd_records_groupware<uint32_t>(p, r + 32);
   n.timestamps = in.timestamps(r + 40);
   if (!in.ok()) return std::unexpected(conversion_error(p));
   return n;
@@ -356,10 +350,10 @@ model::Result<AddressBook> decode_address_book(const Root& root, uint32_t id) {
   for (uint32_t i = 0; i < prefs.count && in.ok(); ++i) {
     const std::size_t e = prefs.start + i * 28;
     b.preferences.push_back(
-        {rd<uint32_t>(p, e), in.text(e + 4), in.optional_text(e + 12, e + 16), rd<uint32_t>(p, e + 24)});
+        {rd_records_groupware<uint32_t>(p, e), in.text(e + 4), in.optional_text(e + 12, e + 16), rd_records_groupware<uint32_t>(p, e + 24)});
   }
   const Items numbers = in.list(r + 16, 4);
-  for (uint32_t i = 0; i < numbers.count; ++i) b.numbers.push_back(rd<uint32_t>(p, numbers.start + i * 4));
+  for (uint32_t i = 0; i < numbers.count; ++i) b.numbers.push_back(rd_records_groupware<uint32_t>(p, numbers.start + i * 4));
   b.dead_properties = in.dead_properties(r + 24);
   b.acls = in.acls(r + 32);
   b.timestamps = in.timestamps(r + 40);
@@ -384,7 +378,7 @@ model::Result<ContactCard> decode_contact_card(const Root& root, uint32_t id) {
   }
   c.dead_properties = in.dead_properties(r + 28);
   c.timestamps = in.timestamps(r + 40);
-  c.number = rd<uint32_t>(p, r + 56);
+  c.number = rd_records_groupware<uint32_t>(p, r + 56);
   if (!in.ok()) return std::unexpected(conversion_error(p));
   return c;
 }
@@ -395,7 +389,7 @@ model::Result<FileNode> decode_file_node(const v016::store::ArchivedRoot& root, 
   Reader in(p);
   FileNode f;
   f.document_id = id;
-  const uint32_t parent = rd<uint32_t>(p, r);
+  const uint32_t parent = rd_records_groupware<uint32_t>(p, r);
   if (parent != 0) f.parent = parent - 1;
   f.name = in.text(r + 4);
   f.display_name = in.optional_text(r + 12, r + 16);
@@ -403,7 +397,7 @@ model::Result<FileNode> decode_file_node(const v016::store::ArchivedRoot& root, 
     StoredFile file;
     std::copy(p.begin() + static_cast<std::ptrdiff_t>(r + 28), p.begin() + static_cast<std::ptrdiff_t>(r + 60),
               file.blob_hash.begin());
-    file.size = rd<uint32_t>(p, r + 60);
+    file.size = rd_records_groupware<uint32_t>(p, r + 60);
     file.media_type = in.optional_text(r + 64, r + 68);
     if (file.media_type) file.media_type->shrink_to_fit();
     file.flag = p[r + 76] == 1;

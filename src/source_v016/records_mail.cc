@@ -26,7 +26,7 @@ constexpr uint8_t kDataField = 50;
 constexpr uint8_t kMetadataField = 71;
 constexpr uint64_t kTimeBits = ~(uint64_t{1} << 63);
 
-model::Result<v016::store::ArchivedRoot> access(const Archive& archive, ArchivedType type) {
+model::Result<v016::store::ArchivedRoot> access_records_mail(const Archive& archive, ArchivedType type) {
   auto root = archive.access(type);
   if (!root) return std::unexpected(into_model_error(std::move(root.error())));
   return std::move(*root);
@@ -49,8 +49,8 @@ std::optional<model::Result<Archive>> reread_metadata(const v016::store::Store& 
 }  // namespace
 
 model::Result<Email> decode_email(const Archive& data, const Archive& metadata, uint32_t document_id) {
-  TW_TRY(auto data_root, access(data, ArchivedType::EmailMessageData));
-  TW_TRY(auto meta_root, access(metadata, ArchivedType::EmailMetadata));
+  TW_TRY(auto data_root, access_records_mail(data, ArchivedType::EmailMessageData));
+  TW_TRY(auto meta_root, access_records_mail(metadata, ArchivedType::EmailMetadata));
 
   Email e;
   e.document_id = document_id;

@@ -3,6 +3,7 @@
 // the path remapping of blob store definitions.
 #pragma once
 
+#include <cstdint>
 #include <expected>
 #include <optional>
 #include <string>
@@ -14,6 +15,9 @@
 #include "v016/store/store.h"
 
 namespace source_v016 {
+
+// The property field under which the store keeps each object's stored value.
+inline constexpr uint8_t kObjectField = 50;
 
 // The store error as a model error. Its first `value` pair is emptied
 // first, so the raw stored bytes never reach a message; the message is the

@@ -22,7 +22,7 @@ using v016::store::ByteView;
 constexpr uint8_t kParamEnumMax[11] = {0, 0, 0, 1, 14, 31, 4, 5, 3, 0, 0};
 constexpr uint8_t kValueEnumMax[10] = {0, 0, 0, 1, 0, 0, 4, 5, 5, 0};
 
-void check_parameter(ArchiveValidator& v, std::size_t at) {
+void check_parameter_vcard_archive(ArchiveValidator& v, std::size_t at) {
   v.tag(at, 27);
   if (v.ok() && v.u8(at) == 0) v.string(at + 4);
   v.tag(at + 16, 10);
@@ -38,7 +38,7 @@ void check_parameter(ArchiveValidator& v, std::size_t at) {
   }
 }
 
-void check_value(ArchiveValidator& v, std::size_t at) {
+void check_value_vcard_archive(ArchiveValidator& v, std::size_t at) {
   v.tag(at, 9);
   if (!v.ok()) return;
   const uint8_t kind = v.u8(at);
@@ -58,7 +58,7 @@ void check_value(ArchiveValidator& v, std::size_t at) {
 }
 
 template <class T>
-T rd(ByteView p, std::size_t pos) {
+T rd_vcard_archive(ByteView p, std::size_t pos) {
   return decode_fixed_le<T>(p.data() + pos);
 }
 
@@ -68,7 +68,7 @@ std::optional<std::size_t> items_start(ByteView p, std::size_t pos, std::size_t 
   return static_cast<std::size_t>(bytes->data() - p.data());
 }
 
-std::optional<q::VCardParameter> decode_parameter(ByteView p, std::size_t at) {
+std::optional<q::VCardParameter> decode_parameter_vcard_archive(ByteView p, std::size_t at) {
   q::VCardParameter param;
   const uint8_t kind = p[at + 16];
   // A trusted value is not checked: names and enumerations out of range
@@ -89,8 +89,8 @@ std::optional<q::VCardParameter> decode_parameter(ByteView p, std::size_t at) {
       param.value = std::move(*t);
       break;
     }
-    case 1: param.value = q::VCardParameterValue(std::in_place_index<1>, rd<uint32_t>(p, at + 20)); break;
-    case 2: param.value = q::VCardTimestamp{rd<int64_t>(p, at + 24)}; break;
+    case 1: param.value = q::VCardParameterValue(std::in_place_index<1>, rd_vcard_archive<uint32_t>(p, at + 20)); break;
+    case 2: param.value = q::VCardTimestamp{rd_vcard_archive<int64_t>(p, at + 24)}; break;
     case 3: param.value = q::VCardParameterValue(std::in_place_index<3>, e == 1); break;
     case 4: param.value = static_cast<q::VCardValueType>(e); break;
     case 5: param.value = static_cast<q::VCardType>(e); break;
@@ -100,7 +100,7 @@ std::optional<q::VCardParameter> decode_parameter(ByteView p, std::size_t at) {
     case 9: {
       const auto start = items_start(p, at + 20, 12);
       if (!start) return std::nullopt;
-      const uint32_t count = rd<uint32_t>(p, at + 24);
+      const uint32_t count = rd_vcard_archive<uint32_t>(p, at + 24);
       std::vector<q::VCardJsComp> comps;
       comps.reserve(count);
       for (uint32_t i = 0; i < count; ++i) {
@@ -110,7 +110,7 @@ std::optional<q::VCardParameter> decode_parameter(ByteView p, std::size_t at) {
           if (!t) return std::nullopt;
           comps.emplace_back(std::move(*t));
         } else {
-          comps.emplace_back(q::VCardJsPosition{rd<uint32_t>(p, c + 4), rd<uint32_t>(p, c + 8)});
+          comps.emplace_back(q::VCardJsPosition{rd_vcard_archive<uint32_t>(p, c + 4), rd_vcard_archive<uint32_t>(p, c + 8)});
         }
       }
       param.value = std::move(comps);
@@ -121,7 +121,7 @@ std::optional<q::VCardParameter> decode_parameter(ByteView p, std::size_t at) {
   return param;
 }
 
-std::optional<q::VCardValue> decode_value(ByteView p, std::size_t at) {
+std::optional<q::VCardValue> decode_value_vcard_archive(ByteView p, std::size_t at) {
   if (p[at] > 9 || (kValueEnumMax[p[at]] != 0 && p[at + 1] > kValueEnumMax[p[at]])) return std::nullopt;
   switch (p[at]) {
     case 0: {
@@ -129,9 +129,9 @@ std::optional<q::VCardValue> decode_value(ByteView p, std::size_t at) {
       if (!t) return std::nullopt;
       return q::VCardValue(q::VCardText{std::move(*t)});
     }
-    case 1: return q::VCardValue(std::in_place_index<1>, rd<int64_t>(p, at + 8));
+    case 1: return q::VCardValue(std::in_place_index<1>, rd_vcard_archive<int64_t>(p, at + 8));
     case 2: {
-      const uint64_t bits = rd<uint64_t>(p, at + 8);
+      const uint64_t bits = rd_vcard_archive<uint64_t>(p, at + 8);
       double f;
       std::memcpy(&f, &bits, sizeof f);
       return q::VCardValue(std::in_place_index<2>, f);
@@ -159,7 +159,7 @@ std::optional<q::VCardValue> decode_value(ByteView p, std::size_t at) {
     case 9: {
       const auto start = items_start(p, at + 4, 8);
       if (!start) return std::nullopt;
-      const uint32_t count = rd<uint32_t>(p, at + 8);
+      const uint32_t count = rd_vcard_archive<uint32_t>(p, at + 8);
       q::VCardComponent c;
       c.texts.reserve(count);
       for (uint32_t i = 0; i < count; ++i) {
@@ -180,15 +180,15 @@ void check_vcard_entries(ArchiveValidator& v, std::size_t pos) {
     if (v.optional(e)) v.string(e + 4);
     v.tag(e + 12, 52);
     if (v.ok() && v.u8(e + 12) == 0) v.string(e + 16);
-    v.list(e + 24, 32, 8, [&](std::size_t param) { check_parameter(v, param); });
-    v.list(e + 32, 24, 8, [&](std::size_t value) { check_value(v, value); });
+    v.list(e + 24, 32, 8, [&](std::size_t param) { check_parameter_vcard_archive(v, param); });
+    v.list(e + 32, 24, 8, [&](std::size_t value) { check_value_vcard_archive(v, value); });
   });
 }
 
 std::optional<std::vector<q::VCardEntry>> decode_vcard_entries(ByteView p, std::size_t pos) {
   const auto start = items_start(p, pos, 40);
   if (!start) return std::nullopt;
-  const uint32_t count = rd<uint32_t>(p, pos + 4);
+  const uint32_t count = rd_vcard_archive<uint32_t>(p, pos + 4);
   std::vector<q::VCardEntry> out;
   out.reserve(count);
   for (uint32_t i = 0; i < count; ++i) {
@@ -209,17 +209,17 @@ std::optional<std::vector<q::VCardEntry>> decode_vcard_entries(ByteView p, std::
     const auto params = items_start(p, e + 24, 32);
     const auto values = items_start(p, e + 32, 24);
     if (!params || !values) return std::nullopt;
-    const uint32_t np = rd<uint32_t>(p, e + 28);
-    const uint32_t nv = rd<uint32_t>(p, e + 36);
+    const uint32_t np = rd_vcard_archive<uint32_t>(p, e + 28);
+    const uint32_t nv = rd_vcard_archive<uint32_t>(p, e + 36);
     entry.params.reserve(np);
     for (uint32_t k = 0; k < np; ++k) {
-      auto param = decode_parameter(p, *params + k * 32);
+      auto param = decode_parameter_vcard_archive(p, *params + k * 32);
       if (!param) return std::nullopt;
       entry.params.push_back(std::move(*param));
     }
     entry.values.reserve(nv);
     for (uint32_t k = 0; k < nv; ++k) {
-      auto value = decode_value(p, *values + k * 24);
+      auto value = decode_value_vcard_archive(p, *values + k * 24);
       if (!value) return std::nullopt;
       entry.values.push_back(std::move(*value));
     }

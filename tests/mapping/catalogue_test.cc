@@ -19,7 +19,7 @@ std::string edited(std::string_view from, std::string_view to) {
   return text;
 }
 
-std::string display(const std::string& text) {
+std::string display_catalogue(const std::string& text) {
   auto catalogue = load_catalogue(text);
   return catalogue ? "ok" : catalogue.error().to_string();
 }
@@ -122,17 +122,17 @@ TEST(Catalogue, CheckFailures) {
        "prompts.toml: http_forwarded.hops: default: expected a number"},
   };
   for (const auto& [text, expected] : cases) {
-    const std::string got = display(text);
+    const std::string got = display_catalogue(text);
     EXPECT_TRUE(got.starts_with(expected)) << "expected " << expected << "\n     got " << got;
   }
 }
 
 TEST(Catalogue, ConditionsThatPass) {
   // A when naming the field itself, and a required condition naming no field.
-  EXPECT_EQ(display(edited("when = { field = \"action\", equals = \"replace\" }",
+  EXPECT_EQ(display_catalogue(edited("when = { field = \"action\", equals = \"replace\" }",
                            "when = { field = \"replacement\", equals = \"replace\" }")),
             "ok");
-  EXPECT_EQ(display(edited("required = { field = \"mode\"", "required = { field = \"nope\"")), "ok");
+  EXPECT_EQ(display_catalogue(edited("required = { field = \"mode\"", "required = { field = \"nope\"")), "ok");
   // Two sections with one id: prompts refer to the first.
   auto twice = load_catalogue(edited("[[sections]]\nid = \"categories\"",
                                     "[[sections]]\nid = \"target\"\ntitle = \"Again\"\n[[sections]]\nid = \"categories\""));
@@ -151,14 +151,14 @@ TEST(Catalogue, ShapeErrorsAreTomlErrors) {
       {"version = 1\nsections = [{ id = \"a\" }]\nprompt = {}", "prompts.toml: invalid TOML: missing field `title`"},
   };
   for (const auto& [text, expected] : cases) {
-    const std::string got = display(text);
+    const std::string got = display_catalogue(text);
     EXPECT_TRUE(got.starts_with(expected)) << "expected " << expected << "\n     got " << got;
   }
-  EXPECT_TRUE(display(edited("trigger = \"always\"\n", "")).starts_with("prompts.toml: invalid TOML: missing field `trigger`"));
-  EXPECT_TRUE(display(edited("required = true", "required = \"yes\""))
+  EXPECT_TRUE(display_catalogue(edited("trigger = \"always\"\n", "")).starts_with("prompts.toml: invalid TOML: missing field `trigger`"));
+  EXPECT_TRUE(display_catalogue(edited("required = true", "required = \"yes\""))
                   .starts_with("prompts.toml: invalid TOML: data did not match any variant of untagged enum RawRequired"));
   // An empty sections array compiles no prompt.
-  EXPECT_EQ(display("version = 1\nsections = []\n" + std::string(builtin_catalogue_text()).substr(
+  EXPECT_EQ(display_catalogue("version = 1\nsections = []\n" + std::string(builtin_catalogue_text()).substr(
                                                          std::string(builtin_catalogue_text()).find("[prompt."))),
             "prompts.toml: blob_store: unknown section target");
 }

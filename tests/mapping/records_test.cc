@@ -9,7 +9,7 @@ namespace {
 
 using platform::json::Json;
 
-const ObjectRef kDomain{ObjectId::numeric(1), "x:Domain"};
+const ObjectRef kDomainRef{ObjectId::numeric(1), "x:Domain"};
 
 TEST(Records, AskPromptLaysAnswersOverDefaults) {
   Answers answers;
@@ -20,7 +20,7 @@ TEST(Records, AskPromptLaysAnswersOverDefaults) {
 
   auto global = ask_prompt(answers, requests, PromptId::http_forwarded, std::nullopt, defaults);
   EXPECT_EQ(global, (FieldAnswers{{"mode", Json("proxy")}, {"hops", Json(1)}}));
-  auto instance = ask_prompt(answers, requests, PromptId::dns_sig0, kDomain, defaults, {{"name", "d"}});
+  auto instance = ask_prompt(answers, requests, PromptId::dns_sig0, kDomainRef, defaults, {{"name", "d"}});
   EXPECT_EQ(instance, (FieldAnswers{{"mode", Json("direct")}, {"hops", Json(1)}, {"action", Json("drop")}}));
   // Another object of the same kind has no answer.
   const ObjectRef other{ObjectId::numeric(2), "x:Domain"};
@@ -52,7 +52,7 @@ TEST(Records, ReportDropPathsAndMasking) {
   std::vector<Issue> issues;
   ConversionState state;
   state.issues = &issues;
-  state.object = kDomain;
+  state.object = kDomainRef;
   report_drop(state, "password", {DropReason::Kind::invalid_value}, Json("pw"), nullptr);
   report_drop(state, std::nullopt, {DropReason::Kind::no_equivalent}, Json(nullptr), nullptr);
   state.path.push("aliases");

@@ -28,7 +28,7 @@ std::vector<std::string> order_of(const Outcome& outcome) {
   return out;
 }
 
-std::vector<std::string> texts_of(const Outcome& outcome) {
+std::vector<std::string> texts_of_references(const Outcome& outcome) {
   std::vector<std::string> out;
   for (const auto& issue : outcome.issues) out.push_back(issue_text(issue));
   return out;
@@ -76,7 +76,7 @@ TEST(References, RolesIncludingEachOther) {
   ASSERT_EQ(outcome.deferred.size(), 1u);
   EXPECT_EQ(outcome.deferred[0], (DeferredUpdate{ObjectId::numeric(1), "x:Role", ObjectId::numeric(1), "x:Role",
                                                  full_b}));
-  EXPECT_EQ(texts_of(outcome), std::vector<std::string>{
+  EXPECT_EQ(texts_of_references(outcome), std::vector<std::string>{
                                    "info: x:Role/b roleIds: written without this reference first, then updated "
                                    "(Outcome::deferred)"});
 }
@@ -110,7 +110,7 @@ TEST(References, CycleThatCannotBeSplit) {
   EXPECT_EQ(order_of(outcome), (std::vector<std::string>{"x:Group/c", "x:Zed/b"}));
   EXPECT_EQ(outcome.objects[0].value, (Json{{"zed", "b"}}));
   EXPECT_TRUE(outcome.deferred.empty());
-  EXPECT_EQ(texts_of(outcome),
+  EXPECT_EQ(texts_of_references(outcome),
             std::vector<std::string>{"error: x:Group/c zed: part of a reference cycle that cannot be split"});
 }
 

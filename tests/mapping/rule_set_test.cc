@@ -7,7 +7,7 @@
 namespace mapping {
 namespace {
 
-std::string display(std::string_view text) {
+std::string display_rule_set(std::string_view text) {
   auto rules = compile_rule_file("f", text);
   return rules ? "ok" : rules.error().to_string();
 }
@@ -168,7 +168,7 @@ TEST(RuleSet, CompileErrors) {
       {"version = 1\nobjects.b = { drop = true, transform = \"spam_tag\" }\nobjects.a = { to = [] }",
        "f: rule a: a list target is only valid for enums"},
   };
-  for (const auto& [text, expected] : cases) EXPECT_EQ(display(text), expected) << text;
+  for (const auto& [text, expected] : cases) EXPECT_EQ(display_rule_set(text), expected) << text;
 }
 
 TEST(RuleSet, NamesOfTransformsAndConversions) {

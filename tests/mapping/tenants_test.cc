@@ -38,7 +38,7 @@ constexpr std::string_view kSchema = R"({
   "enums": {}
 })";
 
-ConvertedObject object(std::string kind, std::string id, Json value) {
+ConvertedObject object_tenants(std::string kind, std::string id, Json value) {
   const auto parsed = parse_reference(id);
   return ConvertedObject{*parsed, kind, *parsed, kind, std::move(value)};
 }
@@ -76,12 +76,12 @@ TEST(Tenants, SharedDnsServerCopiedPerTenant) {
   const uint64_t first = shared_copy_id("x:DnsServer", 3, 19);  // "d" in tenant "t"
   const uint64_t second = shared_copy_id("x:DnsServer", 3, 20);  // "d" in tenant "u"
   ASSERT_NE(first, second);
-  const auto run = check({object("x:Tenant", "t", {{"name", "T"}}), object("x:Tenant", "u", Json::object()),
-                          object("x:DnsServer", "d", {{"description", "shared"}}),
-                          object("x:Domain", "b", {{"memberTenantId", "t"}, {"dns", {{"@type", "Automatic"}, {"dnsServerId", "d"}}}}),
-                          object("x:Domain", "c", {{"memberTenantId", "t"}, {"dns", {{"@type", "Automatic"}, {"dnsServerId", "d"}}}}),
-                          object("x:Domain", "e", {{"memberTenantId", "u"}, {"dns", {{"@type", "Automatic"}, {"dnsServerId", "d"}}}}),
-                          object("x:Domain", "f", {{"dns", {{"@type", "Automatic"}, {"dnsServerId", "d"}}}})});
+  const auto run = check({object_tenants("x:Tenant", "t", {{"name", "T"}}), object_tenants("x:Tenant", "u", Json::object()),
+                          object_tenants("x:DnsServer", "d", {{"description", "shared"}}),
+                          object_tenants("x:Domain", "b", {{"memberTenantId", "t"}, {"dns", {{"@type", "Automatic"}, {"dnsServerId", "d"}}}}),
+                          object_tenants("x:Domain", "c", {{"memberTenantId", "t"}, {"dns", {{"@type", "Automatic"}, {"dnsServerId", "d"}}}}),
+                          object_tenants("x:Domain", "e", {{"memberTenantId", "u"}, {"dns", {{"@type", "Automatic"}, {"dnsServerId", "d"}}}}),
+                          object_tenants("x:Domain", "f", {{"dns", {{"@type", "Automatic"}, {"dnsServerId", "d"}}}})});
   EXPECT_EQ(run.value("x:Domain", "b")["dns"]["dnsServerId"], number_text(first));
   EXPECT_EQ(run.value("x:Domain", "c")["dns"]["dnsServerId"], number_text(first));
   EXPECT_EQ(run.value("x:Domain", "e")["dns"]["dnsServerId"], number_text(second));
@@ -97,15 +97,15 @@ TEST(Tenants, SharedDnsServerCopiedPerTenant) {
 
 TEST(Tenants, RemovedReportedAndDroppedReferences) {
   const auto run = check(
-      {object("x:Tenant", "t", Json::object()), object("x:Tenant", "u", Json::object()),
-       object("x:Account", "a", {{"memberTenantId", "u"}}), object("x:Account", "g", {{"memberTenantId", "t"}}),
+      {object_tenants("x:Tenant", "t", Json::object()), object_tenants("x:Tenant", "u", Json::object()),
+       object_tenants("x:Account", "a", {{"memberTenantId", "u"}}), object_tenants("x:Account", "g", {{"memberTenantId", "t"}}),
        // Set members: one not migrated, one in another tenant, one through a view; a
        // required reference to another tenant's account cannot be cleared.
-       object("x:Domain", "b", {{"memberTenantId", "t"}, {"groups", {{"a", true}, {"zz", true}, {"g", true}}}, {"owner", "a"}}),
+       object_tenants("x:Domain", "b", {{"memberTenantId", "t"}, {"groups", {{"a", true}, {"zz", true}, {"g", true}}}, {"owner", "a"}}),
        // A union whose required reference is lost falls back to its bare variant.
-       object("x:Domain", "c", {{"memberTenantId", "t"}, {"dns", {{"@type", "Automatic"}, {"dnsServerId", "zz"}}}}),
-       object("x:DnsManagement", "m", {{"@type", "Automatic"}, {"dnsServerId", "zz"}}),
-       object("x:Note", "n", {{"accountId", "a"}, {"principal", "zz"}}), object("x:Note", "o", {{"accountId", "zz"}})},
+       object_tenants("x:Domain", "c", {{"memberTenantId", "t"}, {"dns", {{"@type", "Automatic"}, {"dnsServerId", "zz"}}}}),
+       object_tenants("x:DnsManagement", "m", {{"@type", "Automatic"}, {"dnsServerId", "zz"}}),
+       object_tenants("x:Note", "n", {{"accountId", "a"}, {"principal", "zz"}}), object_tenants("x:Note", "o", {{"accountId", "zz"}})},
       {0});
   EXPECT_EQ(run.value("x:Domain", "b")["groups"], (Json{{"g", true}}));
   EXPECT_EQ(run.value("x:DnsManagement", "m"), (Json{{"@type", "Manual"}}));

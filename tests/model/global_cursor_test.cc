@@ -5,9 +5,9 @@
 namespace model {
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using ByteVec = std::vector<uint8_t>;
 
-std::expected<GlobalCursor, Error> decode(const Bytes& b) { return GlobalCursor::decode(std::span<const uint8_t>(b)); }
+std::expected<GlobalCursor, Error> decode(const ByteVec& b) { return GlobalCursor::decode(std::span<const uint8_t>(b)); }
 
 TEST(GlobalCursor, NoBytesIsTheStart) {
   auto c = GlobalCursor::decode(std::nullopt);
@@ -17,7 +17,7 @@ TEST(GlobalCursor, NoBytesIsTheStart) {
 
 TEST(GlobalCursor, FixedVectors) {
   struct Case {
-    Bytes bytes;
+    ByteVec bytes;
     GlobalCursor expected;
   };
   const Case cases[] = {
@@ -37,22 +37,22 @@ TEST(GlobalCursor, FixedVectors) {
 
 TEST(GlobalCursor, EncodesTheEighteenByteForm) {
   GlobalCursor c{1, 0x0102030405060708ull, std::nullopt};
-  EXPECT_EQ(c.encode(), (Bytes{0x01, 0x01, 1, 2, 3, 4, 5, 6, 7, 8, 0, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(c.encode(), (ByteVec{0x01, 0x01, 1, 2, 3, 4, 5, 6, 7, 8, 0, 0, 0, 0, 0, 0, 0, 0}));
   for (const GlobalCursor& g : {GlobalCursor{}, GlobalCursor{0, 5, GlobalCursor::FINISHED}, GlobalCursor{1, 0, 0}}) {
     EXPECT_EQ(decode(g.encode()), g);
   }
   // A short cursor comes back in the long form.
   auto short_form = decode({0x01, 0, 0, 0, 0, 0, 0, 0, 0x2A});
-  EXPECT_EQ(short_form->encode(), (Bytes{1, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x2A}));
+  EXPECT_EQ(short_form->encode(), (ByteVec{1, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x2A}));
 }
 
 TEST(GlobalCursor, Refusals) {
-  const Bytes cases[] = {
+  const ByteVec cases[] = {
       {},
       {0x02, 0, 0, 0, 0, 0, 0, 0, 0},
       {0x02, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
       {0x00, 0x04, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-      Bytes(10, 0),
+      ByteVec(10, 0),
   };
   for (const auto& b : cases) {
     auto got = decode(b);

@@ -6,19 +6,16 @@
 
 #include "model/kept_blobs.h"
 #include "model/object_batch.h"
+#include "support/blob_hash.h"
 
 namespace {
+
+using support::hash_of;
 
 using model::Collection;
 using model::ObjectBatch;
 using model::ObjectKind;
 using model::SourceObject;
-
-model::BlobHash hash_of(uint8_t b) {
-  model::BlobHash h{};
-  h.fill(b);
-  return h;
-}
 
 // An object that carries every fact a kind may count: a blob of 1000
 // bytes, content, and variable-length fields of 10 and 20 bytes.

@@ -4,8 +4,11 @@
 
 #include "model/source.h"
 #include "model/target.h"
+#include "support/blob_hash.h"
 
 namespace {
+
+using support::hash_of;
 
 // A source that holds a fixed set of blobs and fails for one hash.
 class BlobOnlySource : public model::Source {
@@ -36,12 +39,6 @@ class BlobOnlySource : public model::Source {
   }
   model::Result<model::AccountCounters> account_counters(uint32_t) override { return model::AccountCounters{}; }
 };
-
-model::BlobHash hash_of(uint8_t b) {
-  model::BlobHash h{};
-  h.fill(b);
-  return h;
-}
 
 TEST(SourceDefaults, BlobsExistAnswersInOrderFromReads) {
   BlobOnlySource source;

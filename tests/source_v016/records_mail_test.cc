@@ -64,7 +64,7 @@ Archive unpacked(const Bytes& stored) {
   return std::move(*a);
 }
 
-Bytes patched(Bytes b, std::size_t at, std::initializer_list<uint8_t> bytes) {
+Bytes patched_records_mail(Bytes b, std::size_t at, std::initializer_list<uint8_t> bytes) {
   for (uint8_t x : bytes) b[at++] = x;
   return b;
 }
@@ -106,7 +106,7 @@ TEST(MailRecords, DecodeBothValues) {
 TEST(MailRecords, HeaderBytesAfterTheOffset) {
   // 12 raw header bytes: offset 4 keeps 8, 11 keeps 1, 12 and above none.
   for (auto [offset, kept] : {std::pair<uint8_t, std::size_t>{0, 12}, {11, 1}, {12, 0}, {100, 0}}) {
-    auto e = records::decode_email(unpacked(hashed(kData)), unpacked(hashed(patched(kMetadata, 64, {offset}))), 1);
+    auto e = records::decode_email(unpacked(hashed(kData)), unpacked(hashed(patched_records_mail(kMetadata, 64, {offset}))), 1);
     ASSERT_TRUE(e) << e.error().to_string();
     EXPECT_EQ(e->header_offset, offset);
     EXPECT_EQ(e->headers.size(), kept);
@@ -120,9 +120,9 @@ TEST(MailRecords, DamagedValues) {
     Bytes metadata;
     const char* message;
   } cases[] = {
-      {"keyword tag 30, validated", plain(patched(kData, 44, {30})), plain(kMetadata), "Archive access failed"},
-      {"keyword tag 30, trusted", hashed(patched(kData, 44, {30})), hashed(kMetadata), "store.deserialize-error"},
-      {"keyword text past the payload", hashed(patched(kData, 40, {0x7F})), hashed(kMetadata),
+      {"keyword tag 30, validated", plain(patched_records_mail(kData, 44, {30})), plain(kMetadata), "Archive access failed"},
+      {"keyword tag 30, trusted", hashed(patched_records_mail(kData, 44, {30})), hashed(kMetadata), "store.deserialize-error"},
+      {"keyword text past the payload", hashed(patched_records_mail(kData, 40, {0x7F})), hashed(kMetadata),
        "store.deserialize-error"},
       {"short message data", hashed(Bytes(20, 0)), hashed(kMetadata),
        "Archive size mismatch, expected 24 bytes but got 20 bytes."},

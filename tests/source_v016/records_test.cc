@@ -53,7 +53,7 @@ void put_object(const Store& store, uint32_t account, uint8_t collection, uint32
   ASSERT_TRUE(store.commit(b));
 }
 
-SourceV016 over(Store store) {
+SourceV016 records_over(Store store) {
   SourceV016::Parts parts;
   parts.data = store;
   return SourceV016(std::move(parts));
@@ -69,7 +69,7 @@ TEST(ObjectKeys, DocumentValuesLieUnderTheirPropertyKey) {
   WriteBatch b;
   b.set(ValueClass::Any{'p', hex("00 00 00 01 01 32 00 00 00 07")}, kMailboxFixture);
   ASSERT_TRUE(store.commit(b));
-  auto read = over(store).read_objects(1, model::Collection::Mailbox, {7});
+  auto read = records_over(store).read_objects(1, model::Collection::Mailbox, {7});
   ASSERT_TRUE(read) << read.error().to_string();
   ASSERT_EQ(read->batch.size(), 1u);
   EXPECT_EQ(read->batch.objects[0].document_id, 7u);
@@ -164,7 +164,7 @@ TEST(RecordFrame, DamagedObjectsAreReportedAndTheRestIsRead) {
   broken_check[0] ^= 1;
   put_object(store, 1, 1, 6, broken_check);
   put_object(store, 1, 1, 7, kMailboxFixture);
-  SourceV016 source = over(store);
+  SourceV016 source = records_over(store);
 
   auto check = [](const auto& batch, const std::vector<model::ReportItem>& items) {
     ASSERT_EQ(batch.size(), 2u);
@@ -219,7 +219,7 @@ TEST(RecordFrame, PagesTakeTheSmallestIdsAfterTheCursorUpToTheLastDocument) {
   for (uint32_t id : {0u, 2u, 9u, 4294967295u}) put_object(store, 1, 1, id, kMailboxFixture);
   put_object(store, 2, 1, 5, kMailboxFixture);  // another account
   put_object(store, 1, 8, 4, kMailboxFixture);  // another collection
-  SourceV016 source = over(store);
+  SourceV016 source = records_over(store);
   struct Case {
     std::optional<Bytes> cursor;
     uint32_t limit;
@@ -239,7 +239,7 @@ TEST(RecordFrame, PagesTakeTheSmallestIdsAfterTheCursorUpToTheLastDocument) {
     EXPECT_EQ(ids, c.ids);
     EXPECT_EQ(page->next, c.next);
   }
-  auto unconfigured = over(Store()).scan_records(1, model::Collection::Mailbox, std::nullopt, 5);
+  auto unconfigured = records_over(Store()).scan_records(1, model::Collection::Mailbox, std::nullopt, 5);
   ASSERT_FALSE(unconfigured);
   EXPECT_EQ(unconfigured.error().error_class(), model::ErrorClass::Fatal);
 }

@@ -35,7 +35,7 @@ void commit(const Store& store, WriteBatch& batch) {
   ASSERT_TRUE(r) << r.error().to_string();
 }
 
-void put_raw(const Store& store, ValueClass cls, Bytes value) {
+void put_raw_source_v016(const Store& store, ValueClass cls, Bytes value) {
   WriteBatch b;
   b.set(std::move(cls), std::move(value));
   commit(store, b);
@@ -56,7 +56,7 @@ class SqliteSourceOpen : public ::testing::Test {
     auto writer = v016::store::sqlite::testing::open_with_tables(db);
     EXPECT_TRUE(writer);
     const Store store(writer);
-    if (version) put_raw(store, ValueClass::Any{subspace, {0}}, *version);
+    if (version) put_raw_source_v016(store, ValueClass::Any{subspace, {0}}, *version);
     EXPECT_TRUE(v016::store::blob::BlobStore::over(store).put_blob(Bytes(32, 7), text_bytes("body"), CompressionAlgo::Lz4));
     writer.reset();
     std::error_code ec;
@@ -166,7 +166,7 @@ TEST(SourceAccounts, ListedAscendingWithTheirCounters) {
 
   // Account objects (the listing reads keys only, so the value may be
   // anything), and change counters.
-  for (uint64_t id : {9ull, 1ull, 3ull, 1ull << 32}) put_raw(store, RegistryClass::Object{0, id}, {0xFF});
+  for (uint64_t id : {9ull, 1ull, 3ull, 1ull << 32}) put_raw_source_v016(store, RegistryClass::Object{0, id}, {0xFF});
   WriteBatch counters;
   for (auto [account, value] : {std::pair{1u, -5}, {3u, 7}, {4u, 2}}) {
     counters.with_account_id(account).add_counter(ValueClass::ChangeIdCounter{}, value);
@@ -215,9 +215,9 @@ TEST(SourceRegistry, PagesOfOneKind) {
   schema::Application app;
   app.description = "app";
   const Bytes stored = v016::registry::Object::from(app).encode();
-  for (uint64_t id : {1, 2, 3, 4}) put_raw(store, RegistryClass::Object{11, id}, id == 2 ? hex("7F") : stored);
+  for (uint64_t id : {1, 2, 3, 4}) put_raw_source_v016(store, RegistryClass::Object{11, id}, id == 2 ? hex("7F") : stored);
   schema::AccountSettings settings;
-  put_raw(store, RegistryClass::Object{2, v016::store::registry::SINGLETON_ID},
+  put_raw_source_v016(store, RegistryClass::Object{2, v016::store::registry::SINGLETON_ID},
           v016::registry::Object::from(settings).encode());
 
   auto page = list_registry_objects(std::nullopt, store, "x:Application", 2);

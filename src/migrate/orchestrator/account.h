@@ -8,6 +8,7 @@
 #include <expected>
 #include <optional>
 #include <stop_token>
+#include <string_view>
 #include <vector>
 
 #include "migrate/orchestrator/account_work.h"
@@ -20,6 +21,9 @@ class Context;
 }
 
 namespace migrate::orchestrator::account {
+
+// The log target of account planning and removal.
+inline constexpr std::string_view kLogTarget = "migrate::orchestrator::account";
 
 struct AccountPlan {
   // In scheduling order: largest pending change first.

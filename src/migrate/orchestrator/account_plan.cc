@@ -13,7 +13,6 @@ namespace migrate::orchestrator::account {
 
 namespace {
 
-constexpr std::string_view kTarget = "migrate::orchestrator::account";
 
 // principals (1) to push_subscriptions (8).
 constexpr model::CategorySet kAccountCategories = 0x01FE;
@@ -68,7 +67,7 @@ std::expected<void, RunError> report_held_removals(Context& ctx, uint64_t missin
       "the source lists {} fewer accounts than the state database ({} tracked); not wiping them. Check the source "
       "configuration or pass --allow-mass-removal",
       missing, tracked);
-  TW_ERROR(kTarget, message);
+  TW_ERROR(kLogTarget, message);
   model::ReportItem item;
   item.message = std::move(message);
   item.severity = state::Severity::Error;

@@ -7,18 +7,12 @@
 
 namespace migrate::orchestrator::account {
 
-namespace {
-
-constexpr std::string_view kTarget = "migrate::orchestrator::account";
-
-}  // namespace
-
 std::expected<void, RunError> wipe_account(Context& ctx, uint32_t account_id, std::stop_token st) {
   auto shared = ctx.retry([&] { return ctx.target->shared_deletions(account_id); }, st);
   if (!shared) return std::unexpected(RunError::store(std::move(shared.error())));
   if (!shared->empty()) {
     if (ctx.settings.allow_shared_deletes) {
-      for (const auto& d : *shared) TW_WARN(kTarget, "deleting data in a shared service", {"deletion", d.display()});
+      for (const auto& d : *shared) TW_WARN(kLogTarget, "deleting data in a shared service", {"deletion", d.display()});
     } else {
       std::vector<model::ReportItem> items;
       for (const auto& d : *shared) {
@@ -40,7 +34,7 @@ std::expected<void, RunError> wipe_account(Context& ctx, uint32_t account_id, st
 
 std::expected<void, RunError> remove_account(Context& ctx, uint32_t account_id, std::stop_token st) {
   if (ctx.shutdown_requested()) return std::unexpected(RunError::interrupted());
-  TW_INFO(kTarget, "account removed from source; wiping it in the target", {"account_id", account_id});
+  TW_INFO(kLogTarget, "account removed from source; wiping it in the target", {"account_id", account_id});
   std::expected<void, RunError> outcome = wipe_account(ctx, account_id, st);
   if (outcome) {
     outcome = await_state(
@@ -57,7 +51,7 @@ std::expected<void, RunError> record_account_failure(Context& ctx, uint32_t acco
     return outcome;
   }
   std::string text = outcome.error().to_string();
-  TW_ERROR(kTarget, "account failed", {"account_id", account_id}, {"error", text});
+  TW_ERROR(kLogTarget, "account failed", {"account_id", account_id}, {"error", text});
   auto changed = await_state(
       ctx.state->set_account_phase(state::AccountChange{account_id, state::AccountChange::Failed{text}}), st);
   if (!changed) return changed;

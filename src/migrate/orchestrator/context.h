@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <string_view>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -39,6 +40,9 @@
 #include "state/sqlite/state_db.h"
 
 namespace migrate::orchestrator {
+
+// The log target of the orchestrator's run loop and passes.
+inline constexpr std::string_view kLogTarget = "migrate::orchestrator";
 
 // The time limit of a target write: the larger of the configured write
 // time-out and one second per 1,000,000 bytes.

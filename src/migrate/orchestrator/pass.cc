@@ -12,7 +12,6 @@ namespace migrate::orchestrator {
 
 namespace {
 
-constexpr std::string_view kTarget = "migrate::orchestrator";
 
 std::expected<PassOutcome, RunError> finalize_and_return(Context& ctx, uint64_t failed_accounts, bool mark,
                                                          std::stop_token st) {
@@ -70,13 +69,13 @@ std::expected<PassOutcome, RunError> run_pass(Context& ctx, std::stop_token st) 
   if (ctx.settings.allow_errors) return finalize_and_return(ctx, *failed, true, st);
   // 14. The gates.
   if (*failed > 0) {
-    TW_ERROR(kTarget, "not finalizing: accounts are in error (use --allow-errors to finalize anyway)",
+    TW_ERROR(kLogTarget, "not finalizing: accounts are in error (use --allow-errors to finalize anyway)",
              {"failed_accounts", *failed});
     return PassOutcome{*failed, false};
   }
   const uint64_t errors = ctx.stats.get(stats::Counter::Errors);
   if (errors > 0) {
-    TW_ERROR(kTarget,
+    TW_ERROR(kLogTarget,
              "not finalizing: this run reported errors; fix them and run again, or accept the losses with "
              "--allow-errors",
              {"errors", errors});
@@ -85,7 +84,7 @@ std::expected<PassOutcome, RunError> run_pass(Context& ctx, std::stop_token st) 
   auto outstanding = finalize::count_outstanding(ctx, st);
   if (!outstanding) return std::unexpected(std::move(outstanding.error()));
   if (*outstanding > 0) {
-    TW_ERROR(kTarget,
+    TW_ERROR(kLogTarget,
              "not finalizing: objects and settings reported as failed are still missing in the target; fix them and "
              "run again, or accept the losses with --allow-errors",
              {"outstanding", *outstanding});

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "migrate/orchestrator/context.h"
 #include "migrate/orchestrator/finalize.h"
 #include "migrate/orchestrator/state_call.h"
 #include "platform/log/log.h"
@@ -11,7 +12,6 @@ namespace migrate::orchestrator {
 
 namespace {
 
-constexpr std::string_view kTarget = "migrate::orchestrator";
 constexpr std::string_view kErrorsRemain =
     "run finished with objects that could not be copied; list them with tarnwick-migrate report --severity error";
 
@@ -27,28 +27,28 @@ struct Decision {
 Decision decide(const Context& ctx, const std::expected<PassOutcome, RunError>& pass, uint64_t errors) {
   if (!pass) {
     if (pass.error().is_interrupted()) return {state::RunStatus::Interrupted, false};
-    TW_ERROR(kTarget, "run failed", {"error", pass.error().to_string()});
+    TW_ERROR(kLogTarget, "run failed", {"error", pass.error().to_string()});
     return {state::RunStatus::Failed, false};
   }
   if (pass->failed_accounts > 0) {
-    TW_ERROR(kTarget, "run finished with failed accounts", {"failed_accounts", pass->failed_accounts});
+    TW_ERROR(kLogTarget, "run finished with failed accounts", {"failed_accounts", pass->failed_accounts});
     return {state::RunStatus::Failed, pass->finalized};
   }
   if (pass->finalized) {
     if (errors == 0) return {state::RunStatus::Ok, true};
     if (ctx.settings.allow_errors) {
-      TW_WARN(kTarget,
+      TW_WARN(kLogTarget,
               "objects that could not be copied were accepted with --allow-errors; list them with tarnwick-migrate "
               "report --severity error",
               {"errors", errors});
       return {state::RunStatus::Ok, true};
     }
-    TW_ERROR(kTarget, kErrorsRemain, {"errors", errors});
+    TW_ERROR(kLogTarget, kErrorsRemain, {"errors", errors});
     return {state::RunStatus::Failed, true};
   }
   if (ctx.settings.final_style()) return {state::RunStatus::Failed, false};
   if (errors == 0) return {state::RunStatus::Ok, false};
-  TW_ERROR(kTarget, kErrorsRemain, {"errors", errors});
+  TW_ERROR(kLogTarget, kErrorsRemain, {"errors", errors});
   return {state::RunStatus::Failed, false};
 }
 
@@ -75,7 +75,7 @@ std::expected<RunOutcome, RunError> run_loop(RunInputs inputs, std::stop_token s
   auto started = await_state(state_db->start_run(inputs.settings.mode), st);
   if (!started) return std::unexpected(std::move(started.error()));
   if (!started->interrupted.empty()) {
-    TW_WARN(kTarget, "previous runs were interrupted; resuming from saved progress",
+    TW_WARN(kLogTarget, "previous runs were interrupted; resuming from saved progress",
             {"runs", id_list(started->interrupted)});
   }
   auto ctx = std::make_shared<Context>(std::move(inputs.settings), started->run_id, started->interrupted,
@@ -106,7 +106,7 @@ std::expected<RunOutcome, RunError> run_loop(RunInputs inputs, std::stop_token s
   if (auto f = await_state(state_db->finish_run(ctx->run_id, decision.status, text), st); !f) {
     return std::unexpected(std::move(f.error()));
   }
-  TW_INFO(kTarget, "run finished", {"run_id", ctx->run_id}, {"status", state::stored_name(decision.status)},
+  TW_INFO(kLogTarget, "run finished", {"run_id", ctx->run_id}, {"status", state::stored_name(decision.status)},
           {"stats", text});
   if (!decision.verify) return outcome;
 
@@ -122,19 +122,19 @@ std::expected<RunOutcome, RunError> run_loop(RunInputs inputs, std::stop_token s
   auto& verification = *outcome.verification;
   if (verification.status == state::RunStatus::Interrupted) {
     outcome.status = state::RunStatus::Interrupted;
-    TW_WARN(kTarget,
+    TW_WARN(kLogTarget,
             "finalize completed but verification was interrupted: the final run is not marked done; repeat the "
             "command (run --final, or rollback with the same --state)");
     return outcome;
   }
   if (verification.status != state::RunStatus::Ok) {
-    TW_ERROR(kTarget,
+    TW_ERROR(kLogTarget,
              "finalize completed but verification failed: the final run is not marked done; fix the reported "
              "mismatches and repeat the command (run --final, or rollback with the same --state)");
     return outcome;
   }
   if (decision.status != state::RunStatus::Ok) {
-    TW_ERROR(kTarget,
+    TW_ERROR(kLogTarget,
              "finalize completed but the run reported errors: the final run is not marked done; fix them and repeat "
              "the command (run --final, or rollback with the same --state), or accept them with --allow-errors");
     return outcome;
@@ -145,7 +145,7 @@ std::expected<RunOutcome, RunError> run_loop(RunInputs inputs, std::stop_token s
     verification.status = state::RunStatus::Failed;
     verification.mismatches += *spam;
     verification.unexplained += *spam;
-    TW_ERROR(kTarget,
+    TW_ERROR(kLogTarget,
              "the spam model written by the final step does not match the source: the final run is not marked done; "
              "repeat the command (run --final, or rollback with the same --state)",
              {"mismatches", *spam});

@@ -80,7 +80,7 @@ Result<std::vector<RegistryKey>> read_keys(Connection& c, std::string_view sql) 
   }
 }
 
-Result<void> run_per_key(Connection& c, std::string_view sql, const std::vector<RegistryKey>& keys) {
+Result<void> run_per_key_registry(Connection& c, std::string_view sql, const std::vector<RegistryKey>& keys) {
   if (keys.empty()) return {};
   TW_TRY(Statement s, c.prepare(sql));
   for (const auto& key : keys) {
@@ -93,9 +93,9 @@ Result<void> run_per_key(Connection& c, std::string_view sql, const std::vector<
 
 Result<void> change_set(Connection& c, std::string_view table, const std::vector<RegistryKey>& add,
                         const std::vector<RegistryKey>& remove) {
-  TW_CHECK(run_per_key(
+  TW_CHECK(run_per_key_registry(
       c, fmt::format("INSERT OR IGNORE INTO {} (object, id, singleton) VALUES (?1, ?2, ?3)", table), add));
-  return run_per_key(c, fmt::format("DELETE FROM {} WHERE object = ?1 AND id = ?2 AND singleton = ?3", table), remove);
+  return run_per_key_registry(c, fmt::format("DELETE FROM {} WHERE object = ?1 AND id = ?2 AND singleton = ?3", table), remove);
 }
 
 Result<void> upsert(Connection& c, int64_t run_id, const std::vector<RegistryUpsert>& rows) {
@@ -172,7 +172,7 @@ Reply<std::vector<RegistryRow>> StateDb::registry_objects_of_kind(std::string ob
 Reply<void> StateDb::delete_registry_object(std::vector<RegistryKey> keys) const {
   return submit<void>([keys = std::move(keys)](Connection& c) -> Result<void> {
     TW_CHECK(
-        run_per_key(c, "DELETE FROM registry_object WHERE object = ?1 AND id = ?2 AND singleton = ?3", keys));
+        run_per_key_registry(c, "DELETE FROM registry_object WHERE object = ?1 AND id = ?2 AND singleton = ?3", keys));
     return change_set(c, "registry_fallback", {}, keys);
   });
 }

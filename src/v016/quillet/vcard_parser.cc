@@ -22,7 +22,7 @@ void param_value_switches(Parser& p) {
   p.set_switches(true, true, true, false, false, false, false, true, true, true);
 }
 
-TokenStop drop_until(Parser& p, std::initializer_list<TokenStop> stops) {
+TokenStop drop_until_vcard_parser(Parser& p, std::initializer_list<TokenStop> stops) {
   while (auto t = p.token()) {
     for (auto s : stops) {
       if (t->stop == s) return s;
@@ -137,7 +137,7 @@ VCardParameterValue word_or_text(const std::string_view (&words)[N], Token& t) {
   return std::move(t).into_text();
 }
 
-void interpret_parameter(Parser& p, Token& name, std::vector<Token>& values, LineState& line) {
+void interpret_parameter_vcard_parser(Parser& p, Token& name, std::vector<Token>& values, LineState& line) {
   if (name.empty()) return;
   const auto id = generic::calendar::find_word(kVCardParameterNames, name.bytes());
   if (id) {
@@ -263,7 +263,7 @@ void interpret_parameter(Parser& p, Token& name, std::vector<Token>& values, Lin
   for (auto& v : values) line.params.push_back({pname, std::move(v).into_text()});
 }
 
-TokenStop read_parameters(Parser& p, LineState& line) {
+TokenStop read_parameters_vcard_parser(Parser& p, LineState& line) {
   TokenStop stop = TokenStop::Semicolon;
   while (stop == TokenStop::Semicolon) {
     param_name_switches(p);
@@ -271,7 +271,7 @@ TokenStop read_parameters(Parser& p, LineState& line) {
     if (!name) return TokenStop::LineEnd;
     stop = name->stop;
     if (stop == TokenStop::Comma || stop == TokenStop::Dot) {
-      stop = drop_until(p, {TokenStop::Colon, TokenStop::Semicolon, TokenStop::Equal});
+      stop = drop_until_vcard_parser(p, {TokenStop::Colon, TokenStop::Semicolon, TokenStop::Equal});
     }
     p.tokens.clear();
     if (stop == TokenStop::Equal) {
@@ -287,7 +287,7 @@ TokenStop read_parameters(Parser& p, LineState& line) {
         if (stop != TokenStop::Comma) break;
       }
     }
-    interpret_parameter(p, *name, p.tokens, line);
+    interpret_parameter_vcard_parser(p, *name, p.tokens, line);
     p.tokens.clear();
   }
   return stop;
@@ -393,7 +393,7 @@ std::optional<VCardValue> convert(VT type, std::string_view b, bool legacy) {
   }
 }
 
-void read_values(Parser& p, const VCardProperty& property, LineState& line, bool& legacy,
+void read_values_vcard_parser(Parser& p, const VCardProperty& property, LineState& line, bool& legacy,
                  std::vector<VCardValue>& values) {
   const auto [default_type, separator] = value_format(property);
   switch (separator) {
@@ -501,7 +501,7 @@ void read_values(Parser& p, const VCardProperty& property, LineState& line, bool
   }
 }
 
-void complete_entry(VCardEntry& entry, LineState& line, bool legacy) {
+void complete_entry_vcard_parser(VCardEntry& entry, LineState& line, bool legacy) {
   for (auto& item : line.value_types) {
     VCardParameterValue v = std::holds_alternative<VT>(item) ? VCardParameterValue(std::get<VT>(item))
                                                              : VCardParameterValue(std::get<std::string>(item));
@@ -557,21 +557,21 @@ Entry parse_vcard(Parser& p) {
       continue;
     }
     if (stop == TokenStop::Semicolon) {
-      stop = read_parameters(p, line);
+      stop = read_parameters_vcard_parser(p, line);
     } else if (stop != TokenStop::Colon) {
-      stop = drop_until(p, {TokenStop::Colon});
+      stop = drop_until_vcard_parser(p, {TokenStop::Colon});
     }
     if (name->empty()) {
-      if (stop != TokenStop::LineEnd) drop_until(p, {});
+      if (stop != TokenStop::LineEnd) drop_until_vcard_parser(p, {});
       continue;
     }
-    if (stop != TokenStop::Colon && stop != TokenStop::LineEnd) stop = drop_until(p, {TokenStop::Colon});
+    if (stop != TokenStop::Colon && stop != TokenStop::LineEnd) stop = drop_until_vcard_parser(p, {TokenStop::Colon});
     auto property = VCardProperty::parse(name->bytes());
     entry.name = property ? std::move(*property) : VCardProperty::free_form(std::move(*name).into_text());
 
     if (stop == TokenStop::LineEnd) {
       entry.values.emplace_back(VCardText{});
-      complete_entry(entry, line, legacy);
+      complete_entry_vcard_parser(entry, line, legacy);
       card.entries.push_back(std::move(entry));
       continue;
     }
@@ -581,8 +581,8 @@ Entry parse_vcard(Parser& p) {
       if (entry.name.id == VCardProperty::kEnd) return Entry{std::move(card)};
       return ended_early();
     }
-    read_values(p, entry.name, line, legacy, entry.values);
-    complete_entry(entry, line, legacy);
+    read_values_vcard_parser(p, entry.name, line, legacy, entry.values);
+    complete_entry_vcard_parser(entry, line, legacy);
     card.entries.push_back(std::move(entry));
   }
 }

@@ -22,7 +22,7 @@ std::string upper(std::string_view word) {
   return s;
 }
 
-void write_name(FoldingWriter& w, std::string_view name) {
+void write_name_vcard_writer(FoldingWriter& w, std::string_view name) {
   if (name.size() < FoldingWriter::kLineLimit) {
     w.write_token(name);
   } else {
@@ -66,7 +66,7 @@ void write_jscomps(FoldingWriter& w, const std::vector<VCardJsComp>& items) {
   w.write_token("\"");
 }
 
-void write_parameter_value(FoldingWriter& w, const VCardParameterValue& v) {
+void write_parameter_value_vcard_writer(FoldingWriter& w, const VCardParameterValue& v) {
   switch (v.index()) {
     case 0: write_param_value(w, std::get<0>(v)); break;
     case 1: w.write_str(std::to_string(std::get<1>(v))); break;
@@ -177,7 +177,7 @@ void write_date_part(std::string& s, const PartialDateTime& t, bool modern, bool
   }
 }
 
-std::string date_time_text(const PartialDateTime& t, VT type, bool modern) {
+std::string date_time_text_vcard_writer(const PartialDateTime& t, VT type, bool modern) {
   std::string s;
   const bool has_time = t.hour || t.minute || t.second;
   switch (type) {
@@ -225,14 +225,14 @@ bool has_non_ascii(std::string_view s) {
   return false;
 }
 
-void write_entry(std::string& out, const VCardEntry& entry, VCardVersion version) {
+void write_entry_vcard_writer(std::string& out, const VCardEntry& entry, VCardVersion version) {
   const bool modern = version == VCardVersion::V4_0;
   FoldingWriter w(out);
   if (entry.group) {
-    write_name(w, *entry.group);
+    write_name_vcard_writer(w, *entry.group);
     w.write_token(".");
   }
-  write_name(w, entry.name.as_str());
+  write_name_vcard_writer(w, entry.name.as_str());
 
   std::vector<VT> value_types;
   bool has_type_param = false;
@@ -243,10 +243,10 @@ void write_entry(std::string& out, const VCardEntry& entry, VCardVersion version
       w.write_token(",");
     } else {
       w.write_token(";");
-      write_name(w, p.name.as_str());
+      write_name_vcard_writer(w, p.name.as_str());
       if (!null) w.write_token("=");
     }
-    write_parameter_value(w, p.value);
+    write_parameter_value_vcard_writer(w, p.value);
     if (p.name.id == VCardParameterName::kValue && p.value.index() == 4) value_types.push_back(std::get<4>(p.value));
     if (p.name.id == VCardParameterName::kType) has_type_param = true;
     previous = (null || p.value.index() == 9) ? nullptr : &p;
@@ -320,7 +320,7 @@ void write_entry(std::string& out, const VCardEntry& entry, VCardVersion version
       case 1: w.write_str(std::to_string(std::get<1>(v))); break;
       case 2: w.write_str(generic::trc::float_text(std::get<2>(v))); break;
       case 3: w.write_token(std::get<3>(v) ? "TRUE" : "FALSE"); break;
-      case 4: w.write_str(date_time_text(std::get<4>(v), effective(k), modern)); break;
+      case 4: w.write_str(date_time_text_vcard_writer(std::get<4>(v), effective(k), modern)); break;
       case 5:
         if (modern) {
           write_uri(w, Uri(std::get<5>(v)), true);
@@ -356,7 +356,7 @@ bool VCard::write_text(const std::vector<VCardEntry>& entries, std::string& out,
         e.name.id == VCardProperty::kVersion) {
       continue;
     }
-    write_entry(out, e, version);
+    write_entry_vcard_writer(out, e, version);
   }
   out += "END:VCARD\r\n";
   return true;

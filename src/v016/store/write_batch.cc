@@ -149,7 +149,7 @@ void WriteBatch::log_raw(uint8_t collection, std::vector<LogPart> parts) {
 }
 
 void WriteBatch::serialize_changes() {
-  VecMap<uint32_t, AccountChanges> pending = std::move(pending_);
+  LinearMap<uint32_t, AccountChanges> pending = std::move(pending_);
   pending_ = {};
   for (const auto& [account, changes] : pending) {
     if (current_account_ != account) push_selector_account(account);

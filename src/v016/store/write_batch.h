@@ -21,7 +21,7 @@ namespace v016::store {
 // A small map held as (key, value) pairs in insertion order, searched
 // linearly (a batch holds few accounts and collections).
 template <class K, class V>
-class VecMap {
+class LinearMap {
  public:
   V& get_or_insert(const K& key) {
     for (auto& [k, v] : items_) {
@@ -45,8 +45,8 @@ class VecMap {
 
 // The change-log entries of one account not yet turned into operations.
 struct AccountChanges {
-  VecMap<uint8_t, ChangeSet> change_sets;
-  VecMap<uint8_t, std::vector<LogPart>> raw_entries;
+  LinearMap<uint8_t, ChangeSet> change_sets;
+  LinearMap<uint8_t, std::vector<LogPart>> raw_entries;
 };
 
 class WriteBatch {
@@ -129,7 +129,7 @@ class WriteBatch {
   std::optional<uint32_t> current_account_;
   uint8_t current_collection_ = kNoCollection;
   std::optional<uint32_t> current_document_;
-  VecMap<uint32_t, AccountChanges> pending_;
+  LinearMap<uint32_t, AccountChanges> pending_;
   std::vector<uint32_t> changed_accounts_;
   std::vector<uint64_t> commit_points_;
   uint64_t byte_count_ = 0;

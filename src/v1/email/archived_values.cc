@@ -16,7 +16,6 @@ using v1::store::Bytes;
 using v1::store::Error;
 using Archived = std::expected<Bytes, std::string>;
 
-constexpr uint64_t kMaxString = uint64_t{1} << 30;
 constexpr std::size_t kInitialBuffer = 1024;
 
 // Writes out-of-line data first and remembers where, then the root.
@@ -26,7 +25,7 @@ class ArchiveWriter {
 
   // The bytes of a string, out of line when longer than 8; its position.
   std::expected<std::size_t, std::string> string_bytes(std::string_view s) {
-    if (s.size() >= kMaxString) return std::unexpected(std::string("string too long to archive"));
+    if (s.size() >= v1::types::kMaxArchivedString) return std::unexpected(std::string("string too long to archive"));
     std::size_t pos = out.size();
     if (s.size() > v1::types::kArchivedStringSize) out.insert(out.end(), s.begin(), s.end());
     return pos;

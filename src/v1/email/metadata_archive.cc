@@ -18,7 +18,6 @@ constexpr std::size_t kSlotOffsets[7] = {42, 50, 58, 66, 74, 82, 90};
 constexpr std::size_t kElementSizes[7] = {kMessageSize, kPartSize, kHeaderSize, 4, kAddressSize, kTextRefSize,
                                           kPairSize};
 constexpr std::size_t kTextField = 98;
-constexpr uint64_t kMaxString = uint64_t{1} << 30;
 
 void u8(Bytes& o, uint8_t v) { o.push_back(v); }
 void u16(Bytes& o, uint16_t v) { platform::codec::put_fixed_le(o, v); }
@@ -31,7 +30,7 @@ void range(Bytes& o, ListRange r) {
   u32(o, r.start);
   u16(o, r.count);
 }
-void address_field(Bytes& o, const AddressField& f) {
+void address_field_metadata_archive(Bytes& o, const AddressField& f) {
   range(o, f.range);
   u32(o, f.last_start);
 }
@@ -50,7 +49,7 @@ void put_message(Bytes& o, const MetadataMessage& m) {
     u8(o, b);
   ref(o, m.date_text);
   ref(o, m.subject);
-  for (const auto* f : {&m.from, &m.sender, &m.reply_to, &m.to, &m.cc, &m.bcc}) address_field(o, *f);
+  for (const auto* f : {&m.from, &m.sender, &m.reply_to, &m.to, &m.cc, &m.bcc}) address_field_metadata_archive(o, *f);
   range(o, m.in_reply_to);
   range(o, m.message_id);
 }
@@ -165,7 +164,7 @@ std::size_t archive_capacity(const MessageMetadata& m, std::size_t extra) {
 }
 
 std::expected<void, std::string> archive_metadata(const MessageMetadata& m, Bytes& out) {
-  if (m.text.size() >= kMaxString)
+  if (m.text.size() >= v1::types::kMaxArchivedString)
     return std::unexpected(fmt::format("string of {} bytes is too long to archive", m.text.size()));
   const std::size_t base = out.size();
   std::size_t starts[7];

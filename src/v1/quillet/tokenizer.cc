@@ -39,7 +39,7 @@ constexpr std::array<StopSet, 256> kClasses = make_classes();
 
 constexpr StopSet kQuotedActive = kLineEnd | kBackslash | kQuote | kControl | kCaret;
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
+bool is_blank_tokenizer(char c) { return c == ' ' || c == '\t'; }
 
 bool is_base64_char(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/' ||
@@ -156,13 +156,13 @@ std::optional<Token> Parser::token() {
     if (!t.empty()) last_end = t.end;
     return t;
   };
-  auto is_fold_at = [&](uint64_t at) { return at + 1 < n && in[at] == '\n' && is_blank(in[at + 1]); };
+  auto is_fold_at = [&](uint64_t at) { return at + 1 < n && in[at] == '\n' && is_blank_tokenizer(in[at + 1]); };
 
   while (p < n) {
     const unsigned char c = static_cast<unsigned char>(in[p]);
     const StopSet cls = kClasses[c];
     const StopSet active = quoted ? static_cast<StopSet>(base & kQuotedActive) : base;
-    if (drop_blanks && is_blank(static_cast<char>(c)) && (active & kWhitespace)) {
+    if (drop_blanks && is_blank_tokenizer(static_cast<char>(c)) && (active & kWhitespace)) {
       ++p;
       continue;
     }
@@ -193,7 +193,7 @@ std::optional<Token> Parser::token() {
           p = next;
           continue;
         }
-        if (next < n && is_blank(in[next])) {
+        if (next < n && is_blank_tokenizer(in[next])) {
           p = next + 1;
           if (b.holding()) drop_blanks = true;
           b.to_owned();
@@ -267,7 +267,7 @@ std::optional<Token> Parser::token() {
         continue;
       case kCaret: {
         uint64_t q = p + 1;
-        if (q + 2 < n && in[q] == '\r' && in[q + 1] == '\n' && is_blank(in[q + 2])) {
+        if (q + 2 < n && in[q] == '\r' && in[q + 1] == '\n' && is_blank_tokenizer(in[q + 2])) {
           q += 3;
         } else if (is_fold_at(q)) {
           q += 2;

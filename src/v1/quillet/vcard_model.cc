@@ -16,37 +16,37 @@ using generic::calendar::find_word;
 using generic::calendar::is_digit;
 using generic::calendar::is_wide_blank;
 using L = VCardValueLayout;
-using T = VCardValueType;
+using VType = VCardValueType;
 
 #include "v1/quillet/media_subtypes.inc"
 
 // Default kind and layout of properties 0 to 51.
-constexpr VCardProperty::ValueInfo kPropertyInfo[VCardProperty::kCount] = {
-    {T::Text, L::Bound},           {T::Text, L::Bound},           {T::Uri, L::Single},
-    {T::Kind, L::Single},          {T::Text, L::Single},          {T::Text, L::Single},
-    {T::Text, L::Structured},      {T::Text, L::CommaList},       {T::Uri, L::Single},
-    {T::DateAndOrTime, L::Single}, {T::DateAndOrTime, L::Single}, {T::Sex, L::SemicolonList},
-    {T::Text, L::Structured},      {T::Text, L::Single},          {T::Text, L::Single},
-    {T::Uri, L::Single},           {T::Text, L::Single},          {T::UtcOffset, L::Single},
-    {T::Uri, L::Single},           {T::Text, L::Single},          {T::Text, L::Single},
-    {T::Uri, L::Single},           {T::Text, L::SemicolonList},   {T::Uri, L::Single},
-    {T::Uri, L::Single},           {T::Text, L::CommaList},       {T::Text, L::Single},
-    {T::Text, L::Single},          {T::Timestamp, L::Single},     {T::Uri, L::Single},
-    {T::Uri, L::Single},           {T::Text, L::SemicolonList},   {T::Uri, L::Single},
-    {T::Text, L::Single},          {T::Uri, L::Single},           {T::Uri, L::Single},
-    {T::Uri, L::Single},           {T::Uri, L::Single},           {T::Text, L::Single},
-    {T::Text, L::Single},          {T::DateAndOrTime, L::Single}, {T::Text, L::Single},
-    {T::Text, L::Single},          {T::Text, L::Single},          {T::Uri, L::Single},
-    {T::Uri, L::Single},           {T::Timestamp, L::Single},     {T::GramGender, L::Single},
-    {T::LanguageTag, L::Single},   {T::Text, L::Single},          {T::Uri, L::Single},
-    {T::Text, L::Single},
+constexpr VCardProperty::ValueInfo kVCardPropertyInfo[VCardProperty::kCount] = {
+    {VType::Text, L::Bound},           {VType::Text, L::Bound},           {VType::Uri, L::Single},
+    {VType::Kind, L::Single},          {VType::Text, L::Single},          {VType::Text, L::Single},
+    {VType::Text, L::Structured},      {VType::Text, L::CommaList},       {VType::Uri, L::Single},
+    {VType::DateAndOrTime, L::Single}, {VType::DateAndOrTime, L::Single}, {VType::Sex, L::SemicolonList},
+    {VType::Text, L::Structured},      {VType::Text, L::Single},          {VType::Text, L::Single},
+    {VType::Uri, L::Single},           {VType::Text, L::Single},          {VType::UtcOffset, L::Single},
+    {VType::Uri, L::Single},           {VType::Text, L::Single},          {VType::Text, L::Single},
+    {VType::Uri, L::Single},           {VType::Text, L::SemicolonList},   {VType::Uri, L::Single},
+    {VType::Uri, L::Single},           {VType::Text, L::CommaList},       {VType::Text, L::Single},
+    {VType::Text, L::Single},          {VType::Timestamp, L::Single},     {VType::Uri, L::Single},
+    {VType::Uri, L::Single},           {VType::Text, L::SemicolonList},   {VType::Uri, L::Single},
+    {VType::Text, L::Single},          {VType::Uri, L::Single},           {VType::Uri, L::Single},
+    {VType::Uri, L::Single},           {VType::Uri, L::Single},           {VType::Text, L::Single},
+    {VType::Text, L::Single},          {VType::DateAndOrTime, L::Single}, {VType::Text, L::Single},
+    {VType::Text, L::Single},          {VType::Text, L::Single},          {VType::Uri, L::Single},
+    {VType::Uri, L::Single},           {VType::Timestamp, L::Single},     {VType::GramGender, L::Single},
+    {VType::LanguageTag, L::Single},   {VType::Text, L::Single},          {VType::Uri, L::Single},
+    {VType::Text, L::Single},
 };
 
 constexpr std::string_view kLevelNames[] = {"beginner", "average", "expert", "high", "medium", "low"};
 constexpr std::string_view kPhoneticNames[] = {"ipa", "jyut", "piny", "script"};
 
 // `find_word` within a length range.
-std::optional<uint8_t> find_sized(std::span<const std::string_view> words, std::string_view text, std::size_t min,
+std::optional<uint8_t> find_sized_vcard(std::span<const std::string_view> words, std::string_view text, std::size_t min,
                                   std::size_t max) {
   if (text.size() < min || text.size() > max) return std::nullopt;
   return find_word(words, text);
@@ -108,7 +108,7 @@ std::string_view VCardProperty::as_str() const {
 }
 
 VCardProperty::ValueInfo VCardProperty::value_info() const {
-  return is_other() ? ValueInfo{T::Text, L::Single} : kPropertyInfo[id];
+  return is_other() ? ValueInfo{VType::Text, L::Single} : kVCardPropertyInfo[id];
 }
 
 std::optional<VCardParameterName> VCardParameterName::find(std::string_view name) {
@@ -125,22 +125,22 @@ std::optional<VCardType> find_vcard_type(std::string_view text) {
   return as_enum<VCardType>(table.find(text));
 }
 std::optional<VCardLevel> find_vcard_level(std::string_view text) {
-  return as_enum<VCardLevel>(find_sized(kLevelNames, text, 3, 8));
+  return as_enum<VCardLevel>(find_sized_vcard(kLevelNames, text, 3, 8));
 }
 std::optional<VCardPhonetic> find_vcard_phonetic(std::string_view text) {
-  return as_enum<VCardPhonetic>(find_sized(kPhoneticNames, text, 3, 6));
+  return as_enum<VCardPhonetic>(find_sized_vcard(kPhoneticNames, text, 3, 6));
 }
 std::optional<VCardKind> find_vcard_kind(std::string_view text) {
-  return as_enum<VCardKind>(find_sized(kVCardKindNames, text, 3, 11));
+  return as_enum<VCardKind>(find_sized_vcard(kVCardKindNames, text, 3, 11));
 }
 std::optional<VCardSex> find_vcard_sex(std::string_view text) {
-  return as_enum<VCardSex>(find_sized(kVCardSexNames, text, 1, 1));
+  return as_enum<VCardSex>(find_sized_vcard(kVCardSexNames, text, 1, 1));
 }
 std::optional<VCardGramGender> find_vcard_gram_gender(std::string_view text) {
-  return as_enum<VCardGramGender>(find_sized(kVCardGramGenderNames, text, 6, 9));
+  return as_enum<VCardGramGender>(find_sized_vcard(kVCardGramGenderNames, text, 6, 9));
 }
 std::optional<VCardValueType> find_vcard_value_type(std::string_view text) {
-  return as_enum<VCardValueType>(find_sized(kVCardValueTypeNames, text, 3, 16));
+  return as_enum<VCardValueType>(find_sized_vcard(kVCardValueTypeNames, text, 3, 16));
 }
 
 std::optional<std::string_view> VCardValue::as_text() const {

@@ -18,7 +18,7 @@ using namespace stop_sets;
 using platform::text::equal_ignoring_ascii_case;
 using P = VCardParameterName;
 
-struct LineState {
+struct VCardLineState {
   std::optional<std::string> group;
   VCardProperty name;
   std::vector<VCardParameter> params;
@@ -95,7 +95,7 @@ VCardParameterValue type_or_text(std::string text) {
 }
 
 // One known parameter with its values (`pending`), by the parameter's kind.
-void add_known_parameter(Parser& parser, LineState& line, VCardParameterName name) {
+void add_known_parameter(Parser& parser, VCardLineState& line, VCardParameterName name) {
   auto& values = parser.pending;
   auto add = [&](VCardParameterValue v) { line.params.push_back(VCardParameter{name, std::move(v)}); };
   if (values.empty()) {
@@ -193,7 +193,7 @@ void add_known_parameter(Parser& parser, LineState& line, VCardParameterName nam
 }
 
 // Decides one parameter from its name and the values in `pending`.
-void decide_parameter(Parser& parser, LineState& line, Token& name) {
+void decide_parameter(Parser& parser, VCardLineState& line, Token& name) {
   const std::string_view n = name.text();
   auto& values = parser.pending;
   if (const auto known = VCardParameterName::find(n)) {
@@ -361,7 +361,7 @@ StopSet value_stop_set(VCardValueLayout layout) {
   }
 }
 
-bool keeps_bytes(const VCardProperty& p, const LineState& line) {
+bool keeps_bytes(const VCardProperty& p, const VCardLineState& line) {
   switch (p.id) {
     case VCardProperty::kPhoto:
     case VCardProperty::kLogo:
@@ -382,7 +382,7 @@ Entry Parser::vcard() {
   bool legacy = false;
   const uint64_t hint = std::max<uint64_t>((input().size() - std::min<uint64_t>(position(), input().size())) / 32, 4);
   bool reserved = false;
-  auto store = [&](LineState& line, std::vector<VCardValue> values) {
+  auto store = [&](VCardLineState& line, std::vector<VCardValue> values) {
     if (!reserved) {
       const uint64_t k = std::min<uint64_t>({hint, reserve_budget, 32});
       entries.reserve(k);
@@ -429,7 +429,7 @@ Entry Parser::vcard() {
   };
 
   for (;;) {
-    LineState line;
+    VCardLineState line;
     stop_set = kGroupedNames;
     auto name = token();
     if (!name) return end_of_input();

@@ -52,7 +52,7 @@ ReadError unknown_enum_name(const desc::EnumDesc& e, std::string_view name) {
 
 // The variant a union's tag names: its name, or (where the union allows
 // it, or inside another union's body) its position.
-std::expected<std::uint16_t, ReadError> variant_of(const desc::UnionDesc& u, const Json& tag, const ReadContext& ctx) {
+std::expected<std::uint16_t, ReadError> variant_of_engine_json(const desc::UnionDesc& u, const Json& tag, const ReadContext& ctx) {
   const std::size_t n = u.variants.size();
   if (tag.is_string()) {
     const auto& name = tag.get_ref<const std::string&>();
@@ -93,7 +93,7 @@ Result read_union(const desc::UnionDesc& u, const Json& json, void* value, const
   } else {
     return ReadError::invalid_type(json, "internally tagged enum " + std::string(u.name));
   }
-  auto index = variant_of(u, *tag, ctx);
+  auto index = variant_of_engine_json(u, *tag, ctx);
   if (!index) return std::move(index.error());
   // A field's default may preset a body; what the JSON leaves out is the
   // body's own default, not the preset value.

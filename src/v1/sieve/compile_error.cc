@@ -10,7 +10,7 @@
 namespace v1::sieve {
 namespace {
 
-constexpr std::array<std::string_view, 38> kKindNames = {
+constexpr std::array<std::string_view, 38> kErrorKindNames = {
     "InvalidCharacter", "InvalidNumber", "InvalidMatchVariable", "InvalidUnicodeSequence",
     "InvalidNamespace", "InvalidRegex", "InvalidExpression", "InvalidUtf8String",
     "InvalidHeaderName", "InvalidArguments", "InvalidAddress", "InvalidURI", "InvalidEnvelope",
@@ -104,7 +104,7 @@ std::string message(const ErrorType& e) {
 }
 
 std::string debug_text(const ErrorType& e) {
-  std::string out(kKindNames[static_cast<std::size_t>(e.kind)]);
+  std::string out(kErrorKindNames[static_cast<std::size_t>(e.kind)]);
   switch (payload_of(e.kind)) {
     case Payload::None: break;
     case Payload::Number: out += fmt::format("({})", e.number); break;
@@ -139,7 +139,7 @@ std::string capability_expanded(const Capability& c, int level) {
 }
 
 std::string error_type_expanded(const ErrorType& e, int level) {
-  std::string_view name = kKindNames[static_cast<std::size_t>(e.kind)];
+  std::string_view name = kErrorKindNames[static_cast<std::size_t>(e.kind)];
   switch (payload_of(e.kind)) {
     case Payload::None: return std::string(name);
     case Payload::Number: return wrapped(name, std::to_string(e.number), level);

@@ -12,7 +12,7 @@ bool is_word_byte(std::uint8_t c) {
   return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '$' || c == '.' || c == '_';
 }
 
-bool is_blank(std::uint8_t c) { return c == '\t' || c == '\r' || c == ' '; }
+bool is_blank_within_line(std::uint8_t c) { return c == '\t' || c == '\r' || c == ' '; }
 
 std::optional<TokenKind> punctuation_kind(std::uint8_t c) {
   switch (c) {
@@ -143,7 +143,7 @@ Tokenizer::Result Tokenizer::next_token() {
           case '\t':
           case '\r':
           case ' ':
-            while (!at_end() && is_blank(static_cast<std::uint8_t>(script_[index_]))) read_byte();
+            while (!at_end() && is_blank_within_line(static_cast<std::uint8_t>(script_[index_]))) read_byte();
             break;
           case '\n':
             new_line();

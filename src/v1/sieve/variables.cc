@@ -22,7 +22,7 @@ std::optional<std::size_t> find_name(const std::array<std::string_view, N>& name
   return std::nullopt;
 }
 
-bool is_blank(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
+bool is_blank_char(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
 
 // An index text of a header variable: "*" is 0, empty is `empty`, else a
 // signed 32-bit decimal where 0 is stored as 1.
@@ -64,12 +64,12 @@ std::expected<Variable, ErrorType> header_variable(std::string_view rest) {
   // Reads the text up to ']' (or the end), blanks skipped, from just after '['.
   auto read_index = [&](std::size_t& i, std::string& into) {
     for (++i; i < rest.size() && rest[i] != ']'; ++i)
-      if (!is_blank(rest[i])) into += rest[i];
+      if (!is_blank_char(rest[i])) into += rest[i];
     closed = true;
   };
   for (std::size_t i = 0; i < rest.size(); ++i) {
     char c = rest[i];
-    if (is_blank(c)) continue;
+    if (is_blank_char(c)) continue;
     if (c == '*' && out.names.empty() && name.empty() && !closed && selector.empty()) {
       if (wildcard) return fail();
       wildcard = true;
@@ -87,7 +87,7 @@ std::expected<Variable, ErrorType> header_variable(std::string_view rest) {
     }
     if (c == '.') {
       for (++i; i < rest.size() && rest[i] != '['; ++i)
-        if (!is_blank(rest[i])) selector += rest[i];
+        if (!is_blank_char(rest[i])) selector += rest[i];
       if (i < rest.size()) read_index(i, part_index_text);
       continue;
     }

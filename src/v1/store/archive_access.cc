@@ -4,7 +4,7 @@
 
 namespace v1::store {
 
-Result<ArchivedRef> access(Archive archive, std::size_t root_size, const ArchiveValidator& validate) {
+Result<ArchivedRef> access(Archive archive, std::size_t root_size, const PayloadCheck& validate) {
   const std::size_t len = archive.payload.size();
   if (archive.form == 2) {
     auto valid = len >= root_size ? validate(archive.payload)

@@ -15,7 +15,7 @@ namespace v1::store {
 
 // Checks a whole payload as an archive of one type; the error is the
 // validator's message.
-using ArchiveValidator = std::function<std::expected<void, std::string>(ByteView payload)>;
+using PayloadCheck = std::function<std::expected<void, std::string>(ByteView payload)>;
 
 struct ArchivedRef {
   Archive archive;  // keeps the payload alive
@@ -38,6 +38,6 @@ inline constexpr std::size_t kCalendarEventNotification = 56;
 inline constexpr std::size_t kCalendar = 49;
 }  // namespace archived_root
 
-Result<ArchivedRef> access(Archive archive, std::size_t root_size, const ArchiveValidator& validate);
+Result<ArchivedRef> access(Archive archive, std::size_t root_size, const PayloadCheck& validate);
 
 }  // namespace v1::store

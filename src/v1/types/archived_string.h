@@ -22,6 +22,8 @@
 namespace v1::types {
 
 inline constexpr std::size_t kArchivedStringSize = 8;
+// Texts of this length and longer do not fit the out-of-line length field.
+inline constexpr uint64_t kMaxArchivedString = uint64_t{1} << 30;
 
 // Appends the field of `text`, which stands at `field_pos` of the archive; a
 // text longer than 8 bytes is at `text_pos`. Fails when the offset does not

@@ -7,7 +7,7 @@ namespace {
 
 using state::Severity;
 
-state::ReportRow row(std::optional<int64_t> id, int64_t run, Severity severity, std::optional<uint32_t> account,
+state::ReportRow row_outstanding(std::optional<int64_t> id, int64_t run, Severity severity, std::optional<uint32_t> account,
                      std::optional<std::string> object, std::optional<int64_t> object_id, std::string message = "m") {
   return {id, run, severity, "failed", account, std::move(object), object_id, std::move(message), std::nullopt};
 }
@@ -29,8 +29,8 @@ TEST(OutstandingRows, NoRows) {
 }
 
 TEST(OutstandingRows, LaterReportOfTheSameObjectWins) {
-  auto out = outstanding_rows({row(9, 3, Severity::Warning, 7, "email", 12), row(2, 1, Severity::Error, 7, "email", 12),
-                               row(5, 2, Severity::Error, 7, "email", 13)},
+  auto out = outstanding_rows({row_outstanding(9, 3, Severity::Warning, 7, "email", 12), row_outstanding(2, 1, Severity::Error, 7, "email", 12),
+                               row_outstanding(5, 2, Severity::Error, 7, "email", 13)},
                               {});
   EXPECT_EQ(ids(out.errors), (Ids{5}));
   EXPECT_EQ(ids(out.warnings), (Ids{9}));
@@ -39,11 +39,11 @@ TEST(OutstandingRows, LaterReportOfTheSameObjectWins) {
 }
 
 TEST(OutstandingRows, RowsWithoutObjectIdCollapseByMessage) {
-  auto out = outstanding_rows({row(1, 1, Severity::Error, 4, "Domain", std::nullopt, "same"),
-                               row(3, 2, Severity::Error, 4, "Domain", std::nullopt, "same"),
-                               row(2, 2, Severity::Error, 4, "Domain", std::nullopt, "other"),
-                               row(std::nullopt, 2, Severity::Error, std::nullopt, std::nullopt, std::nullopt, "x"),
-                               row(4, 2, Severity::Error, 5, "Domain", std::nullopt, "same")},
+  auto out = outstanding_rows({row_outstanding(1, 1, Severity::Error, 4, "Domain", std::nullopt, "same"),
+                               row_outstanding(3, 2, Severity::Error, 4, "Domain", std::nullopt, "same"),
+                               row_outstanding(2, 2, Severity::Error, 4, "Domain", std::nullopt, "other"),
+                               row_outstanding(std::nullopt, 2, Severity::Error, std::nullopt, std::nullopt, std::nullopt, "x"),
+                               row_outstanding(4, 2, Severity::Error, 5, "Domain", std::nullopt, "same")},
                               {});
   EXPECT_EQ(ids(out.errors), (Ids{std::nullopt, 2, 3, 4}));
   EXPECT_EQ(out.errors_left_out, 1u);
@@ -52,12 +52,12 @@ TEST(OutstandingRows, RowsWithoutObjectIdCollapseByMessage) {
 TEST(OutstandingRows, GlobalDataOnlyFromCurrentRuns) {
   OutstandingContext context;
   context.current_runs = {5};
-  auto out = outstanding_rows({row(1, 4, Severity::Error, std::nullopt, "queuedMessage", 1),
-                               row(2, 4, Severity::Warning, std::nullopt, "queuedMessage", 2),
-                               row(3, 5, Severity::Error, std::nullopt, "queuedMessage", 3),
-                               row(4, 5, Severity::Info, std::nullopt, "Task", 4),
-                               row(5, 4, Severity::Error, std::nullopt, "task", 5),
-                               row(6, 4, Severity::Error, 1, "Task", 6)},
+  auto out = outstanding_rows({row_outstanding(1, 4, Severity::Error, std::nullopt, "queuedMessage", 1),
+                               row_outstanding(2, 4, Severity::Warning, std::nullopt, "queuedMessage", 2),
+                               row_outstanding(3, 5, Severity::Error, std::nullopt, "queuedMessage", 3),
+                               row_outstanding(4, 5, Severity::Info, std::nullopt, "Task", 4),
+                               row_outstanding(5, 4, Severity::Error, std::nullopt, "task", 5),
+                               row_outstanding(6, 4, Severity::Error, 1, "Task", 6)},
                               context);
   EXPECT_EQ(ids(out.errors), (Ids{3, 5, 6}));
   EXPECT_EQ(ids(out.warnings), (Ids{4}));
@@ -71,11 +71,11 @@ TEST(OutstandingRows, SettingsObjectsRepairedSince) {
   context.registry_states[{"Domain", 4}] = state::RegistryStatus::Error;
   context.registry_states[{"Mta", std::nullopt}] = state::RegistryStatus::Dropped;
   context.registry_states[{"Big", UINT64_MAX}] = state::RegistryStatus::Ok;
-  auto out = outstanding_rows({row(1, 1, Severity::Error, std::nullopt, "Domain", 3),
-                               row(2, 1, Severity::Error, std::nullopt, "Domain", 4),
-                               row(3, 1, Severity::Error, std::nullopt, "Domain", 5),
-                               row(4, 1, Severity::Error, std::nullopt, "Mta", std::nullopt),
-                               row(5, 1, Severity::Error, std::nullopt, "Big", -1)},
+  auto out = outstanding_rows({row_outstanding(1, 1, Severity::Error, std::nullopt, "Domain", 3),
+                               row_outstanding(2, 1, Severity::Error, std::nullopt, "Domain", 4),
+                               row_outstanding(3, 1, Severity::Error, std::nullopt, "Domain", 5),
+                               row_outstanding(4, 1, Severity::Error, std::nullopt, "Mta", std::nullopt),
+                               row_outstanding(5, 1, Severity::Error, std::nullopt, "Big", -1)},
                               context);
   EXPECT_EQ(ids(out.errors), (Ids{2, 3}));
   EXPECT_EQ(out.errors_left_out, 3u);
@@ -83,10 +83,10 @@ TEST(OutstandingRows, SettingsObjectsRepairedSince) {
 
 TEST(OutstandingRows, ResolvedDocuments) {
   OutstandingContext context;
-  const std::vector<state::ReportRow> rows = {row(1, 1, Severity::Error, 7, "email", 12),
-                                              row(2, 1, Severity::Error, 7, "Email", 12),
-                                              row(3, 1, Severity::Error, 7, "email", 4294967296),
-                                              row(4, 1, Severity::Error, 8, "email", 12)};
+  const std::vector<state::ReportRow> rows = {row_outstanding(1, 1, Severity::Error, 7, "email", 12),
+                                              row_outstanding(2, 1, Severity::Error, 7, "Email", 12),
+                                              row_outstanding(3, 1, Severity::Error, 7, "email", 4294967296),
+                                              row_outstanding(4, 1, Severity::Error, 8, "email", 12)};
   EXPECT_EQ(ids(outstanding_rows(rows, context).errors), (Ids{1, 2, 3, 4}));
   context.resolved.insert({7, model::Collection::Email, 12});
   context.resolved.insert({7, model::Collection::Email, 0});

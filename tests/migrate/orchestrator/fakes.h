@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/blob_hash.h"
 #include "migrate/orchestrator/context.h"
 #include "model/source.h"
 #include "model/target.h"
@@ -332,10 +333,6 @@ struct Harness {
   }
 };
 
-inline model::BlobHash hash_of(uint8_t b) {
-  model::BlobHash h{};
-  h.fill(b);
-  return h;
-}
+using support::hash_of;
 
 }  // namespace tw::testing

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "fake_clock.h"
+#include "fakes.h"
 #include "platform/log/capture_sink.h"
 #include "platform/log/logger.h"
 
@@ -13,17 +14,7 @@ namespace {
 using migrate::orchestrator::retry::RetryPolicy;
 using namespace std::chrono_literals;
 
-struct LogCapture {
-  std::shared_ptr<platform::log::CaptureSink> sink = std::make_shared<platform::log::CaptureSink>();
-  explicit LogCapture(platform::log::Level level = platform::log::Level::Debug) {
-    platform::log::global_logger().set_max_level(level);
-    platform::log::global_logger().add_sink(sink);
-  }
-  ~LogCapture() {
-    platform::log::global_logger().remove_sink(sink);
-    platform::log::global_logger().set_max_level(platform::log::Level::Info);
-  }
-};
+using tw::testing::LogCapture;
 
 RetryPolicy policy(uint32_t attempts, uint64_t budget_secs, std::shared_ptr<tw::testing::FakeClock> clock) {
   RetryPolicy p = RetryPolicy::from_options(attempts, budget_secs);
@@ -34,7 +25,7 @@ RetryPolicy policy(uint32_t attempts, uint64_t budget_secs, std::shared_ptr<tw::
 model::Error transient() { return model::Error(model::ErrorClass::Transient, "busy"); }
 
 TEST(Retry, GivesUpAfterTheConfiguredAttempts) {
-  LogCapture logs;
+  LogCapture logs(platform::log::Level::Debug);
   auto clock = std::make_shared<tw::testing::FakeClock>();
   int runs = 0;
   auto r = migrate::orchestrator::retry::with_retry(
@@ -64,7 +55,7 @@ TEST(Retry, GivesUpAfterTheConfiguredAttempts) {
 }
 
 TEST(Retry, NeverRetriesOtherClasses) {
-  LogCapture logs;
+  LogCapture logs(platform::log::Level::Debug);
   for (auto cls : {model::ErrorClass::Account, model::ErrorClass::Fatal, model::ErrorClass::BatchTooLarge}) {
     auto clock = std::make_shared<tw::testing::FakeClock>();
     int runs = 0;
@@ -84,7 +75,7 @@ TEST(Retry, NeverRetriesOtherClasses) {
 }
 
 TEST(Retry, OneOrZeroAttemptsAndAZeroBudgetNeverRetry) {
-  LogCapture logs;
+  LogCapture logs(platform::log::Level::Debug);
   struct Case {
     uint32_t attempts;
     uint64_t budget;

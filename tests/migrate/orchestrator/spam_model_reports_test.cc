@@ -5,7 +5,7 @@
 namespace migrate::orchestrator::spam {
 namespace {
 
-model::ReportItem item(state::ReportCategory category, model::ReportObject object) {
+model::ReportItem item_spam_model_reports(state::ReportCategory category, model::ReportObject object) {
   model::ReportItem i;
   i.message = "m";
   i.category = category;
@@ -16,13 +16,13 @@ model::ReportItem item(state::ReportCategory category, model::ReportObject objec
 TEST(SkippedSpamModels, OnlySkippedNamedModelParts) {
   using C = state::ReportCategory;
   using O = model::ReportObject;
-  EXPECT_EQ(skipped_spam_models({item(C::Skipped, O::named("spamTrainer", std::nullopt)),
-                                 item(C::Failed, O::named("spamClassifier", std::nullopt))}),
+  EXPECT_EQ(skipped_spam_models({item_spam_model_reports(C::Skipped, O::named("spamTrainer", std::nullopt)),
+                                 item_spam_model_reports(C::Failed, O::named("spamClassifier", std::nullopt))}),
             (std::vector<bool>{true}));
-  EXPECT_EQ(skipped_spam_models({item(C::Skipped, O::named("spamClassifier", 4)), item(C::Skipped, O::none()),
-                                 item(C::Skipped, O::named("SpamTrainer", std::nullopt)),
-                                 item(C::Skipped, O::named("spamTrainer", std::nullopt)),
-                                 item(C::Skipped, O::named("spamClassifier", std::nullopt))}),
+  EXPECT_EQ(skipped_spam_models({item_spam_model_reports(C::Skipped, O::named("spamClassifier", 4)), item_spam_model_reports(C::Skipped, O::none()),
+                                 item_spam_model_reports(C::Skipped, O::named("SpamTrainer", std::nullopt)),
+                                 item_spam_model_reports(C::Skipped, O::named("spamTrainer", std::nullopt)),
+                                 item_spam_model_reports(C::Skipped, O::named("spamClassifier", std::nullopt))}),
             (std::vector<bool>{false, true, false}));
   EXPECT_TRUE(skipped_spam_models({}).empty());
 }

@@ -9,7 +9,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes put(uint64_t v) {
+Bytes put_varint(uint64_t v) {
   Bytes out;
   put_prefix_varint(out, v);
   return out;
@@ -33,7 +33,7 @@ TEST(PrefixVarintTest, FixedForms) {
       {~uint64_t{0}, {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(put(c.value), c.bytes) << c.value;
+    EXPECT_EQ(put_varint(c.value), c.bytes) << c.value;
     std::size_t used = 0;
     EXPECT_EQ(get_prefix_varint(c.bytes, &used), c.value);
     EXPECT_EQ(used, c.bytes.size());
@@ -60,7 +60,7 @@ TEST(PrefixVarintTest, SizesAtTheBoundaries) {
                {uint64_t{1} << 56, 9},
                {~uint64_t{0}, 9}};
   for (const auto& c : cases) {
-    Bytes b = put(c.value);
+    Bytes b = put_varint(c.value);
     EXPECT_EQ(b.size(), c.size) << c.value;
     EXPECT_EQ(prefix_varint_size(c.value), c.size) << c.value;
     std::size_t used = 0;
@@ -97,8 +97,8 @@ TEST(ZigzagTest, MapsSignedNumbers) {
     EXPECT_EQ(zigzag_encode(c.v), c.z) << c.v;
     EXPECT_EQ(zigzag_decode(c.z), c.v) << c.z;
   }
-  EXPECT_EQ(put(zigzag_encode(-1)), (Bytes{0x03}));
-  EXPECT_EQ(put(zigzag_encode(1)), (Bytes{0x05}));
+  EXPECT_EQ(put_varint(zigzag_encode(-1)), (Bytes{0x03}));
+  EXPECT_EQ(put_varint(zigzag_encode(1)), (Bytes{0x05}));
 }
 
 }  // namespace

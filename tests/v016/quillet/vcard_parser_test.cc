@@ -1,6 +1,7 @@
 // The vCard reader.
 #include <gtest/gtest.h>
 
+#include "partial_date.h"
 #include "v016/quillet/entry.h"
 
 namespace v016::quillet {
@@ -26,13 +27,7 @@ VCardEntry last_entry(std::string_view body) {
 VCardValue t(std::string s) { return VCardText{std::move(s)}; }
 VCardParameter type(VCardType v) { return {P::fixed(P::kType), v}; }
 
-PartialDateTime pdt(std::optional<uint16_t> y, std::optional<uint8_t> m, std::optional<uint8_t> d) {
-  PartialDateTime p;
-  p.year = y;
-  p.month = m;
-  p.day = d;
-  return p;
-}
+using test_support::pdt;
 
 TEST(VCardParserTest, StructuredValues) {
   struct Case {

@@ -2,6 +2,7 @@
 // time forms, and parse-back round trips.
 #include <gtest/gtest.h>
 
+#include "partial_date.h"
 #include "v016/quillet/entry.h"
 #include "v016/quillet/writer.h"
 
@@ -42,11 +43,7 @@ VCardEntry entry(uint8_t property, std::vector<VCardValue> values, std::vector<V
   return VCardEntry{std::nullopt, VCardProperty::fixed(property), std::move(params), std::move(values)};
 }
 
-PartialDateTime pdt(std::optional<uint16_t> y, std::optional<uint8_t> mo, std::optional<uint8_t> d,
-                    std::optional<uint8_t> h = {}, std::optional<uint8_t> mi = {}, std::optional<uint8_t> s = {},
-                    std::optional<uint8_t> th = {}, std::optional<uint8_t> tm = {}, bool minus = false) {
-  return PartialDateTime{y, mo, d, h, mi, s, th, tm, minus};
-}
+using test_support::pdt;
 
 TEST(VCardWriterTest, DeclaredVersion) {
   struct Case {

@@ -102,7 +102,7 @@ TEST(FoldingWriterTest, TextAndParameterEscapes) {
   EXPECT_EQ(ts, "19700101T000000Z 19691231T235959Z");
 }
 
-ICalendar parse(std::string_view text) {
+ICalendar parse_writer(std::string_view text) {
   Parser p(text);
   Entry e = p.entry();
   EXPECT_TRUE(std::holds_alternative<ICalendar>(e.value)) << text;
@@ -112,13 +112,13 @@ ICalendar parse(std::string_view text) {
 // Writes `text`'s calendar and checks the written text and that it parses
 // back to the same calendar.
 void expect_written(std::string_view text, std::string_view want) {
-  const ICalendar cal = parse(text);
+  const ICalendar cal = parse_writer(text);
   const std::string written = cal.to_string();
   EXPECT_EQ(written, want);
   // An offset other than UTC is not written, so such a value cannot come
   // back the same.
   if (text.find("+0200") == std::string_view::npos) {
-    EXPECT_EQ(parse(written), cal) << written;
+    EXPECT_EQ(parse_writer(written), cal) << written;
   }
 }
 
@@ -200,10 +200,10 @@ TEST(ICalendarWriterTest, LongValuesFoldAndParseBack) {
   const std::string summary(200, 's');
   const std::string text = "BEGIN:VEVENT\r\nSUMMARY:" + summary + "\r\nDESCRIPTION:" + std::string(40, 'd') +
                            "\xC3\xA9\xE2\x82\xAC" + std::string(60, 'e') + "\r\nEND:VEVENT\r\n";
-  const ICalendar cal = parse(text);
+  const ICalendar cal = parse_writer(text);
   const std::string written = cal.to_string();
   for (const auto& l : lines(written)) EXPECT_LE(l.size(), 75u) << l;
-  EXPECT_EQ(parse(written), cal);
+  EXPECT_EQ(parse_writer(written), cal);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ namespace v016::registry {
 namespace {
 
 template <class T>
-T read(std::string_view type, std::string_view json, types::UtcDateTime now) {
+T read_at(std::string_view type, std::string_view json, types::UtcDateTime now) {
   T out{};
   auto err = engine::read_json(*desc::find_type(type), *platform::json::parse(json), &out, engine::ReadContext{now});
   EXPECT_FALSE(err) << (err ? err->text() : "");
@@ -20,23 +20,23 @@ T read(std::string_view type, std::string_view json, types::UtcDateTime now) {
 }
 
 TEST(NestedDefaultTimesTest, LeftOutStructuresTakeTheTimeOfReading) {
-  const auto report = read<schema::TlsExternalReport>("TlsExternalReport", "{}", 1714979289);
+  const auto report = read_at<schema::TlsExternalReport>("TlsExternalReport", "{}", 1714979289);
   EXPECT_EQ(report.report.dateRangeStart, 1714979289);
   EXPECT_EQ(report.report.dateRangeEnd, 1714979289);
   EXPECT_EQ(report.receivedAt, 1714979289);
   // Given fields keep their values.
   const auto given =
-      read<schema::TlsExternalReport>("TlsExternalReport", R"({"report": {"dateRangeEnd": "1970-01-01T00:00:05Z"}})", 7);
+      read_at<schema::TlsExternalReport>("TlsExternalReport", R"({"report": {"dateRangeEnd": "1970-01-01T00:00:05Z"}})", 7);
   EXPECT_EQ(given.report.dateRangeStart, 7);
   EXPECT_EQ(given.report.dateRangeEnd, 5);
 }
 
 TEST(NestedDefaultTimesTest, LeftOutUnionBodiesTakeTheTimeOfReading) {
-  const auto task = read<schema::TaskTlsReport>("TaskTlsReport", R"({"reportId": "b"})", 1714979289);
+  const auto task = read_at<schema::TaskTlsReport>("TaskTlsReport", R"({"reportId": "b"})", 1714979289);
   ASSERT_EQ(task.status.variant, schema::TaskStatus::kPending);
   EXPECT_EQ(task.status.pending.createdAt, 1714979289);
   EXPECT_EQ(task.status.pending.due, 1714979289);
-  const auto array = read<schema::TaskTlsReport>("TaskTlsReport", R"(["b"])", 9);
+  const auto array = read_at<schema::TaskTlsReport>("TaskTlsReport", R"(["b"])", 9);
   EXPECT_EQ(array.status.pending.due, 9);
 }
 

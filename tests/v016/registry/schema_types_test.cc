@@ -37,7 +37,7 @@ Record make(const desc::TypeDesc& t) {
 }
 
 // The default value, and a filled value per variant of a union.
-std::vector<Record> samples(const desc::TypeDesc& t) {
+std::vector<Record> samples_schema_types(const desc::TypeDesc& t) {
   std::vector<Record> out{make(t)};
   const std::size_t variants = t.union_ ? t.union_->variants.size() : 1;
   for (std::size_t i = 0; i < variants; ++i) {
@@ -69,7 +69,7 @@ TEST(SchemaTypesTest, EncodeDecodeEncodeGivesIdenticalBytes) {
   for (const char* name : kTypes) {
     const auto* t = desc::find_type(name);
     ASSERT_TRUE(t) << name;
-    for (const auto& r : samples(*t)) {
+    for (const auto& r : samples_schema_types(*t)) {
       const auto bytes = encode(r);
       auto back = make(*t);
       auto reader = pickle::open(bytes);
@@ -83,7 +83,7 @@ TEST(SchemaTypesTest, EncodeDecodeEncodeGivesIdenticalBytes) {
 TEST(SchemaTypesTest, EveryTruncatedPrefixIsCorrupt) {
   for (const char* name : kTypes) {
     const auto* t = desc::find_type(name);
-    for (const auto& r : samples(*t)) {
+    for (const auto& r : samples_schema_types(*t)) {
       const auto bytes = encode(r);
       for (std::size_t n = 1; n < bytes.size(); ++n) {
         auto reader = pickle::open(std::span(bytes).first(n));
@@ -99,7 +99,7 @@ TEST(SchemaTypesTest, GenericValueReadsBackAsTheSameValue) {
   ShowSecrets show;
   for (const char* name : kTypes) {
     const auto* t = desc::find_type(name);
-    for (const auto& r : samples(*t)) {
+    for (const auto& r : samples_schema_types(*t)) {
       const auto json = engine::to_value(*t, r.value.get()).to_json();
       auto back = make(*t);
       auto err = engine::read_json(*t, json, back.value.get(), engine::ReadContext{0});

@@ -11,13 +11,13 @@ namespace {
 
 using testing::read;
 
-IndexKeys keys_of(const Object& o) {
+IndexKeys keys_of_settings_index_keys(const Object& o) {
   IndexKeys keys;
   o.index_keys(keys);
   return keys;
 }
 
-IndexKey word(const char* w, Property p = Property(2)) { return IndexKey::index(p, IndexValue::text(w)); }
+IndexKey word_settings_index_keys(const char* w, Property p = Property(2)) { return IndexKey::index(p, IndexValue::text(w)); }
 
 const ObjectType kDomain = *ObjectType::parse("Domain");
 const ObjectType kTenant = *ObjectType::parse("Tenant");
@@ -27,20 +27,20 @@ TEST(SettingsIndexKeysTest, MailingListSharesTheAccountsAddresses) {
       "aliases": {"0": {"name": "crew", "domainId": "g"}}, "recipients": {"ann@example.org": true}})");
   const IndexKeys want = {
       IndexKey::unique(Property(242), IndexValue::text("team"), IndexValue::integer(5), true),
-      word("team"),
+      word_settings_index_keys("team"),
       IndexKey::reference(kDomain, 5),
-      word("all"),
-      word("staff"),
+      word_settings_index_keys("all"),
+      word_settings_index_keys("staff"),
       IndexKey::unique(Property(242), IndexValue::text("crew"), IndexValue::integer(6), true),
-      word("crew"),
+      word_settings_index_keys("crew"),
       IndexKey::reference(kDomain, 6),
       IndexKey::reference(kTenant, 3),
       IndexKey::index(Property(19), IndexValue::integer(3)),
-      word("ann"),
-      word("example"),
-      word("org"),
+      word_settings_index_keys("ann"),
+      word_settings_index_keys("example"),
+      word_settings_index_keys("org"),
   };
-  EXPECT_EQ(keys_of(o), want);
+  EXPECT_EQ(keys_of_settings_index_keys(o), want);
   EXPECT_EQ(o.tenant_id(), 3u);
 }
 
@@ -60,17 +60,17 @@ TEST(SettingsIndexKeysTest, UniqueNamesAndReferences) {
       {"HttpLookup", R"({"namespace": "ns"})", {IndexKey::unique(Property(414), IndexValue::text("ns"), {}, true)}},
       {"NetworkListener", R"({"name": "smtp"})", {IndexKey::unique(Property(25), IndexValue::text("smtp"))}},
       {"Certificate", R"({"subjectAlternativeNames": {"mail.example.org": true}})",
-       {word("mail", Property(178)), word("example", Property(178)), word("org", Property(178))}},
+       {word_settings_index_keys("mail", Property(178)), word_settings_index_keys("example", Property(178)), word_settings_index_keys("org", Property(178))}},
       {"PublicKey", R"({"accountId": "c"})",
        {IndexKey::reference(ObjectType(0), 2), IndexKey::index(Property(57), IndexValue::integer(2))}},
       {"OAuthClient", R"({"clientId": "app", "contacts": {"ops@x.org": true}, "memberTenantId": "b"})",
-       {IndexKey::unique(Property(604), IndexValue::text("app")), word("ops"), word("org"),
+       {IndexKey::unique(Property(604), IndexValue::text("app")), word_settings_index_keys("ops"), word_settings_index_keys("org"),
         IndexKey::reference(kTenant, 1), IndexKey::index(Property(19), IndexValue::integer(1))}},
       {"Http", "{}", {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.kind) + " " + c.json);
-    EXPECT_EQ(keys_of(read(c.kind, c.json)), c.want);
+    EXPECT_EQ(keys_of_settings_index_keys(read(c.kind, c.json)), c.want);
   }
 }
 

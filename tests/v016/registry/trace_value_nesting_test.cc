@@ -31,7 +31,7 @@ std::vector<std::uint8_t> nested_list_bytes(unsigned levels) {
   return out;
 }
 
-std::optional<ReadError> read(const Json& json, TraceValue& out) {
+std::optional<ReadError> read_trace_value_nesting(const Json& json, TraceValue& out) {
   return engine::read_json(kTraceValue.type(), json, &out, engine::ReadContext{0});
 }
 
@@ -42,7 +42,7 @@ bool decode(const std::vector<std::uint8_t>& bytes, TraceValue& out) {
 
 TEST(TraceValueNestingTest, ValuesUpToTheBoundRoundTrip) {
   TraceValue value;
-  ASSERT_FALSE(read(nested_lists(engine::kMaxNesting), value));
+  ASSERT_FALSE(read_trace_value_nesting(nested_lists(engine::kMaxNesting), value));
   EXPECT_EQ(kTraceValue.body(value), nested_list_bytes(engine::kMaxNesting));
   TraceValue back;
   ASSERT_TRUE(decode(nested_list_bytes(engine::kMaxNesting), back));
@@ -52,7 +52,7 @@ TEST(TraceValueNestingTest, ValuesUpToTheBoundRoundTrip) {
 TEST(TraceValueNestingTest, DeeperValuesFailCleanly) {
   for (unsigned levels : {engine::kMaxNesting + 1, 5000u}) {
     TraceValue value;
-    auto err = read(nested_lists(levels), value);
+    auto err = read_trace_value_nesting(nested_lists(levels), value);
     ASSERT_TRUE(err) << levels;
     EXPECT_EQ(err->text(), "recursion limit exceeded");
     TraceValue back;

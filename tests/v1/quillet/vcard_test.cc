@@ -20,17 +20,17 @@ VCard read_card(std::string_view body, bool strict = false) {
   return card ? *card : VCard{};
 }
 
-VCardEntry only_entry(std::string_view line) {
+VCardEntry only_entry_vcard(std::string_view line) {
   VCard c = read_card(std::string(line) + "\r\n");
   EXPECT_EQ(c.entries.size(), 1u) << line;
   return c.entries.empty() ? VCardEntry{} : c.entries.back();
 }
 
-VCardParameter param(uint8_t id, VCardParameterValue v) { return VCardParameter{VCardParameterName::known(id), std::move(v)}; }
-VCardParameter other(std::string name, VCardParameterValue v) {
+VCardParameter param_vcard(uint8_t id, VCardParameterValue v) { return VCardParameter{VCardParameterName::known(id), std::move(v)}; }
+VCardParameter other_vcard(std::string name, VCardParameterValue v) {
   return VCardParameter{VCardParameterName::named(std::move(name)), std::move(v)};
 }
-VCardValue text(std::string t) { return VCardValue{VCardText{std::move(t)}}; }
+VCardValue text_vcard(std::string t) { return VCardValue{VCardText{std::move(t)}}; }
 
 using P = VCardParameterName;
 
@@ -41,59 +41,59 @@ TEST(V1VCard, GroupParametersAndValues) {
     std::vector<VCardValue> values;
   } cases[] = {
       {"item1.TEL;TYPE=work,voice;PREF=1:+1 555",
-       {param(P::kType, VCardType::Work), param(P::kType, VCardType::Voice), param(P::kPref, 1u)},
-       {text("+1 555")}},
-      {"TEL;WORK;VOICE:123", {param(P::kType, VCardType::Work), param(P::kType, VCardType::Voice)}, {text("123")}},
-      {"TEL;FOO:1", {other("FOO", VCardNull{})}, {text("1")}},
-      {"X-A:5;6", {}, {text("5;6")}},
+       {param_vcard(P::kType, VCardType::Work), param_vcard(P::kType, VCardType::Voice), param_vcard(P::kPref, 1u)},
+       {text_vcard("+1 555")}},
+      {"TEL;WORK;VOICE:123", {param_vcard(P::kType, VCardType::Work), param_vcard(P::kType, VCardType::Voice)}, {text_vcard("123")}},
+      {"TEL;FOO:1", {other_vcard("FOO", VCardNull{})}, {text_vcard("1")}},
+      {"X-A:5;6", {}, {text_vcard("5;6")}},
       {"N;VALUE=integer;X=1:1;2",
-       {other("X", std::string("1")), param(P::kValue, VCardValueType::Integer)},
-       {VCardValue{int64_t{1}}, text("2")}},
-      {"FN;X=1", {other("X", std::string("1"))}, {text("")}},
-      {"TEL;;TYPE=work:1", {param(P::kType, VCardType::Work)}, {text("1")}},
-      {"TEL;=x;TYPE=work:1", {param(P::kType, VCardType::Work)}, {text("1")}},
+       {other_vcard("X", std::string("1")), param_vcard(P::kValue, VCardValueType::Integer)},
+       {VCardValue{int64_t{1}}, text_vcard("2")}},
+      {"FN;X=1", {other_vcard("X", std::string("1"))}, {text_vcard("")}},
+      {"TEL;;TYPE=work:1", {param_vcard(P::kType, VCardType::Work)}, {text_vcard("1")}},
+      {"TEL;=x;TYPE=work:1", {param_vcard(P::kType, VCardType::Work)}, {text_vcard("1")}},
       {"N:Doe;John,Paul;;;",
        {},
-       {text("Doe"), VCardValue{VCardComponent{{"John", "Paul"}}}, text(""), text(""), text("")}},
-      {"GENDER:M;boy", {}, {VCardValue{VCardSex::M}, text("boy")}},
-      {"GENDER:X", {}, {text("X")}},
+       {text_vcard("Doe"), VCardValue{VCardComponent{{"John", "Paul"}}}, text_vcard(""), text_vcard(""), text_vcard("")}},
+      {"GENDER:M;boy", {}, {VCardValue{VCardSex::M}, text_vcard("boy")}},
+      {"GENDER:X", {}, {text_vcard("X")}},
       {"KIND:Group", {}, {VCardValue{VCardKind::Group}}},
-      {"NOTE;ENCODING=8BIT:x", {}, {text("x")}},
-      {"TEL;PREF=abc:1", {param(P::kPref, std::string("abc"))}, {text("1")}},
-      {"TEL;PREF=1,2:1", {param(P::kPref, 2u)}, {text("1")}},
-      {"TEL;INDEX=-1:1", {param(P::kIndex, 4294967295u)}, {text("1")}},
-      {"TEL;CREATED=20200101T120000Z:1", {param(P::kCreated, VCardTimestamp{1577880000})}, {text("1")}},
-      {"TEL;CREATED=2020:1", {param(P::kCreated, std::string("2020"))}, {text("1")}},
-      {"X;VALUE:bar", {param(P::kValue, VCardNull{})}, {text("bar")}},
-      {"X;VALUE=foo:bar", {param(P::kValue, std::string("foo"))}, {text("bar")}},
-      {"FN=x:y", {}, {text("y")}},
-      {"TEL;TYPE,foo=bar:z", {param(P::kType, std::string("bar"))}, {text("z")}},
+      {"NOTE;ENCODING=8BIT:x", {}, {text_vcard("x")}},
+      {"TEL;PREF=abc:1", {param_vcard(P::kPref, std::string("abc"))}, {text_vcard("1")}},
+      {"TEL;PREF=1,2:1", {param_vcard(P::kPref, 2u)}, {text_vcard("1")}},
+      {"TEL;INDEX=-1:1", {param_vcard(P::kIndex, 4294967295u)}, {text_vcard("1")}},
+      {"TEL;CREATED=20200101T120000Z:1", {param_vcard(P::kCreated, VCardTimestamp{1577880000})}, {text_vcard("1")}},
+      {"TEL;CREATED=2020:1", {param_vcard(P::kCreated, std::string("2020"))}, {text_vcard("1")}},
+      {"X;VALUE:bar", {param_vcard(P::kValue, VCardNull{})}, {text_vcard("bar")}},
+      {"X;VALUE=foo:bar", {param_vcard(P::kValue, std::string("foo"))}, {text_vcard("bar")}},
+      {"FN=x:y", {}, {text_vcard("y")}},
+      {"TEL;TYPE,foo=bar:z", {param_vcard(P::kType, std::string("bar"))}, {text_vcard("z")}},
       {"TEL;TYPE=\"home, x-foo ,,cell\":1",
-       {param(P::kType, VCardType::Home), param(P::kType, std::string("x-foo")), param(P::kType, VCardType::Cell)},
-       {text("1")}},
+       {param_vcard(P::kType, VCardType::Home), param_vcard(P::kType, std::string("x-foo")), param_vcard(P::kType, VCardType::Cell)},
+       {text_vcard("1")}},
       {"TEL;TYPE=Main-Number;TYPE=pref:1",
-       {param(P::kType, VCardType::MainNumber), param(P::kType, std::string("pref"))},
-       {text("1")}},
-      {"CATEGORIES:a, b ,c", {}, {text("a"), text("b"), text("c")}},
-      {"ORG:Acme, Inc;Dept", {}, {text("Acme, Inc"), text("Dept")}},
-      {"NICKNAME:x;y,z", {}, {text("x;y"), text("z")}},
+       {param_vcard(P::kType, VCardType::MainNumber), param_vcard(P::kType, std::string("pref"))},
+       {text_vcard("1")}},
+      {"CATEGORIES:a, b ,c", {}, {text_vcard("a"), text_vcard("b"), text_vcard("c")}},
+      {"ORG:Acme, Inc;Dept", {}, {text_vcard("Acme, Inc"), text_vcard("Dept")}},
+      {"NICKNAME:x;y,z", {}, {text_vcard("x;y"), text_vcard("z")}},
       {"X;JSCOMPS=\"s,\\,;0;1,2;x\":a",
-       {param(P::kJscomps, std::vector<VCardJsComp>{VCardJsSeparator{","}, VCardJsPosition{0, 0},
+       {param_vcard(P::kJscomps, std::vector<VCardJsComp>{VCardJsSeparator{","}, VCardJsPosition{0, 0},
                                                      VCardJsPosition{1, 2}})},
-       {text("a")}},
+       {text_vcard("a")}},
       {"X;DERIVED=TRUE;LEVEL=Expert;CALSCALE=chinese:a",
-       {param(P::kDerived, true), param(P::kLevel, VCardLevel::Expert), param(P::kCalscale, CalendarScale::Chinese)},
-       {text("a")}},
+       {param_vcard(P::kDerived, true), param_vcard(P::kLevel, VCardLevel::Expert), param_vcard(P::kCalscale, CalendarScale::Chinese)},
+       {text_vcard("a")}},
   };
   for (const auto& c : cases) {
-    const VCardEntry e = only_entry(c.line);
+    const VCardEntry e = only_entry_vcard(c.line);
     EXPECT_EQ(e.params, c.params) << c.line;
     EXPECT_EQ(e.values, c.values) << c.line;
   }
-  const VCardEntry grouped = only_entry("item1.TEL:1");
+  const VCardEntry grouped = only_entry_vcard("item1.TEL:1");
   EXPECT_EQ(grouped.group, "item1");
   EXPECT_EQ(grouped.name, VCardProperty::known(VCardProperty::kTel));
-  const VCardEntry dotted = only_entry("a.b.c:x");
+  const VCardEntry dotted = only_entry_vcard("a.b.c:x");
   EXPECT_EQ(dotted.group, "a");
   EXPECT_EQ(dotted.name.as_str(), "b.c");
 }
@@ -103,25 +103,25 @@ TEST(V1VCard, EncodedValues) {
     std::string line;
     VCardValue value;
   } cases[] = {
-      {"NOTE;ENCODING=b:aGVsbG8=", text("hello")},
+      {"NOTE;ENCODING=b:aGVsbG8=", text_vcard("hello")},
       {"NOTE;ENCODING=b:YWJj/w==", VCardValue{Box<Data>(Data{std::nullopt, "abc\xFF"})}},
-      {"NOTE;ENCODING=b:!!!", text("!!!")},
-      {"NOTE;BASE64=y;LANGUAGE=en:aGk=", text("hi")},
+      {"NOTE;ENCODING=b:!!!", text_vcard("!!!")},
+      {"NOTE;BASE64=y;LANGUAGE=en:aGk=", text_vcard("hi")},
       {"KEY;BASE64:aGk=", VCardValue{Box<Data>(Data{std::nullopt, "hi"})}},
       {"X-DATA;ENCODING=b:aGk=", VCardValue{Box<Data>(Data{std::nullopt, "hi"})}},
-      {"X-DATA;ENCODING=b;CHARSET=utf-8:aGk=", text("hi")},
-      {"NOTE;ENCODING=QUOTED-PRINTABLE:caf=E9", text("caf\xC3\xA9")},
-      {"NOTE;ENCODING=QUOTED-PRINTABLE;CHARSET=iso-8859-1:a=\r\nb=E9", text("ab\xC3\xA9")},
+      {"X-DATA;ENCODING=b;CHARSET=utf-8:aGk=", text_vcard("hi")},
+      {"NOTE;ENCODING=QUOTED-PRINTABLE:caf=E9", text_vcard("caf\xC3\xA9")},
+      {"NOTE;ENCODING=QUOTED-PRINTABLE;CHARSET=iso-8859-1:a=\r\nb=E9", text_vcard("ab\xC3\xA9")},
       {"PHOTO:data:image/png;base64,aGk=", VCardValue{Box<Data>(Data{"image/png", "hi"})}},
-      {"NOTE:a\xFF" "b", text("a\xEF\xBF\xBD" "b")},
+      {"NOTE:a\xFF" "b", text_vcard("a\xEF\xBF\xBD" "b")},
   };
   for (const auto& c : cases) {
-    const VCardEntry e = only_entry(c.line);
+    const VCardEntry e = only_entry_vcard(c.line);
     ASSERT_EQ(e.values.size(), 1u) << c.line;
     EXPECT_EQ(e.values[0], c.value) << c.line;
   }
-  EXPECT_EQ(only_entry("NOTE;BASE64=y;LANGUAGE=en:aGk=").params,
-            std::vector<VCardParameter>{param(P::kLanguage, std::string("en"))});
+  EXPECT_EQ(only_entry_vcard("NOTE;BASE64=y;LANGUAGE=en:aGk=").params,
+            std::vector<VCardParameter>{param_vcard(P::kLanguage, std::string("en"))});
 }
 
 TEST(V1VCard, LegacyCards) {
@@ -141,7 +141,7 @@ TEST(V1VCard, LegacyCards) {
   EXPECT_EQ(read_card("BDAY:2020-05-17\r\n").entries[0].values[0], VCardValue{ym});
   EXPECT_EQ(read_card("VERSION:3.0\r\nBDAY:2020-05-17\r\n").entries[1].values[0], VCardValue{ymd});
   // REV needs a time part in a vCard 4 card, not in an older one.
-  EXPECT_EQ(read_card("REV:20200101\r\n").entries[0].values[0], text("20200101"));
+  EXPECT_EQ(read_card("REV:20200101\r\n").entries[0].values[0], text_vcard("20200101"));
   PartialDateTime day;
   day.year = 2020;
   day.month = 1;

@@ -16,10 +16,10 @@ using platform::json::Json;
 using schema::AcmeProvider;
 using support::hex;
 
-const ObjectType kKind = ObjectType(AcmeProvider::kKind);
+const ObjectType kKindAcmeProvider = ObjectType(AcmeProvider::kKind);
 
 std::expected<AcmeProvider, ReadError> read(const Json& json) {
-  auto o = json::deserialize_object(kKind, json);
+  auto o = json::deserialize_object(kKindAcmeProvider, json);
   if (!o) return std::unexpected(o.error());
   return *o->get<AcmeProvider>();
 }
@@ -40,8 +40,8 @@ AcmeProvider sample() {
 }
 
 TEST(AcmeProviderTest, KindNumberAndFlags) {
-  EXPECT_EQ(kKind.id(), 3);
-  EXPECT_EQ(kKind.flags(), 0x0008);
+  EXPECT_EQ(kKindAcmeProvider.id(), 3);
+  EXPECT_EQ(kKindAcmeProvider.flags(), 0x0008);
 }
 
 TEST(AcmeProviderTest, HeaderOfAnUncompressedValue) {

@@ -12,11 +12,11 @@ namespace {
 
 using schema::AddressBook;
 
-const ObjectType kKind = ObjectType(AddressBook::kKind);
+const ObjectType kKindAddressBook = ObjectType(AddressBook::kKind);
 
 TEST(AddressBookTest, KindIsTheSingletonNumberFive) {
-  EXPECT_EQ(kKind.id(), 5);
-  EXPECT_EQ(kKind.flags(), ObjectType::SINGLETON);
+  EXPECT_EQ(kKindAddressBook.id(), 5);
+  EXPECT_EQ(kKindAddressBook.flags(), ObjectType::SINGLETON);
 }
 
 TEST(AddressBookTest, ValidationFindsEveryViolationInOrder) {

@@ -20,7 +20,7 @@ using platform::json::Json;
 
 constexpr auto kLast = std::numeric_limits<std::int64_t>::max();
 
-std::vector<std::string> findings(const Object& o) {
+std::vector<std::string> findings_blob_field(const Object& o) {
   ValidationErrors errors;
   o.validate(errors);
   std::vector<std::string> out;
@@ -70,7 +70,7 @@ TEST(BlobFieldTest, TheLargestTimeIsInvalid) {
   auto& sample = *static_cast<schema::SpamTrainingSample*>(o->record());
   sample.blobId.hash.fill(1);
   sample.expiresAt = kLast;
-  EXPECT_EQ(findings(*o), std::vector<std::string>{"Invalid value '" + last + "' for property 'expiresAt'"});
+  EXPECT_EQ(findings_blob_field(*o), std::vector<std::string>{"Invalid value '" + last + "' for property 'expiresAt'"});
 
   // A calendar event checks its start time after its title, then its own
   // times in field order; one below the largest passes.
@@ -82,7 +82,7 @@ TEST(BlobFieldTest, TheLargestTimeIsInvalid) {
   event.startTime = kLast;
   event.archivedAt = kLast - 1;
   event.archivedUntil = kLast;
-  EXPECT_EQ(findings(*item), (std::vector<std::string>{"Invalid value '" + last + "' for property 'startTime'",
+  EXPECT_EQ(findings_blob_field(*item), (std::vector<std::string>{"Invalid value '" + last + "' for property 'startTime'",
                                                        "Invalid value '" + last + "' for property 'archivedUntil'"}));
 }
 

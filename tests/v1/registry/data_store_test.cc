@@ -15,7 +15,7 @@ namespace {
 
 using schema::DataStore;
 
-const ObjectType kKind = ObjectType(DataStore::kKind);
+const ObjectType kKindDataStore = ObjectType(DataStore::kKind);
 const std::string kNames = "expected one of `RocksDb`, `Sqlite`, `FoundationDb`, `PostgreSql`, `MySql`";
 
 DataStore read_text(const std::string& text) {
@@ -30,8 +30,8 @@ std::string text_error(const std::string& text) {
 }
 
 TEST(DataStoreTest, KindNumberAndFlags) {
-  EXPECT_EQ(kKind.id(), 28);
-  EXPECT_EQ(kKind.flags(), 0x0011);
+  EXPECT_EQ(kKindDataStore.id(), 28);
+  EXPECT_EQ(kKindDataStore.flags(), 0x0011);
   EXPECT_EQ(desc::find_type("DataStoreType")->enumeration->values.size(), 5u);
 }
 

@@ -20,7 +20,7 @@ const desc::TypeDesc kResultList{desc::TypeCode::Items, nullptr, nullptr, nullpt
                                  nullptr, nullptr, &desc::items_ops<DmarcDkimResult>};
 
 template <class T>
-std::expected<T, std::string> read(const desc::TypeDesc& type, const std::string& text) {
+std::expected<T, std::string> read_delivery_error(const desc::TypeDesc& type, const std::string& text) {
   T value{};
   const engine::ReadContext ctx{engine::now_seconds()};
   if (auto e = engine::read_json(type, Json::parse(text), &value, ctx)) return std::unexpected(e->text());
@@ -28,12 +28,12 @@ std::expected<T, std::string> read(const desc::TypeDesc& type, const std::string
 }
 
 TEST(DmarcDkimResultTest, ListReads) {
-  auto empty = read<ResultList>(kResultList, "{}");
+  auto empty = read_delivery_error<ResultList>(kResultList, "{}");
   ASSERT_TRUE(empty);
   EXPECT_TRUE(empty->empty());
   EXPECT_EQ(engine::write_json(kResultList, &*empty), Json::object());
 
-  auto ordered = read<ResultList>(kResultList, R"({"10":{"domain":"b"},"9":["a","s","pass"]})");
+  auto ordered = read_delivery_error<ResultList>(kResultList, R"({"10":{"domain":"b"},"9":["a","s","pass"]})");
   ASSERT_TRUE(ordered) << ordered.error();
   ASSERT_EQ(ordered->size(), 2u);
   EXPECT_EQ((*ordered)[0].number, 9u);
@@ -43,13 +43,13 @@ TEST(DmarcDkimResultTest, ListReads) {
             R"({"10":{"domain":"b","humanResult":null,"result":"none","selector":""},)"
             R"("9":{"domain":"a","humanResult":null,"result":"pass","selector":"s"}})");
 
-  auto same = read<ResultList>(kResultList, R"({"01":{"domain":"x"},"1":{"domain":"y"},"+3":{},"4294967295":[]})");
+  auto same = read_delivery_error<ResultList>(kResultList, R"({"01":{"domain":"x"},"1":{"domain":"y"},"+3":{},"4294967295":[]})");
   ASSERT_TRUE(same) << same.error();
   ASSERT_EQ(same->size(), 3u);
   EXPECT_EQ((*same)[0].value.domain, "y");
   EXPECT_EQ((*same)[2].number, 4294967295u);
 
-  auto temp = read<ResultList>(kResultList, R"({"0":{"result":"tempError","humanResult":"h","algorithm":"x"}})");
+  auto temp = read_delivery_error<ResultList>(kResultList, R"({"0":{"result":"tempError","humanResult":"h","algorithm":"x"}})");
   ASSERT_TRUE(temp);
   EXPECT_EQ(engine::write_json(kResultList, &*temp).dump(),
             R"({"0":{"domain":"","humanResult":"h","result":"tempError","selector":""}})");
@@ -71,11 +71,11 @@ TEST(DmarcDkimResultTest, ListErrors) {
       {R"({"0":{"selector":null}})", "invalid type: null, expected a string"},
   };
   for (const auto& c : cases) {
-    auto r = read<ResultList>(kResultList, c.json);
+    auto r = read_delivery_error<ResultList>(kResultList, c.json);
     EXPECT_EQ(r ? std::string("(read)") : r.error(), c.error) << c.json;
   }
   for (const char* name : {"PASS", "Pass", "temperror", ""}) {
-    auto r = read<ResultList>(kResultList, Json{{"0", {{"result", name}}}}.dump());
+    auto r = read_delivery_error<ResultList>(kResultList, Json{{"0", {{"result", name}}}}.dump());
     ASSERT_FALSE(r) << name;
     EXPECT_EQ(r.error(), "unknown variant `" + std::string(name) +
                              "`, expected one of `none`, `pass`, `fail`, `policy`, `neutral`, `tempError`, `permError`");

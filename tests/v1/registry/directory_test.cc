@@ -27,7 +27,7 @@ Directory variant(std::uint16_t v) {
   return d;
 }
 
-std::expected<Directory, std::string> read(const std::string& text) {
+std::expected<Directory, std::string> read_directory(const std::string& text) {
   auto o = json::deserialize_object(kKind, Json::parse(text));
   if (!o) return std::unexpected(o.error().text());
   return *o->get<Directory>();
@@ -39,7 +39,7 @@ ValidationErrors findings(const Directory& d) {
   return out;
 }
 
-Property prop(const char* n) { return Property::parse(n).value(); }
+Property prop_directory(const char* n) { return Property::parse(n).value(); }
 
 TEST(DirectoryTest, KindNumberAndFlags) {
   EXPECT_EQ(kKind.id(), 29);
@@ -47,7 +47,7 @@ TEST(DirectoryTest, KindNumberAndFlags) {
 }
 
 TEST(DirectoryTest, NullOptionalsAndValuesJsonCannotGive) {
-  auto nulls = read(R"({"@type":"Ldap","bindDn":null,"filterMemberOf":null})");
+  auto nulls = read_directory(R"({"@type":"Ldap","bindDn":null,"filterMemberOf":null})");
   ASSERT_TRUE(nulls);
   EXPECT_FALSE(nulls->ldap.bindDn);
   EXPECT_FALSE(nulls->ldap.filterMemberOf);
@@ -59,9 +59,9 @@ TEST(DirectoryTest, NullOptionalsAndValuesJsonCannotGive) {
   d.ldap.bindDn = "";
   d.ldap.poolMaxConnections = 8193;
   d.ldap.attrEmail = {"", "mail"};
-  EXPECT_EQ(findings(d), (ValidationErrors{ValidationError::required(prop("bindDn")),
-                                           ValidationError::required(prop("attrEmail")),
-                                           ValidationError::max_value(prop("poolMaxConnections"), 8192)}));
+  EXPECT_EQ(findings(d), (ValidationErrors{ValidationError::required(prop_directory("bindDn")),
+                                           ValidationError::required(prop_directory("attrEmail")),
+                                           ValidationError::max_value(prop_directory("poolMaxConnections"), 8192)}));
   d.ldap.bindDn.reset();
   d.ldap.attrEmail.clear();
   d.ldap.poolMaxConnections = 0;
@@ -71,7 +71,7 @@ TEST(DirectoryTest, NullOptionalsAndValuesJsonCannotGive) {
 }
 
 TEST(DirectoryTest, SqlBodyJsonRules) {
-  auto absent = read(R"({"@type":"Sql","columnClass":null})");
+  auto absent = read_directory(R"({"@type":"Sql","columnClass":null})");
   ASSERT_TRUE(absent);
   EXPECT_FALSE(absent->sql.columnClass);
   EXPECT_EQ(absent->sql.store.variant, schema::SqlAuthStore::kDefault);

@@ -17,7 +17,7 @@ using schema::DkimManagement;
 
 const desc::TypeDesc& type() { return *desc::find_type("DkimManagement"); }
 
-std::expected<DkimManagement, std::string> read(const std::string& text) {
+std::expected<DkimManagement, std::string> read_dkim_management(const std::string& text) {
   DkimManagement m;
   const engine::ReadContext ctx{engine::now_seconds()};
   if (auto e = engine::read_json(type(), Json::parse(text), &m, ctx)) return std::unexpected(e->text());
@@ -25,7 +25,7 @@ std::expected<DkimManagement, std::string> read(const std::string& text) {
 }
 
 TEST(DkimManagementTest, DefaultAlgorithmsInListOrder) {
-  auto m = read(R"({"@type":"Automatic"})");
+  auto m = read_dkim_management(R"({"@type":"Automatic"})");
   ASSERT_TRUE(m) << m.error();
   EXPECT_EQ(m->variant, DkimManagement::kAutomatic);
   EXPECT_EQ(m->automatic.algorithms, (std::vector<std::uint16_t>{0, 1}));

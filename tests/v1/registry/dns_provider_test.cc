@@ -20,11 +20,11 @@ namespace {
 using platform::json::Json;
 namespace s = schema;
 
-const desc::TypeDesc& type(std::string_view name) { return *desc::find_type(name); }
+const desc::TypeDesc& type_dns_provider(std::string_view name) { return *desc::find_type(name); }
 
 std::expected<std::uint16_t, std::string> read_provider_name(const Json& json) {
   std::uint16_t value = 0;
-  if (auto e = engine::read_json(type("DnsServerType"), json, &value, engine::ReadContext{0}))
+  if (auto e = engine::read_json(type_dns_provider("DnsServerType"), json, &value, engine::ReadContext{0}))
     return std::unexpected(e->text());
   return value;
 }
@@ -47,7 +47,7 @@ TEST(DnsProviderTest, ProviderNamesReadAsTheirNumbersAndWriteBack) {
   ASSERT_EQ(kProviderNames.size(), 70u);
   for (std::uint16_t i = 0; i < kProviderNames.size(); ++i) {
     EXPECT_EQ(read_provider_name(Json(kProviderNames[i])), i) << kProviderNames[i];
-    EXPECT_EQ(engine::write_json(type("DnsServerType"), &i), Json(kProviderNames[i]));
+    EXPECT_EQ(engine::write_json(type_dns_provider("DnsServerType"), &i), Json(kProviderNames[i]));
   }
 }
 
@@ -61,7 +61,7 @@ TEST(DnsProviderTest, AnUnknownProviderNameListsEveryName) {
 TEST(DnsProviderTest, HurricaneCredentialsAreHeldByNumberAndStoredWithoutIt) {
   s::DnsServerHurricane read{};
   const auto json = Json::parse(R"({"credentials": {"10": {"zone": "b"}, "2": {"zone": "a"}, "9": {"zone": "c"}}})");
-  ASSERT_FALSE(engine::read_json(type("DnsServerHurricane"), json, &read, engine::ReadContext{0}));
+  ASSERT_FALSE(engine::read_json(type_dns_provider("DnsServerHurricane"), json, &read, engine::ReadContext{0}));
   // Ascending numbers, not the text order of the keys ("10" < "2" < "9").
   ASSERT_EQ(read.credentials.size(), 3u);
   EXPECT_EQ(read.credentials[0].number, 2u);
@@ -72,17 +72,17 @@ TEST(DnsProviderTest, HurricaneCredentialsAreHeldByNumberAndStoredWithoutIt) {
   EXPECT_EQ(read.credentials[2].value.zone, "b");
 
   pickle::Writer w;
-  engine::encode(type("DnsServerHurricane"), &read, w);
+  engine::encode(type_dns_provider("DnsServerHurricane"), &read, w);
   const auto bytes = w.take();
   pickle::Reader r(bytes, 0);
   s::DnsServerHurricane back{};
-  ASSERT_TRUE(engine::decode(type("DnsServerHurricane"), &back, r, engine::DecodeContext{0}));
+  ASSERT_TRUE(engine::decode(type_dns_provider("DnsServerHurricane"), &back, r, engine::DecodeContext{0}));
   ASSERT_EQ(back.credentials.size(), 3u);
   for (std::uint32_t i = 0; i < 3; ++i) {
     EXPECT_EQ(back.credentials[i].number, i);
     EXPECT_EQ(back.credentials[i].value, read.credentials[i].value);
   }
-  const auto written = engine::write_json(type("DnsServerHurricane"), &back);
+  const auto written = engine::write_json(type_dns_provider("DnsServerHurricane"), &back);
   EXPECT_EQ(written["credentials"]["1"]["zone"], "c");
   EXPECT_EQ(written["credentials"].size(), 3u);
 }
@@ -93,7 +93,7 @@ TEST(DnsProviderTest, ABodyOfMoreThan16383BytesTakesALongerLength) {
   cloud.secret.environmentVariable.variableName = "abc";
   cloud.description.assign(20000, 'x');
   pickle::Writer w;
-  engine::encode(type("DnsServerCloud"), &cloud, w);
+  engine::encode(type_dns_provider("DnsServerCloud"), &cloud, w);
   const auto bytes = w.take();
   // 20026 bytes after the length, which takes three bytes; the description's
   // own length too.
@@ -104,7 +104,7 @@ TEST(DnsProviderTest, ABodyOfMoreThan16383BytesTakesALongerLength) {
   EXPECT_TRUE(std::equal(tail.begin(), tail.end(), bytes.end() - tail.size()));
   pickle::Reader r(bytes, 0);
   s::DnsServerCloud back{};
-  ASSERT_TRUE(engine::decode(type("DnsServerCloud"), &back, r, engine::DecodeContext{0}));
+  ASSERT_TRUE(engine::decode(type_dns_provider("DnsServerCloud"), &back, r, engine::DecodeContext{0}));
   EXPECT_EQ(back, cloud);
 }
 

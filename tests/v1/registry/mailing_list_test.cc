@@ -15,7 +15,7 @@
 namespace v1::registry {
 namespace {
 
-Property prop(const char* name) { return Property::parse(name).value(); }
+Property prop_mailing_list(const char* name) { return Property::parse(name).value(); }
 
 // Index keys borrow their texts from the object, so the object stays alive
 // (at a fixed address) beside its keys.
@@ -43,19 +43,19 @@ TEST(MailingListTest, AddressesAreGlobalKeysBesideTheFieldRules) {
   const auto keys = keys_of(Object::from(list));
   const ObjectType domain = ObjectType::parse("Domain").value(), tenant = ObjectType::parse("Tenant").value();
   for (const IndexEntry& e : {
-           IndexEntry::primary_key(prop("email"), IndexValue::text("team-list"), IndexValue::u32(5), true),
-           IndexEntry::primary_key(prop("email"), IndexValue::text("info"), IndexValue::u32(6), true),
-           IndexEntry::indexed(prop("text"), IndexValue::text("team")),
-           IndexEntry::indexed(prop("text"), IndexValue::text("list")),
-           IndexEntry::indexed(prop("text"), IndexValue::text("ops")),
-           IndexEntry::indexed(prop("text"), IndexValue::text("info")),
-           IndexEntry::indexed(prop("text"), IndexValue::text("ann")),
-           IndexEntry::indexed(prop("text"), IndexValue::text("example")),
-           IndexEntry::indexed(prop("text"), IndexValue::text("org")),
+           IndexEntry::primary_key(prop_mailing_list("email"), IndexValue::text("team-list"), IndexValue::u32(5), true),
+           IndexEntry::primary_key(prop_mailing_list("email"), IndexValue::text("info"), IndexValue::u32(6), true),
+           IndexEntry::indexed(prop_mailing_list("text"), IndexValue::text("team")),
+           IndexEntry::indexed(prop_mailing_list("text"), IndexValue::text("list")),
+           IndexEntry::indexed(prop_mailing_list("text"), IndexValue::text("ops")),
+           IndexEntry::indexed(prop_mailing_list("text"), IndexValue::text("info")),
+           IndexEntry::indexed(prop_mailing_list("text"), IndexValue::text("ann")),
+           IndexEntry::indexed(prop_mailing_list("text"), IndexValue::text("example")),
+           IndexEntry::indexed(prop_mailing_list("text"), IndexValue::text("org")),
            IndexEntry::foreign_key(domain, 5),
            IndexEntry::foreign_key(domain, 6),
            IndexEntry::foreign_key(tenant, 7),
-           IndexEntry::indexed(prop("memberTenantId"), IndexValue::u64(7)),
+           IndexEntry::indexed(prop_mailing_list("memberTenantId"), IndexValue::u64(7)),
        })
     EXPECT_TRUE(keys.contains(e));
   EXPECT_EQ(keys.size(), 13u);
@@ -72,7 +72,7 @@ TEST(MailingListTest, AddressKeyIsTheOneAnAccountHas) {
   account.user.domainId = 5;
   const auto list_keys = keys_of(Object::from(list));
   const auto account_keys = keys_of(Object::from(account));
-  const auto address = IndexEntry::primary_key(prop("email"), IndexValue::text("jdoe"), IndexValue::u32(5), true);
+  const auto address = IndexEntry::primary_key(prop_mailing_list("email"), IndexValue::text("jdoe"), IndexValue::u32(5), true);
   EXPECT_TRUE(list_keys.contains(address));
   EXPECT_TRUE(account_keys.contains(address));
 }
@@ -87,8 +87,8 @@ TEST(MemoryLookupTest, NamespaceAndKeyAreAUniquePair) {
   pair.value = "v";
   for (const auto& keys : std::array{keys_of(Object::from(key)), keys_of(Object::from(pair))}) {
     EXPECT_TRUE(keys.contains(
-        IndexEntry::primary_key(prop("namespace"), IndexValue::text("ns"), IndexValue::text("k"), true)));
-    EXPECT_TRUE(keys.contains(IndexEntry::indexed(prop("namespace"), IndexValue::text("ns"))));
+        IndexEntry::primary_key(prop_mailing_list("namespace"), IndexValue::text("ns"), IndexValue::text("k"), true)));
+    EXPECT_TRUE(keys.contains(IndexEntry::indexed(prop_mailing_list("namespace"), IndexValue::text("ns"))));
     EXPECT_EQ(keys.size(), 2u);
   }
 }
@@ -99,7 +99,7 @@ TEST(MaskedEmailTest, RefersToItsAccount) {
   masked.email = "x@example.org";
   const auto keys = keys_of(Object::from(masked));
   EXPECT_TRUE(keys.contains(IndexEntry::foreign_key(ObjectType(0), 9)));
-  EXPECT_TRUE(keys.contains(IndexEntry::indexed(prop("accountId"), IndexValue::u64(9))));
+  EXPECT_TRUE(keys.contains(IndexEntry::indexed(prop_mailing_list("accountId"), IndexValue::u64(9))));
   EXPECT_EQ(keys.size(), 2u);
 }
 

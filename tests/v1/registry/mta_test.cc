@@ -16,7 +16,7 @@ namespace {
 using platform::json::Json;
 using support::hex;
 
-Property property(std::string_view name) { return Property::parse(name).value(); }
+Property property_mta(std::string_view name) { return Property::parse(name).value(); }
 ObjectType kind(std::string_view name) { return ObjectType::parse(name).value(); }
 
 TEST(MtaTest, ScheduleIsUniqueByNameAndRefersToItsQueue) {
@@ -27,7 +27,7 @@ TEST(MtaTest, ScheduleIsUniqueByNameAndRefersToItsQueue) {
   IndexKeySet keys;
   object.index_keys(keys);
   IndexKeySet expected;
-  expected.insert(IndexEntry::primary_key(property("name"), IndexValue::text("remote")));
+  expected.insert(IndexEntry::primary_key(property_mta("name"), IndexValue::text("remote")));
   expected.insert(IndexEntry::foreign_key(kind("MtaVirtualQueue"), 7));
   EXPECT_EQ(keys, expected);
 }
@@ -40,7 +40,7 @@ TEST(MtaTest, ConnectionStrategyIsUniqueByName) {
   IndexKeySet keys;
   object.index_keys(keys);
   IndexKeySet expected;
-  expected.insert(IndexEntry::primary_key(property("name"), IndexValue::text("out")));
+  expected.insert(IndexEntry::primary_key(property_mta("name"), IndexValue::text("out")));
   EXPECT_EQ(keys, expected);
 }
 

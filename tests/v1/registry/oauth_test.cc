@@ -23,13 +23,13 @@ using support::hex;
 constexpr std::int64_t kLatest = std::numeric_limits<std::int64_t>::max();
 
 template <class T>
-std::optional<T> decode(const std::vector<std::uint8_t>& bytes) {
+std::optional<T> decode_oauth(const std::vector<std::uint8_t>& bytes) {
   auto o = pickle::decode_object(ObjectType(T::kKind), bytes);
   if (!o) return std::nullopt;
   return *o->template get<T>();
 }
 
-std::vector<std::string> findings(const Object& o) {
+std::vector<std::string> findings_oauth(const Object& o) {
   ValidationErrors errors;
   o.validate(errors);
   std::vector<std::string> out;
@@ -37,10 +37,10 @@ std::vector<std::string> findings(const Object& o) {
   return out;
 }
 
-Property prop(const char* name) { return Property::parse(name).value(); }
+Property prop_oauth(const char* name) { return Property::parse(name).value(); }
 
 // Text entries borrow from the object: it must outlive the set.
-IndexKeySet keys_of(const Object& object) {
+IndexKeySet keys_of_oauth(const Object& object) {
   IndexKeySet keys;
   object.index_keys(keys);
   return keys;
@@ -49,7 +49,7 @@ IndexKeySet keys_of(const Object& object) {
 TEST(OAuthClientTest, FourStoredFieldsTakeTheTimeOfDecodingAndTheDefaultGrantTypes) {
   const auto before = engine::now_seconds();
   // clientId "a", no description, no contacts, no secret.
-  auto c = decode<OAuthClient>(hex("00 1A 00 09 0D 00 03 61 01"));
+  auto c = decode_oauth<OAuthClient>(hex("00 1A 00 09 0D 00 03 61 01"));
   ASSERT_TRUE(c);
   EXPECT_EQ(c->clientId, "a");
   EXPECT_GE(c->createdAt, before);
@@ -60,7 +60,7 @@ TEST(OAuthClientTest, FourStoredFieldsTakeTheTimeOfDecodingAndTheDefaultGrantTyp
 
 TEST(OAuthClientTest, StoredRepetitionsAreKept) {
   // Scopes mail, mail and grant types deviceCode, deviceCode.
-  auto c = decode<OAuthClient>(hex("00 5A 00 1B 0D 00 03 61 01 00 00 00 00 00 00 00 00 01 01 05 01 01 05 05 05"));
+  auto c = decode_oauth<OAuthClient>(hex("00 5A 00 1B 0D 00 03 61 01 00 00 00 00 00 00 00 00 01 01 05 01 01 05 05 05"));
   ASSERT_TRUE(c);
   EXPECT_EQ(c->scopes, (std::vector<std::uint16_t>{0, 0}));
   EXPECT_EQ(c->grantTypes, (std::vector<std::uint16_t>{2, 2}));
@@ -78,7 +78,7 @@ TEST(OAuthClientTest, FindingsForValuesJsonCannotGiveInFieldOrder) {
   c.redirectUris = {""};
   c.postLogoutRedirectUris = {""};
   const std::string latest = types::format_datetime(kLatest);
-  EXPECT_EQ(findings(Object::from(c)), (std::vector<std::string>{
+  EXPECT_EQ(findings_oauth(Object::from(c)), (std::vector<std::string>{
                                            "Property 'contacts' is required",
                                            "Property 'contacts' is required",
                                            "Invalid value '" + latest + "' for property 'createdAt'",
@@ -97,17 +97,17 @@ TEST(OAuthClientTest, IndexEntries) {
   c.memberTenantId = 7;
   c.redirectUris = {"https://app.example/cb"};
   const Object object = Object::from(c);
-  const auto keys = keys_of(object);
+  const auto keys = keys_of_oauth(object);
   const ObjectType tenant = ObjectType::parse("Tenant").value();
   for (const IndexEntry& e : {
-           IndexEntry::primary_key(prop("clientId"), IndexValue::text("https://app.example/client")),
-           IndexEntry::indexed(prop("text"), IndexValue::text("mail")),
-           IndexEntry::indexed(prop("text"), IndexValue::text("client")),
-           IndexEntry::indexed(prop("text"), IndexValue::text("ops")),
-           IndexEntry::indexed(prop("text"), IndexValue::text("example")),
-           IndexEntry::indexed(prop("text"), IndexValue::text("org")),
+           IndexEntry::primary_key(prop_oauth("clientId"), IndexValue::text("https://app.example/client")),
+           IndexEntry::indexed(prop_oauth("text"), IndexValue::text("mail")),
+           IndexEntry::indexed(prop_oauth("text"), IndexValue::text("client")),
+           IndexEntry::indexed(prop_oauth("text"), IndexValue::text("ops")),
+           IndexEntry::indexed(prop_oauth("text"), IndexValue::text("example")),
+           IndexEntry::indexed(prop_oauth("text"), IndexValue::text("org")),
            IndexEntry::foreign_key(tenant, 7),
-           IndexEntry::indexed(prop("memberTenantId"), IndexValue::u64(7)),
+           IndexEntry::indexed(prop_oauth("memberTenantId"), IndexValue::u64(7)),
        })
     EXPECT_TRUE(keys.contains(e));
   EXPECT_EQ(keys.size(), 8u);
@@ -116,7 +116,7 @@ TEST(OAuthClientTest, IndexEntries) {
 TEST(OAuthGrantTest, DatesNotStoredAreTheTimeOfDecoding) {
   const auto before = engine::now_seconds();
   // accountId 1, clientId "c", no name, kind registered, no scopes.
-  auto g = decode<OAuthGrant>(hex("00 22 00 0B 07 00 03 03 63 01 01"));
+  auto g = decode_oauth<OAuthGrant>(hex("00 22 00 0B 07 00 03 03 63 01 01"));
   ASSERT_TRUE(g);
   EXPECT_EQ(g->accountId, 1u);
   EXPECT_GE(g->createdAt, before);
@@ -134,7 +134,7 @@ TEST(OAuthGrantTest, LatestDatesAreInvalid) {
   g.createdAt = kLatest;
   g.lastUsedAt = kLatest;
   const std::string latest = types::format_datetime(kLatest);
-  EXPECT_EQ(findings(Object::from(g)), (std::vector<std::string>{
+  EXPECT_EQ(findings_oauth(Object::from(g)), (std::vector<std::string>{
                                            "Invalid value '" + latest + "' for property 'createdAt'",
                                            "Invalid value '" + latest + "' for property 'lastUsedAt'",
                                        }));
@@ -147,12 +147,12 @@ TEST(OAuthGrantTest, IndexEntries) {
   g.clientHash = "h1";
   g.clientName = "Mail App";
   const Object object = Object::from(g);
-  const auto keys = keys_of(object);
+  const auto keys = keys_of_oauth(object);
   const ObjectType account = ObjectType::parse("Account").value();
   for (const IndexEntry& e : {
            IndexEntry::foreign_key(account, 3),
-           IndexEntry::indexed(prop("accountId"), IndexValue::u64(3)),
-           IndexEntry::indexed(prop("clientHash"), IndexValue::text("h1")),
+           IndexEntry::indexed(prop_oauth("accountId"), IndexValue::u64(3)),
+           IndexEntry::indexed(prop_oauth("clientHash"), IndexValue::text("h1")),
        })
     EXPECT_TRUE(keys.contains(e));
   EXPECT_EQ(keys.size(), 3u);

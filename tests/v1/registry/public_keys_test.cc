@@ -25,16 +25,16 @@ using schema::ExternalPublicKey;
 using schema::PublicKey;
 using support::hex;
 
-constexpr std::int64_t kLatest = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t kLatestPublicKeys = std::numeric_limits<std::int64_t>::max();
 
 template <class T>
-std::optional<T> decode(const std::vector<std::uint8_t>& bytes) {
+std::optional<T> decode_public_keys(const std::vector<std::uint8_t>& bytes) {
   auto o = pickle::decode_object(ObjectType(T::kKind), bytes);
   if (!o) return std::nullopt;
   return *o->template get<T>();
 }
 
-std::vector<std::string> findings(const Object& o) {
+std::vector<std::string> findings_public_keys(const Object& o) {
   ValidationErrors errors;
   o.validate(errors);
   std::vector<std::string> out;
@@ -42,22 +42,22 @@ std::vector<std::string> findings(const Object& o) {
   return out;
 }
 
-Property prop(const char* name) { return Property::parse(name).value(); }
+Property prop_public_keys(const char* name) { return Property::parse(name).value(); }
 
 // Text entries borrow from the object: it must outlive the set.
-IndexKeySet keys_of(const Object& object) {
+IndexKeySet keys_of_public_keys(const Object& object) {
   IndexKeySet keys;
   object.index_keys(keys);
   return keys;
 }
 
 std::string invalid_latest(const char* property) {
-  return "Invalid value '" + types::format_datetime(kLatest) + "' for property '" + property + "'";
+  return "Invalid value '" + types::format_datetime(kLatestPublicKeys) + "' for property '" + property + "'";
 }
 
 TEST(PublicKeyTest, ThreeStoredFieldsTakeTheTimeOfDecoding) {
   const auto before = engine::now_seconds();
-  auto k = decode<PublicKey>(hex("00 22 00 07 07 00 03 03 6B 03 64"));
+  auto k = decode_public_keys<PublicKey>(hex("00 22 00 07 07 00 03 03 6B 03 64"));
   ASSERT_TRUE(k);
   EXPECT_EQ(k->accountId, 1u);
   EXPECT_EQ(k->key, "k");
@@ -71,10 +71,10 @@ TEST(PublicKeyTest, LatestDatesAndEmptyAddressesInFieldOrder) {
   k.accountId = 1;
   k.key = "k";
   k.description = "d";
-  k.createdAt = kLatest;
-  k.expiresAt = kLatest;
+  k.createdAt = kLatestPublicKeys;
+  k.expiresAt = kLatestPublicKeys;
   k.emailAddresses = {"", "a@example.org", ""};
-  EXPECT_EQ(findings(Object::from(k)),
+  EXPECT_EQ(findings_public_keys(Object::from(k)),
             (std::vector<std::string>{invalid_latest("createdAt"), invalid_latest("expiresAt"),
                                       "Property 'emailAddresses' is required",
                                       "Property 'emailAddresses' is required"}));
@@ -86,9 +86,9 @@ TEST(PublicKeyTest, IndexEntries) {
   k.key = "k";
   k.description = "Work key";
   const Object object = Object::from(k);
-  const auto keys = keys_of(object);
+  const auto keys = keys_of_public_keys(object);
   EXPECT_TRUE(keys.contains(IndexEntry::foreign_key(ObjectType::parse("Account").value(), 3)));
-  EXPECT_TRUE(keys.contains(IndexEntry::indexed(prop("accountId"), IndexValue::u64(3))));
+  EXPECT_TRUE(keys.contains(IndexEntry::indexed(prop_public_keys("accountId"), IndexValue::u64(3))));
   EXPECT_EQ(keys.size(), 2u);
 }
 
@@ -99,7 +99,7 @@ TEST(EncryptionTest, StoredRepeatedKindIsKeptAndWrittenOnce) {
       "64 6F 6D 61 69 6E 29 0F 64 69 73 61 62 6C 65 1B 6F 70 70 6F 72 74 75 6E 69 73 74 69 63 36 00 05 01 01 13 68 61 72 "
       "76 65 73 74 65 64 05 03 03 05 8E 00 05 01 01 3F 21 69 73 5F 6C 6F 63 61 6C 5F 64 6F 6D 61 69 6E 28 73 65 6E 64 65 "
       "72 5F 64 6F 6D 61 69 6E 29 01 22 4E 08 C0 65 52 08 C0 65 52 08 D0 12 13");
-  auto e = decode<Encryption>(bytes);
+  auto e = decode_public_keys<Encryption>(bytes);
   ASSERT_TRUE(e);
   EXPECT_EQ(e->gatewayMethods, (std::vector<std::uint16_t>{schema::PublicKeyKind::smime, schema::PublicKeyKind::smime}));
   EXPECT_EQ(Object::from(*e).encode(), bytes);
@@ -109,13 +109,13 @@ TEST(EncryptionTest, StoredRepeatedKindIsKeptAndWrittenOnce) {
 TEST(EncryptionTest, EachEmptyKeyserverIsReported) {
   Encryption e;
   e.hkpServers = {"", "hkps://keys.example", ""};
-  EXPECT_EQ(findings(Object::from(e)),
+  EXPECT_EQ(findings_public_keys(Object::from(e)),
             (std::vector<std::string>{"Property 'hkpServers' is required", "Property 'hkpServers' is required"}));
 }
 
 TEST(ExternalPublicKeyTest, DatesNotStoredAreTheTimeOfDecoding) {
   const auto before = engine::now_seconds();
-  auto none = decode<ExternalPublicKey>(hex("00 0A 00 01 01"));
+  auto none = decode_public_keys<ExternalPublicKey>(hex("00 0A 00 01 01"));
   ASSERT_TRUE(none);
   EXPECT_GE(none->firstSeen, before);
   EXPECT_GE(none->lastSeen, before);
@@ -125,7 +125,7 @@ TEST(ExternalPublicKeyTest, DatesNotStoredAreTheTimeOfDecoding) {
   EXPECT_EQ(*none, defaults);
 
   // Sixteen fields: firstSeen (2024-01-01) is stored, lastSeen is not.
-  auto sixteen = decode<ExternalPublicKey>(hex("00 4E 00 21 21 00 00 03 78 01 01 01 01 01 80 00 92 65 00 00 00 00"));
+  auto sixteen = decode_public_keys<ExternalPublicKey>(hex("00 4E 00 21 21 00 00 03 78 01 01 01 01 01 80 00 92 65 00 00 00 00"));
   ASSERT_TRUE(sixteen);
   EXPECT_EQ(sixteen->emailAddress, "x");
   EXPECT_EQ(sixteen->firstSeen, 1704067200);
@@ -137,16 +137,16 @@ TEST(ExternalPublicKeyTest, FindingsInFieldOrder) {
   ExternalPublicKey k;
   k.key = "";
   k.blockedFingerprints = {"", "AB", ""};
-  EXPECT_EQ(findings(Object::from(k)),
+  EXPECT_EQ(findings_public_keys(Object::from(k)),
             (std::vector<std::string>{"Property 'emailAddress' is required", "Property 'key' is required",
                                       "Property 'blockedFingerprints' is required",
                                       "Property 'blockedFingerprints' is required"}));
 
   ExternalPublicKey dated;
   dated.emailAddress = "x";
-  dated.smimeSignedAt = dated.firstSeen = dated.lastSeen = kLatest;
-  dated.lastChecked = dated.nextCheckAt = dated.expiresAt = dated.nextExpiresAt = kLatest;
-  EXPECT_EQ(findings(Object::from(dated)),
+  dated.smimeSignedAt = dated.firstSeen = dated.lastSeen = kLatestPublicKeys;
+  dated.lastChecked = dated.nextCheckAt = dated.expiresAt = dated.nextExpiresAt = kLatestPublicKeys;
+  EXPECT_EQ(findings_public_keys(Object::from(dated)),
             (std::vector<std::string>{invalid_latest("smimeSignedAt"), invalid_latest("firstSeen"),
                                       invalid_latest("lastSeen"), invalid_latest("lastChecked"),
                                       invalid_latest("nextCheckAt"), invalid_latest("expiresAt"),
@@ -156,7 +156,7 @@ TEST(ExternalPublicKeyTest, FindingsInFieldOrder) {
   ExternalPublicKey spaces;
   spaces.emailAddress = " ";
   spaces.key = " ";
-  EXPECT_TRUE(findings(Object::from(spaces)).empty());
+  EXPECT_TRUE(findings_public_keys(Object::from(spaces)).empty());
 }
 
 TEST(ExternalPublicKeyTest, IndexEntries) {
@@ -169,14 +169,14 @@ TEST(ExternalPublicKeyTest, IndexEntries) {
   k.expiresAt = 6;
   k.description = "Partner";
   const Object object = Object::from(k);
-  const auto keys = keys_of(object);
+  const auto keys = keys_of_public_keys(object);
   for (const IndexEntry& e : {
-           IndexEntry::primary_key(prop("emailAddress"), IndexValue::text("r@example.net")),
-           IndexEntry::indexed(prop("status"), IndexValue::u16(2)),
-           IndexEntry::indexed(prop("kind"), IndexValue::u16(1)),
-           IndexEntry::indexed(prop("fingerprint"), IndexValue::text("AB12")),
-           IndexEntry::indexed(prop("nextCheckAt"), IndexValue::u64(5)),
-           IndexEntry::indexed(prop("expiresAt"), IndexValue::u64(6)),
+           IndexEntry::primary_key(prop_public_keys("emailAddress"), IndexValue::text("r@example.net")),
+           IndexEntry::indexed(prop_public_keys("status"), IndexValue::u16(2)),
+           IndexEntry::indexed(prop_public_keys("kind"), IndexValue::u16(1)),
+           IndexEntry::indexed(prop_public_keys("fingerprint"), IndexValue::text("AB12")),
+           IndexEntry::indexed(prop_public_keys("nextCheckAt"), IndexValue::u64(5)),
+           IndexEntry::indexed(prop_public_keys("expiresAt"), IndexValue::u64(6)),
        })
     EXPECT_TRUE(keys.contains(e));
   EXPECT_EQ(keys.size(), 6u);
@@ -185,7 +185,7 @@ TEST(ExternalPublicKeyTest, IndexEntries) {
   ExternalPublicKey bare;
   bare.emailAddress = "r@example.net";
   const Object bare_object = Object::from(bare);
-  EXPECT_EQ(keys_of(bare_object).size(), 2u);
+  EXPECT_EQ(keys_of_public_keys(bare_object).size(), 2u);
 }
 
 }  // namespace

@@ -18,14 +18,14 @@ using support::hex;
 namespace s = schema;
 
 template <class T>
-std::vector<std::uint8_t> encode(std::string_view type, const T& value) {
+std::vector<std::uint8_t> encode_shared_structures(std::string_view type, const T& value) {
   pickle::Writer w;
   engine::encode(*desc::find_type(type), &value, w);
   return w.take();
 }
 
 template <class T>
-std::optional<T> decode(std::string_view type, const std::vector<std::uint8_t>& bytes) {
+std::optional<T> decode_shared_structures(std::string_view type, const std::vector<std::uint8_t>& bytes) {
   pickle::Reader r(bytes, 0);
   T value{};
   if (!engine::decode(*desc::find_type(type), &value, r, engine::DecodeContext{0})) return std::nullopt;
@@ -40,10 +40,10 @@ ValidationErrors validate(std::string_view type, const T& value) {
   return out;
 }
 
-Property prop(const char* name) { return Property::parse(name).value(); }
+Property prop_shared_structures(const char* name) { return Property::parse(name).value(); }
 
 TEST(SharedStructuresTest, ASecretThatMustBePresentHasNoNoneVariant) {
-  EXPECT_FALSE(decode<s::SecretKey>("SecretKey", hex("07 0A 00 01 01")));
+  EXPECT_FALSE(decode_shared_structures<s::SecretKey>("SecretKey", hex("07 0A 00 01 01")));
 }
 
 TEST(SharedStructuresTest, ExpressionEntriesAreNumberedByPositionWhenDecoded) {
@@ -52,8 +52,8 @@ TEST(SharedStructuresTest, ExpressionEntriesAreNumberedByPositionWhenDecoded) {
   e.else_ = "c";
   // Expression: match count 1, one entry body, else "c".
   const auto bytes = hex("36 00 05 01 03 1A 00 05 01 03 61 03 62 03 63");
-  EXPECT_EQ(encode("Expression", e), bytes);
-  auto back = decode<s::Expression>("Expression", bytes);
+  EXPECT_EQ(encode_shared_structures("Expression", e), bytes);
+  auto back = decode_shared_structures<s::Expression>("Expression", bytes);
   ASSERT_TRUE(back);
   ASSERT_EQ(back->match.size(), 1u);
   EXPECT_EQ(back->match[0].number, 0u);  // numbered by position
@@ -72,10 +72,10 @@ TEST(SharedStructuresTest, ValidationFindings) {
   cluster.minRetryWait = types::Duration{1, 24000001};  // 1024 ms and 1 ns
   cluster.maxRetries = 0;
   EXPECT_EQ(validate("RedisClusterStore", cluster),
-            (ValidationErrors{ValidationError::required(prop("urls")), ValidationError::required(prop("urls")),
-                              ValidationError::max_value(prop("maxRetryWait"), 1024),
-                              ValidationError::max_value(prop("minRetryWait"), 1024),
-                              ValidationError::min_value(prop("maxRetries"), 1)}));
+            (ValidationErrors{ValidationError::required(prop_shared_structures("urls")), ValidationError::required(prop_shared_structures("urls")),
+                              ValidationError::max_value(prop_shared_structures("maxRetryWait"), 1024),
+                              ValidationError::max_value(prop_shared_structures("minRetryWait"), 1024),
+                              ValidationError::min_value(prop_shared_structures("maxRetries"), 1)}));
 }
 
 }  // namespace

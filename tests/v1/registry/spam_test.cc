@@ -17,7 +17,7 @@
 namespace v1::registry {
 namespace {
 
-std::vector<std::string> findings(const Object& o) {
+std::vector<std::string> findings_spam(const Object& o) {
   ValidationErrors errors;
   o.validate(errors);
   std::vector<std::string> out;
@@ -29,7 +29,7 @@ TEST(SpamTest, StoredNanScoreDecodesAndExceedsTheMaximum) {
   const auto bytes = support::hex("00 01 36 00 05 01 05 74 31 00 00 00 00 00 00 F8 7F");
   auto o = pickle::decode_object(ObjectType(schema::SpamTag::kKind), bytes);
   ASSERT_TRUE(o);
-  EXPECT_EQ(findings(*o), std::vector<std::string>{"Property 'score' exceeds maximum value of 999999"});
+  EXPECT_EQ(findings_spam(*o), std::vector<std::string>{"Property 'score' exceeds maximum value of 999999"});
   EXPECT_EQ(o->serialize().dump(), R"({"@type":"Score","score":null,"tag":"t1"})");
 }
 
@@ -39,7 +39,7 @@ TEST(SpamTest, NanBucketGivesOnlyTheMaximumEntry) {
   ai.enable.tiers.push_back({.number = 0, .value = {.modelId = 5}});
   ai.enable.bucketHigh = std::numeric_limits<double>::quiet_NaN();
   auto o = Object::from(std::move(ai));
-  EXPECT_EQ(findings(o), std::vector<std::string>{"Property 'bucketHigh' exceeds maximum value of 1"});
+  EXPECT_EQ(findings_spam(o), std::vector<std::string>{"Property 'bucketHigh' exceeds maximum value of 1"});
   // The stored form keeps the NaN bit for bit.
   auto back = pickle::decode_object(ObjectType(schema::SpamAi::kKind), o.encode());
   ASSERT_TRUE(back);

@@ -19,7 +19,7 @@
 namespace v1::registry {
 namespace {
 
-Object read(ObjectType kind, const std::string& text) {
+Object read_store_settings(ObjectType kind, const std::string& text) {
   auto json = platform::json::parse(text);
   EXPECT_TRUE(json) << text;
   auto object = json::deserialize_object(kind, json ? *json : platform::json::Json());
@@ -54,8 +54,8 @@ TEST(ShardedStoresTest, NumbersOrderTheStoresAndAreNotStored) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sparse);
-    const Object sparse = read(c.kind, c.sparse);
-    const Object dense = read(c.kind, c.dense);
+    const Object sparse = read_store_settings(c.kind, c.sparse);
+    const Object dense = read_store_settings(c.kind, c.dense);
     EXPECT_NE(sparse, dense);
     const auto stored = sparse.encode();
     EXPECT_EQ(stored, dense.encode());
@@ -67,7 +67,7 @@ TEST(ShardedStoresTest, NumbersOrderTheStoresAndAreNotStored) {
 }
 
 TEST(StoreLookupKeysTest, TheNamespaceIsTheOnlyKeyAndIsUnique) {
-  const Object object = read(ObjectType(schema::StoreLookup::kKind),
+  const Object object = read_store_settings(ObjectType(schema::StoreLookup::kKind),
                              R"({"namespace": "users", "store": {"@type": "Sqlite", "path": "/db"}})");
   IndexKeySet keys;
   object.index_keys(keys);

@@ -27,7 +27,7 @@ Scan scan(std::string_view script, const Compiler& compiler = Compiler::create()
   }
 }
 
-std::vector<std::string> texts(const Scan& s) {
+std::vector<std::string> texts_tokenizer(const Scan& s) {
   std::vector<std::string> out;
   for (const auto& t : s.tokens) out.push_back(to_text(t.token));
   return out;
@@ -63,7 +63,7 @@ TEST(Tokenizer, TokenSequences) {
   for (const auto& c : cases) {
     Scan s = scan(c.script);
     ASSERT_FALSE(s.error) << c.script << ": " << s.error->to_string();
-    EXPECT_EQ(texts(s), c.tokens) << c.script;
+    EXPECT_EQ(texts_tokenizer(s), c.tokens) << c.script;
   }
 }
 

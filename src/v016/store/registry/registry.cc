@@ -13,12 +13,11 @@ using v016::registry::ObjectType;
 using v016::trc::Key;
 using v016::trc::Value;
 
-constexpr uint16_t kDataStore = 28;
 
 }  // namespace
 
 Result<std::optional<registry::DecodedObject>> Registry::get(ObjectType kind, uint64_t id) const {
-  if (kind.id() == kDataStore) {
+  if (kind.id() == kDataStoreKind) {
     auto local = get_local();
     if (!local) {
       return std::unexpected(Error(v016::trc::RegistryEvent::LocalReadError)

@@ -21,6 +21,10 @@
 
 namespace v016::store {
 
+// The kind number of DataStore, whose object the registry keeps in a local
+// file beside the store rather than in the store it describes.
+inline constexpr uint16_t kDataStoreKind = 28;
+
 // One element of a listing: the object, its id, the kind asked for and the
 // hash of its stored bytes.
 struct ListedObject {

@@ -32,7 +32,6 @@ using v016::registry::ObjectId;
 using v016::registry::ObjectType;
 using registry::WriteResult;
 
-constexpr uint16_t kDataStore = 28;
 constexpr uint8_t kSingletonFlag = 1;
 constexpr uint8_t kCounterFlag = 2;
 
@@ -160,7 +159,7 @@ Result<WriteResult> Registry::insert_or_update(RegistryWrite request) const {
   if (!object.validate(errors) || !errors.empty()) return WriteResult::ValidationError{std::move(errors)};
 
   // 4. The data store definition lives in the local file.
-  if (kind == kDataStore) {
+  if (kind == kDataStoreKind) {
     if (!id) return WriteResult::NotSupported{};
     auto written = write_local(*static_cast<const v016::registry::schema::DataStore*>(object.record()));
     if (!written) return std::unexpected(std::move(written.error()));

@@ -20,7 +20,6 @@ using v1::registry::ObjectType;
 
 namespace {
 
-const ObjectType kDataStore = ObjectType(28);
 
 // The whole file, or errno (ENOENT and ENOTDIR for a missing path).
 std::expected<std::string, int> read_file(const std::string& path) {
@@ -76,7 +75,7 @@ std::expected<std::optional<v1::registry::Object>, std::string> read_local_data_
   platform::json::DuplicateKeys duplicates;
   auto json = platform::json::parse(*text, duplicates);
   if (!json) return std::unexpected(parse_failure + json.error().text());
-  auto object = v1::registry::json::deserialize_object(kDataStore, *json, &duplicates);
+  auto object = v1::registry::json::deserialize_object(kDataStoreKind, *json, &duplicates);
   if (!object) return std::unexpected(parse_failure + object.error().text());
   return std::optional<v1::registry::Object>(std::move(*object));
 }

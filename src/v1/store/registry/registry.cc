@@ -12,7 +12,6 @@ using v1::registry::ObjectType;
 using registry::HashedObject;
 
 namespace {
-const ObjectType kDataStore = ObjectType(28);
 }  // namespace
 
 Registry::Registry(Store store, Settings settings) {
@@ -23,7 +22,7 @@ Registry::Registry(Store store, Settings settings) {
 }
 
 Result<std::optional<HashedObject>> Registry::get(ObjectType kind, uint64_t id) const {
-  if (kind == kDataStore) {
+  if (kind == kDataStoreKind) {
     auto local = get_local();
     if (!local) {
       return std::unexpected(

@@ -28,6 +28,10 @@
 
 namespace v1::store {
 
+// The DataStore kind, whose object the registry keeps in a local file beside
+// the store rather than in the store it describes.
+inline constexpr v1::registry::ObjectType kDataStoreKind{28};
+
 namespace registry {
 
 // Called once per listed record with (id, listed kind, record hash, stored

@@ -25,7 +25,6 @@ using registry::WriteResult;
 namespace {
 
 constexpr uint16_t kAccount = 0;
-constexpr uint16_t kDataStore = 28;
 constexpr uint16_t kSpamTrainingSample = 105;
 constexpr uint16_t kTask = 109;
 constexpr std::size_t kMaxObjectSize = 200000;
@@ -108,7 +107,7 @@ Result<WriteResult> Registry::insert_or_update(const registry::InsertOp* insert,
   }
 
   // 2. Kinds never stored as records.
-  if (kind.has_flag(ObjectType::NOT_STORED) && k != kDataStore) {
+  if (kind.has_flag(ObjectType::NOT_STORED) && k != kDataStoreKind.id()) {
     return WriteResult::simple(WriteResult::Kind::NotSupported);
   }
 
@@ -122,7 +121,7 @@ Result<WriteResult> Registry::insert_or_update(const registry::InsertOp* insert,
   if (!errors.empty()) return WriteResult::validation_error(std::move(errors));
 
   // 4. The data store definition lives in the local registry file.
-  if (k == kDataStore) {
+  if (k == kDataStoreKind.id()) {
     auto written = write_local(object);
     if (!written) return std::unexpected(std::move(written.error()));
     return WriteResult::success(ObjectType::kSingletonId);

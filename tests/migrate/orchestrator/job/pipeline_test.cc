@@ -130,8 +130,12 @@ TEST(AccountTask, AnInterruptedFullCopyResumesTowardItsTargetWithoutLosingOrRepe
   auto ctx = h.context(settings);
   for (uint32_t id = 1; id <= 3; ++id) h.src->documents[{6, Collection::Mailbox}].insert(id);
   for (uint32_t id = 1; id <= 5; ++id) h.src->documents[{6, Collection::Email}].insert(id);
-  h.tgt->after_write = [&](const std::vector<uint32_t>& ids) {
-    if (ids.back() == 2 && h.tgt->writes.size() == 3) h.shutdown.request();
+  // The two mailbox batches come first; the stop is asked for after the first
+  // e-mail batch, whichever of the parallel batches that is (the callback runs
+  // outside the target's lock, so it counts the writes itself).
+  std::atomic<int> writes_seen{0};
+  h.tgt->after_write = [&](const std::vector<uint32_t>&) {
+    if (++writes_seen == 3) h.shutdown.request();
   };
   auto first = job::copy_account(*ctx, {6, std::nullopt, 30, {}}, {});
   ASSERT_FALSE(first);

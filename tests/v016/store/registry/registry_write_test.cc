@@ -24,11 +24,11 @@ using v016::registry::ObjectType;
 namespace schema = v016::registry::schema;
 
 const ObjectType kAccount(0);
-const ObjectType kAccountSettings(2);
-const ObjectType kApplication(11);
+const ObjectType kAccountSettingsKind(2);
+const ObjectType kApplicationRegistryWrite(11);
 constexpr uint16_t kDomain = 37;
 
-Object application(std::string description) {
+Object application_registry_write(std::string description) {
   schema::Application a;
   a.description = std::move(description);
   a.resourceUrl = "https://example.org/app.zip";
@@ -77,7 +77,7 @@ TEST_F(RegistryWriteTest, SingletonsTakeTheSingletonIdWithoutAnIdListEntry) {
   EXPECT_EQ(id, 20080258862541u);
   EXPECT_TRUE(has(RegistryClass::Object{2, id}));
   EXPECT_FALSE(has(RegistryClass::IdMarker{2, id}));
-  auto back = reg.get_typed(kAccountSettings, id);
+  auto back = reg.get_typed(kAccountSettingsKind, id);
   ASSERT_TRUE(back && *back);
   EXPECT_EQ((*back)->get<schema::AccountSettings>()->description, "described");
 
@@ -94,11 +94,11 @@ TEST_F(RegistryWriteTest, GeneratedIdsCarryTimeSequenceAndNode) {
   EXPECT_EQ(((b >> 9) & 0xFFF), ((a >> 9) & 0xFFF) + 1);
   EXPECT_EQ(reg.generate_id(Registry::kIdEpochMs - 10) >> 21, 0u) << "a clock before the epoch";
 
-  const uint64_t first = success_id(reg.write(RegistryWrite::Insert{application("one"), std::nullopt}));
-  const uint64_t second = success_id(reg.write(RegistryWrite::Insert{application("two"), std::nullopt}));
+  const uint64_t first = success_id(reg.write(RegistryWrite::Insert{application_registry_write("one"), std::nullopt}));
+  const uint64_t second = success_id(reg.write(RegistryWrite::Insert{application_registry_write("two"), std::nullopt}));
   EXPECT_NE(first, second);
   EXPECT_TRUE(has(RegistryClass::IdMarker{11, first}));
-  auto listed = reg.list(kApplication);
+  auto listed = reg.list(kApplicationRegistryWrite);
   ASSERT_TRUE(listed);
   EXPECT_EQ(listed->size(), 2u);
 }
@@ -131,7 +131,7 @@ TEST_F(RegistryWriteTest, StoredFormsAboveTheLimitAreRefused) {
     std::size_t n = want;
     for (int round = 0; round < 20; ++round) {
       fill(n);
-      const std::size_t size = application(text).encode().size();
+      const std::size_t size = application_registry_write(text).encode().size();
       if (size == want) return text;
       n = n + want - size;
     }
@@ -139,29 +139,29 @@ TEST_F(RegistryWriteTest, StoredFormsAboveTheLimitAreRefused) {
     return text;
   };
 
-  auto refused = reg.write(RegistryWrite::Insert{application(sized(200001)), std::nullopt});
+  auto refused = reg.write(RegistryWrite::Insert{application_registry_write(sized(200001)), std::nullopt});
   ASSERT_TRUE(refused);
   const auto* v = std::get_if<WriteResult::ValidationError>(&refused->v);
   ASSERT_TRUE(v) << refused->to_string();
   ASSERT_EQ(v->errors.size(), 1u);
   EXPECT_EQ(v->errors[0], v016::registry::ValidationError::invalid(v016::registry::Property(1),
                                                                    "Object size 200001 exceeds maximum of 200000"));
-  auto listed = reg.list(kApplication);
+  auto listed = reg.list(kApplicationRegistryWrite);
   ASSERT_TRUE(listed);
   EXPECT_TRUE(listed->empty()) << "nothing written";
 
-  success_id(reg.write(RegistryWrite::Insert{application(sized(200000)), std::nullopt}));
+  success_id(reg.write(RegistryWrite::Insert{application_registry_write(sized(200000)), std::nullopt}));
 }
 
 TEST_F(RegistryWriteTest, UpdatesAssertWhatWasRead) {
-  const uint64_t id = success_id(reg.write(RegistryWrite::Insert{application("one"), std::nullopt}));
-  auto current = reg.get(kApplication, id);
+  const uint64_t id = success_id(reg.write(RegistryWrite::Insert{application_registry_write("one"), std::nullopt}));
+  auto current = reg.get(kApplicationRegistryWrite, id);
   ASSERT_TRUE(current && *current);
-  EXPECT_EQ(success_id(reg.write(RegistryWrite::Update{id, application("two"), **current})), id);
-  EXPECT_EQ((*reg.get_typed(kApplication, id))->get<schema::Application>()->description, "two");
+  EXPECT_EQ(success_id(reg.write(RegistryWrite::Update{id, application_registry_write("two"), **current})), id);
+  EXPECT_EQ((*reg.get_typed(kApplicationRegistryWrite, id))->get<schema::Application>()->description, "two");
 
   // The record changed since `current` was read.
-  auto stale = reg.write(RegistryWrite::Update{id, application("three"), **current});
+  auto stale = reg.write(RegistryWrite::Update{id, application_registry_write("three"), **current});
   ASSERT_FALSE(stale);
   EXPECT_EQ(event_name(stale.error()), "store.assert-value-failed");
 
@@ -171,17 +171,17 @@ TEST_F(RegistryWriteTest, UpdatesAssertWhatWasRead) {
 }
 
 TEST_F(RegistryWriteTest, Deletes) {
-  auto singleton = reg.write(RegistryWrite::Delete{kAccountSettings, 1, std::nullopt});
+  auto singleton = reg.write(RegistryWrite::Delete{kAccountSettingsKind, 1, std::nullopt});
   ASSERT_TRUE(singleton);
   EXPECT_EQ(singleton->to_string(), "Cannot delete singleton");
 
-  auto missing = reg.write(RegistryWrite::Delete{kApplication, 99, std::nullopt});
+  auto missing = reg.write(RegistryWrite::Delete{kApplicationRegistryWrite, 99, std::nullopt});
   ASSERT_TRUE(missing);
   ASSERT_TRUE(std::holds_alternative<WriteResult::NotFound>(missing->v)) << missing->to_string();
 
-  const uint64_t id = success_id(reg.write(RegistryWrite::Insert{application("one"), std::nullopt}));
+  const uint64_t id = success_id(reg.write(RegistryWrite::Insert{application_registry_write("one"), std::nullopt}));
   put_raw(RegistryClass::Reference{0, 3, 11, id});
-  auto linked = reg.write(RegistryWrite::Delete{kApplication, id, std::nullopt});
+  auto linked = reg.write(RegistryWrite::Delete{kApplicationRegistryWrite, id, std::nullopt});
   ASSERT_TRUE(linked);
   const auto* l = std::get_if<WriteResult::CannotDeleteLinked>(&linked->v);
   ASSERT_TRUE(l) << linked->to_string();
@@ -193,7 +193,7 @@ TEST_F(RegistryWriteTest, Deletes) {
   WriteBatch unlink;
   unlink.clear(RegistryClass::Reference{0, 3, 11, id});
   ASSERT_TRUE(store.commit(unlink));
-  EXPECT_EQ(success_id(reg.write(RegistryWrite::Delete{kApplication, id, std::nullopt})), id);
+  EXPECT_EQ(success_id(reg.write(RegistryWrite::Delete{kApplicationRegistryWrite, id, std::nullopt})), id);
   EXPECT_FALSE(has(RegistryClass::Object{11, id}));
   EXPECT_FALSE(has(RegistryClass::IdMarker{11, id}));
 }
@@ -233,7 +233,7 @@ TEST_F(RegistryWriteTest, DamagedLocalFilesAreReadErrors) {
     EXPECT_EQ(event_name(object.error()), "registry.local-read-error");
     EXPECT_TRUE(text_of(object.error(), v016::trc::Key::Reason).starts_with(prefix));
     // Other kinds never look at the file.
-    EXPECT_TRUE(reg.get(kApplication, 1));
+    EXPECT_TRUE(reg.get(kApplicationRegistryWrite, 1));
   }
 }
 

@@ -11,7 +11,7 @@
 namespace v1::common::expr {
 namespace {
 
-Expression parse(std::string_view text) {
+Expression parse_expr(std::string_view text) {
   AllowedNames all;
   tokenizer::Tokenizer tokens(text, all);
   parser::ExpressionParser parser;
@@ -22,8 +22,8 @@ Expression parse(std::string_view text) {
 
 Program compile(std::vector<std::pair<std::string, std::string>> conditions, std::string_view otherwise) {
   std::vector<std::pair<Expression, Expression>> parsed;
-  for (auto& [i, t] : conditions) parsed.emplace_back(parse(i), parse(t));
-  return IfBlock::compile(1, v1::registry::ObjectType(0), 0, std::move(parsed), parse(otherwise)).program;
+  for (auto& [i, t] : conditions) parsed.emplace_back(parse_expr(i), parse_expr(t));
+  return IfBlock::compile(1, v1::registry::ObjectType(0), 0, std::move(parsed), parse_expr(otherwise)).program;
 }
 
 std::vector<OpKind> kinds(const Program& p) {

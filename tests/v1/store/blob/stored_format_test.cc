@@ -14,7 +14,7 @@ namespace {
 using v1::store::testing::event_name;
 using v1::store::testing::text_of;
 
-Bytes text_bytes(std::string_view s) { return Bytes(s.begin(), s.end()); }
+Bytes text_bytes_stored_format(std::string_view s) { return Bytes(s.begin(), s.end()); }
 
 class StoredFormat : public ::testing::Test {
  protected:
@@ -63,7 +63,7 @@ TEST_F(StoredFormat, TrailersThatAreNotCodings) {
 TEST_F(StoredFormat, RepetitiveDataWithZstd) {
   const Bytes data(1 << 20, 'z');
   const BlobKeyRing ring = BlobKeyRing::from_keys({key(4)});
-  const Bytes plain_key = text_bytes("plain"), sealed_key = text_bytes("sealed");
+  const Bytes plain_key = text_bytes_stored_format("plain"), sealed_key = text_bytes_stored_format("sealed");
   ASSERT_TRUE(handle_.put_blob(plain_key, data, {CompressionAlgo::Zstd, {}}));
   ASSERT_TRUE(handle_.put_blob(sealed_key, data, {CompressionAlgo::Zstd, *ring.find(4)}));
   const Bytes plain = stored(plain_key), sealed = stored(sealed_key);
@@ -76,7 +76,7 @@ TEST_F(StoredFormat, RepetitiveDataWithZstd) {
 
 TEST_F(StoredFormat, SealedValuesOpenOnlyUnderTheirKeyAndMarker) {
   const BlobKeyRing ring = BlobKeyRing::from_keys({key(2)});
-  const Bytes a = text_bytes("blob a"), b = text_bytes("blob b");
+  const Bytes a = text_bytes_stored_format("blob a"), b = text_bytes_stored_format("blob b");
   ASSERT_TRUE(handle_.put_blob(a, Bytes(400, 'q'), {CompressionAlgo::Lz4, *ring.find(2)}));
   Bytes sealed = stored(a);
   ASSERT_EQ(sealed.back(), 0xB1);
@@ -87,7 +87,7 @@ TEST_F(StoredFormat, SealedValuesOpenOnlyUnderTheirKeyAndMarker) {
   EXPECT_EQ(text_of(moved.error(), trc::Key::Details), "Authentication failed");
 
   sealed.back() = 0xB0;  // marker changed
-  const Bytes c = text_bytes("blob c");
+  const Bytes c = text_bytes_stored_format("blob c");
   put_stored(c, sealed);
   auto remarked = get(c, ring);
   ASSERT_FALSE(remarked);
@@ -96,20 +96,20 @@ TEST_F(StoredFormat, SealedValuesOpenOnlyUnderTheirKeyAndMarker) {
 
 TEST_F(StoredFormat, ZstdFramesAndTheirDictionaries) {
   // A frame made with a built-in dictionary decodes.
-  const Bytes data = text_bytes(std::string(2000, 'd') + "dictionary framed");
+  const Bytes data = text_bytes_stored_format(std::string(2000, 'd') + "dictionary framed");
   auto frame = codec::compress::zstd_compress(0, data, 1);
   ASSERT_TRUE(frame);
   Bytes framed = *frame;
   framed.push_back(0xA2);
-  put_stored(text_bytes("dict"), framed);
-  EXPECT_EQ(**get(text_bytes("dict"), BlobKeyRing{}), data);
+  put_stored(text_bytes_stored_format("dict"), framed);
+  EXPECT_EQ(**get(text_bytes_stored_format("dict"), BlobKeyRing{}), data);
 
   // A frame naming a dictionary id that is none of ours: magic, header byte
   // (single segment, 4-byte dictionary id), id 0xFFFFFFFE, content size 0,
   // one empty last raw block, then the zstd trailer.
   const Bytes unknown{0x28, 0xB5, 0x2F, 0xFD, 0x23, 0xFE, 0xFF, 0xFF, 0xFF, 0x00, 0x01, 0x00, 0x00, 0xA2};
-  put_stored(text_bytes("unknown"), unknown);
-  auto r = get(text_bytes("unknown"), BlobKeyRing{});
+  put_stored(text_bytes_stored_format("unknown"), unknown);
+  auto r = get(text_bytes_stored_format("unknown"), BlobKeyRing{});
   ASSERT_FALSE(r);
   EXPECT_EQ(event_name(r.error()), "store.decompress-error");
   EXPECT_EQ(text_of(r.error(), trc::Key::Reason), "unknown compression dictionary 4294967294");

@@ -30,10 +30,10 @@ constexpr uint16_t kTenant = 111;
 const ObjectType kAddressBook(5);
 constexpr uint64_t kSingleton = ObjectType::kSingletonId;
 
-struct MemoryFactory {
+struct MemoryFactoryRegistry {
   Store make() { return Store(EphemeralStore::create()); }
 };
-struct SqliteFactory {
+struct SqliteFactoryRegistry {
   tw::testing::TempDir dir;
   Store make() { return Store(sqlite::testing::open_with_tables(dir / "store.sqlite")); }
 };
@@ -89,8 +89,8 @@ class RegistryTest : public ::testing::Test {
   Registry registry_;
 };
 
-using Factories = ::testing::Types<MemoryFactory, SqliteFactory>;
-TYPED_TEST_SUITE(RegistryTest, Factories);
+using RegistryFactories = ::testing::Types<MemoryFactoryRegistry, SqliteFactoryRegistry>;
+TYPED_TEST_SUITE(RegistryTest, RegistryFactories);
 
 TYPED_TEST(RegistryTest, InsertDrawsCounterIdsAndGetReturnsTheRecordHash) {
   this->add_domain(5);

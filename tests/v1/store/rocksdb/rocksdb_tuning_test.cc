@@ -5,8 +5,8 @@
 namespace v1::store::rocksdb {
 namespace {
 
-constexpr uint64_t MiB = 1024 * 1024;
-constexpr uint64_t GiB = 1024 * MiB;
+constexpr uint64_t MiBRocksdbTuning = 1024 * 1024;
+constexpr uint64_t GiB = 1024 * MiBRocksdbTuning;
 
 TEST(RocksDbTuning, CacheFromMemory) {
   struct Case {
@@ -14,21 +14,21 @@ TEST(RocksDbTuning, CacheFromMemory) {
     uint64_t capacity;
     int shard_bits;
   };
-  for (auto c : {Case{512 * MiB, 128 * MiB, 4}, Case{3 * GiB / 2, 256 * MiB, 5}, Case{32 * GiB, 4 * GiB, 6},
-                 Case{128 * GiB, 8 * GiB, 6}, Case{0, 256 * MiB, 5}}) {
+  for (auto c : {Case{512 * MiBRocksdbTuning, 128 * MiBRocksdbTuning, 4}, Case{3 * GiB / 2, 256 * MiBRocksdbTuning, 5}, Case{32 * GiB, 4 * GiB, 6},
+                 Case{128 * GiB, 8 * GiB, 6}, Case{0, 256 * MiBRocksdbTuning, 5}}) {
     const uint64_t cap = cache_capacity(std::nullopt, c.memory);
     EXPECT_EQ(cap, c.capacity) << c.memory;
     EXPECT_EQ(cache_shard_bits(cap), c.shard_bits) << c.memory;
   }
-  EXPECT_EQ(cache_capacity(8 * MiB, 64 * GiB), 8 * MiB);
-  EXPECT_EQ(cache_shard_bits(8 * MiB), 0);
+  EXPECT_EQ(cache_capacity(8 * MiBRocksdbTuning, 64 * GiB), 8 * MiBRocksdbTuning);
+  EXPECT_EQ(cache_shard_bits(8 * MiBRocksdbTuning), 0);
   EXPECT_EQ(cache_shard_bits(1), 0);
 }
 
 TEST(RocksDbTuning, WriteBuffersAndProfiles) {
-  EXPECT_EQ(write_buffer_size(8 * MiB), 4 * MiB);
-  EXPECT_EQ(write_buffer_size(1 * GiB), 64 * MiB);
-  EXPECT_EQ(write_buffer_size(100 * MiB), 25 * MiB);
+  EXPECT_EQ(write_buffer_size(8 * MiBRocksdbTuning), 4 * MiBRocksdbTuning);
+  EXPECT_EQ(write_buffer_size(1 * GiB), 64 * MiBRocksdbTuning);
+  EXPECT_EQ(write_buffer_size(100 * MiBRocksdbTuning), 25 * MiBRocksdbTuning);
   EXPECT_EQ(column_family('l').periodic_compaction_seconds, 86400u);
   EXPECT_EQ(column_family('c').min_blob_size, 16384u);
   EXPECT_TRUE(column_family('t').blob_files);
