@@ -33,26 +33,6 @@ bool ascii_iequal(std::string_view a, std::string_view b) {
 
 std::string os_text(int err) { return std::error_code(err, std::system_category()).message(); }
 
-// The whole file, or the errno of the failing call.
-std::expected<std::string, int> read_whole_file(const fs::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::unexpected(errno);
-  std::string text;
-  char buf[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      ::close(fd);
-      return std::unexpected(err);
-    }
-    text.append(buf, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return text;
-}
 
 // Components of a path with the root as "/" and empty trailing names left out.
 std::vector<std::string> components(const fs::path& p) {
@@ -96,6 +76,26 @@ fs::path current_dir() {
 }
 
 }  // namespace
+
+std::expected<std::string, int> read_whole_file(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::unexpected(errno);
+  std::string text;
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int err = errno;
+      ::close(fd);
+      return std::unexpected(err);
+    }
+    text.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return text;
+}
 
 std::vector<fs::path> StoreLocation::covered_paths() const {
   std::vector<fs::path> out{path};

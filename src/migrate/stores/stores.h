@@ -60,6 +60,9 @@ std::string map_path(const PathMap& ordered, std::string_view path);
 std::filesystem::path resolve_path(const std::filesystem::path& path, int depth = 40);
 
 // "cannot read {file}: {os}" and "cannot parse {file}: {reader}".
+// The whole file, or the errno of the failing call.
+std::expected<std::string, int> read_whole_file(const std::filesystem::path& path);
+
 std::expected<nlohmann::json, CommandError> load_definition(const std::filesystem::path& file);
 // None for a definition that is not a SQLite or RocksDB store with a text
 // "path". A SQLite path that is a "file:" URI is refused.
