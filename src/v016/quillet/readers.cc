@@ -7,6 +7,7 @@
 #include <unicode/ucnv.h>
 
 #include "platform/codec/base64.h"
+#include "generic/calendar/integer.h"
 #include "platform/text/ascii.h"
 #include "platform/text/utf8.h"
 #include "v016/quillet/parser.h"
@@ -52,39 +53,12 @@ std::optional<std::string> percent_decode(std::string_view data) {
 }  // namespace
 
 std::expected<int64_t, std::string> Token::into_integer_lenient() && {
-  const std::string_view b = bytes();
-  if (b.empty()) return 0;
-  constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
-  int64_t value = 0;
-  bool negative = false;
-  for (std::size_t i = 0; i < b.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(b[i]);
-    if (is_digit(c)) {
-      const int d = c - '0';
-      value = value > (kMax - d) / 10 ? kMax : value * 10 + d;
-    } else if (is_wide_blank(c)) {
-      continue;
-    } else if (i == 0 && (c == '+' || c == '-')) {
-      negative = c == '-';
-    } else {
-      return std::unexpected(std::move(*this).into_text());
-    }
-  }
-  return negative ? -value : value;
+  if (auto value = generic::calendar::read_lenient_integer(bytes())) return *value;
+  return std::unexpected(std::move(*this).into_text());
 }
 
 std::expected<int64_t, std::string> Token::into_integer() && {
-  std::string_view b = bytes();
-  std::string_view digits = b;
-  if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) digits.remove_prefix(1);
-  bool ok = !digits.empty();
-  for (const char c : digits) ok = ok && is_digit(static_cast<unsigned char>(c));
-  if (ok) {
-    if (!b.empty() && b.front() == '+') b.remove_prefix(1);
-    int64_t value = 0;
-    const auto r = std::from_chars(b.data(), b.data() + b.size(), value);
-    if (r.ec == std::errc() && r.ptr == b.data() + b.size()) return value;
-  }
+  if (auto value = generic::calendar::read_strict_integer(bytes())) return *value;
   return std::unexpected(std::move(*this).into_text());
 }
 

@@ -8,6 +8,7 @@
 
 #include <unicode/ucnv.h>
 
+#include "generic/calendar/integer.h"
 #include "platform/text/ascii.h"
 #include "platform/text/utf8.h"
 #include "v1/quillet/parser.h"
@@ -108,38 +109,12 @@ bool is_windows_1252_label(std::string_view label) {
 }  // namespace
 
 std::expected<int64_t, std::string> Token::to_integer_lenient() && {
-  const std::string_view b = text();
-  constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
-  int64_t value = 0;
-  bool negative = false;
-  for (std::size_t i = 0; i < b.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(b[i]);
-    if (is_digit(c)) {
-      const int d = c - '0';
-      value = value > (kMax - d) / 10 ? kMax : value * 10 + d;
-    } else if (is_wide_blank(c)) {
-      continue;
-    } else if (i == 0 && (c == '+' || c == '-')) {
-      negative = c == '-';
-    } else {
-      return std::unexpected(std::move(*this).into_text());
-    }
-  }
-  return negative ? -value : value;
+  if (auto value = generic::calendar::read_lenient_integer(text())) return *value;
+  return std::unexpected(std::move(*this).into_text());
 }
 
 std::expected<int64_t, std::string> Token::to_integer() && {
-  std::string_view b = text();
-  std::string_view digits = b;
-  if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) digits.remove_prefix(1);
-  bool ok = !digits.empty();
-  for (const char c : digits) ok = ok && is_digit(static_cast<unsigned char>(c));
-  if (ok) {
-    if (b.front() == '+') b.remove_prefix(1);
-    int64_t value = 0;
-    const auto r = std::from_chars(b.data(), b.data() + b.size(), value);
-    if (r.ec == std::errc() && r.ptr == b.data() + b.size()) return value;
-  }
+  if (auto value = generic::calendar::read_strict_integer(text())) return *value;
   return std::unexpected(std::move(*this).into_text());
 }
 
