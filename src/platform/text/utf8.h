@@ -28,6 +28,10 @@ bool is_valid_utf8(std::span<const std::uint8_t> bytes);
 // sequence, or else a single byte), as the Unicode standard recommends:
 // E1 80 41 gives U+FFFD "A"; ED A0 80 (a surrogate) gives three U+FFFD.
 void append_lossy_utf8(std::string& out, std::string_view text);
+
+// Appends the UTF-8 form of the code point `c` (at most U+10FFFF; the caller
+// keeps surrogates out).
+void append_utf8(std::string& out, char32_t c);
 std::string lossy_utf8(std::string_view text);
 
 }  // namespace platform::text

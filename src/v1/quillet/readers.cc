@@ -6,8 +6,7 @@
 #include <limits>
 #include <utility>
 
-#include <unicode/ucnv.h>
-
+#include "generic/calendar/charset.h"
 #include "generic/calendar/integer.h"
 #include "platform/text/ascii.h"
 #include "platform/text/utf8.h"
@@ -308,25 +307,8 @@ bool is_utf8_label(std::string_view label) {
 }
 
 std::optional<std::string> decode_charset(std::string_view label, std::string_view bytes) {
-  const std::string name = is_windows_1252_label(label) ? std::string("windows-1252") : std::string(label);
-  UErrorCode status = U_ZERO_ERROR;
-  UConverter* conv = ucnv_open(name.c_str(), &status);
-  if (U_FAILURE(status) || conv == nullptr) return std::nullopt;
-  UConverter* utf8 = ucnv_open("UTF-8", &status);
-  if (U_FAILURE(status) || utf8 == nullptr) {
-    ucnv_close(conv);
-    return std::nullopt;
-  }
-  std::string out(bytes.size() * 4 + 4, '\0');
-  char* target = out.data();
-  const char* source = bytes.data();
-  ucnv_convertEx(utf8, conv, &target, out.data() + out.size(), &source, bytes.data() + bytes.size(), nullptr,
-                 nullptr, nullptr, nullptr, true, true, &status);
-  ucnv_close(conv);
-  ucnv_close(utf8);
-  if (U_FAILURE(status)) return std::nullopt;
-  out.resize(static_cast<std::size_t>(target - out.data()));
-  return out;
+  return generic::calendar::convert_to_utf8(is_windows_1252_label(label) ? std::string_view("windows-1252") : label,
+                                           bytes);
 }
 
 std::optional<Decoded> decode_value(const DecodeContext& context, std::string_view text, bool ended_line,

@@ -29,26 +29,6 @@ char32_t decode(std::string_view s, std::size_t i, std::size_t& len) {
   }
 }
 
-std::string utf8_of(char32_t c) {
-  std::string out;
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-  return out;
-}
-
 // The full upper-case mapping of one character as UTF-8 characters.
 std::vector<std::string> upper(char32_t c) {
   if (c >= 'a' && c <= 'z') return {std::string(1, static_cast<char>(c & ~0x20u))};
@@ -59,12 +39,16 @@ std::vector<std::string> upper(char32_t c) {
   UChar dst[8];
   UErrorCode status = U_ZERO_ERROR;
   int32_t m = u_strToUpper(dst, 8, src, n, "", &status);
-  if (U_FAILURE(status)) return {utf8_of(c)};
+  if (U_FAILURE(status)) {
+    std::string one;
+    platform::text::append_utf8(one, c);
+    return {one};
+  }
   std::vector<std::string> out;
   for (int32_t i = 0; i < m;) {
     UChar32 cp;
     U16_NEXT(dst, i, m, cp);
-    out.push_back(utf8_of(static_cast<char32_t>(cp)));
+    platform::text::append_utf8(out.emplace_back(), static_cast<char32_t>(cp));
   }
   return out;
 }
