@@ -185,8 +185,11 @@ std::expected<void, CommandError> check_shared_blob_store(const fs::path& state,
                                                           StoreVersion version, const stores::PathMap& own_map,
                                                           const std::optional<stores::PathMap>& other_map) {
   // Reading a version 1 store's settings comes with the version 1 source;
-  // until then such a store counts as one that cannot be opened.
-  if (version == StoreVersion::V1) return {};
+  // until then the check fails rather than passing unchecked.
+  if (version == StoreVersion::V1) {
+    return std::unexpected(CommandError::failed(
+        "the shared blob store check of a v1 store (reading its blob settings) is not yet available"));
+  }
   auto config = source_v016::read_store_definition(definition.string());
   if (!config) return {};
   auto store = source_v016::open_data_store(source_v016::remap_store_paths(config->data_store, path_rewriter(own_map)));
