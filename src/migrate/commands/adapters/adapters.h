@@ -75,6 +75,8 @@ enum class StoreVersion : std::uint8_t { V016, V1 };
 // store's settings, as this host sees it through the own map and, when given,
 // through the other side's map. Best effort: a definition that cannot be
 // read, a store that cannot be opened or settings that cannot be read pass.
+// A version 1 store fails with "not yet available" until its settings can be
+// read.
 std::expected<void, CommandError> check_shared_blob_store(const std::filesystem::path& state,
                                                           const std::filesystem::path& definition, StoreVersion version,
                                                           const stores::PathMap& own_map,
