@@ -10,6 +10,7 @@
 #include "v016/store/change_log.h"
 #include "v016/store/ephemeral_store.h"
 #include "v016/store/sqlite/test_store.h"
+#include "change_set_bytes.h"
 
 namespace source_v016 {
 namespace {
@@ -24,19 +25,7 @@ using v016::store::WriteBatch;
 constexpr uint32_t kChangeLogAccount = 7;
 constexpr uint64_t kMax = std::numeric_limits<uint64_t>::max();
 
-Bytes change_set(std::vector<uint64_t> ins, std::vector<uint64_t> upd, std::vector<uint64_t> del,
-                 std::vector<uint32_t> c_ins = {}, std::vector<uint32_t> c_upd = {},
-                 std::vector<uint32_t> c_child = {}, std::vector<uint32_t> c_del = {}) {
-  v016::store::ChangeSet s;
-  s.inserted.insert(ins.begin(), ins.end());
-  s.updated.insert(upd.begin(), upd.end());
-  s.deleted.insert(del.begin(), del.end());
-  s.container_inserted.insert(c_ins.begin(), c_ins.end());
-  s.container_updated.insert(c_upd.begin(), c_upd.end());
-  s.child_updated.insert(c_child.begin(), c_child.end());
-  s.container_deleted.insert(c_del.begin(), c_del.end());
-  return s.serialize();
-}
+using test_data::change_set;
 
 SourceV016 over_change_log(Store store) {
   SourceV016::Parts parts;

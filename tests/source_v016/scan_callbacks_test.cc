@@ -7,6 +7,7 @@
 #include "v016/store/ephemeral_store.h"
 #include "v016/store/registry/decode.h"
 #include "v016/store/store.h"
+#include "change_set_bytes.h"
 
 namespace source_v016 {
 namespace {
@@ -20,21 +21,7 @@ using v016::store::ValueKey;
 using v016::store::WriteBatch;
 namespace schema = v016::registry::schema;
 
-// The change-set value of the given item lists (inserted, updated, deleted)
-// and container lists (inserted, updated, child updated, deleted).
-Bytes change_set_scan(std::vector<uint64_t> ins, std::vector<uint64_t> upd, std::vector<uint64_t> del,
-                 std::vector<uint32_t> c_ins = {}, std::vector<uint32_t> c_upd = {},
-                 std::vector<uint32_t> c_child = {}, std::vector<uint32_t> c_del = {}) {
-  v016::store::ChangeSet s;
-  s.inserted.insert(ins.begin(), ins.end());
-  s.updated.insert(upd.begin(), upd.end());
-  s.deleted.insert(del.begin(), del.end());
-  s.container_inserted.insert(c_ins.begin(), c_ins.end());
-  s.container_updated.insert(c_upd.begin(), c_upd.end());
-  s.child_updated.insert(c_child.begin(), c_child.end());
-  s.container_deleted.insert(c_del.begin(), c_del.end());
-  return s.serialize();
-}
+using test_data::change_set;
 
 class ChangelogTest : public ::testing::Test {
  protected:
@@ -59,11 +46,11 @@ class ChangelogTest : public ::testing::Test {
 };
 
 TEST_F(ChangelogTest, AccumulatesRowsAfterTheCheckpoint) {
-  put_row(kCollection, 9, change_set_scan({1}, {}, {}));
-  put_row(kCollection, 10, change_set_scan({2}, {}, {}));
-  put_row(kCollection, 11, change_set_scan({}, {4}, {3, 5, (uint64_t{1} << 32) | 6}));
-  put_row(kCollection, 12, change_set_scan({3, 6}, {4}, {4}));
-  put_row(kCollection + 1, 13, change_set_scan({99}, {}, {}));
+  put_row(kCollection, 9, change_set({1}, {}, {}));
+  put_row(kCollection, 10, change_set({2}, {}, {}));
+  put_row(kCollection, 11, change_set({}, {4}, {3, 5, (uint64_t{1} << 32) | 6}));
+  put_row(kCollection, 12, change_set({3, 6}, {4}, {4}));
+  put_row(kCollection + 1, 13, change_set({99}, {}, {}));
   const ChangelogScan scan = accumulate(10, 0);
   EXPECT_FALSE(scan.empty_row_seen);
   EXPECT_FALSE(scan.failed_change_id);
@@ -78,7 +65,7 @@ TEST_F(ChangelogTest, AccumulatesRowsAfterTheCheckpoint) {
 }
 
 TEST_F(ChangelogTest, SelectorChoosesTheLists) {
-  put_row(kCollection, 1, change_set_scan({10}, {11}, {12}, {20}, {21}, {22}, {23}));
+  put_row(kCollection, 1, change_set({10}, {11}, {12}, {20}, {21}, {22}, {23}));
   auto kinds = [](const ChangelogScan& s) {
     std::map<uint32_t, ChangeKind> out;
     for (const auto& [id, k] : s.changes.entries()) out[id] = k.last;
@@ -95,9 +82,9 @@ TEST_F(ChangelogTest, SelectorChoosesTheLists) {
 }
 
 TEST_F(ChangelogTest, EmptyAndBadRowsStopTheAccumulation) {
-  put_row(kCollection, 10, change_set_scan({1}, {}, {}));
+  put_row(kCollection, 10, change_set({1}, {}, {}));
   put_row(kCollection, 11, {});
-  put_row(kCollection, 12, change_set_scan({2}, {}, {}));
+  put_row(kCollection, 12, change_set({2}, {}, {}));
   const ChangelogScan truncated = accumulate(10, 0);
   EXPECT_TRUE(truncated.empty_row_seen);
   EXPECT_TRUE(truncated.changes.entries().empty());
@@ -116,7 +103,7 @@ TEST_F(ChangelogTest, EmptyAndBadRowsStopTheAccumulation) {
 }
 
 TEST_F(ChangelogTest, PagesDecodeEachRowForm) {
-  put_row(kCollection, 1, change_set_scan({5}, {}, {}));
+  put_row(kCollection, 1, change_set({5}, {}, {}));
   put_row(kCollection, 2, {});
   put_row(251, 3, Bytes{0, 0, 0, 0, 0, 0, 0, 9});
   put_row(252, 4, Bytes{'a', 0, 0});
@@ -148,7 +135,7 @@ TEST_F(ChangelogTest, PagesDecodeEachRowForm) {
 }
 
 TEST_F(ChangelogTest, PageLimits) {
-  for (uint64_t id = 1; id <= 3; ++id) put_row(kCollection, id, change_set_scan({id}, {}, {}));
+  for (uint64_t id = 1; id <= 3; ++id) put_row(kCollection, id, change_set({id}, {}, {}));
   ChangelogPage one(kCollection, 0);
   EXPECT_EQ(one.limit, 1u);
   ASSERT_TRUE(store.iterate(range(kCollection, 1, 100), changelog_page_closure(one)));
