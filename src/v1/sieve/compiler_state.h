@@ -124,6 +124,33 @@ struct CompilerState {
   // Match variable `number` of the innermost block with :matches or :regex
   // tests, marking it in those tests; none when a test cannot carry it.
   std::optional<Variable> resolve_match_variable_for_string(std::uint8_t number);
+
+  // ---- command parsers of the delivery and editing actions ----
+  // The dispatch calls each right after reading the command word, whose token
+  // it leaves in `command_token`. Each appends its instructions or fails.
+  LocatedToken command_token;
+  std::expected<void, CompileError> parse_keep();
+  std::expected<void, CompileError> parse_discard();
+  std::expected<void, CompileError> parse_fileinto();
+  std::expected<void, CompileError> parse_redirect();
+  std::expected<void, CompileError> parse_vacation();
+  std::expected<void, CompileError> parse_notify();
+  // setflag, addflag and removeflag; `word` is the command word.
+  std::expected<void, CompileError> parse_flag_action(Word word);
+  // reject and ereject.
+  std::expected<void, CompileError> parse_reject(bool ereject);
+  std::expected<void, CompileError> parse_error();
+  std::expected<void, CompileError> parse_addheader();
+  std::expected<void, CompileError> parse_deleteheader();
+  std::expected<void, CompileError> parse_replace();
+  std::expected<void, CompileError> parse_enclose();
+  std::expected<void, CompileError> parse_extracttext();
+  std::expected<void, CompileError> parse_convert();
+
+  // ---- the test grammar ----
+  // Reads one test (with anyof, allof and not), appending its instructions
+  // and a final Jz whose target the caller sets.
+  std::expected<void, CompileError> parse_test();
 };
 
 // Error constructors on a token already read.
