@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "model/error_context.h"
 #include "platform/codec/fixed.h"
 #include "platform/text/utf8.h"
 #include "source_v016/field_reader.h"
@@ -102,8 +103,7 @@ model::Result<model::ReadObjects> decode(const v016::store::Store& store, uint32
     case model::Collection::Thread:
     case model::Collection::PushSubscription:
     case model::Collection::Principal:
-      return std::unexpected(
-          invalid_data_error(fmt::format("collection {} has no records", model::collection_name(collection))));
+      return std::unexpected(model::v016_no_records_error(collection));
     case model::Collection::Email:
       return decode_emails(store, account_id, std::move(values), metadata ? std::move(*metadata) : std::vector<ReadResult>{});
     case model::Collection::Mailbox:

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "migrate/orchestrator/preflight.h"
+#include "model/error_context.h"
 #include "platform/codec/hex.h"
 #include "platform/hash/xxh3.h"
 #include "platform/text/decimal.h"
@@ -60,9 +61,7 @@ std::optional<uint64_t> parse_schema_version(std::string_view text) {
 }
 
 model::Error v1_precheck_error(std::string_view cause) {
-  return model::Error(model::ErrorClass::Fatal,
-                      fmt::format("{}: {}", "cannot check that the v1 target is a new empty store, refusing to open it",
-                                  cause));
+  return model::v1_target_check_error(cause);
 }
 
 model::Error v1_precheck_error(const model::Error& cause) { return v1_precheck_error(cause.to_string()); }
