@@ -20,7 +20,8 @@ std::uint32_t control_instruction_count(const CompilerState& state) {
 
 // Marks a tag's argument slot; a second tag of the slot is refused.
 std::expected<void, CompileError> take_argument_slot(CompilerState& state, std::size_t slot, const LocatedToken& tag) {
-  if (state.seen_arguments[slot]) return std::unexpected(token_error(tag, ErrorType::of(ErrorKind::DuplicatedParameter)));
+  if (state.seen_arguments[slot])
+    return std::unexpected(token_error(tag, ErrorType::of(ErrorKind::DuplicatedParameter)));
   state.seen_arguments[slot] = true;
   return {};
 }

@@ -14,7 +14,8 @@ struct ControlErrorCase {
   CompileError error;
 };
 
-void expect_control_errors(std::initializer_list<ControlErrorCase> cases, const Compiler& compiler = Compiler::create()) {
+void expect_control_errors(std::initializer_list<ControlErrorCase> cases,
+                           const Compiler& compiler = Compiler::create()) {
   for (const ControlErrorCase& c : cases) {
     auto r = compile_frame(c.script, compiler);
     ASSERT_FALSE(r.has_value()) << c.script;
@@ -219,7 +220,8 @@ TEST(LoopCommands, NestingLimitsAndLabels) {
       {"while \"1\" { }", undeclared(1, CapabilityKind::While)},
       {"continue;", undeclared(1, CapabilityKind::While)},
       {"require \"vnd.tarnwick.while\"; while \"nope(1)\" { }",
-       CompileError::at(1, 37, ErrorType::with_text(ErrorKind::InvalidExpression, "nope(1): Invalid variable or function name nope"))},
+       CompileError::at(1, 37, ErrorType::with_text(ErrorKind::InvalidExpression,
+                                                    "nope(1): Invalid variable or function name nope"))},
   });
 }
 

@@ -104,7 +104,8 @@ TEST(SetCommand, LocalSlotsAreRenumberedAtTheEnd) {
 }
 
 TEST(GlobalCommand, DeclaresLowerCaseNames) {
-  auto r = compile_frame("require [\"include\", \"variables\"]; global [\"Counter\", \"COUNTER\"]; set \"counter\" \"1\";");
+  auto r = compile_frame(
+      "require [\"include\", \"variables\"]; global [\"Counter\", \"COUNTER\"]; set \"counter\" \"1\";");
   ASSERT_TRUE(r.has_value()) << r.error().to_string();
   auto sets = set_instructions(*r);
   ASSERT_EQ(sets.size(), 1u);
