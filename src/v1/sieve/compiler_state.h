@@ -151,6 +151,11 @@ struct CompilerState {
   // Reads one test (with anyof, allof and not), appending its instructions
   // and a final Jz whose target the caller sets.
   std::expected<void, CompileError> parse_test();
+
+  // ---- the command frame, control and variable commands ----
+  std::uint32_t includes = 0;          // include commands seen
+  Word last_block_type = Word::Not;    // if/elsif/else block just closed, when else or elsif may follow
+  std::optional<Block> new_block;      // the block the current command opens
 };
 
 // Error constructors on a token already read.

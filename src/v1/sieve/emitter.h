@@ -60,6 +60,9 @@ class Emitter {
   explicit Emitter(const std::vector<std::string>& parser_strings);
 
   void emit_instruction(const Instruction& instruction);
+  // The frame, control and variable instructions (Invalid, the foreverypart
+  // and while loops, Clear, Set, Include, Return, Let); false for any other.
+  bool emit_control(const Instruction& instruction);
 
   PoolText intern_text(std::string_view text);
   std::uint16_t intern_header_name(const HeaderName& name);

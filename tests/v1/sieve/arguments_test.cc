@@ -195,8 +195,11 @@ TEST(Block, StartsEmpty) {
   EXPECT_EQ(b.kind, Word::While);
   EXPECT_TRUE(b.local_variables.empty());
   EXPECT_TRUE(b.capabilities.empty());
-  EXPECT_FALSE(b.labels.has_value());
-  EXPECT_EQ(b.position, UINT64_MAX);
+  EXPECT_FALSE(b.label.has_value());
+  EXPECT_FALSE(b.require_position.has_value());
+  EXPECT_EQ(b.last_block_start, UINT32_MAX);
+  EXPECT_EQ(b.line_num, 0u);
+  EXPECT_EQ(b.line_pos, 0u);
   EXPECT_EQ(b.match_variables, 0u);
 }
 

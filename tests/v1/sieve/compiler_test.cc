@@ -31,9 +31,10 @@ TEST(Compiler, DefaultsAndFunctionTableHandOver) {
 TEST(Compiler, RefusesOversizedScriptBeforeReadingIt) {
   Compiler c = Compiler::create();
   std::string script(c.max_script_size, ' ');
+  // A blank script of exactly the limit compiles (to an empty program).
   auto fits = c.compile(script);
-  ASSERT_FALSE(fits.has_value());
-  EXPECT_NE(fits.error().error_type.kind, ErrorKind::ScriptTooLong);
+  ASSERT_TRUE(fits.has_value()) << fits.error().to_string();
+  EXPECT_TRUE(fits->code.empty());
   script += "}{ \"broken";
   auto too_long = c.compile(script);
   ASSERT_FALSE(too_long.has_value());
