@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "v1/sieve/action_records.h"
 #include "v1/sieve/capability.h"
 #include "v1/sieve/expression.h"
 #include "v1/sieve/match_type.h"
@@ -47,7 +48,7 @@ struct TestString {
   bool is_not = false;
 };
 
-using Test = std::variant<TestTrue, TestFalse, TestHeader, TestString>;
+using Test = std::variant<TestTrue, TestFalse, TestHeader, TestString, TestVacation>;
 
 // The match type of a test that carries one, else null.
 MatchType* match_type_of(Test& test);
@@ -82,6 +83,8 @@ struct Eval {
   std::vector<ExpressionItem> expression;
 };
 
-using Instruction = std::variant<Require, Keep, Discard, Stop, Reject, Jmp, Jz, Jnz, TestInstruction, Eval>;
+using Instruction = std::variant<Require, Keep, Discard, Stop, Reject, Jmp, Jz, Jnz, TestInstruction, Eval, FileInto,
+                                 Redirect, Vacation, Notify, Error, EditFlags, AddHeader, DeleteHeader, Replace,
+                                 Enclose, ExtractText, Convert>;
 
 }  // namespace v1::sieve
