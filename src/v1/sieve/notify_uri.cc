@@ -45,7 +45,7 @@ class MailtoScan {
     }
     if (!buffer_.empty()) {
       if (mode_ == MailtoMode::Address) {
-        if (!end_address()) return false;
+        if (!at_ || !end_address()) return false;
       } else if (!platform::text::is_valid_utf8(buffer_)) {
         return false;
       }
