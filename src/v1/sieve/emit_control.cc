@@ -11,8 +11,8 @@
 //   while            := 0x38 expression:list exit:target
 //   let              := 0x3A variable:value expression:list
 //
-// A modifier is one record (tag 30, aux = kind); a replace modifier is
-// followed by its from and to values, each one record or a run reference.
+// The modifiers of set are written as extracttext's are
+// (Emitter::push_modifiers).
 #include "v1/sieve/emitter.h"
 
 #include <cstdlib>
@@ -24,8 +24,6 @@ enum ControlOpcode : std::uint8_t {
   kOpInvalid = 0x06, kOpForEveryPartPush = 0x27, kOpForEveryPart = 0x28, kOpForEveryPartPop = 0x29, kOpSet = 0x2F,
   kOpClear = 0x30, kOpInclude = 0x36, kOpReturn = 0x37, kOpWhile = 0x38, kOpLet = 0x3A,
 };
-
-constexpr std::uint8_t kModifierRecordTag = 30;
 
 }  // namespace
 
@@ -45,16 +43,7 @@ bool Emitter::emit_control(const Instruction& instruction) {
     put_u8(kOpForEveryPartPop);
     put_u32(pop->count);
   } else if (const auto* set = std::get_if<Set>(&instruction)) {
-    std::size_t depth = stack_.size();
-    for (const Modifier& m : set->modifiers) {
-      stack_.push_back({kModifierRecordTag, static_cast<std::uint8_t>(m.kind), 0, 0, 0});
-      if (m.kind != ModifierKind::Replace) continue;
-      for (std::size_t i = 0; i < 2; ++i) {
-        ValueRecord r = i < m.replace.size() ? value_operand(m.replace[i]) : ValueRecord{};
-        stack_.push_back(r);
-      }
-    }
-    RecordRun modifiers = flush_operands(depth);
+    RecordRun modifiers = push_modifiers(set->modifiers);
     ValueRecord variable = value_operand(Value{set->name});
     ValueRecord value = value_operand(set->value);
     put_u8(kOpSet);

@@ -341,6 +341,7 @@ void Emitter::emit_test(const Test& test) {
 
 void Emitter::emit_instruction(const Instruction& instruction) {
   if (emit_control(instruction)) return;
+  if (emit_action(instruction)) return;
   if (const auto* r = std::get_if<Require>(&instruction)) {
     RecordRun run = push_capabilities(r->capabilities);
     put_u8(kRequire);

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -89,6 +90,13 @@ class Emitter {
   RecordRun push_capabilities(const std::vector<Capability>& capabilities);
   RecordRun push_expression(const std::vector<ExpressionItem>& items);
   void emit_test(const Test& test);
+  // The delivery, editing and vacation-test instructions (emit_actions.cc);
+  // false for any other instruction.
+  bool emit_action(const Instruction& instruction);
+  void emit_vacation_test(const TestVacation& test);
+  RecordRun push_modifiers(const std::vector<Modifier>& modifiers);
+  // Encodes and writes the 58-byte ":fcc" operand.
+  void put_fcc(const std::optional<Fcc>& fcc);
 
   void put_u8(std::uint8_t v) { code_.push_back(v); }
   void put_u32(std::uint32_t v);

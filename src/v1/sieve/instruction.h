@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "v1/sieve/action_records.h"
 #include "v1/sieve/capability.h"
 #include "v1/sieve/expression.h"
 #include "v1/sieve/match_type.h"
@@ -49,7 +50,7 @@ struct TestString {
   bool is_not = false;
 };
 
-using Test = std::variant<TestTrue, TestFalse, TestHeader, TestString>;
+using Test = std::variant<TestTrue, TestFalse, TestHeader, TestString, TestVacation>;
 
 // The match type of a test that carries one, else null.
 MatchType* match_type_of(Test& test);
@@ -132,6 +133,7 @@ struct Let {
 
 using Instruction = std::variant<Require, Keep, Discard, Stop, Reject, Jmp, Jz, Jnz, TestInstruction, Eval, Invalid,
                                  ForEveryPartPush, ForEveryPart, ForEveryPartPop, Clear, Set, Include, Return, While,
-                                 Let>;
+                                 Let, FileInto, Redirect, Vacation, Notify, Error, EditFlags, AddHeader, DeleteHeader,
+                                 Replace, Enclose, ExtractText, Convert>;
 
 }  // namespace v1::sieve

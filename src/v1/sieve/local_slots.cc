@@ -2,6 +2,7 @@
 // declared with ":local" inside a block takes a placeholder slot counted
 // down from 65535; at the end these follow the ordinary slots, in the order
 // they were handed out.
+#include "v1/sieve/action_parsing.h"
 #include "v1/sieve/command_frame.h"
 
 namespace v1::sieve {
@@ -32,6 +33,8 @@ void renumber_expression_locals(std::vector<ExpressionItem>& items, std::uint16_
 // Every instruction kind that holds values, variables, expressions or a
 // test has its case here.
 void renumber_instruction_locals(Instruction& instruction, std::uint16_t base) {
+  // The delivery and editing actions renumber their own records.
+  if (renumber_action_locals(instruction, base)) return;
   if (auto* set = std::get_if<Set>(&instruction)) {
     renumber_variable_local(set->name, base);
     renumber_value_local(set->value, base);

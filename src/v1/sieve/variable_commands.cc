@@ -27,7 +27,7 @@ std::optional<ModifierKind> simple_modifier(const Token& token) {
   }
 }
 
-bool is_tag(const Token& token, Word word) { return token.kind == TokenKind::Tag && token.word == word; }
+bool is_variable_command_tag(const Token& token, Word word) { return token.kind == TokenKind::Tag && token.word == word; }
 
 }  // namespace
 
@@ -42,7 +42,7 @@ std::expected<void, CompileError> parse_set_command(CompilerState& state) {
       // A repeated modifier is ignored.
       if (std::none_of(modifiers.begin(), modifiers.end(), [&](const Modifier& m) { return m.kind == *kind; }))
         modifiers.push_back(Modifier{*kind, {}});
-    } else if (is_tag(t.token, Word::Replace)) {
+    } else if (is_variable_command_tag(t.token, Word::Replace)) {
       Modifier replace{ModifierKind::Replace, {}};
       for (int i = 0; i < 2; ++i) {
         TW_TRY(LocatedToken part, state.next_token_required());
@@ -50,7 +50,7 @@ std::expected<void, CompileError> parse_set_command(CompilerState& state) {
         replace.replace.push_back(std::move(v));
       }
       modifiers.push_back(std::move(replace));
-    } else if (is_tag(t.token, Word::Local)) {
+    } else if (is_variable_command_tag(t.token, Word::Local)) {
       local = true;
     } else if (!name) {
       TW_TRY(Variable v, state.parse_variable_name_from(std::move(t), local));
