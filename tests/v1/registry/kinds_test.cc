@@ -96,7 +96,7 @@ TEST(EveryKindTest, JsonFormReadsBackAsTheSameObject) {
 }
 
 TEST(EveryKindTest, KindWithoutSchemaIsAClearError) {
-  const ObjectType kind = *ObjectType::parse("TaskManager");
+  const ObjectType kind = *ObjectType::parse("Action");
   ASSERT_EQ(desc::find_kind(kind), nullptr);
   EXPECT_FALSE(Object::make(kind));
   const std::vector<std::uint8_t> bytes{0x00, 0x06, 0x00, 0x01, 0x01};
@@ -105,7 +105,7 @@ TEST(EveryKindTest, KindWithoutSchemaIsAClearError) {
   EXPECT_EQ(decoded.error(), DecodeError::KindNotImplemented);
   auto read = json::deserialize_object(kind, platform::json::Json::object());
   ASSERT_FALSE(read);
-  EXPECT_EQ(read.error().text(), "kind not implemented: TaskManager");
+  EXPECT_EQ(read.error().text(), "kind not implemented: Action");
 }
 
 }  // namespace
