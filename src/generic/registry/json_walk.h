@@ -43,6 +43,25 @@ void default_times(const StructDesc& s, const std::vector<bool>& given, void* va
   }
 }
 
+// Date-times that default to the time of reading take `now` throughout a
+// default value: in the structure itself and in the structures and union
+// bodies of its fields, to any depth (a value left out of the JSON or of a
+// stored record is such a default). Values read afterwards replace them.
+template <class StructDesc>
+void preset_times(const StructDesc& s, void* value, types::UtcDateTime now) {
+  for (const auto& f : s.fields) {
+    void* fv = f.addr(value);
+    if (f.flags & desc::kFieldDefaultNow) {
+      as<types::UtcDateTime>(fv) = now;
+    } else if (f.type->code == decltype(f.type->code)::Struct) {
+      preset_times(*f.type->structure, fv, now);
+    } else if (f.type->code == decltype(f.type->code)::Union) {
+      const auto& variant = f.type->union_->variants[*f.type->union_->tag(fv)];
+      if (variant.body && variant.addr) preset_times(*variant.body, variant.addr(fv), now);
+    }
+  }
+}
+
 // The variant of `u` named `name`, exact bytes; else the unknown-variant
 // error listing every variant's name.
 template <class UnionDesc>

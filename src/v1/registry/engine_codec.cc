@@ -32,6 +32,7 @@
 #include <memory>
 
 #include "generic/registry/codec_walk.h"
+#include "generic/registry/json_walk.h"
 #include "generic/registry/types/datetime.h"
 #include "v1/registry/engine.h"
 #include "v1/trc/event_type.h"
@@ -128,6 +129,13 @@ bool decode_struct(const desc::StructDesc& s, void* v, pickle::Reader& r, const 
     const bool stored = body->has_field(k);
     if (!stored) {
       if (f->flags & desc::kFieldDefaultNow) as<types::UTCDateTime>(fv) = ctx.now;
+      // A structure or union left out takes the time of decoding in its
+      // own "now" dates too.
+      if (t.code == TypeCode::Struct) walk::preset_times(*t.structure, fv, ctx.now);
+      if (t.code == TypeCode::Union) {
+        const auto& variant = t.union_->variants[*t.union_->tag(fv)];
+        if (variant.body && variant.addr) walk::preset_times(*variant.body, variant.addr(fv), ctx.now);
+      }
       bit += takes_bit(t);
       continue;
     }

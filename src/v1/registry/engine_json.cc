@@ -35,8 +35,10 @@ using walk::as;
 Result read_struct(const desc::StructDesc& s, const Json& json, void* value, const ReadContext& ctx) {
   // Inside a union's body a structure's too long array names its field
   // count, as the body itself does.
+  if (!json.is_array() && !json.is_object()) return ReadError::invalid_type(json, "struct " + std::string(s.name));
+  // Fields left out keep their defaults, nested "now" dates included.
+  walk::preset_times(s, value, ctx.now);
   if (json.is_array()) return walk::read_struct_array(s, json, 0, value, ctx, ctx.buffered, read_json);
-  if (!json.is_object()) return ReadError::invalid_type(json, "struct " + std::string(s.name));
   return walk::read_struct_object(s, json, value, ctx, read_json);
 }
 
@@ -110,6 +112,7 @@ Result read_union(const desc::UnionDesc& u, const Json& json, void* value, const
       if (elements == 0) return std::nullopt;
       return ReadError::invalid_length(elements, "0 elements in sequence");
     }
+    walk::preset_times(*variant.body, variant.addr(value), ctx.now);
     return walk::read_struct_array(*variant.body, json, 1, variant.addr(value), body_ctx, true, read_json);
   }
   if (!variant.body) return std::nullopt;

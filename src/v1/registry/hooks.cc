@@ -81,3 +81,53 @@ void memory_lookup_key_value_index_keys(const void* record, IndexKeySet& keys) {
 }
 
 }  // namespace v1::registry::hooks
+
+// ---- Tasks: the id a task has by its content.
+
+#include "v1/registry/schema/task.h"
+#include "v1/registry/task_derived_id.h"
+
+namespace v1::registry::hooks {
+
+// Task: the variant, the position of its maintenance type and its key field
+// make the id of work wanted at most once per target (task_derived_id.h).
+std::optional<std::uint64_t> task_id_by_content(const void* record) {
+  const auto& task = *static_cast<const schema::Task*>(record);
+  TaskIdentity identity{static_cast<TaskVariant>(task.variant), 0, std::nullopt};
+  switch (task.variant) {
+    case schema::Task::kAccountMaintenance:
+      identity.maintenance_type = task.accountMaintenance.maintenanceType;
+      identity.key = task.accountMaintenance.accountId;
+      break;
+    case schema::Task::kTenantMaintenance:
+      identity.key = task.tenantMaintenance.tenantId;
+      break;
+    case schema::Task::kStoreMaintenance:
+      identity.maintenance_type = task.storeMaintenance.maintenanceType;
+      identity.key = task.storeMaintenance.shardIndex;
+      break;
+    case schema::Task::kSpamFilterMaintenance:
+      identity.maintenance_type = task.spamFilterMaintenance.maintenanceType;
+      break;
+    case schema::Task::kAcmeRenewal:
+      identity.key = task.acmeRenewal.domainId;
+      break;
+    case schema::Task::kDkimManagement:
+      identity.key = task.dkimManagement.domainId;
+      break;
+    case schema::Task::kDmarcReportWindow:
+      identity.key = static_cast<std::uint64_t>(task.dmarcReportWindow.windowEnd);
+      break;
+    case schema::Task::kTlsReportWindow:
+      identity.key = static_cast<std::uint64_t>(task.tlsReportWindow.windowEnd);
+      break;
+    case schema::Task::kBlobRecode:
+      identity.key = task.blobRecode.shardIndex;
+      break;
+    default:
+      break;
+  }
+  return task_derived_id(identity);
+}
+
+}  // namespace v1::registry::hooks

@@ -96,7 +96,8 @@ TEST(EveryKindTest, JsonFormReadsBackAsTheSameObject) {
 }
 
 TEST(EveryKindTest, KindWithoutSchemaIsAClearError) {
-  const ObjectType kind = *ObjectType::parse("TaskManager");
+  // Every named kind has a schema; the reserved number 40 has none.
+  const ObjectType kind(40);
   ASSERT_EQ(desc::find_kind(kind), nullptr);
   EXPECT_FALSE(Object::make(kind));
   const std::vector<std::uint8_t> bytes{0x00, 0x06, 0x00, 0x01, 0x01};
@@ -105,7 +106,7 @@ TEST(EveryKindTest, KindWithoutSchemaIsAClearError) {
   EXPECT_EQ(decoded.error(), DecodeError::KindNotImplemented);
   auto read = json::deserialize_object(kind, platform::json::Json::object());
   ASSERT_FALSE(read);
-  EXPECT_EQ(read.error().text(), "kind not implemented: TaskManager");
+  EXPECT_EQ(read.error().text(), "kind not implemented: " + std::string(kind.as_str()));
 }
 
 }  // namespace
