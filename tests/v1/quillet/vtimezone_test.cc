@@ -2,6 +2,7 @@
 // observances from the zone data with yearly rules, and their placement.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -179,9 +180,15 @@ TEST(V1MissingTimezones, DaylightCarriesTheLargerOffset) {
   ICalendar cal = parse_calendar("BEGIN:VEVENT\r\nDTSTART;TZID=Europe/Dublin:20240101T100000\r\nEND:VEVENT\r\n");
   const std::size_t n = cal.components.size();
   add_missing_timezones(cal, fixed_test_clock);
-  for (const auto& line : describe_zone(cal, n)) {
-    if (line.starts_with("DAYLIGHT")) EXPECT_NE(line.find(" +0100 IST"), std::string::npos) << line;
-    if (line.starts_with("STANDARD")) EXPECT_NE(line.find(" +0000 GMT"), std::string::npos) << line;
+  const auto lines = describe_zone(cal, n);
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("DAYLIGHT"); }),
+            1) << ::testing::PrintToString(lines);
+  for (const auto& line : lines) {
+    if (line.starts_with("DAYLIGHT")) {
+      EXPECT_NE(line.find(" +0100 IST"), std::string::npos) << line;
+    } else {
+      EXPECT_NE(line.find(" +0000 GMT"), std::string::npos) << line;
+    }
   }
 }
 
