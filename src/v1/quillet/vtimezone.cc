@@ -172,8 +172,9 @@ std::vector<ZoneTransition> zone_transitions(const date::time_zone& zone, int64_
   return records;
 }
 
-// Folds the records of a zone into yearly rules and drops the folded ones.
-void fold_transitions(std::vector<ZoneTransition>& records, int64_t range_end) {
+}  // namespace
+
+void fold_yearly_transitions(std::vector<ZoneTransition>& records, int64_t range_end) {
   std::optional<int32_t> max_daylight, max_standard;
   for (const auto& r : records) {
     auto& max = r.daylight ? max_daylight : max_standard;
@@ -202,6 +203,8 @@ void fold_transitions(std::vector<ZoneTransition>& records, int64_t range_end) {
   }
   records = std::move(kept);
 }
+
+namespace {
 
 struct DateSpan {
   bool seen = false;
@@ -357,7 +360,7 @@ void add_missing_timezones(ICalendar& calendar, const UnixClock& clock) {
       const auto* data = zone_data(tz->index());
       if (!data) continue;
       records = zone_transitions(*data, range_start, range_end);
-      fold_transitions(records, range_end);
+      fold_yearly_transitions(records, range_end);
     }
     if (records.empty()) continue;
     const uint64_t n = components.size();

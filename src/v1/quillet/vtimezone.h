@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "v1/quillet/civil.h"
 #include "v1/quillet/icalendar.h"
@@ -39,6 +40,15 @@ struct ZoneTransition {
   bool daylight = false;
   friend bool operator==(const ZoneTransition&, const ZoneTransition&) = default;
 };
+
+// Folds the transitions of a zone (the first one the state at the range
+// start) into yearly rules: kinds swap when the daylight offset is the
+// smaller; each run of yearly repeating transitions of one kind becomes a
+// yearly rule on its first, ending with UNTIL unless it is the kind's last
+// run and reaches the range end; a lone open-ended rule is paired with the
+// other kind's last transition or closed. The folded transitions are
+// dropped.
+void fold_yearly_transitions(std::vector<ZoneTransition>& records, int64_t range_end);
 
 // A STANDARD or DAYLIGHT component: DTSTART (the local time before the
 // transition, floating), TZOFFSETFROM, TZOFFSETTO, then TZNAME and RRULE

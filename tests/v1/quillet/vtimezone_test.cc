@@ -157,6 +157,57 @@ TEST(V1MissingTimezones, WindowFollowsTheDates) {
   EXPECT_EQ(rules, 2);
 }
 
+// Berlin-like transitions: the state at the range start, then last Sundays
+// of March (daylight) and October (standard) at 01:00Z.
+std::vector<ZoneTransition> berlin_like(std::initializer_list<std::pair<int64_t, bool>> starts) {
+  std::vector<ZoneTransition> records{{"CET", std::nullopt, 1703980800, 3600, 3600, false}};
+  for (const auto& [start, daylight] : starts) {
+    records.push_back(ZoneTransition{daylight ? "CEST" : "CET", std::nullopt, start, records.back().offset_to,
+                                     daylight ? 7200 : 3600, daylight});
+  }
+  return records;
+}
+
+std::vector<std::string> folded_rules(std::vector<ZoneTransition> records, int64_t range_end) {
+  icalendar::timezone::fold_yearly_transitions(records, range_end);
+  std::vector<std::string> out;
+  for (const auto& r : records) out.push_back((r.daylight ? "D " : "S ") + (r.rule ? describe_rule(*r.rule) : "-"));
+  return out;
+}
+
+TEST(V1MissingTimezones, FoldingAndPairing) {
+  constexpr int64_t kMar2024 = 1711846800, kOct2024 = 1729990800, kMar2025 = 1743296400, kOct2025 = 1761440400;
+  constexpr int64_t kJan2026 = 1767225600, kJun2025 = 1748736000, kJan2030 = 1893456000;
+  struct Case {
+    std::vector<ZoneTransition> records;
+    int64_t range_end;
+    std::vector<std::string> rules;
+  } cases[] = {
+      // Both kinds repeat up to the end: two open-ended rules.
+      {berlin_like({{kMar2024, true}, {kOct2024, false}, {kMar2025, true}, {kOct2025, false}}), kJan2026,
+       {"S -", "D YEARLY;BYMONTH=3;BYDAY=-1SU", "S YEARLY;BYMONTH=10;BYDAY=-1SU"}},
+      // The rules stopped more than a year before the end.
+      {berlin_like({{kMar2024, true}, {kOct2024, false}, {kMar2025, true}, {kOct2025, false}}), kJan2030,
+       {"S -", "D YEARLY;BYMONTH=3;BYDAY=-1SU;UNTIL=20250330T010000Z",
+        "S YEARLY;BYMONTH=10;BYDAY=-1SU;UNTIL=20251026T010000Z"}},
+      // Only daylight is open-ended; the lone standard transition is too
+      // old to pair, so the daylight rule closes.
+      {berlin_like({{kMar2024, true}, {kOct2024, false}, {kMar2025, true}}), kJan2026,
+       {"S -", "D YEARLY;BYMONTH=3;BYDAY=-1SU;UNTIL=20250330T010000Z", "S -"}},
+      // ... and close enough to the end, it gets an open-ended rule of its own.
+      {berlin_like({{kMar2024, true}, {kOct2024, false}, {kMar2025, true}}), kJun2025,
+       {"S -", "D YEARLY;BYMONTH=3;BYDAY=-1SU", "S YEARLY;BYMONTH=10;BYDAY=-1SU"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(folded_rules(c.records, c.range_end), c.rules);
+
+  // A daylight offset below the standard one swaps the kinds.
+  std::vector<ZoneTransition> negative{{"IST", std::nullopt, 0, 3600, 3600, false},
+                                       {"GMT", std::nullopt, 100, 3600, 0, true}};
+  icalendar::timezone::fold_yearly_transitions(negative, kJan2026);
+  EXPECT_TRUE(negative[0].daylight);
+  EXPECT_FALSE(negative[1].daylight);
+}
+
 TEST(V1MissingTimezones, ObservancesAndRounding) {
   EXPECT_EQ(icalendar::timezone::round_offset_to_minutes(90), 120);
   EXPECT_EQ(icalendar::timezone::round_offset_to_minutes(89), 60);
