@@ -1,4 +1,4 @@
-// The pieces of recurrence expansion beside the rule iterator: the errors of
+// What recurrence expansion needs beside the rule iterator: the errors of
 // the rule checks, the instances of RDATE values, and the timing (start,
 // end, span) of one instance.
 #pragma once
