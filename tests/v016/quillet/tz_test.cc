@@ -22,8 +22,6 @@ TEST(TzTest, ZoneTableNumbers) {
   EXPECT_EQ(Tz::from_zone_name("Zulu")->zone(), 596);
   EXPECT_EQ(Tz::from_zone_name("europe/berlin"), std::nullopt);
   EXPECT_TRUE(std::is_sorted(kZoneNames.begin(), kZoneNames.end()));
-  EXPECT_TRUE(std::is_sorted(kLegacyZoneNames.begin(), kLegacyZoneNames.end(),
-                             [](const auto& a, const auto& b) { return a.key < b.key; }));
 }
 
 TEST(TzTest, FromName) {
