@@ -8,6 +8,7 @@
 #include "generic/calendar/names.h"
 #include "platform/text/ascii.h"
 #include "v1/quillet/entry.h"
+#include "v1/quillet/icalendar_words.h"
 
 namespace v1::quillet {
 namespace {
@@ -41,30 +42,6 @@ std::optional<E> keyword(const std::string_view (&names)[N], std::string_view te
   return static_cast<E>(*i);
 }
 
-constexpr std::string_view kUserTypes[] = {"INDIVIDUAL", "GROUP", "RESOURCE", "ROOM", "UNKNOWN"};
-constexpr std::string_view kFreeBusyTypes[] = {"FREE", "BUSY", "BUSY-UNAVAILABLE", "BUSY-TENTATIVE"};
-constexpr std::string_view kPartstats[] = {"NEEDS-ACTION", "ACCEPTED",  "DECLINED",   "TENTATIVE",
-                                           "DELEGATED",    "COMPLETED", "IN-PROCESS", "FAILED"};
-constexpr std::string_view kRelated[] = {"START", "END"};
-constexpr std::string_view kReltypes[] = {"CHILD", "PARENT", "SIBLING", "SNOOZE", "CONCEPT",
-                                          "DEPENDS-ON", "FINISHTOFINISH", "FINISHTOSTART", "FIRST", "NEXT",
-                                          "REFID", "STARTTOFINISH", "STARTTOSTART"};
-constexpr std::string_view kRoles[] = {"CHAIR", "REQ-PARTICIPANT", "OPT-PARTICIPANT", "NON-PARTICIPANT", "OWNER"};
-constexpr std::string_view kScheduleAgents[] = {"SERVER", "CLIENT", "NONE"};
-constexpr std::string_view kForceSends[] = {"REQUEST", "REPLY"};
-constexpr std::string_view kDisplays[] = {"BADGE", "GRAPHIC", "FULLSIZE", "THUMBNAIL"};
-constexpr std::string_view kFeatures[] = {"AUDIO", "CHAT", "FEED", "MODERATOR", "PHONE", "SCREEN", "VIDEO"};
-constexpr std::string_view kMethods[] = {"PUBLISH", "REQUEST", "REPLY",   "ADD",
-                                         "CANCEL",  "REFRESH", "COUNTER", "DECLINECOUNTER"};
-constexpr std::string_view kStatuses[] = {"TENTATIVE",  "CONFIRMED", "CANCELLED", "NEEDS-ACTION", "COMPLETED",
-                                          "IN-PROCESS", "DRAFT",     "FINAL",     "FAILED",       "PENDING"};
-constexpr std::string_view kActions[] = {"AUDIO", "DISPLAY", "EMAIL", "PROCEDURE"};
-constexpr std::string_view kParticipantTypes[] = {
-    "ACTIVE", "INACTIVE", "SPONSOR", "CONTACT", "BOOKING-CONTACT", "EMERGENCY-CONTACT", "PUBLICITY-CONTACT",
-    "PLANNER-CONTACT", "PERFORMER", "SPEAKER"};
-constexpr std::string_view kResourceTypes[] = {"PROJECTOR", "ROOM", "REMOTE-CONFERENCE-AUDIO",
-                                               "REMOTE-CONFERENCE-VIDEO"};
-constexpr std::string_view kProximities[] = {"ARRIVE", "DEPART", "CONNECT", "DISCONNECT"};
 
 ICalendarUri read_uri(Token& token) {
   if (auto d = Data::from_uri(token.text())) return ICalendarUri{std::move(*d)};
@@ -94,27 +71,27 @@ void read_parameter_value(LineState& line, PN name, Token& token) {
       add(read_uri(token));
       return;
     case PN::kCutype:
-      return add_or_text(keyword<ICalendarUserType>(kUserTypes, text));
+      return add_or_text(keyword<ICalendarUserType>(words::kUserTypes, text));
     case PN::kFbtype:
-      return add_or_text(keyword<ICalendarFreeBusyType>(kFreeBusyTypes, text));
+      return add_or_text(keyword<ICalendarFreeBusyType>(words::kFreeBusyTypes, text));
     case PN::kPartstat:
-      return add_or_text(keyword<ICalendarParticipationStatus>(kPartstats, text));
+      return add_or_text(keyword<ICalendarParticipationStatus>(words::kPartstats, text));
     case PN::kRange:
       if (equal_ignoring_ascii_case(text, "THISANDFUTURE")) add(true);
       return;
     case PN::kRelated:
-      return add_or_text(keyword<ICalendarRelated>(kRelated, text));
+      return add_or_text(keyword<ICalendarRelated>(words::kRelated, text));
     case PN::kReltype:
-      return add_or_text(keyword<ICalendarRelationshipType>(kReltypes, text));
+      return add_or_text(keyword<ICalendarRelationshipType>(words::kReltypes, text));
     case PN::kRole:
-      return add_or_text(keyword<ICalendarParticipationRole>(kRoles, text));
+      return add_or_text(keyword<ICalendarParticipationRole>(words::kRoles, text));
     case PN::kRsvp:
     case PN::kDerived:
       return add_or_text(generic::calendar::parse_boolean(text));
     case PN::kScheduleAgent:
-      return add_or_text(keyword<ICalendarScheduleAgent>(kScheduleAgents, text));
+      return add_or_text(keyword<ICalendarScheduleAgent>(words::kScheduleAgents, text));
     case PN::kScheduleForceSend:
-      return add_or_text(keyword<ICalendarScheduleForceSend>(kForceSends, text));
+      return add_or_text(keyword<ICalendarScheduleForceSend>(words::kForceSends, text));
     case PN::kValue:
       if (const auto t = find_icalendar_value_type(text)) {
         line.value_override = *t;
@@ -123,9 +100,9 @@ void read_parameter_value(LineState& line, PN name, Token& token) {
       }
       return;
     case PN::kDisplay:
-      return add_or_text(keyword<ICalendarDisplayType>(kDisplays, text));
+      return add_or_text(keyword<ICalendarDisplayType>(words::kDisplays, text));
     case PN::kFeature:
-      return add_or_text(keyword<ICalendarFeatureType>(kFeatures, text));
+      return add_or_text(keyword<ICalendarFeatureType>(words::kFeatures, text));
     case PN::kSize:
     case PN::kOrder: {
       auto r = std::move(token).to_integer_lenient();
@@ -222,27 +199,27 @@ ICalendarValue keyword_value(T kind, Token& token) {
       return ICalendarValue{ICalendarText{std::move(r.error())}};
     }
     case T::Method:
-      return or_text(keyword<ICalendarMethod>(kMethods, text));
+      return or_text(keyword<ICalendarMethod>(words::kMethods, text));
     case T::Classification: {
       const auto c = generic::calendar::parse_classification(text);
       return or_text(c ? std::optional(static_cast<ICalendarClassification>(*c)) : std::nullopt);
     }
     case T::Status:
-      return or_text(keyword<ICalendarStatus>(kStatuses, text));
+      return or_text(keyword<ICalendarStatus>(words::kStatuses, text));
     case T::Transparency: {
       const auto t = generic::calendar::parse_transparency(text);
       return or_text(t ? std::optional(static_cast<ICalendarTransparency>(*t)) : std::nullopt);
     }
     case T::Action:
-      return or_text(keyword<ICalendarAction>(kActions, text));
+      return or_text(keyword<ICalendarAction>(words::kActions, text));
     case T::BusyType:
-      return or_text(keyword<ICalendarFreeBusyType>(kFreeBusyTypes, text));
+      return or_text(keyword<ICalendarFreeBusyType>(words::kFreeBusyTypes, text));
     case T::ParticipantType:
-      return or_text(keyword<ICalendarParticipantType>(kParticipantTypes, text));
+      return or_text(keyword<ICalendarParticipantType>(words::kParticipantTypes, text));
     case T::ResourceType:
-      return or_text(keyword<ICalendarResourceType>(kResourceTypes, text));
+      return or_text(keyword<ICalendarResourceType>(words::kResourceTypes, text));
     default:
-      return or_text(keyword<ICalendarProximity>(kProximities, text));
+      return or_text(keyword<ICalendarProximity>(words::kProximities, text));
   }
 }
 
