@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "v1/quillet/calendar_samples.h"
 #include "v1/quillet/entry.h"
 #include "v1/quillet/writer_icalendar.h"
 
@@ -325,32 +326,7 @@ TEST(V1ICalendarWriter, Failures) {
 }
 
 TEST(V1ICalendarWriter, ReadsBackEqual) {
-  const std::string texts[] = {
-      "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nSUMMARY:a\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\nEND:VALARM\r\n"
-      "DTSTAMP:20240101T000000Z\r\nEND:VEVENT\r\nBEGIN:VTIMEZONE\r\nEND:VTIMEZONE\r\nEND:VCALENDAR\r\n",
-      "BEGIN:VCALENDAR\r\nBEGIN:X-FOO\r\nEND:X-FOO\r\nBEGIN:VEVENT\r\nEND:vevent\r\nEND:VCALENDAR\r\n",
-      "BEGIN:VEVENT\r\nSUMMARY;LANGUAGE=en:\r\nSUMMARY;RSVP:x\r\nSUMMARY;X-P=a,b:x\r\n"
-      "ATTENDEE;PARTSTAT=accepted;ROLE=X-BOSS;RSVP=TRUE;CN=\"Doe, J\":mailto:j@x\r\n"
-      "ATTACH;SIZE=-1024;ORDER=big:u\r\nRECURRENCE-ID;RANGE=THISANDPRIOR;RANGE=thisandfuture:20240101T000000Z\r\n"
-      "X;MEMBER=\"mailto:a\",\"mailto:b\":v\r\nX;GAP=-PT5M;GAP=soon:v\r\nX;LINKREL=Successor-Version:v\r\n"
-      "SUMMARY;VALUE=X-CUSTOM:a\r\nSUMMARY;CHARSET=iso-8859-1;ENCODING=QUOTED-PRINTABLE:caf=E9\r\n"
-      "X-WR-CALNAME:a\r\nEND:VEVENT\r\n",
-      "BEGIN:VEVENT\r\nCATEGORIES:a,b\r\nCATEGORIES:a,,b\r\nSUMMARY:a,b\r\nSUMMARY:\r\nX-FOO:a;b\r\n"
-      "GEO:37.5;-122.1\r\nDTSTART;VALUE=DATE:20240101\r\nDTSTART:20240101\r\nDTSTART:garbage\r\n"
-      "STATUS:CONFIRMED\r\nSTATUS:X-WAITING\r\nSTATUS;VALUE=TEXT:CONFIRMED\r\nURL:http://x/a\\,b\r\n"
-      "DESCRIPTION:a\\,b\r\nATTACH;ENCODING=BASE64;VALUE=BINARY:AAEC\r\nATTACH;ENCODING=BASE64:AAEC\r\n"
-      "DESCRIPTION;ENCODING=QUOTED-PRINTABLE:a=3Db\r\nSHOW-WITHOUT-TIME:yes\r\nTRIGGER:-PT15M\r\n"
-      "TRIGGER;VALUE=DATE-TIME:20240101T090000Z\r\nPRIORITY:5\r\nPRIORITY:high\r\nTZOFFSETFROM:-0530\r\n"
-      "X;VALUE=TIME:101112Z\r\nCLASS:private\r\nCALSCALE:GREGORIAN\r\n"
-      "FREEBUSY:20240101T090000Z/PT1H,20240101T120000Z/20240101T130000Z\r\nRRULE:FREQ=DAILY;COUNT=3\r\n"
-      "RRULE:COUNT=3\r\nEND:VEVENT\r\n",
-      "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:1\r\nDESCRIPTION:line one\\nline two with a long"
-      " tail of text \xC3\xA9\xC3\xA9\xE2\x82\xAC that must fold somewhere beyond seventy-five octets\r\n"
-      "RRULE:FREQ=MONTHLY;UNTIL=20241231T235959Z;BYDAY=-1FR,2MO;BYMONTH=1,-5;WKST=MO;SKIP=BACKWARD\r\n"
-      "ATTACH;FMTTYPE=\"text/plain;x=1\":data:text/plain;base64,YWJj\r\n"
-      "ATTENDEE;CN=\"a^'b^^c\";DELEGATED-TO=\"mailto:x\",\"mailto:y\":mailto:z\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n",
-  };
-  for (const auto& text : texts) {
+  for (const std::string_view text : test_data::kCalendarSamples) {
     Parser first(text);
     const Entry e = first.entry();
     const auto* cal = std::get_if<ICalendar>(&e.value);
