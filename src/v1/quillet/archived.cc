@@ -16,7 +16,7 @@ namespace {
 using ArchiveResult = std::expected<void, std::string>;
 using ArchivePosition = std::expected<std::size_t, std::string>;
 
-std::unexpected<std::string> archive_out_of_range() { return std::unexpected(std::string("archive offset out of range")); }
+std::unexpected<std::string> archived_out_of_range() { return std::unexpected(std::string("archive offset out of range")); }
 
 // Appends records to an archive image.
 class CalendarImageWriter {
@@ -45,7 +45,7 @@ class CalendarImageWriter {
   ArchiveResult relative(std::size_t target) {
     const int64_t rel = static_cast<int64_t>(target) - static_cast<int64_t>(position());
     if (rel < std::numeric_limits<int32_t>::min() || rel > std::numeric_limits<int32_t>::max())
-      return archive_out_of_range();
+      return archived_out_of_range();
     le(static_cast<int32_t>(rel));
     return {};
   }
@@ -54,7 +54,7 @@ class CalendarImageWriter {
       le(uint64_t{0});
       return {};
     }
-    if (place.count > std::numeric_limits<uint32_t>::max()) return archive_out_of_range();
+    if (place.count > std::numeric_limits<uint32_t>::max()) return archived_out_of_range();
     TW_CHECK(relative(place.position));
     le(static_cast<uint32_t>(place.count));
     return {};
@@ -78,7 +78,7 @@ class CalendarImageWriter {
 
 // Lays each element's out-of-line data, then the element array.
 template <class T, class Lay, class Put>
-std::expected<ArchivedListPlace, std::string> lay_record_list(CalendarImageWriter& w, const std::vector<T>& items,
+std::expected<ArchivedListPlace, std::string> archived_lay_record_list(CalendarImageWriter& w, const std::vector<T>& items,
                                                               Lay lay, Put put) {
   using Places = typename decltype(lay(items.front()))::value_type;
   std::vector<Places> places;
@@ -92,19 +92,19 @@ std::expected<ArchivedListPlace, std::string> lay_record_list(CalendarImageWrite
   return ArchivedListPlace{at, items.size()};
 }
 
-void put_optional_u8(CalendarImageWriter& w, std::optional<uint8_t> v) {
+void archived_put_optional_u8(CalendarImageWriter& w, std::optional<uint8_t> v) {
   w.u8(v ? 1 : 0);
   w.u8(v.value_or(0));
 }
 
-void put_date_time(CalendarImageWriter& w, const PartialDateTime& t) {
+void archived_put_date_time(CalendarImageWriter& w, const PartialDateTime& t) {
   w.u8(t.year ? 1 : 0);
   w.le(t.year.value_or(0));
-  for (const auto& part : {t.month, t.day, t.hour, t.minute, t.second, t.tz_hour, t.tz_minute}) put_optional_u8(w, part);
+  for (const auto& part : {t.month, t.day, t.hour, t.minute, t.second, t.tz_hour, t.tz_minute}) archived_put_optional_u8(w, part);
   w.u8(t.tz_minus ? 1 : 0);
 }
 
-void put_duration(CalendarImageWriter& w, const ICalendarDuration& d) {
+void archived_put_duration(CalendarImageWriter& w, const ICalendarDuration& d) {
   w.u8(d.neg ? 1 : 0);
   for (const uint32_t v : {d.weeks, d.days, d.hours, d.minutes, d.seconds}) w.le(v);
 }
@@ -116,7 +116,7 @@ struct ArchivedValuePlaces {
   ArchivedListPlace second;
 };
 
-std::expected<ArchivedValuePlaces, std::string> lay_uri(CalendarImageWriter& w, const ICalendarUri& uri) {
+std::expected<ArchivedValuePlaces, std::string> archived_lay_uri(CalendarImageWriter& w, const ICalendarUri& uri) {
   ArchivedValuePlaces p;
   if (const auto* location = std::get_if<std::string>(&uri.value)) {
     TW_TRY(p.first, w.text_bytes(*location));
@@ -131,7 +131,7 @@ std::expected<ArchivedValuePlaces, std::string> lay_uri(CalendarImageWriter& w, 
 }
 
 // Sub-tag 0 and the data, or sub-tag 1 and the location.
-ArchiveResult put_uri(CalendarImageWriter& w, const ICalendarUri& uri, const ArchivedValuePlaces& p) {
+ArchiveResult archived_put_uri(CalendarImageWriter& w, const ICalendarUri& uri, const ArchivedValuePlaces& p) {
   if (const auto* location = std::get_if<std::string>(&uri.value)) {
     w.u8(1);
     return w.text_field(*location, p.first);
@@ -147,7 +147,7 @@ ArchiveResult put_uri(CalendarImageWriter& w, const ICalendarUri& uri, const Arc
   return w.list_field(p.second);
 }
 
-ArchivePosition lay_rule(CalendarImageWriter& w, const ICalendarRecurrenceRule& r) {
+ArchivePosition archived_lay_rule(CalendarImageWriter& w, const ICalendarRecurrenceRule& r) {
   const ArchivedListPlace bysecond = w.numbers(r.bysecond), byminute = w.numbers(r.byminute),
                           byhour = w.numbers(r.byhour);
   const ArchivedListPlace byday{w.position(), r.byday.size()};
@@ -162,7 +162,7 @@ ArchivePosition lay_rule(CalendarImageWriter& w, const ICalendarRecurrenceRule& 
   const std::size_t at = w.position();
   w.u8(static_cast<uint8_t>(r.freq));
   w.u8(r.until ? 1 : 0);
-  put_date_time(w, r.until.value_or(PartialDateTime{}));
+  archived_put_date_time(w, r.until.value_or(PartialDateTime{}));
   w.u8(r.count ? 1 : 0);
   w.le(r.count.value_or(0));
   w.u8(r.interval ? 1 : 0);
@@ -179,14 +179,14 @@ ArchivePosition lay_rule(CalendarImageWriter& w, const ICalendarRecurrenceRule& 
   return at;
 }
 
-std::expected<ArchivedValuePlaces, std::string> lay_value(CalendarImageWriter& w, const ICalendarValue& value) {
+std::expected<ArchivedValuePlaces, std::string> archived_lay_value(CalendarImageWriter& w, const ICalendarValue& value) {
   ArchivedValuePlaces p;
   const auto& v = value.value;
   switch (v.index()) {
     case 0: p.second = w.bytes(std::get<0>(v).bytes); break;
-    case 2: return lay_uri(w, std::get<2>(v));
+    case 2: return archived_lay_uri(w, std::get<2>(v));
     case 5: {
-      TW_TRY(p.first, lay_rule(w, *std::get<5>(v)));
+      TW_TRY(p.first, archived_lay_rule(w, *std::get<5>(v)));
       break;
     }
     case 9: {
@@ -199,29 +199,29 @@ std::expected<ArchivedValuePlaces, std::string> lay_value(CalendarImageWriter& w
 }
 
 template <class E>
-void put_keyword(CalendarImageWriter& w, E v) {
+void archived_put_keyword(CalendarImageWriter& w, E v) {
   w.u8(static_cast<uint8_t>(v));
 }
 
-ArchiveResult put_value(CalendarImageWriter& w, const ICalendarValue& value, const ArchivedValuePlaces& p) {
+ArchiveResult archived_put_value(CalendarImageWriter& w, const ICalendarValue& value, const ArchivedValuePlaces& p) {
   const std::size_t start = w.position();
   const auto& v = value.value;
   w.u8(static_cast<uint8_t>(v.index()));
   switch (v.index()) {
     case 0: TW_CHECK(w.list_field(p.second)); break;
     case 1: w.u8(std::get<1>(v) ? 1 : 0); break;
-    case 2: TW_CHECK(put_uri(w, std::get<2>(v), p)); break;
-    case 3: put_date_time(w, std::get<3>(v)); break;
-    case 4: put_duration(w, std::get<4>(v)); break;
+    case 2: TW_CHECK(archived_put_uri(w, std::get<2>(v), p)); break;
+    case 3: archived_put_date_time(w, std::get<3>(v)); break;
+    case 4: archived_put_duration(w, std::get<4>(v)); break;
     case 5: TW_CHECK(w.relative(p.first)); break;
     case 6: {
       const ICalendarPeriod& period = *std::get<6>(v);
       w.u8(static_cast<uint8_t>(period.end.index()));
-      put_date_time(w, period.start);
+      archived_put_date_time(w, period.start);
       if (const auto* end = std::get_if<PartialDateTime>(&period.end)) {
-        put_date_time(w, *end);
+        archived_put_date_time(w, *end);
       } else {
-        put_duration(w, std::get<ICalendarDuration>(period.end));
+        archived_put_duration(w, std::get<ICalendarDuration>(period.end));
       }
       break;
     }
@@ -231,7 +231,7 @@ ArchiveResult put_value(CalendarImageWriter& w, const ICalendarValue& value, con
     default:
       std::visit(
           [&](const auto& keyword) {
-            if constexpr (std::is_enum_v<std::decay_t<decltype(keyword)>>) put_keyword(w, keyword);
+            if constexpr (std::is_enum_v<std::decay_t<decltype(keyword)>>) archived_put_keyword(w, keyword);
           },
           v);
       break;
@@ -245,21 +245,21 @@ struct ArchivedParameterPlaces {
   ArchivedValuePlaces value;
 };
 
-std::expected<ArchivedParameterPlaces, std::string> lay_parameter(CalendarImageWriter& w, const ICalendarParameter& p) {
+std::expected<ArchivedParameterPlaces, std::string> archived_lay_parameter(CalendarImageWriter& w, const ICalendarParameter& p) {
   ArchivedParameterPlaces places;
   TW_TRY(places.name, w.text_bytes(p.name.other));
   const auto& v = p.value.value;
   if (const auto* text = std::get_if<ICalendarText>(&v)) {
     TW_TRY(places.value.first, w.text_bytes(text->text));
   } else if (const auto* uri = std::get_if<ICalendarUri>(&v)) {
-    TW_TRY(places.value, lay_uri(w, *uri));
+    TW_TRY(places.value, archived_lay_uri(w, *uri));
   }
   return places;
 }
 
 // Tag 0 and the text for a name kept as written, else the known name's
 // number plus one.
-ArchiveResult put_shifted_name(CalendarImageWriter& w, bool is_other, uint8_t id, const std::string& other,
+ArchiveResult archived_put_shifted_name(CalendarImageWriter& w, bool is_other, uint8_t id, const std::string& other,
                                std::size_t text_pos) {
   if (is_other) {
     w.u8(0);
@@ -270,8 +270,8 @@ ArchiveResult put_shifted_name(CalendarImageWriter& w, bool is_other, uint8_t id
   return {};
 }
 
-ArchiveResult put_parameter(CalendarImageWriter& w, const ICalendarParameter& p, const ArchivedParameterPlaces& places) {
-  TW_CHECK(put_shifted_name(w, p.name.is_other(), p.name.id, p.name.other, places.name));
+ArchiveResult archived_put_parameter(CalendarImageWriter& w, const ICalendarParameter& p, const ArchivedParameterPlaces& places) {
+  TW_CHECK(archived_put_shifted_name(w, p.name.is_other(), p.name.id, p.name.other, places.name));
   const std::size_t start = w.position();
   const auto& v = p.value.value;
   w.u8(static_cast<uint8_t>(v.index()));
@@ -279,14 +279,14 @@ ArchiveResult put_parameter(CalendarImageWriter& w, const ICalendarParameter& p,
     case 0: TW_CHECK(w.text_field(std::get<0>(v).text, places.value.first)); break;
     case 1: w.le(std::get<1>(v)); break;
     case 2: w.u8(std::get<2>(v) ? 1 : 0); break;
-    case 3: TW_CHECK(put_uri(w, std::get<3>(v), places.value)); break;
-    case 15: put_duration(w, std::get<15>(v)); break;
+    case 3: TW_CHECK(archived_put_uri(w, std::get<3>(v), places.value)); break;
+    case 15: archived_put_duration(w, std::get<15>(v)); break;
     case 16: w.u8(std::get<16>(v).id); break;
     case 17: break;
     default:
       std::visit(
           [&](const auto& keyword) {
-            if constexpr (std::is_enum_v<std::decay_t<decltype(keyword)>>) put_keyword(w, keyword);
+            if constexpr (std::is_enum_v<std::decay_t<decltype(keyword)>>) archived_put_keyword(w, keyword);
           },
           v);
       break;
@@ -300,17 +300,17 @@ struct ArchivedEntryPlaces {
   ArchivedListPlace params, values;
 };
 
-std::expected<ArchivedEntryPlaces, std::string> lay_entry(CalendarImageWriter& w, const ICalendarEntry& e) {
+std::expected<ArchivedEntryPlaces, std::string> archived_lay_entry(CalendarImageWriter& w, const ICalendarEntry& e) {
   ArchivedEntryPlaces p;
   TW_TRY(p.name, w.text_bytes(e.name.other));
-  TW_TRY(p.params, lay_record_list(w, e.params, [&](const auto& x) { return lay_parameter(w, x); },
-                                   [&](const auto& x, const auto& places) { return put_parameter(w, x, places); }));
-  TW_TRY(p.values, lay_record_list(w, e.values, [&](const auto& x) { return lay_value(w, x); },
-                                   [&](const auto& x, const auto& places) { return put_value(w, x, places); }));
+  TW_TRY(p.params, archived_lay_record_list(w, e.params, [&](const auto& x) { return archived_lay_parameter(w, x); },
+                                   [&](const auto& x, const auto& places) { return archived_put_parameter(w, x, places); }));
+  TW_TRY(p.values, archived_lay_record_list(w, e.values, [&](const auto& x) { return archived_lay_value(w, x); },
+                                   [&](const auto& x, const auto& places) { return archived_put_value(w, x, places); }));
   return p;
 }
 
-ArchiveResult put_entry(CalendarImageWriter& w, const ICalendarEntry& e, const ArchivedEntryPlaces& p) {
+ArchiveResult archived_put_entry(CalendarImageWriter& w, const ICalendarEntry& e, const ArchivedEntryPlaces& p) {
   w.u8(e.name.member());
   if (e.name.is_other()) {
     TW_CHECK(w.text_field(e.name.other, p.name));
@@ -326,19 +326,19 @@ struct ArchivedComponentPlaces {
   ArchivedListPlace entries, ids;
 };
 
-std::expected<ArchivedComponentPlaces, std::string> lay_component(CalendarImageWriter& w,
+std::expected<ArchivedComponentPlaces, std::string> archived_lay_component(CalendarImageWriter& w,
                                                                   const ICalendarComponent& c) {
   ArchivedComponentPlaces p;
   TW_TRY(p.name, w.text_bytes(c.component_type.other));
-  TW_TRY(p.entries, lay_record_list(w, c.entries, [&](const auto& x) { return lay_entry(w, x); },
-                                    [&](const auto& x, const auto& places) { return put_entry(w, x, places); }));
+  TW_TRY(p.entries, archived_lay_record_list(w, c.entries, [&](const auto& x) { return archived_lay_entry(w, x); },
+                                    [&](const auto& x, const auto& places) { return archived_put_entry(w, x, places); }));
   p.ids = w.numbers(c.component_ids);
   return p;
 }
 
-ArchiveResult put_component(CalendarImageWriter& w, const ICalendarComponent& c, const ArchivedComponentPlaces& p) {
+ArchiveResult archived_put_component(CalendarImageWriter& w, const ICalendarComponent& c, const ArchivedComponentPlaces& p) {
   const auto& type = c.component_type;
-  TW_CHECK(put_shifted_name(w, type.is_other(), type.id, type.other, p.name));
+  TW_CHECK(archived_put_shifted_name(w, type.is_other(), type.id, type.other, p.name));
   TW_CHECK(w.list_field(p.entries));
   return w.list_field(p.ids);
 }
@@ -392,26 +392,26 @@ class CalendarImageReader {
 
 // A keyword member below `count`.
 template <class E>
-std::optional<E> read_keyword_member(uint8_t v, std::size_t count) {
+std::optional<E> archived_read_keyword_member(uint8_t v, std::size_t count) {
   if (v >= count) return std::nullopt;
   return static_cast<E>(v);
 }
 
-std::optional<std::optional<uint8_t>> read_optional_u8(const CalendarImageReader& r, std::size_t pos) {
+std::optional<std::optional<uint8_t>> archived_read_optional_u8(const CalendarImageReader& r, std::size_t pos) {
   const uint8_t present = r.u8(pos);
   if (present > 1) return std::nullopt;
   return present ? std::optional<uint8_t>(r.u8(pos + 1)) : std::optional<uint8_t>();
 }
 
 // REQUIRES: the 18 bytes lie inside the image.
-std::optional<PartialDateTime> read_date_time(const CalendarImageReader& r, std::size_t pos) {
+std::optional<PartialDateTime> archived_read_date_time(const CalendarImageReader& r, std::size_t pos) {
   PartialDateTime t;
   if (r.u8(pos) > 1) return std::nullopt;
   if (r.u8(pos) == 1) t.year = r.le<uint16_t>(pos + 1);
   std::optional<uint8_t>* parts[] = {&t.month, &t.day, &t.hour, &t.minute, &t.second, &t.tz_hour, &t.tz_minute};
   std::size_t at = pos + 3;
   for (auto* part : parts) {
-    const auto v = read_optional_u8(r, at);
+    const auto v = archived_read_optional_u8(r, at);
     if (!v) return std::nullopt;
     *part = *v;
     at += 2;
@@ -421,7 +421,7 @@ std::optional<PartialDateTime> read_date_time(const CalendarImageReader& r, std:
   return t;
 }
 
-std::optional<ICalendarDuration> read_duration(const CalendarImageReader& r, std::size_t pos) {
+std::optional<ICalendarDuration> archived_read_duration(const CalendarImageReader& r, std::size_t pos) {
   if (r.u8(pos) > 1) return std::nullopt;
   ICalendarDuration d;
   d.neg = r.u8(pos) == 1;
@@ -430,7 +430,7 @@ std::optional<ICalendarDuration> read_duration(const CalendarImageReader& r, std
   return d;
 }
 
-std::optional<ICalendarUri> read_uri(const CalendarImageReader& r, std::size_t pos) {
+std::optional<ICalendarUri> archived_read_uri(const CalendarImageReader& r, std::size_t pos) {
   if (r.u8(pos) == 1) {
     const auto location = r.text(pos + 1);
     if (!location) return std::nullopt;
@@ -449,15 +449,15 @@ std::optional<ICalendarUri> read_uri(const CalendarImageReader& r, std::size_t p
   return ICalendarUri{std::move(data)};
 }
 
-std::optional<ICalendarRecurrenceRule> read_rule(const CalendarImageReader& r, std::size_t pos) {
+std::optional<ICalendarRecurrenceRule> archived_read_rule(const CalendarImageReader& r, std::size_t pos) {
   if (!r.fits(pos, kArchivedRuleSize)) return std::nullopt;
   ICalendarRecurrenceRule rule;
-  const auto freq = read_keyword_member<ICalendarFrequency>(r.u8(pos), std::size(words::kFrequencies));
+  const auto freq = archived_read_keyword_member<ICalendarFrequency>(r.u8(pos), std::size(words::kFrequencies));
   if (!freq) return std::nullopt;
   rule.freq = *freq;
   if (r.u8(pos + 1) > 1 || r.u8(pos + 20) > 1 || r.u8(pos + 25) > 1) return std::nullopt;
   if (r.u8(pos + 1) == 1) {
-    rule.until = read_date_time(r, pos + 2);
+    rule.until = archived_read_date_time(r, pos + 2);
     if (!rule.until) return std::nullopt;
   }
   if (r.u8(pos + 20) == 1) rule.count = r.le<uint32_t>(pos + 21);
@@ -481,7 +481,7 @@ std::optional<ICalendarRecurrenceRule> read_rule(const CalendarImageReader& r, s
   rule.bysetpos = std::move(*bysetpos);
   for (std::size_t i = 0; i < days->count; ++i) {
     const std::size_t at = days->position + i * kArchivedDaySize;
-    const auto weekday = read_keyword_member<ICalendarWeekday>(r.u8(at + 3), std::size(words::kWeekdays));
+    const auto weekday = archived_read_keyword_member<ICalendarWeekday>(r.u8(at + 3), std::size(words::kWeekdays));
     if (r.u8(at) > 1 || !weekday) return std::nullopt;
     ICalendarDay day;
     if (r.u8(at) == 1) day.ordwk = r.le<int16_t>(at + 1);
@@ -492,7 +492,7 @@ std::optional<ICalendarRecurrenceRule> read_rule(const CalendarImageReader& r, s
     using E = typename std::decay_t<decltype(field)>::value_type;
     if (r.u8(at) > 1) return false;
     if (r.u8(at) == 0) return true;
-    const auto v = read_keyword_member<E>(r.u8(at + 1), count);
+    const auto v = archived_read_keyword_member<E>(r.u8(at + 1), count);
     if (!v) return false;
     field = *v;
     return true;
@@ -505,28 +505,28 @@ std::optional<ICalendarRecurrenceRule> read_rule(const CalendarImageReader& r, s
 }
 
 // The member counts of the keyword kinds, by value tag 10 to 19.
-constexpr std::size_t kValueKeywordCounts[] = {
+constexpr std::size_t kArchivedValueKeywordCounts[] = {
     std::size(kCalendarScaleNames), std::size(words::kMethods),        3, std::size(words::kStatuses), 2,
     std::size(words::kActions),     std::size(words::kFreeBusyTypes), std::size(words::kParticipantTypes),
     std::size(words::kResourceTypes), std::size(words::kProximities)};
 
 // The variant member `I` of `V` built from a keyword byte.
 template <class V, std::size_t I>
-std::optional<V> keyword_variant(uint8_t v, std::size_t count) {
+std::optional<V> archived_keyword_variant(uint8_t v, std::size_t count) {
   using E = std::variant_alternative_t<I, decltype(V::value)>;
-  const auto member = read_keyword_member<E>(v, count);
+  const auto member = archived_read_keyword_member<E>(v, count);
   if (!member) return std::nullopt;
   return V{decltype(V::value)(std::in_place_index<I>, *member)};
 }
 
 template <class V, std::size_t First, std::size_t... I>
-std::optional<V> keyword_by_tag(std::size_t tag, uint8_t v, const std::size_t* counts, std::index_sequence<I...>) {
+std::optional<V> archived_keyword_by_tag(std::size_t tag, uint8_t v, const std::size_t* counts, std::index_sequence<I...>) {
   std::optional<V> out;
-  ((tag == First + I ? (out = keyword_variant<V, First + I>(v, counts[I]), true) : false) || ...);
+  ((tag == First + I ? (out = archived_keyword_variant<V, First + I>(v, counts[I]), true) : false) || ...);
   return out;
 }
 
-std::optional<ICalendarValue> read_value(const CalendarImageReader& r, std::size_t pos) {
+std::optional<ICalendarValue> archived_read_value(const CalendarImageReader& r, std::size_t pos) {
   const uint8_t tag = r.u8(pos);
   const std::size_t at = pos + 1;
   switch (tag) {
@@ -539,37 +539,37 @@ std::optional<ICalendarValue> read_value(const CalendarImageReader& r, std::size
       if (r.u8(at) > 1) return std::nullopt;
       return ICalendarValue{r.u8(at) == 1};
     case 2: {
-      auto uri = read_uri(r, at);
+      auto uri = archived_read_uri(r, at);
       if (!uri) return std::nullopt;
       return ICalendarValue{std::move(*uri)};
     }
     case 3: {
-      const auto t = read_date_time(r, at);
+      const auto t = archived_read_date_time(r, at);
       if (!t) return std::nullopt;
       return ICalendarValue{*t};
     }
     case 4: {
-      const auto d = read_duration(r, at);
+      const auto d = archived_read_duration(r, at);
       if (!d) return std::nullopt;
       return ICalendarValue{*d};
     }
     case 5: {
       const int64_t target = static_cast<int64_t>(at) + r.le<int32_t>(at);
       if (target < 0) return std::nullopt;
-      auto rule = read_rule(r, static_cast<std::size_t>(target));
+      auto rule = archived_read_rule(r, static_cast<std::size_t>(target));
       if (!rule) return std::nullopt;
       return ICalendarValue{Box<ICalendarRecurrenceRule>(std::move(*rule))};
     }
     case 6: {
-      const auto start = read_date_time(r, at + 1);
+      const auto start = archived_read_date_time(r, at + 1);
       if (!start || r.u8(at) > 1) return std::nullopt;
       ICalendarPeriod period{*start, PartialDateTime{}};
       if (r.u8(at) == 0) {
-        const auto end = read_date_time(r, at + 19);
+        const auto end = archived_read_date_time(r, at + 19);
         if (!end) return std::nullopt;
         period.end = *end;
       } else {
-        const auto d = read_duration(r, at + 19);
+        const auto d = archived_read_duration(r, at + 19);
         if (!d) return std::nullopt;
         period.end = *d;
       }
@@ -583,18 +583,18 @@ std::optional<ICalendarValue> read_value(const CalendarImageReader& r, std::size
       return ICalendarValue{ICalendarText{std::string(*text)}};
     }
     default:
-      return keyword_by_tag<ICalendarValue, 10>(tag, r.u8(at), kValueKeywordCounts, std::make_index_sequence<10>());
+      return archived_keyword_by_tag<ICalendarValue, 10>(tag, r.u8(at), kArchivedValueKeywordCounts, std::make_index_sequence<10>());
   }
 }
 
 // The member counts of the parameter keyword kinds, by tag 4 to 14.
-constexpr std::size_t kParameterKeywordCounts[] = {
+constexpr std::size_t kArchivedParameterKeywordCounts[] = {
     std::size(words::kUserTypes),      std::size(words::kFreeBusyTypes), std::size(words::kPartstats),
     std::size(words::kRelated),        std::size(words::kReltypes),      std::size(words::kRoles),
     std::size(words::kScheduleAgents), std::size(words::kForceSends),    std::size(kICalendarValueTypeNames),
     std::size(words::kDisplays),       std::size(words::kFeatures)};
 
-std::optional<ICalendarParameterValue> read_parameter_value(const CalendarImageReader& r, std::size_t pos) {
+std::optional<ICalendarParameterValue> archived_read_parameter_value(const CalendarImageReader& r, std::size_t pos) {
   const uint8_t tag = r.u8(pos);
   const std::size_t at = pos + 1;
   switch (tag) {
@@ -608,12 +608,12 @@ std::optional<ICalendarParameterValue> read_parameter_value(const CalendarImageR
       if (r.u8(at) > 1) return std::nullopt;
       return ICalendarParameterValue{r.u8(at) == 1};
     case 3: {
-      auto uri = read_uri(r, at);
+      auto uri = archived_read_uri(r, at);
       if (!uri) return std::nullopt;
       return ICalendarParameterValue{std::move(*uri)};
     }
     case 15: {
-      const auto d = read_duration(r, at);
+      const auto d = archived_read_duration(r, at);
       if (!d) return std::nullopt;
       return ICalendarParameterValue{*d};
     }
@@ -622,14 +622,14 @@ std::optional<ICalendarParameterValue> read_parameter_value(const CalendarImageR
       return ICalendarParameterValue{LinkRelation{r.u8(at)}};
     case 17: return ICalendarParameterValue{ICalendarNull{}};
     default:
-      return keyword_by_tag<ICalendarParameterValue, 4>(tag, r.u8(at), kParameterKeywordCounts,
+      return archived_keyword_by_tag<ICalendarParameterValue, 4>(tag, r.u8(at), kArchivedParameterKeywordCounts,
                                                         std::make_index_sequence<11>());
   }
 }
 
 // A name whose tag 0 is a text kept as written and tag n the known name n-1.
 template <class Name>
-std::optional<Name> read_shifted_name(const CalendarImageReader& r, std::size_t pos, std::size_t count) {
+std::optional<Name> archived_read_shifted_name(const CalendarImageReader& r, std::size_t pos, std::size_t count) {
   const uint8_t tag = r.u8(pos);
   if (tag == 0) {
     const auto text = r.text(pos + 1);
@@ -640,7 +640,7 @@ std::optional<Name> read_shifted_name(const CalendarImageReader& r, std::size_t 
   return Name(Name::known(static_cast<uint8_t>(tag - 1)));
 }
 
-std::optional<ICalendarEntry> read_entry(const CalendarImageReader& r, std::size_t pos) {
+std::optional<ICalendarEntry> archived_read_entry(const CalendarImageReader& r, std::size_t pos) {
   ICalendarEntry e;
   const uint8_t member = r.u8(pos);
   if (member == ICalendarProperty::kMemberOther) {
@@ -657,27 +657,27 @@ std::optional<ICalendarEntry> read_entry(const CalendarImageReader& r, std::size
   if (!params || !values) return std::nullopt;
   for (std::size_t i = 0; i < params->count; ++i) {
     const std::size_t at = params->position + i * kArchivedParameterSize;
-    auto name = read_shifted_name<ICalendarParameterName>(r, at, ICalendarParameterNames::kCount);
-    auto value = read_parameter_value(r, at + 9);
+    auto name = archived_read_shifted_name<ICalendarParameterName>(r, at, ICalendarParameterNames::kCount);
+    auto value = archived_read_parameter_value(r, at + 9);
     if (!name || !value) return std::nullopt;
     e.params.push_back(ICalendarParameter{std::move(*name), std::move(*value)});
   }
   for (std::size_t i = 0; i < values->count; ++i) {
-    auto value = read_value(r, values->position + i * kArchivedValueSize);
+    auto value = archived_read_value(r, values->position + i * kArchivedValueSize);
     if (!value) return std::nullopt;
     e.values.push_back(std::move(*value));
   }
   return e;
 }
 
-std::optional<ICalendarComponent> read_component(const CalendarImageReader& r, std::size_t pos) {
-  auto type = read_shifted_name<ICalendarComponentType>(r, pos, ICalendarComponentNames::kCount);
+std::optional<ICalendarComponent> archived_read_component(const CalendarImageReader& r, std::size_t pos) {
+  auto type = archived_read_shifted_name<ICalendarComponentType>(r, pos, ICalendarComponentNames::kCount);
   const auto entries = r.list(pos + 9, kArchivedEntrySize);
   auto ids = r.numbers<uint32_t>(pos + 17);
   if (!type || !entries || !ids) return std::nullopt;
   ICalendarComponent c{std::move(*type), {}, std::move(*ids)};
   for (std::size_t i = 0; i < entries->count; ++i) {
-    auto entry = read_entry(r, entries->position + i * kArchivedEntrySize);
+    auto entry = archived_read_entry(r, entries->position + i * kArchivedEntrySize);
     if (!entry) return std::nullopt;
     c.entries.push_back(std::move(*entry));
   }
@@ -689,8 +689,8 @@ std::optional<ICalendarComponent> read_component(const CalendarImageReader& r, s
 std::expected<ArchivedListPlace, std::string> ICalendarArchiver::lay_components(
     const std::vector<ICalendarComponent>& components) {
   CalendarImageWriter w(image_);
-  return lay_record_list(w, components, [&](const auto& x) { return lay_component(w, x); },
-                         [&](const auto& x, const auto& places) { return put_component(w, x, places); });
+  return archived_lay_record_list(w, components, [&](const auto& x) { return archived_lay_component(w, x); },
+                         [&](const auto& x, const auto& places) { return archived_put_component(w, x, places); });
 }
 
 std::expected<void, std::string> ICalendarArchiver::put_list(ArchivedListPlace place) {
@@ -713,7 +713,7 @@ std::optional<ICalendar> read_archived_icalendar(std::span<const uint8_t> archiv
   if (!list) return std::nullopt;
   ICalendar cal;
   for (std::size_t i = 0; i < list->count; ++i) {
-    auto c = read_component(r, list->position + i * kArchivedComponentSize);
+    auto c = archived_read_component(r, list->position + i * kArchivedComponentSize);
     if (!c) return std::nullopt;
     cal.components.push_back(std::move(*c));
   }

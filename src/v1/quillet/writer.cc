@@ -10,15 +10,15 @@
 namespace v1::quillet {
 namespace {
 
-constexpr std::size_t kBase64Chunk = 768;
-constexpr std::size_t kMaxNumberWidth = 20;
+constexpr std::size_t kFoldedBase64Chunk = 768;
+constexpr std::size_t kFoldedNumberWidth = 20;
 
-bool is_continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+bool folded_is_continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 // The replacement of the parameter value byte at `i` in the given mode;
 // `special` is false for an ordinary byte, and an empty replacement of a
 // special byte drops it.
-std::string_view param_replacement(std::string_view text, std::size_t i, ParamEscape mode, bool& special) {
+std::string_view folded_param_replacement(std::string_view text, std::size_t i, ParamEscape mode, bool& special) {
   const unsigned char c = static_cast<unsigned char>(text[i]);
   const bool caret = mode == ParamEscape::Caret;
   special = true;
@@ -78,7 +78,7 @@ bool FoldedWriter::write_text(std::string_view text) {
       return buffer_.append(text);
     }
     std::size_t cut = space;
-    while (cut > 0 && is_continuation_byte(text[cut])) --cut;
+    while (cut > 0 && folded_is_continuation_byte(text[cut])) --cut;
     if (cut > 0) {
       line_length_ += cut;
       if (!buffer_.append(text.substr(0, cut))) return false;
@@ -107,15 +107,15 @@ bool FoldedWriter::write_char(char32_t c) {
 }
 
 bool FoldedWriter::write_padded_number(uint64_t value, std::size_t min_width) {
-  std::array<char, kMaxNumberWidth> digits;
+  std::array<char, kFoldedNumberWidth> digits;
   std::size_t n = 0;
   do {
-    digits[kMaxNumberWidth - 1 - n++] = static_cast<char>('0' + value % 10);
+    digits[kFoldedNumberWidth - 1 - n++] = static_cast<char>('0' + value % 10);
     value /= 10;
   } while (value != 0);
-  const std::size_t width = std::min(std::max(min_width, n), kMaxNumberWidth);
-  while (n < width) digits[kMaxNumberWidth - 1 - n++] = '0';
-  return write_bytes(std::string_view(digits.data() + kMaxNumberWidth - n, n));
+  const std::size_t width = std::min(std::max(min_width, n), kFoldedNumberWidth);
+  while (n < width) digits[kFoldedNumberWidth - 1 - n++] = '0';
+  return write_bytes(std::string_view(digits.data() + kFoldedNumberWidth - n, n));
 }
 
 bool FoldedWriter::write_signed_number(int64_t value) {
@@ -128,7 +128,7 @@ bool FoldedWriter::write_signed_number(int64_t value) {
 
 void FoldedWriter::write_base64(std::string_view bytes, bool& failed) {
   while (!bytes.empty() && !failed) {
-    const std::string_view chunk = bytes.substr(0, kBase64Chunk);
+    const std::string_view chunk = bytes.substr(0, kFoldedBase64Chunk);
     bytes.remove_prefix(chunk.size());
     if (!write_bytes(platform::codec::base64_encode(chunk))) failed = true;
   }
@@ -175,7 +175,7 @@ bool FoldedWriter::write_param_value(std::string_view text, ParamEscape mode) {
   std::size_t run = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     bool special = false;
-    const std::string_view replacement = param_replacement(text, i, mode, special);
+    const std::string_view replacement = folded_param_replacement(text, i, mode, special);
     if (!special) continue;
     if (!write_text(text.substr(run, i - run))) return false;
     if (!replacement.empty() && !write_whole(replacement)) return false;

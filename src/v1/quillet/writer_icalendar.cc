@@ -20,22 +20,22 @@ using VT = ICalendarValueType;
 using PN = ICalendarParameterName;
 
 // The keyword of member `member` of a word list; empty past its end.
-std::string_view icalendar_keyword(std::span<const std::string_view> list, uint8_t member) {
+std::string_view icalendar_list_keyword(std::span<const std::string_view> list, uint8_t member) {
   return member < list.size() ? list[member] : std::string_view();
 }
 
 template <class E>
-std::string_view enum_keyword(std::span<const std::string_view> list, E value) {
-  return icalendar_keyword(list, static_cast<uint8_t>(value));
+std::string_view icalendar_enum_keyword(std::span<const std::string_view> list, E value) {
+  return icalendar_list_keyword(list, static_cast<uint8_t>(value));
 }
 
-std::string_view value_type_name(VT type) {
+std::string_view icalendar_value_type_name(VT type) {
   const auto i = static_cast<uint8_t>(type);
   // The keyword kinds have no name of their own and count as TEXT.
   return i < std::size(kICalendarValueTypeNames) ? kICalendarValueTypeNames[i] : "TEXT";
 }
 
-bool write_inline_data(FoldedWriter& w, const Data& data, bool in_parameter) {
+bool icalendar_write_inline_data(FoldedWriter& w, const Data& data, bool in_parameter) {
   if (!w.write_text("data:")) return false;
   if (data.content_type) {
     const bool ok = in_parameter ? w.write_param_value(*data.content_type) : w.write_text(*data.content_type);
@@ -49,7 +49,7 @@ bool write_inline_data(FoldedWriter& w, const Data& data, bool in_parameter) {
 
 // A list of numbers after its part name, "," between them.
 template <class N>
-bool write_rule_numbers(FoldedWriter& w, std::string_view part, const std::vector<N>& list) {
+bool icalendar_write_rule_numbers(FoldedWriter& w, std::string_view part, const std::vector<N>& list) {
   if (list.empty()) return true;
   if (!w.write_bytes(part)) return false;
   for (std::size_t i = 0; i < list.size(); ++i) {
@@ -59,23 +59,23 @@ bool write_rule_numbers(FoldedWriter& w, std::string_view part, const std::vecto
   return true;
 }
 
-bool write_rule_weekday(FoldedWriter& w, ICalendarWeekday day) {
-  return w.write_bytes(enum_keyword(words::kWeekdays, day));
+bool icalendar_write_rule_weekday(FoldedWriter& w, ICalendarWeekday day) {
+  return w.write_bytes(icalendar_enum_keyword(words::kWeekdays, day));
 }
 
 // Quoted when it holds a space, '"', ',', ':', ';' or '=', or always.
-bool write_param_text(FoldedWriter& w, std::string_view text, bool always_quoted) {
+bool icalendar_write_param_text(FoldedWriter& w, std::string_view text, bool always_quoted) {
   if (always_quoted || text.find_first_of(" \",:;=") != std::string_view::npos) return w.write_quoted_param_value(text);
   return w.write_param_value(text);
 }
 
-bool write_parameter_value(FoldedWriter& w, const ICalendarParameter& p) {
+bool icalendar_write_parameter_value(FoldedWriter& w, const ICalendarParameter& p) {
   const auto& v = p.value.value;
   const auto keyword = [&](std::span<const std::string_view> list, auto member) {
-    return w.write_param_value(enum_keyword(list, member));
+    return w.write_param_value(icalendar_enum_keyword(list, member));
   };
   switch (v.index()) {
-    case 0: return write_param_text(w, std::get<0>(v).text, p.name == PN::known(PN::kJsptr));
+    case 0: return icalendar_write_param_text(w, std::get<0>(v).text, p.name == PN::known(PN::kJsptr));
     case 1: return w.write_padded_number(std::get<1>(v), 0);
     case 2:
       if (p.name == PN::known(PN::kRange)) return w.write_whole("THISANDFUTURE");
@@ -84,7 +84,7 @@ bool write_parameter_value(FoldedWriter& w, const ICalendarParameter& p) {
       const auto& uri = std::get<3>(v).value;
       if (!w.write_whole("\"")) return false;
       const bool ok = uri.index() == 0 ? w.write_param_value(std::get<0>(uri))
-                                       : write_inline_data(w, std::get<1>(uri), true);
+                                       : icalendar_write_inline_data(w, std::get<1>(uri), true);
       return ok && w.write_whole("\"");
     }
     case 4: return keyword(words::kUserTypes, std::get<4>(v));
@@ -95,34 +95,34 @@ bool write_parameter_value(FoldedWriter& w, const ICalendarParameter& p) {
     case 9: return keyword(words::kRoles, std::get<9>(v));
     case 10: return keyword(words::kScheduleAgents, std::get<10>(v));
     case 11: return keyword(words::kForceSends, std::get<11>(v));
-    case 12: return w.write_param_value(value_type_name(std::get<12>(v)));
+    case 12: return w.write_param_value(icalendar_value_type_name(std::get<12>(v)));
     case 13: return keyword(words::kDisplays, std::get<13>(v));
     case 14: return keyword(words::kFeatures, std::get<14>(v));
     case 15: return w.write_duration(std::get<15>(v));
-    case 16: return write_param_text(w, std::get<16>(v).as_str(), false);
+    case 16: return icalendar_write_param_text(w, std::get<16>(v).as_str(), false);
     default: return true;  // Null: the name stands alone
   }
 }
 
-bool is_null_parameter(const ICalendarParameter& p) { return std::holds_alternative<ICalendarNull>(p.value.value); }
+bool icalendar_is_null_parameter(const ICalendarParameter& p) { return std::holds_alternative<ICalendarNull>(p.value.value); }
 
-bool write_parameters(FoldedWriter& w, const std::vector<ICalendarParameter>& params) {
+bool icalendar_write_parameters(FoldedWriter& w, const std::vector<ICalendarParameter>& params) {
   const ICalendarParameter* previous = nullptr;
   for (const auto& p : params) {
-    const bool null = is_null_parameter(p);
+    const bool null = icalendar_is_null_parameter(p);
     if (previous != nullptr && previous->name == p.name) {
       if (!w.write_whole(",")) return false;
     } else {
       if (!w.write_whole(";") || !w.write_token(p.name.as_str())) return false;
       if (!null && !w.write_whole("=")) return false;
     }
-    if (!write_parameter_value(w, p)) return false;
+    if (!icalendar_write_parameter_value(w, p)) return false;
     previous = null ? nullptr : &p;
   }
   return true;
 }
 
-VT effective_value_type(const ICalendarEntry& entry) {
+VT icalendar_effective_value_type(const ICalendarEntry& entry) {
   std::optional<VT> explicit_type;
   for (const auto& p : entry.params) {
     if (const auto* t = std::get_if<VT>(&p.value.value)) explicit_type = *t;
@@ -159,7 +159,7 @@ class VisitedComponents {
   std::vector<uint64_t> heap_;
 };
 
-bool write_components(FoldedWriter& w, const std::vector<ICalendarComponent>& components) {
+bool icalendar_write_components(FoldedWriter& w, const std::vector<ICalendarComponent>& components) {
   static const std::vector<uint32_t> kRoot{0};
   VisitedComponents visited(components.size());
   std::vector<ComponentFrame> stack;
@@ -208,7 +208,7 @@ std::optional<DateTimeForm> date_time_form(ICalendarValueType type) {
 }
 
 bool write_recurrence_rule(FoldedWriter& w, const ICalendarRecurrenceRule& rule) {
-  if (!w.write_bytes("FREQ=") || !w.write_bytes(enum_keyword(words::kFrequencies, rule.freq))) return false;
+  if (!w.write_bytes("FREQ=") || !w.write_bytes(icalendar_enum_keyword(words::kFrequencies, rule.freq))) return false;
   if (rule.until) {
     const auto& u = *rule.until;
     const bool full = u.year && u.month && u.day && u.hour && u.minute;
@@ -222,8 +222,8 @@ bool write_recurrence_rule(FoldedWriter& w, const ICalendarRecurrenceRule& rule)
   if (rule.interval) {
     if (!w.write_bytes(";INTERVAL=") || !w.write_padded_number(*rule.interval, 0)) return false;
   }
-  if (!write_rule_numbers(w, ";BYSECOND=", rule.bysecond) || !write_rule_numbers(w, ";BYMINUTE=", rule.byminute) ||
-      !write_rule_numbers(w, ";BYHOUR=", rule.byhour))
+  if (!icalendar_write_rule_numbers(w, ";BYSECOND=", rule.bysecond) || !icalendar_write_rule_numbers(w, ";BYMINUTE=", rule.byminute) ||
+      !icalendar_write_rule_numbers(w, ";BYHOUR=", rule.byhour))
     return false;
   if (!rule.byday.empty()) {
     if (!w.write_bytes(";BYDAY=")) return false;
@@ -231,11 +231,11 @@ bool write_recurrence_rule(FoldedWriter& w, const ICalendarRecurrenceRule& rule)
       const auto& day = rule.byday[i];
       if (i > 0 && !w.write_bytes(",")) return false;
       if (day.ordwk && !w.write_signed_number(*day.ordwk)) return false;
-      if (!write_rule_weekday(w, day.weekday)) return false;
+      if (!icalendar_write_rule_weekday(w, day.weekday)) return false;
     }
   }
-  if (!write_rule_numbers(w, ";BYMONTHDAY=", rule.bymonthday) ||
-      !write_rule_numbers(w, ";BYYEARDAY=", rule.byyearday) || !write_rule_numbers(w, ";BYWEEKNO=", rule.byweekno))
+  if (!icalendar_write_rule_numbers(w, ";BYMONTHDAY=", rule.bymonthday) ||
+      !icalendar_write_rule_numbers(w, ";BYYEARDAY=", rule.byyearday) || !icalendar_write_rule_numbers(w, ";BYWEEKNO=", rule.byweekno))
     return false;
   if (!rule.bymonth.empty()) {
     if (!w.write_bytes(";BYMONTH=")) return false;
@@ -246,13 +246,13 @@ bool write_recurrence_rule(FoldedWriter& w, const ICalendarRecurrenceRule& rule)
       if (month < 0 && !w.write_bytes("L")) return false;
     }
   }
-  if (!write_rule_numbers(w, ";BYSETPOS=", rule.bysetpos)) return false;
-  if (rule.wkst && (!w.write_bytes(";WKST=") || !write_rule_weekday(w, *rule.wkst))) return false;
+  if (!icalendar_write_rule_numbers(w, ";BYSETPOS=", rule.bysetpos)) return false;
+  if (rule.wkst && (!w.write_bytes(";WKST=") || !icalendar_write_rule_weekday(w, *rule.wkst))) return false;
   if (rule.rscale || rule.skip) {
     const CalendarScale scale = rule.rscale.value_or(CalendarScale::Gregorian);
-    if (!w.write_bytes(";RSCALE=") || !w.write_bytes(enum_keyword(kCalendarScaleNames, scale))) return false;
+    if (!w.write_bytes(";RSCALE=") || !w.write_bytes(icalendar_enum_keyword(kCalendarScaleNames, scale))) return false;
   }
-  if (rule.skip && (!w.write_bytes(";SKIP=") || !w.write_bytes(enum_keyword(words::kSkips, *rule.skip)))) return false;
+  if (rule.skip && (!w.write_bytes(";SKIP=") || !w.write_bytes(icalendar_enum_keyword(words::kSkips, *rule.skip)))) return false;
   return true;
 }
 
@@ -268,7 +268,7 @@ bool write_icalendar_value(FoldedWriter& w, const ICalendarValue& value, ICalend
     case 2: {
       const auto& uri = std::get<2>(v).value;
       if (uri.index() == 0) return w.write_line_breaks_escaped(std::get<0>(uri));
-      return write_inline_data(w, std::get<1>(uri), false);
+      return icalendar_write_inline_data(w, std::get<1>(uri), false);
     }
     case 3: {
       const auto form = date_time_form(effective);
@@ -291,16 +291,16 @@ bool write_icalendar_value(FoldedWriter& w, const ICalendarValue& value, ICalend
       const bool escape = effective != VT::Recur;
       return w.write_escaped_text(text, escape, escape);
     }
-    case 10: return w.write_whole(enum_keyword(kCalendarScaleNames, std::get<10>(v)));
-    case 11: return w.write_whole(enum_keyword(words::kMethods, std::get<11>(v)));
-    case 12: return w.write_whole(enum_keyword(generic::calendar::kClassificationWords, std::get<12>(v)));
-    case 13: return w.write_whole(enum_keyword(words::kStatuses, std::get<13>(v)));
-    case 14: return w.write_whole(enum_keyword(generic::calendar::kTransparencyWords, std::get<14>(v)));
-    case 15: return w.write_whole(enum_keyword(words::kActions, std::get<15>(v)));
-    case 16: return w.write_whole(enum_keyword(words::kFreeBusyTypes, std::get<16>(v)));
-    case 17: return w.write_whole(enum_keyword(words::kParticipantTypes, std::get<17>(v)));
-    case 18: return w.write_whole(enum_keyword(words::kResourceTypes, std::get<18>(v)));
-    default: return w.write_whole(enum_keyword(words::kProximities, std::get<19>(v)));
+    case 10: return w.write_whole(icalendar_enum_keyword(kCalendarScaleNames, std::get<10>(v)));
+    case 11: return w.write_whole(icalendar_enum_keyword(words::kMethods, std::get<11>(v)));
+    case 12: return w.write_whole(icalendar_enum_keyword(generic::calendar::kClassificationWords, std::get<12>(v)));
+    case 13: return w.write_whole(icalendar_enum_keyword(words::kStatuses, std::get<13>(v)));
+    case 14: return w.write_whole(icalendar_enum_keyword(generic::calendar::kTransparencyWords, std::get<14>(v)));
+    case 15: return w.write_whole(icalendar_enum_keyword(words::kActions, std::get<15>(v)));
+    case 16: return w.write_whole(icalendar_enum_keyword(words::kFreeBusyTypes, std::get<16>(v)));
+    case 17: return w.write_whole(icalendar_enum_keyword(words::kParticipantTypes, std::get<17>(v)));
+    case 18: return w.write_whole(icalendar_enum_keyword(words::kResourceTypes, std::get<18>(v)));
+    default: return w.write_whole(icalendar_enum_keyword(words::kProximities, std::get<19>(v)));
   }
 }
 
@@ -312,8 +312,8 @@ bool ICalendarEntry::write_to(FoldedWriter& w) const {
         std::any_of(params.begin(), params.end(), [](const auto& p) { return p.name == PN::known(PN::kValue); });
     if (!has_value_param && !w.write_whole(";VALUE=BINARY")) return false;
   }
-  if (!write_parameters(w, params) || !w.write_whole(":")) return false;
-  const VT effective = effective_value_type(*this);
+  if (!icalendar_write_parameters(w, params) || !w.write_whole(":")) return false;
+  const VT effective = icalendar_effective_value_type(*this);
   const std::string_view separator =
       name.value_info().separator == ICalendarValueSeparator::Comma ? std::string_view(",") : std::string_view(";");
   for (std::size_t i = 0; i < values.size(); ++i) {
@@ -326,7 +326,7 @@ bool ICalendarEntry::write_to(FoldedWriter& w) const {
 WriteResult ICalendar::write_to(TextSink sink) const {
   LineBuffer buffer(sink);
   FoldedWriter writer(buffer);
-  if (write_components(writer, components) && buffer.flush()) return {};
+  if (icalendar_write_components(writer, components) && buffer.flush()) return {};
   return std::unexpected(buffer.error().value_or(WriteError{}));
 }
 

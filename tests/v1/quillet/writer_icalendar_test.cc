@@ -48,7 +48,7 @@ PartialDateTime wutc(PartialDateTime t) {
   return t;
 }
 
-std::string written_text(const ICalendar& cal) {
+std::string icalendar_written_text(const ICalendar& cal) {
   auto text = cal.to_text();
   EXPECT_TRUE(text.has_value());
   EXPECT_EQ(cal.text_size(), text ? text->size() : 0);
@@ -56,16 +56,16 @@ std::string written_text(const ICalendar& cal) {
 }
 
 // The content line of one entry in a VEVENT, without its line end.
-std::string entry_line(const ICalendarEntry& e) {
+std::string icalendar_entry_line(const ICalendarEntry& e) {
   ICalendar cal{{wcomponent(WComp::kVevent, {e})}};
-  const std::string text = written_text(cal);
+  const std::string text = icalendar_written_text(cal);
   const std::string head = "BEGIN:VEVENT\r\n", tail = "\r\nEND:VEVENT\r\n";
   EXPECT_TRUE(text.starts_with(head) && text.ends_with(tail)) << text;
   if (text.size() < head.size() + tail.size()) return text;
   return text.substr(head.size(), text.size() - head.size() - tail.size());
 }
 
-ICalendar eight_line_calendar() {
+ICalendar icalendar_eight_lines() {
   return ICalendar{{
       wcomponent(WComp::kVcalendar, {wentry("VERSION", {wtext("2.0")}), wentry("PRODID", {wtext("x")})}, {1}),
       wcomponent(WComp::kVevent, {wentry("UID", {wtext("1")}),
@@ -74,12 +74,12 @@ ICalendar eight_line_calendar() {
 }
 
 TEST(V1ICalendarWriter, CalendarText) {
-  const std::string text = written_text(eight_line_calendar());
+  const std::string text = icalendar_written_text(icalendar_eight_lines());
   EXPECT_EQ(text,
             "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:x\r\nBEGIN:VEVENT\r\nUID:1\r\n"
             "DTSTART:20240102T030405Z\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
-  EXPECT_EQ(eight_line_calendar().text_size(), 114u);
-  EXPECT_EQ(written_text(ICalendar{}), "");
+  EXPECT_EQ(icalendar_eight_lines().text_size(), 114u);
+  EXPECT_EQ(icalendar_written_text(ICalendar{}), "");
   EXPECT_EQ(ICalendar{}.text_size(), 0u);
 }
 
@@ -106,7 +106,7 @@ TEST(V1ICalendarWriter, ComponentWalk) {
                                wentry(WProp::kEnd, {wtext("X")})})},
        "BEGIN:VTODO\r\nUID:b\r\nEND:VTODO\r\n"},
   };
-  for (const auto& c : cases) EXPECT_EQ(written_text(ICalendar{c.components}), c.expected) << c.what;
+  for (const auto& c : cases) EXPECT_EQ(icalendar_written_text(ICalendar{c.components}), c.expected) << c.what;
 
   // Deeper than the inline stack and more components than the inline set.
   ICalendar deep;
@@ -114,7 +114,7 @@ TEST(V1ICalendarWriter, ComponentWalk) {
     deep.components.push_back(wcomponent(WComp::kVevent, {}, i + 1 < 300 ? std::vector<uint32_t>{i + 1} : std::vector<uint32_t>{}));
   }
   deep.components[299].component_ids = {0, 299, 150};
-  const std::string text = written_text(deep);
+  const std::string text = icalendar_written_text(deep);
   EXPECT_EQ(text.size(), 300 * (std::string("BEGIN:VEVENT\r\n").size() + std::string("END:VEVENT\r\n").size()));
 }
 
@@ -200,7 +200,7 @@ TEST(V1ICalendarWriter, ContentLines) {
       {wentry(std::string(75, 'X'), {}), std::string(75, 'X') + "\r\n :"},
       {wentry(std::string(80, 'X'), {wtext("v")}), std::string(75, 'X') + "\r\n XXXXX:v"},
   };
-  for (const auto& c : cases) EXPECT_EQ(entry_line(c.entry), c.expected);
+  for (const auto& c : cases) EXPECT_EQ(icalendar_entry_line(c.entry), c.expected);
 }
 
 ICalendarDay wday(std::optional<int16_t> ordwk, ICalendarWeekday weekday) { return ICalendarDay{ordwk, weekday}; }
@@ -289,18 +289,18 @@ TEST(V1ICalendarWriter, RecurrenceRules) {
        "BYWEEKNO=-53;BYMONTH=13,1;BYSETPOS=400,-1,\r\n -1;WKST=SU"},
   };
   for (const auto& c : cases) {
-    const std::string line = entry_line(wentry(WProp::kRrule, {ICalendarValue{Box<ICalendarRecurrenceRule>(c.r)}}));
+    const std::string line = icalendar_entry_line(wentry(WProp::kRrule, {ICalendarValue{Box<ICalendarRecurrenceRule>(c.r)}}));
     EXPECT_EQ(line, "RRULE:" + c.expected);
   }
   // The rule text fills each line to 75 octets, folding inside a number.
   auto long_rule = rule(WF::Daily);
   for (int i = 0; i < 10; ++i) long_rule.bysetpos.push_back(10000 + i);
-  const std::string folded = entry_line(wentry(WProp::kRrule, {ICalendarValue{Box<ICalendarRecurrenceRule>(long_rule)}}));
+  const std::string folded = icalendar_entry_line(wentry(WProp::kRrule, {ICalendarValue{Box<ICalendarRecurrenceRule>(long_rule)}}));
   EXPECT_EQ(folded, "RRULE:FREQ=DAILY;BYSETPOS=10000,10001,10002,10003,10004,10005,10006,10007,1\r\n 0008,10009");
 }
 
 // Takes what it is given until its budget of pieces is spent.
-struct LimitedSink {
+struct ICalendarLimitedSink {
   std::string out;
   int pieces = 0;
   bool write_str(std::string_view text) {
@@ -312,8 +312,8 @@ struct LimitedSink {
 
 TEST(V1ICalendarWriter, Failures) {
   // The sink refuses the first hand-over: nothing is written.
-  LimitedSink refusing{.out = {}, .pieces = 0};
-  EXPECT_EQ(eight_line_calendar().write_to(refusing), std::unexpected(WriteError{WriteError::Kind::SinkRefused}));
+  ICalendarLimitedSink refusing{.out = {}, .pieces = 0};
+  EXPECT_EQ(icalendar_eight_lines().write_to(refusing), std::unexpected(WriteError{WriteError::Kind::SinkRefused}));
   EXPECT_EQ(refusing.out, "");
   // A model text that is not UTF-8 fails the hand-over of the buffer that
   // holds it; what went before stays with the sink.
@@ -331,7 +331,7 @@ TEST(V1ICalendarWriter, ReadsBackEqual) {
     const Entry e = first.entry();
     const auto* cal = std::get_if<ICalendar>(&e.value);
     ASSERT_NE(cal, nullptr) << text;
-    const std::string written = written_text(*cal);
+    const std::string written = icalendar_written_text(*cal);
     Parser second(written);
     const Entry again = second.entry();
     const auto* cal_again = std::get_if<ICalendar>(&again.value);

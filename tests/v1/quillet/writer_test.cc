@@ -34,14 +34,14 @@ FoldedOutput fold_output(std::size_t start, const std::function<bool(FoldedWrite
   return result;
 }
 
-std::string repeat(std::string_view piece, std::size_t n) {
+std::string folded_repeat(std::string_view piece, std::size_t n) {
   std::string s;
   for (std::size_t i = 0; i < n; ++i) s += piece;
   return s;
 }
 
-const std::string kEuro = "\xE2\x82\xAC";
-const std::string kEmoji = "\xF0\x9F\x98\x80";
+const std::string kFoldedEuro = "\xE2\x82\xAC";
+const std::string kFoldedEmoji = "\xF0\x9F\x98\x80";
 
 TEST(V1FoldedWriter, TextFoldsBetweenCharacters) {
   struct Case {
@@ -54,11 +54,11 @@ TEST(V1FoldedWriter, TextFoldsBetweenCharacters) {
       {75, "b", "\r\n b", 2},
       {0, "", "", 0},
       {40, "", "", 40},
-      {73, kEuro, "\r\n " + kEuro, 4},
-      {72, kEuro, kEuro, 75},
-      {0, std::string(74, 'a') + kEuro, std::string(74, 'a') + "\r\n " + kEuro, 4},
-      {72, "ab" + kEuro, "ab\r\n " + kEuro, 4},
-      {74, kEmoji, "\r\n " + kEmoji, 5},
+      {73, kFoldedEuro, "\r\n " + kFoldedEuro, 4},
+      {72, kFoldedEuro, kFoldedEuro, 75},
+      {0, std::string(74, 'a') + kFoldedEuro, std::string(74, 'a') + "\r\n " + kFoldedEuro, 4},
+      {72, "ab" + kFoldedEuro, "ab\r\n " + kFoldedEuro, 4},
+      {74, kFoldedEmoji, "\r\n " + kFoldedEmoji, 5},
       // A continuation line takes 74 octets after its space.
       {0, std::string(150, 'a'), std::string(75, 'a') + "\r\n " + std::string(74, 'a') + "\r\n a", 2},
   };
@@ -71,7 +71,7 @@ TEST(V1FoldedWriter, TextFoldsBetweenCharacters) {
 }
 
 TEST(V1FoldedWriter, LongMultiOctetTextKeepsCharactersWhole) {
-  const std::string text = repeat("\xC3\xA9", 100) + repeat(kEuro, 20);  // 260 octets
+  const std::string text = folded_repeat("\xC3\xA9", 100) + folded_repeat(kFoldedEuro, 20);  // 260 octets
   const auto r = fold_output(0, [&](FoldedWriter& w) { return w.write_text(text); });
   std::string unfolded;
   std::size_t pos = 0;
@@ -228,7 +228,7 @@ TEST(V1FoldedWriter, Durations) {
   }
 }
 
-PartialDateTime date_time(std::optional<uint16_t> y, uint8_t mo, uint8_t d, std::optional<uint8_t> h = {},
+PartialDateTime folded_date_time(std::optional<uint16_t> y, uint8_t mo, uint8_t d, std::optional<uint8_t> h = {},
                           std::optional<uint8_t> mi = {}, std::optional<uint8_t> s = {}) {
   PartialDateTime t;
   t.year = y;
@@ -240,7 +240,7 @@ PartialDateTime date_time(std::optional<uint16_t> y, uint8_t mo, uint8_t d, std:
   return t;
 }
 
-PartialDateTime with_offset(PartialDateTime t, std::optional<uint8_t> h, std::optional<uint8_t> m, bool minus) {
+PartialDateTime folded_with_offset(PartialDateTime t, std::optional<uint8_t> h, std::optional<uint8_t> m, bool minus) {
   t.tz_hour = h;
   t.tz_minute = m;
   t.tz_minus = minus;
@@ -249,27 +249,27 @@ PartialDateTime with_offset(PartialDateTime t, std::optional<uint8_t> h, std::op
 
 TEST(V1FoldedWriter, DateTimeForms) {
   using F = DateTimeForm;
-  const PartialDateTime local = date_time(2024, 1, 2, 3, 4, 5);
+  const PartialDateTime local = folded_date_time(2024, 1, 2, 3, 4, 5);
   struct Case {
     PartialDateTime value;
     F form;
     std::string expected;
   } cases[] = {
-      {with_offset(local, 0, 0, false), F::DateTime, "20240102T030405Z"},
-      {with_offset(local, 0, 0, true), F::DateTime, "20240102T030405Z"},
-      {with_offset(local, 2, 0, false), F::DateTime, "20240102T030405"},
-      {with_offset(local, 0, std::nullopt, false), F::DateTime, "20240102T030405"},
+      {folded_with_offset(local, 0, 0, false), F::DateTime, "20240102T030405Z"},
+      {folded_with_offset(local, 0, 0, true), F::DateTime, "20240102T030405Z"},
+      {folded_with_offset(local, 2, 0, false), F::DateTime, "20240102T030405"},
+      {folded_with_offset(local, 0, std::nullopt, false), F::DateTime, "20240102T030405"},
       {local, F::Date, "20240102"},
-      {date_time(2024, 1, 2), F::DateTime, "20240102T000000"},
+      {folded_date_time(2024, 1, 2), F::DateTime, "20240102T000000"},
       {local, F::Time, "030405"},
-      {with_offset(local, 0, 0, false), F::Time, "030405Z"},
-      {date_time(99, 1, 2), F::Date, "00990102"},
-      {date_time(12345, 1, 2), F::Date, "123450102"},
-      {date_time(std::nullopt, 1, 2, 3, 4, 5), F::DateTime, "00000102T030405"},
-      {date_time(2024, 13, 150), F::Date, "202413150"},
-      {with_offset({}, 5, 30, true), F::UtcOffset, "-0530"},
-      {with_offset({}, 5, 0, true), F::UtcOffset, "-0500"},
-      {with_offset({}, 0, 0, false), F::UtcOffset, "+0000"},
+      {folded_with_offset(local, 0, 0, false), F::Time, "030405Z"},
+      {folded_date_time(99, 1, 2), F::Date, "00990102"},
+      {folded_date_time(12345, 1, 2), F::Date, "123450102"},
+      {folded_date_time(std::nullopt, 1, 2, 3, 4, 5), F::DateTime, "00000102T030405"},
+      {folded_date_time(2024, 13, 150), F::Date, "202413150"},
+      {folded_with_offset({}, 5, 30, true), F::UtcOffset, "-0530"},
+      {folded_with_offset({}, 5, 0, true), F::UtcOffset, "-0500"},
+      {folded_with_offset({}, 0, 0, false), F::UtcOffset, "+0000"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(fold_output(0, [&](FoldedWriter& w) { return w.write_date_time_form(c.value, c.form); }).text,
@@ -282,10 +282,10 @@ TEST(V1FoldedWriter, DateTimeForms) {
     std::string expected;
   } offsets[] = {
       {{}, ""},
-      {with_offset({}, 0, std::nullopt, true), "Z"},
-      {with_offset({}, 5, std::nullopt, false), "+05"},
-      {with_offset({}, 5, 0, false), "+0500"},
-      {with_offset({}, 1, 30, true), "-0130"},
+      {folded_with_offset({}, 0, std::nullopt, true), "Z"},
+      {folded_with_offset({}, 5, std::nullopt, false), "+05"},
+      {folded_with_offset({}, 5, 0, false), "+0500"},
+      {folded_with_offset({}, 1, 30, true), "-0130"},
   };
   for (const auto& c : offsets) {
     EXPECT_EQ(fold_output(0, [&](FoldedWriter& w) { return w.write_utc_offset(c.value); }).text, c.expected);
@@ -293,7 +293,7 @@ TEST(V1FoldedWriter, DateTimeForms) {
 }
 
 // Takes at most `budget` pieces, then refuses.
-struct RefusingSink {
+struct FoldedRefusingSink {
   std::string out;
   int budget = 0;
   bool write_str(std::string_view text) {
@@ -304,7 +304,7 @@ struct RefusingSink {
 };
 
 TEST(V1LineBuffer, HandOversAndFailures) {
-  RefusingSink sink{.out = {}, .budget = 1};
+  FoldedRefusingSink sink{.out = {}, .budget = 1};
   LineBuffer buffer(sink);
   EXPECT_TRUE(buffer.append("abc"));
   EXPECT_EQ(buffer.fill(), 3u);
