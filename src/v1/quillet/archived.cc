@@ -452,7 +452,7 @@ std::optional<ICalendarUri> archived_read_uri(const CalendarImageReader& r, std:
 std::optional<ICalendarRecurrenceRule> archived_read_rule(const CalendarImageReader& r, std::size_t pos) {
   if (!r.fits(pos, kArchivedRuleSize)) return std::nullopt;
   ICalendarRecurrenceRule rule;
-  const auto freq = archived_read_keyword_member<ICalendarFrequency>(r.u8(pos), std::size(words::kFrequencies));
+  const auto freq = archived_read_keyword_member<ICalendarFrequency>(r.u8(pos), std::size(words::kFrequencyWords));
   if (!freq) return std::nullopt;
   rule.freq = *freq;
   if (r.u8(pos + 1) > 1 || r.u8(pos + 20) > 1 || r.u8(pos + 25) > 1) return std::nullopt;
@@ -481,7 +481,7 @@ std::optional<ICalendarRecurrenceRule> archived_read_rule(const CalendarImageRea
   rule.bysetpos = std::move(*bysetpos);
   for (std::size_t i = 0; i < days->count; ++i) {
     const std::size_t at = days->position + i * kArchivedDaySize;
-    const auto weekday = archived_read_keyword_member<ICalendarWeekday>(r.u8(at + 3), std::size(words::kWeekdays));
+    const auto weekday = archived_read_keyword_member<ICalendarWeekday>(r.u8(at + 3), std::size(words::kWeekdayWords));
     if (r.u8(at) > 1 || !weekday) return std::nullopt;
     ICalendarDay day;
     if (r.u8(at) == 1) day.ordwk = r.le<int16_t>(at + 1);
@@ -497,18 +497,19 @@ std::optional<ICalendarRecurrenceRule> archived_read_rule(const CalendarImageRea
     field = *v;
     return true;
   };
-  if (!optional_member(pos + 100, std::size(words::kWeekdays), rule.wkst) ||
+  if (!optional_member(pos + 100, std::size(words::kWeekdayWords), rule.wkst) ||
       !optional_member(pos + 102, std::size(kCalendarScaleNames), rule.rscale) ||
-      !optional_member(pos + 104, std::size(words::kSkips), rule.skip))
+      !optional_member(pos + 104, std::size(words::kSkipWords), rule.skip))
     return std::nullopt;
   return rule;
 }
 
 // The member counts of the keyword kinds, by value tag 10 to 19.
 constexpr std::size_t kArchivedValueKeywordCounts[] = {
-    std::size(kCalendarScaleNames), std::size(words::kMethods),        3, std::size(words::kStatuses), 2,
-    std::size(words::kActions),     std::size(words::kFreeBusyTypes), std::size(words::kParticipantTypes),
-    std::size(words::kResourceTypes), std::size(words::kProximities)};
+    std::size(kCalendarScaleNames), std::size(words::kMethodWords), std::size(words::kClassificationWords),
+    std::size(words::kStatusWords), std::size(words::kTransparencyWords),
+    std::size(words::kActionWords),     std::size(words::kFreeBusyTypeWords), std::size(words::kParticipantTypeWords),
+    std::size(words::kResourceTypeWords), std::size(words::kProximityWords)};
 
 // The variant member `I` of `V` built from a keyword byte.
 template <class V, std::size_t I>
@@ -589,10 +590,10 @@ std::optional<ICalendarValue> archived_read_value(const CalendarImageReader& r, 
 
 // The member counts of the parameter keyword kinds, by tag 4 to 14.
 constexpr std::size_t kArchivedParameterKeywordCounts[] = {
-    std::size(words::kUserTypes),      std::size(words::kFreeBusyTypes), std::size(words::kPartstats),
-    std::size(words::kRelated),        std::size(words::kReltypes),      std::size(words::kRoles),
-    std::size(words::kScheduleAgents), std::size(words::kForceSends),    std::size(kICalendarValueTypeNames),
-    std::size(words::kDisplays),       std::size(words::kFeatures)};
+    std::size(words::kUserTypeWords),      std::size(words::kFreeBusyTypeWords), std::size(words::kParticipationStatusWords),
+    std::size(words::kRelatedWords),        std::size(words::kRelationshipTypeWords),      std::size(words::kParticipationRoleWords),
+    std::size(words::kScheduleAgentWords), std::size(words::kScheduleForceSendWords),    std::size(kICalendarValueTypeNames),
+    std::size(words::kDisplayTypeWords),       std::size(words::kFeatureTypeWords)};
 
 std::optional<ICalendarParameterValue> archived_read_parameter_value(const CalendarImageReader& r, std::size_t pos) {
   const uint8_t tag = r.u8(pos);

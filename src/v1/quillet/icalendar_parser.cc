@@ -71,27 +71,27 @@ void read_parameter_value(LineState& line, PN name, Token& token) {
       add(read_uri(token));
       return;
     case PN::kCutype:
-      return add_or_text(keyword<ICalendarUserType>(words::kUserTypes, text));
+      return add_or_text(keyword<ICalendarUserType>(words::kUserTypeWords, text));
     case PN::kFbtype:
-      return add_or_text(keyword<ICalendarFreeBusyType>(words::kFreeBusyTypes, text));
+      return add_or_text(keyword<ICalendarFreeBusyType>(words::kFreeBusyTypeWords, text));
     case PN::kPartstat:
-      return add_or_text(keyword<ICalendarParticipationStatus>(words::kPartstats, text));
+      return add_or_text(keyword<ICalendarParticipationStatus>(words::kParticipationStatusWords, text));
     case PN::kRange:
       if (equal_ignoring_ascii_case(text, "THISANDFUTURE")) add(true);
       return;
     case PN::kRelated:
-      return add_or_text(keyword<ICalendarRelated>(words::kRelated, text));
+      return add_or_text(keyword<ICalendarRelated>(words::kRelatedWords, text));
     case PN::kReltype:
-      return add_or_text(keyword<ICalendarRelationshipType>(words::kReltypes, text));
+      return add_or_text(keyword<ICalendarRelationshipType>(words::kRelationshipTypeWords, text));
     case PN::kRole:
-      return add_or_text(keyword<ICalendarParticipationRole>(words::kRoles, text));
+      return add_or_text(keyword<ICalendarParticipationRole>(words::kParticipationRoleWords, text));
     case PN::kRsvp:
     case PN::kDerived:
       return add_or_text(generic::calendar::parse_boolean(text));
     case PN::kScheduleAgent:
-      return add_or_text(keyword<ICalendarScheduleAgent>(words::kScheduleAgents, text));
+      return add_or_text(keyword<ICalendarScheduleAgent>(words::kScheduleAgentWords, text));
     case PN::kScheduleForceSend:
-      return add_or_text(keyword<ICalendarScheduleForceSend>(words::kForceSends, text));
+      return add_or_text(keyword<ICalendarScheduleForceSend>(words::kScheduleForceSendWords, text));
     case PN::kValue:
       if (const auto t = find_icalendar_value_type(text)) {
         line.value_override = *t;
@@ -100,9 +100,9 @@ void read_parameter_value(LineState& line, PN name, Token& token) {
       }
       return;
     case PN::kDisplay:
-      return add_or_text(keyword<ICalendarDisplayType>(words::kDisplays, text));
+      return add_or_text(keyword<ICalendarDisplayType>(words::kDisplayTypeWords, text));
     case PN::kFeature:
-      return add_or_text(keyword<ICalendarFeatureType>(words::kFeatures, text));
+      return add_or_text(keyword<ICalendarFeatureType>(words::kFeatureTypeWords, text));
     case PN::kSize:
     case PN::kOrder: {
       auto r = std::move(token).to_integer_lenient();
@@ -199,27 +199,27 @@ ICalendarValue keyword_value(T kind, Token& token) {
       return ICalendarValue{ICalendarText{std::move(r.error())}};
     }
     case T::Method:
-      return or_text(keyword<ICalendarMethod>(words::kMethods, text));
+      return or_text(keyword<ICalendarMethod>(words::kMethodWords, text));
     case T::Classification: {
       const auto c = generic::calendar::parse_classification(text);
       return or_text(c ? std::optional(static_cast<ICalendarClassification>(*c)) : std::nullopt);
     }
     case T::Status:
-      return or_text(keyword<ICalendarStatus>(words::kStatuses, text));
+      return or_text(keyword<ICalendarStatus>(words::kStatusWords, text));
     case T::Transparency: {
       const auto t = generic::calendar::parse_transparency(text);
       return or_text(t ? std::optional(static_cast<ICalendarTransparency>(*t)) : std::nullopt);
     }
     case T::Action:
-      return or_text(keyword<ICalendarAction>(words::kActions, text));
+      return or_text(keyword<ICalendarAction>(words::kActionWords, text));
     case T::BusyType:
-      return or_text(keyword<ICalendarFreeBusyType>(words::kFreeBusyTypes, text));
+      return or_text(keyword<ICalendarFreeBusyType>(words::kFreeBusyTypeWords, text));
     case T::ParticipantType:
-      return or_text(keyword<ICalendarParticipantType>(words::kParticipantTypes, text));
+      return or_text(keyword<ICalendarParticipantType>(words::kParticipantTypeWords, text));
     case T::ResourceType:
-      return or_text(keyword<ICalendarResourceType>(words::kResourceTypes, text));
+      return or_text(keyword<ICalendarResourceType>(words::kResourceTypeWords, text));
     default:
-      return or_text(keyword<ICalendarProximity>(words::kProximities, text));
+      return or_text(keyword<ICalendarProximity>(words::kProximityWords, text));
   }
 }
 

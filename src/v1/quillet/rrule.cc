@@ -83,7 +83,7 @@ std::optional<ICalendarDay> read_day(std::string_view text) {
   }
   const std::string_view rest = text.substr(i);
   if (rest.size() != 2) return std::nullopt;
-  const auto w = find_word(words::kWeekdays, rest);
+  const auto w = find_word(words::kWeekdayWords, rest);
   if (!w) return std::nullopt;
   ICalendarDay day;
   day.weekday = static_cast<ICalendarWeekday>(*w);
@@ -95,7 +95,7 @@ std::optional<ICalendarDay> read_day(std::string_view text) {
 bool read_item(Part part, std::string_view text, ICalendarRecurrenceRule& rule, bool& freq_seen) {
   switch (part) {
     case Part::Freq: {
-      const auto f = find_word(words::kFrequencies, text);
+      const auto f = find_word(words::kFrequencyWords, text);
       if (!f) return false;
       rule.freq = static_cast<ICalendarFrequency>(*f);
       freq_seen = true;
@@ -149,7 +149,7 @@ bool read_item(Part part, std::string_view text, ICalendarRecurrenceRule& rule, 
       return true;
     }
     case Part::Wkst: {
-      const auto w = text.size() == 2 ? find_word(words::kWeekdays, text) : std::nullopt;
+      const auto w = text.size() == 2 ? find_word(words::kWeekdayWords, text) : std::nullopt;
       if (!w) return false;
       rule.wkst = static_cast<ICalendarWeekday>(*w);
       return true;
@@ -161,7 +161,7 @@ bool read_item(Part part, std::string_view text, ICalendarRecurrenceRule& rule, 
       return true;
     }
     case Part::Skip: {
-      const auto s = find_word(words::kSkips, text);
+      const auto s = find_word(words::kSkipWords, text);
       if (!s) return false;
       rule.skip = static_cast<ICalendarSkip>(*s);
       return true;

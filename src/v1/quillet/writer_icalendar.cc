@@ -60,7 +60,7 @@ bool icalendar_write_rule_numbers(FoldedWriter& w, std::string_view part, const 
 }
 
 bool icalendar_write_rule_weekday(FoldedWriter& w, ICalendarWeekday day) {
-  return w.write_bytes(icalendar_enum_keyword(words::kWeekdays, day));
+  return w.write_bytes(icalendar_enum_keyword(words::kWeekdayWords, day));
 }
 
 // Quoted when it holds a space, '"', ',', ':', ';' or '=', or always.
@@ -87,17 +87,17 @@ bool icalendar_write_parameter_value(FoldedWriter& w, const ICalendarParameter& 
                                        : icalendar_write_inline_data(w, std::get<1>(uri), true);
       return ok && w.write_whole("\"");
     }
-    case 4: return keyword(words::kUserTypes, std::get<4>(v));
-    case 5: return keyword(words::kFreeBusyTypes, std::get<5>(v));
-    case 6: return keyword(words::kPartstats, std::get<6>(v));
-    case 7: return keyword(words::kRelated, std::get<7>(v));
-    case 8: return keyword(words::kReltypes, std::get<8>(v));
-    case 9: return keyword(words::kRoles, std::get<9>(v));
-    case 10: return keyword(words::kScheduleAgents, std::get<10>(v));
-    case 11: return keyword(words::kForceSends, std::get<11>(v));
+    case 4: return keyword(words::kUserTypeWords, std::get<4>(v));
+    case 5: return keyword(words::kFreeBusyTypeWords, std::get<5>(v));
+    case 6: return keyword(words::kParticipationStatusWords, std::get<6>(v));
+    case 7: return keyword(words::kRelatedWords, std::get<7>(v));
+    case 8: return keyword(words::kRelationshipTypeWords, std::get<8>(v));
+    case 9: return keyword(words::kParticipationRoleWords, std::get<9>(v));
+    case 10: return keyword(words::kScheduleAgentWords, std::get<10>(v));
+    case 11: return keyword(words::kScheduleForceSendWords, std::get<11>(v));
     case 12: return w.write_param_value(icalendar_value_type_name(std::get<12>(v)));
-    case 13: return keyword(words::kDisplays, std::get<13>(v));
-    case 14: return keyword(words::kFeatures, std::get<14>(v));
+    case 13: return keyword(words::kDisplayTypeWords, std::get<13>(v));
+    case 14: return keyword(words::kFeatureTypeWords, std::get<14>(v));
     case 15: return w.write_duration(std::get<15>(v));
     case 16: return icalendar_write_param_text(w, std::get<16>(v).as_str(), false);
     default: return true;  // Null: the name stands alone
@@ -208,7 +208,7 @@ std::optional<DateTimeForm> date_time_form(ICalendarValueType type) {
 }
 
 bool write_recurrence_rule(FoldedWriter& w, const ICalendarRecurrenceRule& rule) {
-  if (!w.write_bytes("FREQ=") || !w.write_bytes(icalendar_enum_keyword(words::kFrequencies, rule.freq))) return false;
+  if (!w.write_bytes("FREQ=") || !w.write_bytes(icalendar_enum_keyword(words::kFrequencyWords, rule.freq))) return false;
   if (rule.until) {
     const auto& u = *rule.until;
     const bool full = u.year && u.month && u.day && u.hour && u.minute;
@@ -252,7 +252,7 @@ bool write_recurrence_rule(FoldedWriter& w, const ICalendarRecurrenceRule& rule)
     const CalendarScale scale = rule.rscale.value_or(CalendarScale::Gregorian);
     if (!w.write_bytes(";RSCALE=") || !w.write_bytes(icalendar_enum_keyword(kCalendarScaleNames, scale))) return false;
   }
-  if (rule.skip && (!w.write_bytes(";SKIP=") || !w.write_bytes(icalendar_enum_keyword(words::kSkips, *rule.skip)))) return false;
+  if (rule.skip && (!w.write_bytes(";SKIP=") || !w.write_bytes(icalendar_enum_keyword(words::kSkipWords, *rule.skip)))) return false;
   return true;
 }
 
@@ -292,15 +292,15 @@ bool write_icalendar_value(FoldedWriter& w, const ICalendarValue& value, ICalend
       return w.write_escaped_text(text, escape, escape);
     }
     case 10: return w.write_whole(icalendar_enum_keyword(kCalendarScaleNames, std::get<10>(v)));
-    case 11: return w.write_whole(icalendar_enum_keyword(words::kMethods, std::get<11>(v)));
-    case 12: return w.write_whole(icalendar_enum_keyword(generic::calendar::kClassificationWords, std::get<12>(v)));
-    case 13: return w.write_whole(icalendar_enum_keyword(words::kStatuses, std::get<13>(v)));
-    case 14: return w.write_whole(icalendar_enum_keyword(generic::calendar::kTransparencyWords, std::get<14>(v)));
-    case 15: return w.write_whole(icalendar_enum_keyword(words::kActions, std::get<15>(v)));
-    case 16: return w.write_whole(icalendar_enum_keyword(words::kFreeBusyTypes, std::get<16>(v)));
-    case 17: return w.write_whole(icalendar_enum_keyword(words::kParticipantTypes, std::get<17>(v)));
-    case 18: return w.write_whole(icalendar_enum_keyword(words::kResourceTypes, std::get<18>(v)));
-    default: return w.write_whole(icalendar_enum_keyword(words::kProximities, std::get<19>(v)));
+    case 11: return w.write_whole(icalendar_enum_keyword(words::kMethodWords, std::get<11>(v)));
+    case 12: return w.write_whole(icalendar_enum_keyword(words::kClassificationWords, std::get<12>(v)));
+    case 13: return w.write_whole(icalendar_enum_keyword(words::kStatusWords, std::get<13>(v)));
+    case 14: return w.write_whole(icalendar_enum_keyword(words::kTransparencyWords, std::get<14>(v)));
+    case 15: return w.write_whole(icalendar_enum_keyword(words::kActionWords, std::get<15>(v)));
+    case 16: return w.write_whole(icalendar_enum_keyword(words::kFreeBusyTypeWords, std::get<16>(v)));
+    case 17: return w.write_whole(icalendar_enum_keyword(words::kParticipantTypeWords, std::get<17>(v)));
+    case 18: return w.write_whole(icalendar_enum_keyword(words::kResourceTypeWords, std::get<18>(v)));
+    default: return w.write_whole(icalendar_enum_keyword(words::kProximityWords, std::get<19>(v)));
   }
 }
 
