@@ -188,37 +188,16 @@ bool FoldedWriter::write_quoted_param_value(std::string_view text, ParamEscape m
   return write_whole("\"") && write_param_value(text, mode) && write_whole("\"");
 }
 
-bool FoldedWriter::write_duration(const generic::calendar::ICalendarDuration& d) {
-  if (!write_bytes(d.neg ? "-P" : "P")) return false;
-  if (d.weeks == 0 && d.days == 0 && d.hours == 0 && d.minutes == 0 && d.seconds == 0) return write_bytes("T0S");
-  const auto part = [&](uint32_t value, std::string_view unit) {
-    return value == 0 || (write_padded_number(value, 0) && write_bytes(unit));
-  };
-  if (!part(d.weeks, "W") || !part(d.days, "D")) return false;
-  if (d.hours == 0 && d.minutes == 0 && d.seconds == 0) return true;
-  return write_bytes("T") && part(d.hours, "H") && part(d.minutes, "M") && part(d.seconds, "S");
+bool FoldedWriter::write_duration(const generic::calendar::ICalendarDuration& duration) {
+  return write_bytes(duration.text());
 }
 
 bool FoldedWriter::write_two_digits(std::optional<uint8_t> part) { return write_padded_number(part.value_or(0), 2); }
 
-bool FoldedWriter::write_time_digits(const generic::calendar::PartialDateTime& v) {
-  if (!write_two_digits(v.hour) || !write_two_digits(v.minute) || !write_two_digits(v.second)) return false;
-  const bool utc = v.tz_hour == uint8_t{0} && v.tz_minute == uint8_t{0};
-  return !utc || write_bytes("Z");
-}
-
-bool FoldedWriter::write_date_time_form(const generic::calendar::PartialDateTime& v, DateTimeForm form) {
-  const auto date = [&] {
-    return write_padded_number(v.year.value_or(0), 4) && write_two_digits(v.month) && write_two_digits(v.day);
-  };
-  switch (form) {
-    case DateTimeForm::Date: return date();
-    case DateTimeForm::DateTime: return date() && write_bytes("T") && write_time_digits(v);
-    case DateTimeForm::Time: return write_time_digits(v);
-    case DateTimeForm::UtcOffset:
-      return write_bytes(v.tz_minus ? "-" : "+") && write_two_digits(v.tz_hour) && write_two_digits(v.tz_minute);
-  }
-  return true;
+bool FoldedWriter::write_date_time_form(const generic::calendar::PartialDateTime& value, DateTimeForm form) {
+  std::string text;
+  generic::calendar::append_date_time_text(text, value, form);
+  return write_bytes(text);
 }
 
 bool FoldedWriter::write_utc_offset(const generic::calendar::PartialDateTime& v) {

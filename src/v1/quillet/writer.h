@@ -82,8 +82,7 @@ class LineBuffer {
 // backslash (\n, \", as older cards write).
 enum class ParamEscape : uint8_t { Caret, Backslash };
 
-// The text forms of a date-time value.
-enum class DateTimeForm : uint8_t { Date, DateTime, Time, UtcOffset };
+using generic::calendar::DateTimeForm;
 
 class FoldedWriter {
  public:
@@ -146,7 +145,6 @@ class FoldedWriter {
  private:
   std::size_t room() const { return line_length_ > kLineLimit ? 0 : kLineLimit - line_length_; }
   bool write_two_digits(std::optional<uint8_t> part);
-  bool write_time_digits(const generic::calendar::PartialDateTime& value);
 
   LineBuffer& buffer_;
   std::size_t line_length_ = 0;
