@@ -1,6 +1,5 @@
 // The iCalendar writer: BEGIN and END lines per component, one content line
 // per entry, every line folded at 75 octets and ended by CR LF.
-
 #include "generic/trc/leaf_text.h"
 #include "v016/quillet/writer.h"
 
