@@ -133,9 +133,36 @@ VT icalendar_effective_value_type(const ICalendarEntry& entry) {
 }
 
 struct ComponentFrame {
-  const ICalendarComponent* component;
-  const std::vector<uint32_t>* list;
-  std::size_t position;
+  const ICalendarComponent* component = nullptr;
+  const std::vector<uint32_t>* list = nullptr;
+  std::size_t position = 0;
+};
+
+// The open components; eight levels without allocation.
+class ComponentStack {
+ public:
+  bool empty() const { return depth_ == 0; }
+  void push(const ComponentFrame& frame) {
+    if (depth_ < kInlineFrames) {
+      inline_[depth_] = frame;
+    } else {
+      more_.push_back(frame);
+    }
+    ++depth_;
+  }
+  ComponentFrame pop() {
+    --depth_;
+    if (depth_ < kInlineFrames) return inline_[depth_];
+    const ComponentFrame frame = more_.back();
+    more_.pop_back();
+    return frame;
+  }
+
+ private:
+  static constexpr std::size_t kInlineFrames = 8;
+  std::array<ComponentFrame, kInlineFrames> inline_{};
+  std::vector<ComponentFrame> more_;
+  std::size_t depth_ = 0;
 };
 
 // One bit per component index; inline up to 256 components.
@@ -162,14 +189,13 @@ class VisitedComponents {
 bool icalendar_write_components(FoldedWriter& w, const std::vector<ICalendarComponent>& components) {
   static const std::vector<uint32_t> kRoot{0};
   VisitedComponents visited(components.size());
-  std::vector<ComponentFrame> stack;
+  ComponentStack stack;
   const std::vector<uint32_t>* list = &kRoot;
   std::size_t position = 0;
   for (;;) {
     if (position >= list->size()) {
       if (stack.empty()) return true;
-      const ComponentFrame frame = stack.back();
-      stack.pop_back();
+      const ComponentFrame frame = stack.pop();
       if (!w.write_boundary_line("END:", frame.component->component_type.as_str())) return false;
       list = frame.list;
       position = frame.position;
@@ -189,7 +215,7 @@ bool icalendar_write_components(FoldedWriter& w, const std::vector<ICalendarComp
       if (!w.write_boundary_line("END:", name)) return false;
       continue;
     }
-    stack.push_back({&component, list, position});
+    stack.push({&component, list, position});
     list = &component.component_ids;
     position = 0;
   }

@@ -325,6 +325,36 @@ TEST(V1ICalendarWriter, Failures) {
   EXPECT_EQ(bad.text_size(), 0u);
 }
 
+// Records the pieces it is handed.
+struct ICalendarPieceSink {
+  std::vector<std::string> pieces;
+  bool write_str(std::string_view text) {
+    pieces.emplace_back(text);
+    return true;
+  }
+};
+
+TEST(V1ICalendarWriter, LongCalendarInBufferedPieces) {
+  ICalendarComponent event = wcomponent(WComp::kVevent, {});
+  for (int i = 0; i < 200; ++i) {
+    event.entries.push_back(wentry(WProp::kDescription, {wtext("entry " + std::to_string(i) + " \xC3\xA9 " + std::string(40, 'x'))}));
+  }
+  const ICalendar cal{{event}};
+  ICalendarPieceSink sink;
+  ASSERT_TRUE(cal.write_to(sink).has_value());
+  std::string joined;
+  for (const auto& piece : sink.pieces) {
+    EXPECT_LE(piece.size(), LineBuffer::kSize);
+    joined += piece;
+  }
+  EXPECT_GT(sink.pieces.size(), 2u);
+  EXPECT_EQ(joined.size(), cal.text_size());
+  Parser parser(joined);
+  const Entry again = parser.entry();
+  ASSERT_TRUE(std::holds_alternative<ICalendar>(again.value));
+  EXPECT_EQ(std::get<ICalendar>(again.value), cal);
+}
+
 TEST(V1ICalendarWriter, ReadsBackEqual) {
   for (const std::string_view text : test_data::kCalendarSamples) {
     Parser first(text);
