@@ -118,6 +118,15 @@ TEST(V1ArchivedCalendar, SamplesReadBackEqual) {
     const auto archive = archive_icalendar(*cal);
     ASSERT_TRUE(archive.has_value());
     EXPECT_EQ(read_archived_icalendar(*archive), *cal) << text;
+    // Laid into an image that already holds other records: offsets are
+    // relative, so the same calendar reads back.
+    std::vector<uint8_t> image(13, 0xAB);
+    ICalendarArchiver archiver(image);
+    const auto place = archiver.lay_components(cal->components);
+    ASSERT_TRUE(place.has_value());
+    ASSERT_TRUE(archiver.put_list(*place).has_value());
+    EXPECT_EQ(image.size(), 13 + archive->size());
+    EXPECT_EQ(read_archived_icalendar(image), *cal) << text;
   }
   // An empty calendar is an empty root list.
   EXPECT_EQ(archive_icalendar(ICalendar{}), hex("0000000000000000"));
