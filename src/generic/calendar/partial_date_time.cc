@@ -261,4 +261,44 @@ bool PartialDateTime::parse_legacy_utc_offset(ByteCursor& cursor, PartialDateTim
   return t.tz_hour && t.tz_minute;
 }
 
+namespace {
+
+// The digits of `value`, zero-padded to `width`.
+void append_padded_digits(std::string& out, unsigned value, std::size_t width) {
+  const std::string digits = std::to_string(value);
+  if (digits.size() < width) out.append(width - digits.size(), '0');
+  out += digits;
+}
+
+void append_time_digits(std::string& out, const PartialDateTime& t) {
+  append_padded_digits(out, t.hour.value_or(0), 2);
+  append_padded_digits(out, t.minute.value_or(0), 2);
+  append_padded_digits(out, t.second.value_or(0), 2);
+  if (t.tz_hour == uint8_t{0} && t.tz_minute == uint8_t{0}) out += 'Z';
+}
+
+}  // namespace
+
+void append_date_time_text(std::string& out, const PartialDateTime& t, DateTimeForm form) {
+  const auto date = [&] {
+    append_padded_digits(out, t.year.value_or(0), 4);
+    append_padded_digits(out, t.month.value_or(0), 2);
+    append_padded_digits(out, t.day.value_or(0), 2);
+  };
+  switch (form) {
+    case DateTimeForm::Date: date(); break;
+    case DateTimeForm::DateTime:
+      date();
+      out += 'T';
+      append_time_digits(out, t);
+      break;
+    case DateTimeForm::Time: append_time_digits(out, t); break;
+    case DateTimeForm::UtcOffset:
+      out += t.tz_minus ? '-' : '+';
+      append_padded_digits(out, t.tz_hour.value_or(0), 2);
+      append_padded_digits(out, t.tz_minute.value_or(0), 2);
+      break;
+  }
+}
+
 }  // namespace generic::calendar

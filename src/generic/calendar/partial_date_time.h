@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "generic/calendar/byte_cursor.h"
 
@@ -64,6 +65,15 @@ struct PartialDateTime {
   // An offset with a colon (+05:30), as older cards write it.
   static bool parse_legacy_utc_offset(ByteCursor& cursor, PartialDateTime& target);
 };
+
+// The iCalendar text forms of a date-time value.
+enum class DateTimeForm : uint8_t { Date, DateTime, Time, UtcOffset };
+
+// Appends the value in `form`: yyyymmdd, yyyymmddThhmmss[Z], hhmmss[Z] or
+// +hhmm/-hhmm. Absent parts are 0; "Z" follows a time only for an offset of
+// 0 hours and 0 minutes (another offset is not written); wider values keep
+// all their digits (year 12345, hour 150).
+void append_date_time_text(std::string& out, const PartialDateTime& value, DateTimeForm form);
 
 // Blank: tab, line feed, carriage return, space. Wide blank adds form feed.
 inline bool is_blank(unsigned char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }

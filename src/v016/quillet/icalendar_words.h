@@ -11,54 +11,65 @@
 #include "generic/calendar/names.h"
 
 namespace v016::quillet {
+
+using generic::calendar::kUserTypeWords;
+using generic::calendar::kFreeBusyTypeWords;
+using generic::calendar::kParticipationStatusWords;
+using generic::calendar::kRelatedWords;
+using generic::calendar::kRelationshipTypeWords;
+using generic::calendar::kParticipationRoleWords;
+using generic::calendar::kScheduleAgentWords;
+using generic::calendar::kScheduleForceSendWords;
+using generic::calendar::kDisplayTypeWords;
+using generic::calendar::kFeatureTypeWords;
+using generic::calendar::kMethodWords;
+using generic::calendar::kStatusWords;
+using generic::calendar::kActionWords;
+using generic::calendar::kParticipantTypeWords;
+using generic::calendar::kResourceTypeWords;
+using generic::calendar::kProximityWords;
+using generic::calendar::kFrequencyWords;
+using generic::calendar::kWeekdayWords;
+using generic::calendar::kSkipWords;
+
 // CUTYPE parameter.
 enum class ICalendarUserType : uint8_t { Individual = 0, Group = 1, Resource = 2, Room = 3, Unknown = 4 };
-inline constexpr std::string_view kUserTypeWords[] = {"INDIVIDUAL", "GROUP", "RESOURCE", "ROOM", "UNKNOWN"};
 inline std::span<const std::string_view> words(ICalendarUserType) { return kUserTypeWords; }
 
 // FBTYPE parameter and BUSYTYPE values.
 enum class ICalendarFreeBusyType : uint8_t { Free = 0, Busy = 1, BusyUnavailable = 2, BusyTentative = 3 };
-inline constexpr std::string_view kFreeBusyTypeWords[] = {"FREE", "BUSY", "BUSY-UNAVAILABLE", "BUSY-TENTATIVE"};
 inline std::span<const std::string_view> words(ICalendarFreeBusyType) { return kFreeBusyTypeWords; }
 
 // PARTSTAT.
 enum class ICalendarParticipationStatus : uint8_t { NeedsAction = 0, Accepted = 1, Declined = 2, Tentative = 3, Delegated = 4, Completed = 5, InProcess = 6, Failed = 7 };
-inline constexpr std::string_view kParticipationStatusWords[] = {"NEEDS-ACTION", "ACCEPTED", "DECLINED", "TENTATIVE", "DELEGATED", "COMPLETED", "IN-PROCESS", "FAILED"};
 inline std::span<const std::string_view> words(ICalendarParticipationStatus) { return kParticipationStatusWords; }
 
 // RELATED.
 enum class ICalendarRelated : uint8_t { Start = 0, End = 1 };
-inline constexpr std::string_view kRelatedWords[] = {"START", "END"};
 inline std::span<const std::string_view> words(ICalendarRelated) { return kRelatedWords; }
 
 // RELTYPE.
 enum class ICalendarRelationshipType : uint8_t { Child = 0, Parent = 1, Sibling = 2, Snooze = 3, Concept = 4, DependsOn = 5, Finishtofinish = 6, Finishtostart = 7, First = 8, Next = 9, Refid = 10, Starttofinish = 11, Starttostart = 12 };
-inline constexpr std::string_view kRelationshipTypeWords[] = {"CHILD", "PARENT", "SIBLING", "SNOOZE", "CONCEPT", "DEPENDS-ON", "FINISHTOFINISH", "FINISHTOSTART", "FIRST", "NEXT", "REFID", "STARTTOFINISH", "STARTTOSTART"};
 inline std::span<const std::string_view> words(ICalendarRelationshipType) { return kRelationshipTypeWords; }
 
 // ROLE.
 enum class ICalendarParticipationRole : uint8_t { Chair = 0, ReqParticipant = 1, OptParticipant = 2, NonParticipant = 3, Owner = 4 };
-inline constexpr std::string_view kParticipationRoleWords[] = {"CHAIR", "REQ-PARTICIPANT", "OPT-PARTICIPANT", "NON-PARTICIPANT", "OWNER"};
 inline std::span<const std::string_view> words(ICalendarParticipationRole) { return kParticipationRoleWords; }
 
 // SCHEDULE-AGENT.
 enum class ICalendarScheduleAgent : uint8_t { Server = 0, Client = 1, None = 2 };
-inline constexpr std::string_view kScheduleAgentWords[] = {"SERVER", "CLIENT", "NONE"};
 inline std::span<const std::string_view> words(ICalendarScheduleAgent) { return kScheduleAgentWords; }
 
 // SCHEDULE-FORCE-SEND.
 enum class ICalendarScheduleForceSend : uint8_t { Request = 0, Reply = 1 };
-inline constexpr std::string_view kScheduleForceSendWords[] = {"REQUEST", "REPLY"};
 inline std::span<const std::string_view> words(ICalendarScheduleForceSend) { return kScheduleForceSendWords; }
 
 // DISPLAY.
 enum class ICalendarDisplayType : uint8_t { Badge = 0, Graphic = 1, Fullsize = 2, Thumbnail = 3 };
-inline constexpr std::string_view kDisplayTypeWords[] = {"BADGE", "GRAPHIC", "FULLSIZE", "THUMBNAIL"};
 inline std::span<const std::string_view> words(ICalendarDisplayType) { return kDisplayTypeWords; }
 
 // FEATURE.
 enum class ICalendarFeatureType : uint8_t { Audio = 0, Chat = 1, Feed = 2, Moderator = 3, Phone = 4, Screen = 5, Video = 6 };
-inline constexpr std::string_view kFeatureTypeWords[] = {"AUDIO", "CHAT", "FEED", "MODERATOR", "PHONE", "SCREEN", "VIDEO"};
 inline std::span<const std::string_view> words(ICalendarFeatureType) { return kFeatureTypeWords; }
 
 // VALUE parameter.
@@ -68,7 +79,6 @@ inline std::span<const std::string_view> words(ICalendarValueType) { return kVal
 
 // METHOD.
 enum class ICalendarMethod : uint8_t { Publish = 0, Request = 1, Reply = 2, Add = 3, Cancel = 4, Refresh = 5, Counter = 6, Declinecounter = 7 };
-inline constexpr std::string_view kMethodWords[] = {"PUBLISH", "REQUEST", "REPLY", "ADD", "CANCEL", "REFRESH", "COUNTER", "DECLINECOUNTER"};
 inline std::span<const std::string_view> words(ICalendarMethod) { return kMethodWords; }
 
 // CLASS: the words both library versions share.
@@ -77,7 +87,6 @@ inline std::span<const std::string_view> words(ICalendarClassification) { return
 
 // STATUS.
 enum class ICalendarStatus : uint8_t { Tentative = 0, Confirmed = 1, Cancelled = 2, NeedsAction = 3, Completed = 4, InProcess = 5, Draft = 6, Final = 7, Failed = 8, Pending = 9 };
-inline constexpr std::string_view kStatusWords[] = {"TENTATIVE", "CONFIRMED", "CANCELLED", "NEEDS-ACTION", "COMPLETED", "IN-PROCESS", "DRAFT", "FINAL", "FAILED", "PENDING"};
 inline std::span<const std::string_view> words(ICalendarStatus) { return kStatusWords; }
 
 // TRANSP.
@@ -86,37 +95,30 @@ inline std::span<const std::string_view> words(ICalendarTransparency) { return g
 
 // ACTION.
 enum class ICalendarAction : uint8_t { Audio = 0, Display = 1, Email = 2, Procedure = 3 };
-inline constexpr std::string_view kActionWords[] = {"AUDIO", "DISPLAY", "EMAIL", "PROCEDURE"};
 inline std::span<const std::string_view> words(ICalendarAction) { return kActionWords; }
 
 // PARTICIPANT-TYPE.
 enum class ICalendarParticipantType : uint8_t { Active = 0, Inactive = 1, Sponsor = 2, Contact = 3, BookingContact = 4, EmergencyContact = 5, PublicityContact = 6, PlannerContact = 7, Performer = 8, Speaker = 9 };
-inline constexpr std::string_view kParticipantTypeWords[] = {"ACTIVE", "INACTIVE", "SPONSOR", "CONTACT", "BOOKING-CONTACT", "EMERGENCY-CONTACT", "PUBLICITY-CONTACT", "PLANNER-CONTACT", "PERFORMER", "SPEAKER"};
 inline std::span<const std::string_view> words(ICalendarParticipantType) { return kParticipantTypeWords; }
 
 // RESOURCE-TYPE.
 enum class ICalendarResourceType : uint8_t { Projector = 0, Room = 1, RemoteConferenceAudio = 2, RemoteConferenceVideo = 3 };
-inline constexpr std::string_view kResourceTypeWords[] = {"PROJECTOR", "ROOM", "REMOTE-CONFERENCE-AUDIO", "REMOTE-CONFERENCE-VIDEO"};
 inline std::span<const std::string_view> words(ICalendarResourceType) { return kResourceTypeWords; }
 
 // PROXIMITY.
 enum class ICalendarProximity : uint8_t { Arrive = 0, Depart = 1, Connect = 2, Disconnect = 3 };
-inline constexpr std::string_view kProximityWords[] = {"ARRIVE", "DEPART", "CONNECT", "DISCONNECT"};
 inline std::span<const std::string_view> words(ICalendarProximity) { return kProximityWords; }
 
 // FREQ.
 enum class ICalendarFrequency : uint8_t { Yearly = 0, Monthly = 1, Weekly = 2, Daily = 3, Hourly = 4, Minutely = 5, Secondly = 6 };
-inline constexpr std::string_view kFrequencyWords[] = {"YEARLY", "MONTHLY", "WEEKLY", "DAILY", "HOURLY", "MINUTELY", "SECONDLY"};
 inline std::span<const std::string_view> words(ICalendarFrequency) { return kFrequencyWords; }
 
 // weekdays, numbered from Sunday.
 enum class ICalendarWeekday : uint8_t { Sunday = 0, Monday = 1, Tuesday = 2, Wednesday = 3, Thursday = 4, Friday = 5, Saturday = 6 };
-inline constexpr std::string_view kWeekdayWords[] = {"SU", "MO", "TU", "WE", "TH", "FR", "SA"};
 inline std::span<const std::string_view> words(ICalendarWeekday) { return kWeekdayWords; }
 
 // SKIP.
 enum class ICalendarSkip : uint8_t { Omit = 0, Backward = 1, Forward = 2 };
-inline constexpr std::string_view kSkipWords[] = {"OMIT", "BACKWARD", "FORWARD"};
 inline std::span<const std::string_view> words(ICalendarSkip) { return kSkipWords; }
 
 // The variant whose word is `word`, or none.

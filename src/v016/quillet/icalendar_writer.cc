@@ -1,7 +1,5 @@
 // The iCalendar writer: BEGIN and END lines per component, one content line
 // per entry, every line folded at 75 octets and ended by CR LF.
-#include <fmt/format.h>
-
 #include "generic/trc/leaf_text.h"
 #include "v016/quillet/writer.h"
 
@@ -10,46 +8,20 @@ namespace {
 
 using Vt = ICalendarValueType;
 
-void two(std::string& out, std::optional<uint8_t> v) { fmt::format_to(std::back_inserter(out), "{:02}", v.value_or(0)); }
-
-bool utc(const PartialDateTime& t) { return t.tz_hour == 0 && t.tz_minute == 0; }
-
-void date_form(const PartialDateTime& t, std::string& out) {
-  fmt::format_to(std::back_inserter(out), "{:04}", t.year.value_or(0));
-  two(out, t.month);
-  two(out, t.day);
-}
-
-void time_form(const PartialDateTime& t, std::string& out) {
-  two(out, t.hour);
-  two(out, t.minute);
-  two(out, t.second);
-  if (utc(t)) out += 'Z';
-}
-
 // A date-time's text under a value type; empty for a type that carries
 // none.
 std::string date_time_text(const PartialDateTime& t, Vt type) {
   std::string out;
   switch (type) {
-    case Vt::Date:
-      date_form(t, out);
-      break;
+    case Vt::Date: generic::calendar::append_date_time_text(out, t, generic::calendar::DateTimeForm::Date); break;
     case Vt::DateTime:
-      date_form(t, out);
-      out += 'T';
-      time_form(t, out);
+      generic::calendar::append_date_time_text(out, t, generic::calendar::DateTimeForm::DateTime);
       break;
-    case Vt::Time:
-      time_form(t, out);
-      break;
+    case Vt::Time: generic::calendar::append_date_time_text(out, t, generic::calendar::DateTimeForm::Time); break;
     case Vt::UtcOffset:
-      out += t.tz_minus ? '-' : '+';
-      two(out, t.tz_hour);
-      two(out, t.tz_minute);
+      generic::calendar::append_date_time_text(out, t, generic::calendar::DateTimeForm::UtcOffset);
       break;
-    default:
-      break;
+    default: break;
   }
   return out;
 }

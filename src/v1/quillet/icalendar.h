@@ -14,6 +14,7 @@
 
 #include "generic/calendar/duration.h"
 #include "v1/quillet/values.h"
+#include "v1/quillet/writer_sink.h"
 
 namespace v1::quillet {
 
@@ -191,6 +192,7 @@ struct ICalendarDay {
 using ICalendarMonth = int8_t;
 
 class Parser;
+class FoldedWriter;
 
 struct ICalendarRecurrenceRule {
   ICalendarFrequency freq = ICalendarFrequency::Yearly;
@@ -247,6 +249,9 @@ struct ICalendarEntry {
   std::vector<ICalendarParameter> params;
   std::vector<ICalendarValue> values;
   friend bool operator==(const ICalendarEntry&, const ICalendarEntry&) = default;
+
+  // Writes the content line, its line end included (writer_icalendar.cc).
+  bool write_to(FoldedWriter& writer) const;
 };
 
 struct ICalendarComponent {
@@ -259,6 +264,15 @@ struct ICalendarComponent {
 struct ICalendar {
   std::vector<ICalendarComponent> components;
   friend bool operator==(const ICalendar&, const ICalendar&) = default;
+
+  // The iCalendar text (writer_icalendar.cc): every component reachable from
+  // component 0, depth first, each once; lines folded at 75 octets. What
+  // reached the sink before a failure stays there.
+  WriteResult write_to(TextSink sink) const;
+  std::expected<std::string, WriteError> to_text() const;
+  // The length in octets of that text, counted without building it; after
+  // a failure (a model text that is not UTF-8) the octets before it.
+  uint64_t text_size() const;
 };
 
 }  // namespace v1::quillet

@@ -8,7 +8,7 @@
 #include "generic/calendar/names.h"
 #include "platform/text/ascii.h"
 #include "v1/quillet/entry.h"
-#include "v1/quillet/icalendar_keywords.h"
+#include "v1/quillet/icalendar_words.h"
 
 namespace v1::quillet {
 namespace {
@@ -70,27 +70,27 @@ void read_parameter_value(LineState& line, PN name, Token& token) {
       add(read_uri(token));
       return;
     case PN::kCutype:
-      return add_or_text(keyword<ICalendarUserType>(kICalendarUserTypeWords, text));
+      return add_or_text(keyword<ICalendarUserType>(words::kUserTypeWords, text));
     case PN::kFbtype:
-      return add_or_text(keyword<ICalendarFreeBusyType>(kICalendarFreeBusyTypeWords, text));
+      return add_or_text(keyword<ICalendarFreeBusyType>(words::kFreeBusyTypeWords, text));
     case PN::kPartstat:
-      return add_or_text(keyword<ICalendarParticipationStatus>(kICalendarParticipationStatusWords, text));
+      return add_or_text(keyword<ICalendarParticipationStatus>(words::kParticipationStatusWords, text));
     case PN::kRange:
       if (equal_ignoring_ascii_case(text, "THISANDFUTURE")) add(true);
       return;
     case PN::kRelated:
-      return add_or_text(keyword<ICalendarRelated>(kICalendarRelatedWords, text));
+      return add_or_text(keyword<ICalendarRelated>(words::kRelatedWords, text));
     case PN::kReltype:
-      return add_or_text(keyword<ICalendarRelationshipType>(kICalendarRelationshipTypeWords, text));
+      return add_or_text(keyword<ICalendarRelationshipType>(words::kRelationshipTypeWords, text));
     case PN::kRole:
-      return add_or_text(keyword<ICalendarParticipationRole>(kICalendarParticipationRoleWords, text));
+      return add_or_text(keyword<ICalendarParticipationRole>(words::kParticipationRoleWords, text));
     case PN::kRsvp:
     case PN::kDerived:
       return add_or_text(generic::calendar::parse_boolean(text));
     case PN::kScheduleAgent:
-      return add_or_text(keyword<ICalendarScheduleAgent>(kICalendarScheduleAgentWords, text));
+      return add_or_text(keyword<ICalendarScheduleAgent>(words::kScheduleAgentWords, text));
     case PN::kScheduleForceSend:
-      return add_or_text(keyword<ICalendarScheduleForceSend>(kICalendarScheduleForceSendWords, text));
+      return add_or_text(keyword<ICalendarScheduleForceSend>(words::kScheduleForceSendWords, text));
     case PN::kValue:
       if (const auto t = find_icalendar_value_type(text)) {
         line.value_override = *t;
@@ -99,9 +99,9 @@ void read_parameter_value(LineState& line, PN name, Token& token) {
       }
       return;
     case PN::kDisplay:
-      return add_or_text(keyword<ICalendarDisplayType>(kICalendarDisplayTypeWords, text));
+      return add_or_text(keyword<ICalendarDisplayType>(words::kDisplayTypeWords, text));
     case PN::kFeature:
-      return add_or_text(keyword<ICalendarFeatureType>(kICalendarFeatureTypeWords, text));
+      return add_or_text(keyword<ICalendarFeatureType>(words::kFeatureTypeWords, text));
     case PN::kSize:
     case PN::kOrder: {
       auto r = std::move(token).to_integer_lenient();
@@ -198,27 +198,27 @@ ICalendarValue keyword_value(T kind, Token& token) {
       return ICalendarValue{ICalendarText{std::move(r.error())}};
     }
     case T::Method:
-      return or_text(keyword<ICalendarMethod>(kICalendarMethodWords, text));
+      return or_text(keyword<ICalendarMethod>(words::kMethodWords, text));
     case T::Classification: {
       const auto c = generic::calendar::parse_classification(text);
       return or_text(c ? std::optional(static_cast<ICalendarClassification>(*c)) : std::nullopt);
     }
     case T::Status:
-      return or_text(keyword<ICalendarStatus>(kICalendarStatusWords, text));
+      return or_text(keyword<ICalendarStatus>(words::kStatusWords, text));
     case T::Transparency: {
       const auto t = generic::calendar::parse_transparency(text);
       return or_text(t ? std::optional(static_cast<ICalendarTransparency>(*t)) : std::nullopt);
     }
     case T::Action:
-      return or_text(keyword<ICalendarAction>(kICalendarActionWords, text));
+      return or_text(keyword<ICalendarAction>(words::kActionWords, text));
     case T::BusyType:
-      return or_text(keyword<ICalendarFreeBusyType>(kICalendarFreeBusyTypeWords, text));
+      return or_text(keyword<ICalendarFreeBusyType>(words::kFreeBusyTypeWords, text));
     case T::ParticipantType:
-      return or_text(keyword<ICalendarParticipantType>(kICalendarParticipantTypeWords, text));
+      return or_text(keyword<ICalendarParticipantType>(words::kParticipantTypeWords, text));
     case T::ResourceType:
-      return or_text(keyword<ICalendarResourceType>(kICalendarResourceTypeWords, text));
+      return or_text(keyword<ICalendarResourceType>(words::kResourceTypeWords, text));
     default:
-      return or_text(keyword<ICalendarProximity>(kICalendarProximityWords, text));
+      return or_text(keyword<ICalendarProximity>(words::kProximityWords, text));
   }
 }
 

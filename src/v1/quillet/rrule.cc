@@ -9,6 +9,7 @@
 #include "generic/calendar/names.h"
 #include "platform/text/utf8.h"
 #include "v1/quillet/entry.h"
+#include "v1/quillet/icalendar_words.h"
 
 namespace v1::quillet {
 namespace {
@@ -24,10 +25,6 @@ enum class Part : uint8_t {
 constexpr std::string_view kPartNames[] = {"FREQ",       "UNTIL",     "COUNT",    "INTERVAL", "BYSECOND", "BYMINUTE",
                                            "BYHOUR",     "BYDAY",     "BYMONTHDAY", "BYYEARDAY", "BYWEEKNO", "BYMONTH",
                                            "BYSETPOS",   "WKST",      "RSCALE",   "SKIP"};
-constexpr std::string_view kFrequencies[] = {"YEARLY", "MONTHLY", "WEEKLY", "DAILY", "HOURLY", "MINUTELY",
-                                             "SECONDLY"};
-constexpr std::string_view kWeekdays[] = {"SU", "MO", "TU", "WE", "TH", "FR", "SA"};
-constexpr std::string_view kSkips[] = {"OMIT", "BACKWARD", "FORWARD"};
 
 // A number with an optional leading sign (ignored unless `is_signed`) and
 // blanks anywhere; saturates at the 64-bit maximum; empty is 0.
@@ -86,7 +83,7 @@ std::optional<ICalendarDay> read_day(std::string_view text) {
   }
   const std::string_view rest = text.substr(i);
   if (rest.size() != 2) return std::nullopt;
-  const auto w = find_word(kWeekdays, rest);
+  const auto w = find_word(words::kWeekdayWords, rest);
   if (!w) return std::nullopt;
   ICalendarDay day;
   day.weekday = static_cast<ICalendarWeekday>(*w);
@@ -98,7 +95,7 @@ std::optional<ICalendarDay> read_day(std::string_view text) {
 bool read_item(Part part, std::string_view text, ICalendarRecurrenceRule& rule, bool& freq_seen) {
   switch (part) {
     case Part::Freq: {
-      const auto f = find_word(kFrequencies, text);
+      const auto f = find_word(words::kFrequencyWords, text);
       if (!f) return false;
       rule.freq = static_cast<ICalendarFrequency>(*f);
       freq_seen = true;
@@ -152,7 +149,7 @@ bool read_item(Part part, std::string_view text, ICalendarRecurrenceRule& rule, 
       return true;
     }
     case Part::Wkst: {
-      const auto w = text.size() == 2 ? find_word(kWeekdays, text) : std::nullopt;
+      const auto w = text.size() == 2 ? find_word(words::kWeekdayWords, text) : std::nullopt;
       if (!w) return false;
       rule.wkst = static_cast<ICalendarWeekday>(*w);
       return true;
@@ -164,7 +161,7 @@ bool read_item(Part part, std::string_view text, ICalendarRecurrenceRule& rule, 
       return true;
     }
     case Part::Skip: {
-      const auto s = find_word(kSkips, text);
+      const auto s = find_word(words::kSkipWords, text);
       if (!s) return false;
       rule.skip = static_cast<ICalendarSkip>(*s);
       return true;
