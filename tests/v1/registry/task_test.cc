@@ -5,7 +5,9 @@
 // content.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
+#include <memory>
 #include <string>
 
 #include "platform/json/json.h"
@@ -148,6 +150,63 @@ TEST(TaskTest, SentinelTimesAndEmptyReasonsOfTheStatus) {
   t.tlsReportWindow.windowEnd = kSentinel;
   t.tlsReportWindow.status = pending_at(kTaskTime);
   EXPECT_EQ(task_findings(t), (std::vector<std::string>{"Invalid value '" + sentinel + "' for property 'windowEnd'"}));
+}
+
+TEST(TaskTest, ListElementsAreCheckedOneByOne) {
+  Task t{};
+  t.variant = Task::kDestroyAccount;
+  auto& destroy = t.destroyAccount;
+  destroy.accountId = 1;
+  destroy.accountName = "jane";
+  destroy.accountDomainId = 2;
+  destroy.memberGroupIds = {3, types::kUnsetId, types::kUnsetId};
+  destroy.status = pending_at(kTaskTime);
+  EXPECT_EQ(task_findings(t), (std::vector<std::string>{"Property 'memberGroupIds' is required",
+                                                        "Property 'memberGroupIds' is required"}));
+
+  t = {};
+  t.variant = Task::kCalendarItipMessage;
+  auto& itip = t.calendarItipMessage;
+  itip.accountId = 1;
+  itip.documentId = 2;
+  itip.messages.push_back({0, {"a", {""}, false, "", "S"}});
+  itip.messages.push_back({1, {"a", {"b"}, true, "I", ""}});
+  itip.status = pending_at(kTaskTime);
+  EXPECT_EQ(task_findings(t), (std::vector<std::string>{"Property 'to' is required", "Property 'iCalendarData' is required",
+                                                        "Property 'summary' is required"}));
+}
+
+TEST(TaskTest, ReferencesByVariant) {
+  const auto kind = [](const char* name) { return ObjectType::parse(name).value(); };
+  const auto keys_of_task = [](const Task& t) {
+    auto object = std::make_unique<Object>(Object::from(t));
+    IndexKeySet keys;
+    object->index_keys(keys);
+    std::vector<IndexEntry> out(keys.begin(), keys.end());
+    return std::make_pair(std::move(object), std::move(out));
+  };
+  Task t{};
+  t.variant = Task::kDestroyAccount;
+  t.destroyAccount.accountId = 1;
+  t.destroyAccount.accountDomainId = 2;
+  t.destroyAccount.memberGroupIds = {3, 4};
+  auto [destroy_object, destroy] = keys_of_task(t);
+  EXPECT_EQ(destroy.size(), 4u);
+  for (const IndexEntry& e : {IndexEntry::foreign_key(kind("Account"), 1), IndexEntry::foreign_key(kind("Domain"), 2),
+                              IndexEntry::foreign_key(kind("Account"), 3), IndexEntry::foreign_key(kind("Account"), 4)})
+    EXPECT_NE(std::find(destroy.begin(), destroy.end(), e), destroy.end());
+
+  t = {};
+  t.variant = Task::kBlobRecode;
+  t.blobRecode.encryption.variant = schema::TaskBlobRecodeEncryption::kEncrypt;
+  t.blobRecode.encryption.encrypt.keyId = 9;
+  auto [recode_object, recode] = keys_of_task(t);
+  EXPECT_EQ(recode, (std::vector<IndexEntry>{IndexEntry::foreign_key(kind("SymmetricKey"), 9)}));
+
+  t = {};
+  t.variant = Task::kStoreMaintenance;
+  auto [store_object, store] = keys_of_task(t);
+  EXPECT_TRUE(store.empty());
 }
 
 TEST(TaskTest, ALongReasonTakesALongBodyLength) {
