@@ -125,6 +125,9 @@ Result read_union(const desc::UnionDesc& u, const Json& json, void* value, const
       if (json.size() > 1) return ReadError::invalid_length(json.size() - 1, "0 elements in sequence");
       return std::nullopt;
     }
+    // As in the object form: dates left out take the time of reading, in
+    // the body's nested structures and unions too.
+    preset_times(*variant.body, variant.addr(value), ctx.now);
     return read_struct_array(*variant.body, json, 1, variant.addr(value), body_ctx, true);
   }
   return ReadError::invalid_type(json, "internally tagged enum " + std::string(u.name));

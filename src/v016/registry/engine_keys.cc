@@ -59,4 +59,18 @@ std::optional<std::uint64_t> member_tenant_id(const desc::TypeDesc& t, const voi
   return walk::member_tenant_id(t, value, Property(19));
 }
 
+std::optional<std::uint64_t> account_id(const desc::TypeDesc& t, const void* value) {
+  const Property kAccountId(57);
+  std::optional<std::uint64_t> out;
+  walk::for_each_field(t, value, [&](const desc::FieldDesc& f, void* v) {
+    if (f.property != kAccountId) return;
+    if (f.type->code == TypeCode::Id) {
+      out = *static_cast<const std::uint64_t*>(v);
+    } else if (f.type->code == TypeCode::Optional && f.type->element->code == TypeCode::Id && f.type->optional->has(v)) {
+      out = *static_cast<const std::uint64_t*>(f.type->optional->get(v));
+    }
+  });
+  return out;
+}
+
 }  // namespace v016::registry::engine

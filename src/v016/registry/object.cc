@@ -36,6 +36,12 @@ std::optional<std::uint64_t> Object::tenant_id() const {
   return engine::member_tenant_id(*descriptor().type, record());
 }
 
+std::optional<std::uint64_t> Object::account_id() const {
+  static const ObjectType kTask = *ObjectType::parse("Task");
+  if (!(flags() & ObjectType::ACCOUNT_SCOPED) && kind() != kTask) return std::nullopt;
+  return engine::account_id(*descriptor().type, record());
+}
+
 JsonValue Object::to_value() && {
   ShowSecrets show;
   return engine::to_value(*descriptor().type, record());

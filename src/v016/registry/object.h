@@ -49,6 +49,12 @@ class Object : public generic::registry::KindRecord<desc::KindDesc> {
   // The owning tenant (memberTenantId) of a tenant-scoped kind.
   std::optional<std::uint64_t> tenant_id() const;
 
+  // The account the object records as its owner: the accountId of a
+  // per-account kind and of the Task variants that name an account; nothing
+  // for every other kind and variant, and for an absent optional accountId.
+  // An Account names no owner (a write takes the account's own id).
+  std::optional<std::uint64_t> account_id() const;
+
   // The stored value: revision byte, fields, compressed when large.
   std::vector<std::uint8_t> encode() const;
 

@@ -6,6 +6,7 @@
 #include "platform/json/json.h"
 #include "v016/registry/engine.h"
 #include "v016/registry/schema/task.h"
+#include "v016/registry/schema/task_variants.h"
 #include "v016/registry/schema/tls_report.h"
 
 namespace v016::registry {
@@ -38,6 +39,18 @@ TEST(NestedDefaultTimesTest, LeftOutUnionBodiesTakeTheTimeOfReading) {
   EXPECT_EQ(task.status.pending.due, 1714979289);
   const auto array = read_at<schema::TaskTlsReport>("TaskTlsReport", R"(["b"])", 9);
   EXPECT_EQ(array.status.pending.due, 9);
+}
+
+// A union's body read from the array form takes the time of reading in its
+// nested union (a task's status) as the object form does.
+TEST(NestedDefaultTimesTest, UnionBodiesFromTheArrayFormTakeTheTimeOfReading) {
+  for (const char* json : {R"(["StoreMaintenance"])", R"(["StoreMaintenance", "purgeBlob"])",
+                           R"({"@type": "StoreMaintenance"})"}) {
+    const auto task = read_at<schema::Task>("Task", json, 1714979289);
+    ASSERT_EQ(task.variant, schema::Task::kStoreMaintenance) << json;
+    EXPECT_EQ(task.storeMaintenance.status.pending.createdAt, 1714979289) << json;
+    EXPECT_EQ(task.storeMaintenance.status.pending.due, 1714979289) << json;
+  }
 }
 
 }  // namespace

@@ -24,6 +24,7 @@ const char* const kTypes[] = {
     "ClusterTaskGroup", "ClusterListenerGroup", "HttpLookupFormat", "EmailFolder",
     "MetricCount", "MetricSum", "MetricsOtel", "MetricsPrometheus", "QueuedRecipient", "QueueExpiry",
     "RecipientStatus", "MtaConnectionIpHost", "MtaDeliveryExpiration", "MtaDeliveryScheduleIntervalsOrDefault",
+    "CertificateManagement", "SubAddressing", "TaskRetryStrategy", "TaskCalendarItipContents",
 };
 
 struct Record {

@@ -140,5 +140,44 @@ TEST(StoredFindingsTest, StoredNetworksKeepTheirRepeats) {
   }
 }
 
+
+// Actions, tasks, domains and system settings (tables action.toml, task.toml,
+// domain.toml, system_settings.toml): empty set members, unset dates and
+// networks of prefix 0, which no JSON text gives, in field order.
+TEST(StoredFindingsTest, ActionsTasksDomainsAndSettings) {
+  const std::string pending = " 00 00 00 00 00 65 53 F1 00 00 00 00 00 65 53 F1 3C ";
+  const std::string last_date = " 7F FF FF FF FF FF FF FF ";
+  const std::string max_text = "'" + types::format_datetime(std::numeric_limits<std::int64_t>::max()) + "'";
+  const std::string zeros16 = " 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 ";
+  const Case cases[] = {
+      {"each empty recipient of a DMARC troubleshooting run, before its empty message", "Action",
+       "00 05 04 01 02 03 04 01 65 01 6D 02 00 00 01 00 01 73 00 01 74 00 00 00 00 00 00 00 00 00 00 00 00 00",
+       {"Property 'to' is required", "Property 'to' is required", "Property 'message' is required"}},
+      {"an empty recipient of a spam classification", "Action",
+       "00 06 01 6D 04 01 02 03 04 01 65 00 01 01 66 00 02 01 72 00 00 00 00",
+       {"Property 'envRcptTo' is required"}},
+      {"a thread merge: unset account, empty name, an empty message id", "Task",
+       "00 06 FF FF FF FF FF FF FF FF FF 01 00 02 01 61 00" + pending,
+       {"Property 'accountId' is required", "Property 'threadName' is required", "Property 'messageIds' is required"}},
+      {"a pending status with the largest dates", "Task", "00 07 05 00" + last_date + last_date,
+       {"Invalid value " + max_text + " for property 'createdAt'", "Invalid value " + max_text + " for property 'due'"}},
+      {"an empty recipient of a scheduling message", "Task",
+       "00 05 01 01 66 01 00 00 01 69 01 73 01 02" + pending, {"Property 'to' is required"}},
+      {"each empty alias of a domain", "Domain",
+       "01 01 61 02 00 00 01 00 00 00 00 66 32 2E C0 00 00 00 01 00 00 00 00 00 00 00 00",
+       {"Property 'aliases' is required", "Property 'aliases' is required"}},
+      {"an empty alternative name of a certificate", "Domain",
+       "01 01 61 00 01 00 00 00 00 66 32 2E C0 00 00 01 01 01 00 01 00 00 00 00 00 00 00 00 00",
+       {"Property 'subjectAlternativeNames' is required"}},
+      {"the IPv4 network of prefix 0 is invalid, the IPv6 one passes", "SystemSettings",
+       "00 01 68 01 00 00 80 40 02 04 00 00 00 00 00 00 00 00 06" + zeros16 + zeros16 + "00 00 00",
+       {"Invalid value '0.0.0.0/0' for property 'proxyTrustedNetworks'"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(findings(decode(c.kind, c.stored)), c.findings);
+  }
+}
+
 }  // namespace
 }  // namespace v016::registry
