@@ -105,6 +105,11 @@ void ArchiveWriter::put_list(std::size_t at, const ListRef& list) {
   put<uint32_t>(at + 4, static_cast<uint32_t>(list.count));
 }
 
+void ArchiveWriter::put_offset(std::size_t at, std::size_t target) {
+  if (!ok()) return;
+  if (auto rel = offset(at, target)) put<int32_t>(at, *rel);
+}
+
 Result<Bytes> ArchiveWriter::finish() && {
   if (error_) return std::unexpected(std::move(*error_));
   return std::move(buf_);

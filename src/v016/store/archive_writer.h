@@ -84,6 +84,8 @@ class ArchiveWriter {
   void put_bytes(std::size_t at, ByteView bytes);
   void put_string(std::size_t at, const StringRef& s);
   void put_list(std::size_t at, const ListRef& list);
+  // A relative pointer alone (to a record written before).
+  void put_offset(std::size_t at, std::size_t target);
   // An optional tag byte (1 present, 0 absent).
   void put_tag(std::size_t at, bool present) { put<uint8_t>(at, present ? 1 : 0); }
 
