@@ -4,8 +4,10 @@
 
 #include "source_v016/records.h"
 #include "source_v016/records_identity.h"
+#include "source_v016/records_mail.h"
 #include "source_v016/records_sieve.h"
 #include "source_v016/records_submission.h"
+#include "v016/email/message/metadata/message_metadata.h"
 #include "v016/store/archive.h"
 #include "v016/store/archived_mail.h"
 
@@ -125,6 +127,37 @@ TEST(ArchiveRoundTrip, SieveScripts) {
                                                               s.vacation->html_body}));
     }
   }
+}
+
+TEST(ArchiveRoundTrip, MessagesFromTheirDataAndMetadata) {
+  store::MessageData data;
+  data.mailboxes = {{1, 10}, {7, 3}};
+  data.keywords = {v016::types::Keyword::known(1), v016::types::Keyword::other("$label/project-alpha"),
+                   v016::types::Keyword::known(21)};
+  data.thread_id = 5;
+  data.size = 2048;
+  v016::email::message::metadata::MessageMetadata meta;
+  meta.contents.resize(1);
+  meta.contents[0].parts.resize(1);
+  meta.received_at = (uint64_t{1} << 63) | 1700000000;
+  meta.blob_hash.fill(0x42);
+  meta.body_offset = 0;
+  const std::string headers = "Subject: hello\r\n\r\n";
+  meta.raw_headers.assign(headers.begin(), headers.end());
+  auto stored_meta = meta.archive(0xA0);
+  ASSERT_TRUE(stored_meta.has_value());
+  auto meta_archive = Archive::unpack(*stored_meta);
+  ASSERT_TRUE(meta_archive.has_value());
+  auto email = records::decode_email(unpack_written(store::encode_message_data(data, 0x1234)), *meta_archive, 6);
+  ASSERT_TRUE(email.has_value()) << email.error().message();
+  EXPECT_EQ(email->mailboxes, data.mailboxes);
+  EXPECT_EQ(email->keywords, (std::vector<std::string>{"$seen", "$label/project-alpha", "$MailFlagBit0"}));
+  EXPECT_EQ(email->thread_id, 5u);
+  EXPECT_EQ(email->size, 2048u);
+  EXPECT_EQ(email->change_id, 0x1234u);
+  EXPECT_EQ(email->received_at, 1700000000u);
+  EXPECT_TRUE(std::equal(meta.blob_hash.begin(), meta.blob_hash.end(), email->blob_hash.begin()));
+  EXPECT_EQ(email->headers, meta.raw_headers);
 }
 
 }  // namespace
