@@ -1,7 +1,7 @@
 // The start-up self-check. Every command but `status` and `report` runs the
-// version 0.16 value check first: the stock encoding of a sample mailbox
-// must decode to the sample (the encoding half waits for the value
-// serializer). Then no two locations the command uses may overlap: a
+// version 0.16 value check first: the stock encodings of a sample mailbox
+// and a sample keyword list must decode to the samples, and the samples must
+// encode to the stock bytes again. Then no two locations the command uses may overlap: a
 // rollback's state apart from the forward migration's state and from the
 // store that migration read, and the state directory outside every store
 // with local files or file-system blob stores. The version 1 round trip is

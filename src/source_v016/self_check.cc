@@ -7,7 +7,9 @@
 #include "platform/text/utf8.h"
 #include "source_v016/records.h"
 #include "v016/store/archive.h"
+#include "v016/store/archived_mail.h"
 #include "v016/trc/event_ids.h"
+#include "v016/types/keyword.h"
 
 namespace source_v016 {
 namespace {
@@ -32,8 +34,53 @@ std::optional<std::pair<std::size_t, std::size_t>> list_range(ByteView payload, 
   return std::pair{static_cast<std::size_t>(start), static_cast<std::size_t>(bytes)};
 }
 
-std::optional<FixtureFailure> mismatch(const char* fixture) {
-  return FixtureFailure{FixtureFailure::Kind::Mismatch, FixtureFailure::Step::Decode, fixture, std::nullopt};
+std::optional<FixtureFailure> mismatch(const char* fixture, FixtureFailure::Step step = FixtureFailure::Step::Decode) {
+  return FixtureFailure{FixtureFailure::Kind::Mismatch, step, fixture, std::nullopt};
+}
+
+std::optional<FixtureFailure> failed(const char* fixture, FixtureFailure::Step step, v016::store::Error error) {
+  return FixtureFailure{FixtureFailure::Kind::Failed, step, fixture, std::move(error)};
+}
+
+v016::store::Error access_failed() {
+  return v016::store::Error(v016::trc::StoreEvent::DeserializeError).details("Archive access failed");
+}
+
+v016::store::Mailbox mailbox_fixture() {
+  v016::store::Mailbox m;
+  m.name = "Fixtures/\xC3\x9Cn\xC3\xAF" "code \xF0\x9F\x93\xAC";
+  m.role = 4;
+  m.parent = 7;
+  m.sort_order = 3;
+  m.uid_validity = 0xDEADBEEF;
+  m.subscribers = {1, 2, 0x01020304};
+  m.acl = {{7, 17}, {9, 33025}};
+  return m;
+}
+
+// Step 4 and 5: the in-memory fixture encodes to the stock bytes.
+std::optional<FixtureFailure> check_encoding(const char* fixture, v016::store::Result<v016::store::Bytes> encoded,
+                                             const v016::store::Bytes& stock) {
+  if (!encoded) return failed(fixture, FixtureFailure::Step::Encode, std::move(encoded.error()));
+  if (*encoded != stock) return mismatch(fixture, FixtureFailure::Step::Encode);
+  return std::nullopt;
+}
+
+std::optional<FixtureFailure> check_keyword_fixture() {
+  constexpr const char* kFixture = "keywords";
+  auto archive = v016::store::Archive::unpack(keyword_fixture_bytes());
+  if (!archive) return failed(kFixture, FixtureFailure::Step::Decode, std::move(archive.error()));
+  const ByteView payload(archive->payload.data(), archive->payload.size());
+  auto root = validate_keyword_list(payload);
+  if (!root) return failed(kFixture, FixtureFailure::Step::Decode, access_failed());
+  const auto want = keyword_fixture();
+  auto items = list_range(payload, *root, 12, 4, *root);
+  if (!items || items->second != want.size() * 12) return mismatch(kFixture);
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    auto keyword = v016::types::Keyword::from_archived(payload, items->first + 12 * i);
+    if (!keyword || *keyword != want[i]) return mismatch(kFixture);
+  }
+  return check_encoding(kFixture, v016::store::encode_keyword_list(want), keyword_fixture_bytes());
 }
 
 }  // namespace
@@ -101,18 +148,30 @@ std::optional<std::size_t> validate_keyword_list(ByteView payload) {
   return r;
 }
 
-std::optional<FixtureFailure> v016_archive_round_trip() {
-  auto archive = v016::store::Archive::unpack(mailbox_fixture_bytes());
-  if (!archive) {
-    return FixtureFailure{FixtureFailure::Kind::Failed, FixtureFailure::Step::Decode, "mailbox",
-                          std::move(archive.error())};
+std::vector<v016::types::Keyword> keyword_fixture() {
+  using v016::types::Keyword;
+  std::vector<Keyword> out;
+  out.reserve(1000);
+  for (int i = 0; i < 1000; ++i) {
+    switch (i % 5) {
+      case 0: out.push_back(Keyword::known(1)); break;
+      case 1: out.push_back(Keyword::known(3)); break;
+      case 2: out.push_back(Keyword::other("$custom-keyword-" + std::to_string(i))); break;
+      case 3: out.push_back(Keyword::known(8)); break;
+      default: out.push_back(Keyword::other("$label/project-alpha")); break;
+    }
   }
+  return out;
+}
+
+namespace {
+
+std::optional<FixtureFailure> check_mailbox_fixture() {
+  auto archive = v016::store::Archive::unpack(mailbox_fixture_bytes());
+  if (!archive) return failed("mailbox", FixtureFailure::Step::Decode, std::move(archive.error()));
   const ByteView payload(archive->payload.data(), archive->payload.size());
   auto root = validate_mailbox_fixture(payload);
-  if (!root) {
-    return FixtureFailure{FixtureFailure::Kind::Failed, FixtureFailure::Step::Decode, "mailbox",
-                          v016::store::Error(v016::trc::StoreEvent::DeserializeError).details("Archive access failed")};
-  }
+  if (!root) return failed("mailbox", FixtureFailure::Step::Decode, access_failed());
   const uint8_t* d = payload.data() + *root;
   auto subscribers = list_range(payload, *root + 28, 4, 4, *root);
   auto acl = list_range(payload, *root + 36, 16, 8, *root);
@@ -137,7 +196,14 @@ std::optional<FixtureFailure> v016_archive_round_trip() {
       return mismatch("mailbox");
     }
   }
-  return std::nullopt;
+  return check_encoding("mailbox", v016::store::encode_mailbox(mailbox_fixture()), mailbox_fixture_bytes());
+}
+
+}  // namespace
+
+std::optional<FixtureFailure> v016_archive_round_trip() {
+  if (auto mailbox = check_mailbox_fixture()) return mailbox;
+  return check_keyword_fixture();
 }
 
 }  // namespace source_v016

@@ -3,15 +3,18 @@
 // compared with the sample, so a program that would misread version 0.16
 // values stops before it touches a store.
 //
-// Only the decoding half runs so far: the encoding half (and the keyword
-// list sample, which needs the value serializer) is still to come.
+// Each fixture (a mailbox, then a list of 1000 keywords) is decoded from its
+// stock bytes and compared with the in-memory sample, then the sample is
+// encoded and must give the stock bytes again.
 #pragma once
 
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "v016/store/bytes.h"
+#include "v016/types/keyword.h"
 
 namespace source_v016 {
 
@@ -30,6 +33,13 @@ struct FixtureFailure {
 
 // The stock encoding of the sample mailbox (121 bytes).
 const v016::store::Bytes& mailbox_fixture_bytes();
+
+// The keyword sample: entry i by i mod 5 is $seen, $flagged,
+// "$custom-keyword-<i>", $junk, "$label/project-alpha".
+std::vector<v016::types::Keyword> keyword_fixture();
+// Its encoding: the 19788-byte list archive, LZ4-compressed, with check value
+// and marker 0xB0 (self_check_keywords.cc).
+const v016::store::Bytes& keyword_fixture_bytes();
 
 // None when the check passes.
 std::optional<FixtureFailure> v016_archive_round_trip();

@@ -6,6 +6,7 @@
 
 #include "support/hex.h"
 #include "v016/store/archive.h"
+#include "v016/store/archived_mail.h"
 
 namespace source_v016 {
 namespace {
@@ -66,6 +67,23 @@ TEST(SelfCheck, KeywordLists) {
   Bytes count = good;
   count[36] = 3;
   EXPECT_FALSE(validate_keyword_list(count));
+
+  // The writer lays the same list out byte for byte.
+  auto stored = v016::store::encode_keyword_list({v016::types::Keyword::known(1), v016::types::Keyword::other("urgent")});
+  ASSERT_TRUE(stored.has_value());
+  EXPECT_EQ(Bytes(stored->begin(), stored->end() - 5), good);
+}
+
+TEST(SelfCheck, TheKeywordSampleIsACompressedListOfAThousand) {
+  const Bytes& stored = keyword_fixture_bytes();
+  ASSERT_EQ(stored.size(), 3122u);
+  EXPECT_EQ(Bytes(stored.begin(), stored.begin() + 4), hex("4C 4D 00 00"));
+  EXPECT_EQ(stored.back(), 0xB0);
+  const auto sample = keyword_fixture();
+  ASSERT_EQ(sample.size(), 1000u);
+  EXPECT_EQ(sample[7].other_text(), "$custom-keyword-7");
+  EXPECT_EQ(sample[9].other_text(), "$label/project-alpha");
+  EXPECT_EQ(sample[998].tag(), 8);
 }
 
 TEST(SelfCheck, FailureTexts) {

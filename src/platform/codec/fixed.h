@@ -35,6 +35,19 @@ T decode_fixed_le(const uint8_t* p) {
   return static_cast<T>(v);
 }
 
+// Overwrite sizeof(T) bytes at p. REQUIRES: p points at sizeof(T) writable bytes.
+template <class T>
+void store_fixed_le(uint8_t* p, T value) {
+  for (std::size_t i = 0; i < sizeof(T); ++i) p[i] = static_cast<uint8_t>(static_cast<uint64_t>(value) >> (8 * i));
+}
+
+template <class T>
+void store_fixed_be(uint8_t* p, T value) {
+  for (std::size_t i = 0; i < sizeof(T); ++i) {
+    p[i] = static_cast<uint8_t>(static_cast<uint64_t>(value) >> (8 * (sizeof(T) - 1 - i)));
+  }
+}
+
 inline void put_u16_be(std::vector<uint8_t>& o, uint16_t v) { put_fixed_be(o, v); }
 inline void put_u32_be(std::vector<uint8_t>& o, uint32_t v) { put_fixed_be(o, v); }
 inline void put_u64_be(std::vector<uint8_t>& o, uint64_t v) { put_fixed_be(o, v); }

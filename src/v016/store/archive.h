@@ -43,6 +43,19 @@ struct ArchiveVersion {
 
 enum class ArchivedType : uint8_t;
 struct ArchivedRoot;
+class WriteBatch;
+// The stored types written through Archive::serialize (archived_*.h).
+struct MessageData;
+struct Mailbox;
+struct Identity;
+struct EmailSubmission;
+struct SieveScript;
+struct FileNode;
+struct AddressBook;
+struct Calendar;
+struct CalendarEvent;
+struct ContactCard;
+struct CalendarEventNotification;
 
 struct Archive {
   AlignedBytes payload;  // uncompressed, 16-byte aligned
@@ -56,6 +69,23 @@ struct Archive {
   // MARKER_HASHED, plus MARKER_VERSIONED for a version slot); the 8-byte
   // version slot is left zero for the writer to fill.
   static Bytes pack(ByteView payload, uint8_t flags);
+
+  // Archives `value`, packs it (0xE0 with the change id as the version for
+  // message data, 0xE0 with 1 for the groupware values and the file node,
+  // 0xA0 for the others) and appends a Set of property 50 of
+  // the batch's current document (the caller selects it). On failure the
+  // batch is unchanged.
+  static Result<void> serialize(WriteBatch& batch, MessageData value, uint64_t change_id);
+  static Result<void> serialize(WriteBatch& batch, Mailbox value);
+  static Result<void> serialize(WriteBatch& batch, Identity value);
+  static Result<void> serialize(WriteBatch& batch, EmailSubmission value);
+  static Result<void> serialize(WriteBatch& batch, SieveScript value);
+  static Result<void> serialize(WriteBatch& batch, FileNode value);
+  static Result<void> serialize(WriteBatch& batch, AddressBook value);
+  static Result<void> serialize(WriteBatch& batch, Calendar value);
+  static Result<void> serialize(WriteBatch& batch, CalendarEvent value);
+  static Result<void> serialize(WriteBatch& batch, ContactCard value);
+  static Result<void> serialize(WriteBatch& batch, CalendarEventNotification value);
 
   // The root of a stored type in the payload, read in place; defined with
   // the archive layouts in archive_access.h.

@@ -249,6 +249,22 @@ std::optional<ByteView> archived_list(ByteView payload, std::size_t field, std::
 
 std::optional<ByteView> archived_bytes(ByteView payload, std::size_t field) { return archived_list(payload, field, 1); }
 
+std::optional<ByteView> archived_string(ByteView payload, std::size_t field) {
+  if (field > payload.size() || payload.size() - field < 8) return std::nullopt;
+  const uint8_t* f = payload.data() + field;
+  if ((f[0] & 0xC0) != 0x80) {
+    std::size_t n = 0;
+    while (n < 8 && f[n] != 0xFF) ++n;
+    return ByteView(f, n);
+  }
+  // The offset at byte 4 counts from the field's first byte.
+  const uint32_t word = decode_fixed_le<uint32_t>(f);
+  const uint64_t length = (word & 0x3F) | ((word >> 8) << 6);
+  const int64_t start = static_cast<int64_t>(field) + static_cast<int32_t>(decode_fixed_le<uint32_t>(f + 4));
+  if (start < 0 || static_cast<uint64_t>(start) > payload.size() || payload.size() - start < length) return std::nullopt;
+  return payload.subspan(static_cast<std::size_t>(start), static_cast<std::size_t>(length));
+}
+
 bool validate_archived(ByteView payload, ArchivedType type) {
   const Layout layout = layout_of(type);
   Validator v(payload);

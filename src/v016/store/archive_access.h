@@ -56,6 +56,8 @@ struct ArchivedRoot {
 //   archived_bytes: the bytes of a boxed text or byte list field
 std::optional<ByteView> archived_list(ByteView payload, std::size_t field, std::size_t item_size);
 std::optional<ByteView> archived_bytes(ByteView payload, std::size_t field);
+// The bytes of an 8-byte string field (inline or out of line).
+std::optional<ByteView> archived_string(ByteView payload, std::size_t field);
 
 // Archive::access(type) gives the root of `type`, or an error: a trusted
 // payload shorter than the root gives "store.data-corruption" ("Archive size

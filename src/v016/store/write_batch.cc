@@ -142,6 +142,11 @@ void WriteBatch::log_child_update(uint8_t collection, uint32_t document_id) {
   change_set(collection)->child_updated.insert(document_id);
 }
 
+void WriteBatch::log_share_notification(uint64_t notification_id, uint32_t grantee, Bytes record) {
+  pending_.get_or_insert(grantee).latest_share_notification = notification_id;
+  set(ValueClass::ShareNotification{notification_id, grantee}, std::move(record));
+}
+
 void WriteBatch::log_raw(uint8_t collection, std::vector<LogPart> parts) {
   if (!current_account_) return;
   auto& list = pending_.get_or_insert(*current_account_).raw_entries.get_or_insert(collection);
@@ -158,6 +163,8 @@ void WriteBatch::serialize_changes() {
         changed_accounts_.push_back(account);
       }
     };
+    // A share notification is a change of the grantee's account.
+    if (changes.latest_share_notification) mark_changed();
     for (const auto& [collection, set] : changes.change_sets) {
       mark_changed();
       ops_.emplace_back(Operation::Log{collection, set.serialize()});

@@ -47,6 +47,8 @@ class LinearMap {
 struct AccountChanges {
   LinearMap<uint8_t, ChangeSet> change_sets;
   LinearMap<uint8_t, std::vector<LogPart>> raw_entries;
+  // The id of the latest share notification written for the account.
+  std::optional<uint64_t> latest_share_notification;
 };
 
 class WriteBatch {
@@ -93,6 +95,13 @@ class WriteBatch {
   // Appends raw parts to the raw change-log value of `collection` of the
   // current account; does nothing without a current account.
   void log_raw(uint8_t collection, std::vector<LogPart> parts);
+
+  // Writes a share notification for `grantee`: the record (29 bytes and a
+  // payload) under the share-notification class of (id, grantee), counted as
+  // the key estimate plus its length, and records the id as the grantee's
+  // latest one.
+  void log_share_notification(uint64_t notification_id, uint32_t grantee, Bytes record);
+  const AccountChanges* pending_changes(uint32_t account_id) const { return pending_.find(account_id); }
 
   // Cuts a chunk when more than kMaxChunkBytes bytes or kMaxChunkOps
   // operations were counted since the last cut: serialises the pending

@@ -1,6 +1,7 @@
 #include "v016/types/keyword.h"
 
 #include "platform/codec/fixed.h"
+#include "platform/text/ascii.h"
 
 #include <cstdint>
 #include <string_view>
@@ -34,6 +35,15 @@ constexpr std::string_view kKnown[] = {
 };
 
 }  // namespace
+
+Keyword Keyword::parse(std::string_view name) {
+  if (name.size() > 1 && (name[0] == '$' || name[0] == '\\')) {
+    for (uint8_t tag = 1; tag <= kLastKnown; ++tag) {
+      if (platform::text::equal_ignoring_ascii_case(name.substr(1), kKnown[tag].substr(1))) return known(tag);
+    }
+  }
+  return other(std::string(name));
+}
 
 std::string Keyword::text() const {
   if (tag_ == kOther || tag_ > kLastKnown) return text_;

@@ -12,6 +12,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace v016::types {
 
@@ -23,6 +24,12 @@ class Keyword {
   // REQUIRES: 1 <= tag <= 29.
   static Keyword known(uint8_t tag) { return Keyword(tag, {}); }
   static Keyword other(std::string text) { return Keyword(kOther, std::move(text)); }
+
+  // The keyword of a name: a known keyword when the name, after a leading
+  // dollar sign or backslash, matches one without regard to ASCII case
+  // ("\Seen" and "$SEEN" are $seen); any other name is an other keyword,
+  // kept unchanged ("$seen2").
+  static Keyword parse(std::string_view name);
 
   uint8_t tag() const { return tag_; }
   bool is_other() const { return tag_ == kOther; }

@@ -84,5 +84,16 @@ TEST(KeywordTest, Texts) {
   EXPECT_EQ(Keyword::other("$Custom").text(), "$Custom");
 }
 
+TEST(KeywordTest, NamesMatchKnownKeywordsWithoutCase) {
+  const std::pair<std::string_view, Keyword> cases[] = {
+      {"$seen", Keyword::known(1)},          {"$Seen", Keyword::known(1)},
+      {"\\Seen", Keyword::known(1)},         {"\\FLAGGED", Keyword::known(3)},
+      {"$mailflagbit0", Keyword::known(21)}, {"$unsubscribed", Keyword::known(29)},
+      {"$seen2", Keyword::other("$seen2")},  {"seen", Keyword::other("seen")},
+      {"$", Keyword::other("$")},            {"", Keyword::other("")},
+  };
+  for (const auto& [name, keyword] : cases) EXPECT_EQ(Keyword::parse(name), keyword) << name;
+}
+
 }  // namespace
 }  // namespace v016::types
