@@ -91,9 +91,9 @@ TestWordInfo test_word_info(Word word) {
 Instruction boxed_test(Test test) { return TestInstruction{std::make_unique<Test>(std::move(test))}; }
 
 // The step of a known test word, after its capability check.
-std::expected<Instruction, CompileError> run_test_step(CompilerState& state, Word word) {
+std::expected<Instruction, CompileError> run_test_step(CompilerState& state, const LocatedToken& token) {
   TestStep step;
-  switch (word) {
+  switch (token.token.word) {
     case Word::Address: step = parse_address_test(state); break;
     case Word::Body: step = parse_body_test(state); break;
     case Word::Convert: step = parse_convert_test(state); break;
@@ -125,7 +125,7 @@ std::expected<Instruction, CompileError> run_test_step(CompilerState& state, Wor
       items.shrink_to_fit();
       return Eval{std::move(items)};
     }
-    default: return boxed_test(TestTrue{});  // not reached: the caller knows the word
+    default: return std::unexpected(expected_error(token, "test name"));  // no test word
   }
   if (!step) return std::unexpected(std::move(step.error()));
   return boxed_test(std::move(*step));
@@ -226,7 +226,7 @@ std::expected<void, CompileError> CompilerState::parse_test() {
             return std::unexpected(
                 token_error(token, ErrorType::with_capability(ErrorKind::UndeclaredCapability, needed)));
         }
-        TW_TRY(made, run_test_step(*this, word));
+        TW_TRY(made, run_test_step(*this, token));
         break;
       }
       default: return std::unexpected(expected_error(token, "test name"));
