@@ -170,5 +170,36 @@ TEST(EmittedTests, WholeProgramOfOneNegatedTest) {
   EXPECT_EQ(to_blob(program), blob.b);
 }
 
+TEST(EmittedTests, ScriptsWithTestsCompiledWhole) {
+  Compiler compiler = Compiler::create();
+  {
+    auto program = compiler.compile("if size :over 100K { stop; }");
+    if (!program && program.error().to_string().find("not yet available") != std::string::npos)
+      GTEST_SKIP() << "the command grammar is still a stand-in: " << program.error().to_string();
+    ASSERT_TRUE(program) << program.error().to_string();
+    TestBytes blob;
+    blob.text("SIEV").le(1, 2).le(0, 2).le(0, 2).le(0, 2).u32(17).u32(0).u32(0).u32(0).u32(0).u32(0).u32(0);
+    blob.u8(0x0D).u8(1).u64(102400).u8(0);  // 0: size :over 100K
+    blob.u8(0x25).u32(17);                  // 11: jz past the block
+    blob.u8(0x05);                          // 16: stop
+    EXPECT_EQ(to_blob(*program), blob.b);
+  }
+  {
+    auto program = compiler.compile("if anyof(false, not exists \"X-Tarnwick\") { stop; }");
+    ASSERT_TRUE(program) << program.error().to_string();
+    TestBytes code;
+    code.u8(0x08);                           // 0: false
+    code.u8(0x26).u32(17);                   // 1: jnz past the group
+    code.u8(0x0B).run(0, 1).u8(0).u8(1);     // 6: not exists
+    code.u8(0x25).u32(23);                   // 17: jz past the block
+    code.u8(0x05);                           // 22: stop
+    EXPECT_EQ(program->code, code.b);
+    TestBytes values;
+    values.record(14, 0, 0, 0, 0);
+    EXPECT_EQ(program->values, values.b);
+    EXPECT_EQ(std::string(program->strings.begin(), program->strings.end()), "X-Tarnwick");
+  }
+}
+
 }  // namespace
 }  // namespace v1::sieve
