@@ -79,6 +79,10 @@ struct TestRenumbering {
     renumber_test_value(t.mailbox, base);
     renumber_locals(t.attributes, base);
   }
+  // A test the command grammar makes for a command of its own (the vacation
+  // test) is renumbered with that command's records.
+  template <class CommandTest>
+  void operator()(CommandTest&) const {}
 
  private:
   void lists(std::vector<Value>& a, std::vector<Value>& b) const {

@@ -22,7 +22,7 @@ std::string step_error_text(const CompileError& e) {
 }
 
 Value header_value(std::string_view name) { return Value{HeaderName::parse(name)}; }
-Value integer_value(std::int64_t n) { return Value{Number{n}}; }
+Value number_value_of(std::int64_t n) { return Value{Number{n}}; }
 MatchType match_of(MatchKind kind, RelationalMatch relational = RelationalMatch::Gt) {
   MatchType m;
   m.kind = kind;
@@ -147,10 +147,10 @@ TEST_F(TestSteps, RecordsOfTheOtherMatchingTests) {
       {"convert [\"a\"] \"b\" \"c\" {", {C::Convert}, [&] { return TestConvert{text("a"), text("b"), {text("c")}}; }},
       // "2024" comes from the tokenizer as a number.
       {"currentdate \"YEAR\" \"2024\" {", {C::Date},
-       [&] { return TestCurrentDate{DatePart::Year, {integer_value(2024)}}; }},
+       [&] { return TestCurrentDate{DatePart::Year, {number_value_of(2024)}}; }},
       {"currentdate :zone \"-0800\" \"hour\" :value \"ge\" \"1\" {", {C::Date, C::Relational},
        [&] {
-         return TestCurrentDate{DatePart::Hour, {integer_value(1)}, match_of(MatchKind::Value, RelationalMatch::Ge),
+         return TestCurrentDate{DatePart::Hour, {number_value_of(1)}, match_of(MatchKind::Value, RelationalMatch::Ge),
                                 {}, -28800};
        }},
       {"date :zone \"+0100\" \"date\" \"date\" \"2024-01-01\" {", {C::Date},
@@ -191,10 +191,10 @@ TEST_F(TestSteps, RecordsOfTheOtherMatchingTests) {
       {"spamtest :percent :value \"gt\" :comparator \"i;ascii-numeric\" \"50\" {",
        {C::SpamTest, C::SpamTestPlus, C::Relational},
        [&] {
-         return TestSpamTest{integer_value(50), comparator_of(ComparatorKind::AsciiNumeric),
+         return TestSpamTest{number_value_of(50), comparator_of(ComparatorKind::AsciiNumeric),
                              match_of(MatchKind::Value, RelationalMatch::Gt), true};
        }},
-      {"virustest \"3\" {", {C::VirusTest}, [&] { return TestVirusTest{integer_value(3)}; }},
+      {"virustest \"3\" {", {C::VirusTest}, [&] { return TestVirusTest{number_value_of(3)}; }},
       {"hasflag \"seen\" {", {C::Imap4Flags}, [&] { return TestHasFlag{{}, {}, {}, {text("seen")}}; }},
   };
   for (const auto& c : cases) {
