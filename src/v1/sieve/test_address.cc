@@ -21,7 +21,9 @@ enum AddressFlag : std::size_t {
   kAddressMimeFlag, kAddressAnychildFlag,
 };
 // Seen flags of the envelope test.
-enum EnvelopeFlag : std::size_t { kEnvelopePartFlag = 0, kEnvelopeMatchFlag, kEnvelopeComparatorFlag, kEnvelopeZoneFlag };
+enum EnvelopeFlag : std::size_t {
+  kEnvelopePartFlag = 0, kEnvelopeMatchFlag, kEnvelopeComparatorFlag, kEnvelopeZoneFlag,
+};
 
 std::optional<CapabilityKind> address_part_capability(AddressPart part) {
   if (part == AddressPart::User || part == AddressPart::Detail) return CapabilityKind::SubAddress;
@@ -178,7 +180,7 @@ TestStep parse_envelope_test(CompilerState& state) {
       TW_TRY(test.envelope_list, read_envelope_list(state, token));
       for (EnvelopeField field : test.envelope_list)
         if (auto capability = envelope_field_capability(field))
-          TW_CHECK(check_capability(state, Capability(*capability), token.line_num, token.line_pos));
+          TW_CHECK(check_declared_capability(state, Capability(*capability), token.line_num, token.line_pos));
       list_read = true;
       continue;
     }

@@ -8,7 +8,7 @@
 
 namespace v1::sieve {
 
-std::expected<void, CompileError> check_capability(const CompilerState& state, const Capability& capability,
+std::expected<void, CompileError> check_declared_capability(const CompilerState& state, const Capability& capability,
                                                    std::uint64_t line, std::uint64_t column) {
   if (state.compiler.no_capability_check || state.has_capability(capability)) return {};
   return std::unexpected(
@@ -20,7 +20,7 @@ std::expected<void, CompileError> accept_tag(CompilerState& state, const Located
   if (state.seen_arguments[flag])
     return std::unexpected(token_error(tag, ErrorType::of(ErrorKind::DuplicatedParameter)));
   state.seen_arguments[flag] = true;
-  if (capability) return check_capability(state, Capability(*capability), tag.line_num, tag.line_pos);
+  if (capability) return check_declared_capability(state, Capability(*capability), tag.line_num, tag.line_pos);
   return {};
 }
 
@@ -111,7 +111,7 @@ std::expected<std::vector<Value>, CompileError> compile_keys(CompilerState& stat
   return compiled;
 }
 
-std::expected<std::optional<LocatedToken>, CompileError> peek_token(CompilerState& state) {
+std::expected<std::optional<LocatedToken>, CompileError> peek_test_token(CompilerState& state) {
   auto next = state.tokenizer.next_token();
   if (!next) return std::unexpected(next.error());
   if (*next) state.tokenizer.unget(**next);

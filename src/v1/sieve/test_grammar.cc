@@ -179,7 +179,7 @@ std::expected<void, CompileError> CompilerState::parse_test() {
         bool after_test = !instructions.empty() && (std::holds_alternative<TestInstruction>(instructions.back()) ||
                                                     std::holds_alternative<Eval>(instructions.back()));
         if (enclosing.empty() || !after_test) return std::unexpected(expected_error(token, "test name"));
-        auto next = peek_token(*this);
+        auto next = peek_test_token(*this);
         if (!next || !is_test_name(*next)) return std::unexpected(expected_error(token, "test name"));
         current.jumps.push_back(static_cast<std::uint32_t>(instructions.size()));
         if (current.is_all) instructions.push_back(Jz{});
@@ -194,7 +194,7 @@ std::expected<void, CompileError> CompilerState::parse_test() {
       case TokenKind::Identifier: {
         Word word = token.token.word;
         if (word == Word::Not) {
-          auto next = peek_token(*this);
+          auto next = peek_test_token(*this);
           if (!next || !is_test_name(*next)) return std::unexpected(expected_error(token, "test name"));
           negate = !negate;
           continue;

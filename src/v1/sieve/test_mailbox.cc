@@ -46,7 +46,7 @@ TestStep parse_mailboxidexists_test(CompilerState& state) {
 TestStep parse_specialuse_exists_test(CompilerState& state) {
   TestSpecialUseExists test;
   TW_TRY(std::vector<Value> first, read_compiled_strings(state));
-  TW_TRY(std::optional<LocatedToken> next, peek_token(state));
+  TW_TRY(std::optional<LocatedToken> next, peek_test_token(state));
   bool second = next && (next->token.kind == TokenKind::LeftBracket ||
                          next->token.kind == TokenKind::ConstantString ||
                          next->token.kind == TokenKind::VariableString);

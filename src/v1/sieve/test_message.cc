@@ -14,7 +14,9 @@ namespace v1::sieve {
 namespace {
 
 // Seen flags of the duplicate test.
-enum DuplicateFlag : std::size_t { kDuplicateHandleFlag = 0, kDuplicateMatchFlag, kDuplicateSecondsFlag, kDuplicateLastFlag };
+enum DuplicateFlag : std::size_t {
+  kDuplicateHandleFlag = 0, kDuplicateMatchFlag, kDuplicateSecondsFlag, kDuplicateLastFlag,
+};
 // Seen flags of the spam and virus tests.
 enum ScoreFlag : std::size_t { kScoreMatchFlag = 0, kScoreComparatorFlag, kScorePercentFlag };
 
@@ -47,7 +49,7 @@ TestStep parse_size_test(CompilerState& state) {
 TestStep parse_duplicate_test(CompilerState& state) {
   TestDuplicate test;
   while (true) {
-    TW_TRY(std::optional<LocatedToken> next, peek_token(state));
+    TW_TRY(std::optional<LocatedToken> next, peek_test_token(state));
     if (!next || next->token.kind != TokenKind::Tag) break;
     auto flag = duplicate_tag_flag(next->token.word);
     if (!flag) break;

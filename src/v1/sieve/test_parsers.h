@@ -71,7 +71,7 @@ std::expected<void, CompileError> accept_tag(CompilerState& state, const Located
 // The capability rule: `capability` declared in the current or an enclosing
 // block, unless the compiler waives the checks; else UndeclaredCapability at
 // (line, column).
-std::expected<void, CompileError> check_capability(const CompilerState& state, const Capability& capability,
+std::expected<void, CompileError> check_declared_capability(const CompilerState& state, const Capability& capability,
                                                    std::uint64_t line, std::uint64_t column);
 
 // Whether `word` is a match-type tag; `:list` only when `with_list`.
@@ -102,6 +102,6 @@ CompileError invalid_header_name(CompilerState& state);
 std::expected<std::vector<Value>, CompileError> compile_keys(CompilerState& state, const MatchType& match,
                                                              const Comparator& comparator, std::vector<Value> keys);
 // Looks at the next token without taking it; none at the end of the input.
-std::expected<std::optional<LocatedToken>, CompileError> peek_token(CompilerState& state);
+std::expected<std::optional<LocatedToken>, CompileError> peek_test_token(CompilerState& state);
 
 }  // namespace v1::sieve

@@ -22,7 +22,7 @@ std::int64_t truncate_zone_float(double value) {
 std::expected<void, CompileError> skip_test_arguments(CompilerState& state) {
   std::uint32_t depth = 0;
   while (true) {
-    TW_TRY(std::optional<LocatedToken> next, peek_token(state));
+    TW_TRY(std::optional<LocatedToken> next, peek_test_token(state));
     if (!next) return {};
     TokenKind kind = next->token.kind;
     if (kind == TokenKind::LeftBrace) return {};

@@ -96,7 +96,7 @@ TestStep parse_hasflag_test(CompilerState& state) {
     TW_TRY(first, state.parse_strings_from(std::move(token)));
     break;
   }
-  TW_TRY(std::optional<LocatedToken> next, peek_token(state));
+  TW_TRY(std::optional<LocatedToken> next, peek_test_token(state));
   std::vector<Value> flags;
   if (starts_string_argument(next)) {
     for (Value& item : first) {

@@ -28,7 +28,8 @@ std::string grammar_step_text(const Instruction& instruction) {
   if (std::holds_alternative<TestFalse>(test)) return "T:False";
   if (const auto* e = std::get_if<TestExists>(&test)) return e->is_not ? "T:!Exists" : "T:Exists";
   if (const auto* h = std::get_if<TestHeader>(&test)) return h->is_not ? "T:!Header" : "T:Header";
-  if (const auto* i = std::get_if<TestInvalid>(&test)) return fmt::format("T:Invalid({}@{}:{})", i->name, i->line_num, i->line_pos);
+  if (const auto* i = std::get_if<TestInvalid>(&test))
+    return fmt::format("T:Invalid({}@{}:{})", i->name, i->line_num, i->line_pos);
   if (const auto* s = std::get_if<TestSize>(&test)) return s->is_not ? "T:!Size" : "T:Size";
   return "T:other";
 }

@@ -8,6 +8,7 @@
 
 #include "v1/sieve/compiler.h"
 #include "v1/sieve/compiler_state.h"
+#include "v1/sieve/same_test.h"
 
 namespace v1::sieve {
 namespace {
@@ -122,7 +123,7 @@ TEST_F(TestSteps, RecordsOfTheHeaderAndAddressTests) {
   for (const auto& c : cases) {
     const SieveTest* test = parsed(c.script, c.declared);
     if (!test) continue;
-    EXPECT_TRUE(*test == c.expected()) << c.script;
+    EXPECT_TRUE(test_support::same_test(*test, c.expected())) << c.script;
     EXPECT_EQ(rest(), "{") << c.script;
   }
 }
@@ -200,7 +201,7 @@ TEST_F(TestSteps, RecordsOfTheOtherMatchingTests) {
   for (const auto& c : cases) {
     const SieveTest* test = parsed(c.script, c.declared);
     if (!test) continue;
-    EXPECT_TRUE(*test == c.expected()) << c.script;
+    EXPECT_TRUE(test_support::same_test(*test, c.expected())) << c.script;
     EXPECT_EQ(rest(), "{") << c.script;
   }
 }
@@ -223,8 +224,9 @@ TEST_F(TestSteps, RecordsOfTheTestsWithoutKeys) {
        [&] { return TestDuplicate{{}, DupMatch::UniqueId, text("abc")}; }},
       {"ihave [\"x-unknown\", \"comparator-i;octet\", \"fileinto\", \"fileinto\"] {", {C::Ihave},
        [&] {
-         return TestIhave{{Capability::other("x-unknown"), Capability::of_comparator(comparator_of(ComparatorKind::Octet)),
-                           Capability(C::FileInto), Capability(C::FileInto)}};
+         return TestIhave{{Capability::other("x-unknown"),
+                           Capability::of_comparator(comparator_of(ComparatorKind::Octet)), Capability(C::FileInto),
+                           Capability(C::FileInto)}};
        }},
       {"mailboxexists [\"INBOX\", \"Sent\"] {", {C::Mailbox},
        [&] { return TestMailboxExists{{text("INBOX"), text("Sent")}}; }},
@@ -245,7 +247,7 @@ TEST_F(TestSteps, RecordsOfTheTestsWithoutKeys) {
   for (const auto& c : cases) {
     const SieveTest* test = parsed(c.script, c.declared);
     if (!test) continue;
-    EXPECT_TRUE(*test == c.expected()) << c.script;
+    EXPECT_TRUE(test_support::same_test(*test, c.expected())) << c.script;
     EXPECT_EQ(rest(), "{") << c.script;
   }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "v1/sieve/compiler.h"
+#include "v1/sieve/same_test.h"
 #include "v1/sieve/test_parsers.h"
 
 namespace v1::sieve {
@@ -96,24 +97,25 @@ TEST_F(TestUtilities, HeaderNameListsKeepInvalidTextsByIndex) {
 }
 
 TEST(TestRenumbering, PlaceholderLocalsInTestsFollowTheOrdinaryOnes) {
+  using test_support::same_test;
   auto local = [](std::uint16_t i) { return Value{Variable{LocalVariable{i}}}; };
   // With 3 ordinary locals, placeholders 0xFFFF and 0xFFFE become 3 and 4.
   RenumberedTest hasflag = TestHasFlag{{}, {}, {LocalVariable{0xFFFF}, LocalVariable{2}}, {local(0xFFFE)}};
   renumber_locals(hasflag, 3);
-  EXPECT_TRUE(hasflag == RenumberedTest(TestHasFlag{{}, {}, {LocalVariable{3}, LocalVariable{2}}, {local(4)}}));
+  EXPECT_TRUE(same_test(hasflag, TestHasFlag{{}, {}, {LocalVariable{3}, LocalVariable{2}}, {local(4)}}));
 
   RenumberedTest duplicate = TestDuplicate{{}, DupMatch::UniqueId, Value{ValueList{local(0xFFFF)}}, local(0xFFFE)};
   renumber_locals(duplicate, 3);
-  EXPECT_TRUE(duplicate == RenumberedTest(TestDuplicate{{}, DupMatch::UniqueId, Value{ValueList{local(3)}}, local(4)}));
+  EXPECT_TRUE(same_test(duplicate, TestDuplicate{{}, DupMatch::UniqueId, Value{ValueList{local(3)}}, local(4)}));
 
   // The body test's content types are renumbered with its keys.
   RenumberedTest body = RenumberedBody{{local(0xFFFF)}, BodyTransform::Content, {local(0xFFFE)}};
   renumber_locals(body, 3);
-  EXPECT_TRUE(body == RenumberedTest(RenumberedBody{{local(3)}, BodyTransform::Content, {local(4)}}));
+  EXPECT_TRUE(same_test(body, RenumberedBody{{local(3)}, BodyTransform::Content, {local(4)}}));
 
   RenumberedTest metadata = TestMetadata{local(0xFFFF), local(0xFFFE), {}, {}, {local(1)}};
   renumber_locals(metadata, 3);
-  EXPECT_TRUE(metadata == RenumberedTest(TestMetadata{local(3), local(4), {}, {}, {local(1)}}));
+  EXPECT_TRUE(same_test(metadata, TestMetadata{local(3), local(4), {}, {}, {local(1)}}));
 }
 
 }  // namespace
