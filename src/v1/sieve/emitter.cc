@@ -24,16 +24,6 @@ enum Tag : std::uint8_t {
   kArrayAccess = 24, kArrayBuild = 25, kCapability = 31,
 };
 
-std::uint8_t comparator_code(const Comparator& c) {
-  return c.kind == ComparatorKind::Other ? 0 : static_cast<std::uint8_t>(c.kind);
-}
-
-std::uint64_t match_parameter(const MatchType& m) {
-  if (m.sets_match_variables()) return m.match_variables;
-  if (m.kind == MatchKind::Value || m.kind == MatchKind::Count) return static_cast<std::uint64_t>(m.relational);
-  return 0;
-}
-
 // Content parameter of a header variable's first record.
 std::uint16_t content_parameter(const HeaderPart& part) {
   switch (part.kind) {
@@ -302,41 +292,6 @@ void Emitter::put_jump(std::uint8_t opcode, std::uint32_t target) {
   fixups_.push_back({static_cast<std::uint32_t>(code_.size() + 1), target});
   put_u8(opcode);
   put_u32(0xFFFFFFFF);
-}
-
-void Emitter::emit_test(const Test& test) {
-  if (std::holds_alternative<TestTrue>(test)) {
-    put_u8(kTestTrue);
-  } else if (std::holds_alternative<TestFalse>(test)) {
-    put_u8(kTestFalse);
-  } else if (const auto* h = std::get_if<TestHeader>(&test)) {
-    RecordRun names = list_operand(h->header_list);
-    RecordRun keys = list_operand(h->key_list);
-    RecordRun params = h->mime_opts.kind == MimeOptsKind::Param ? list_operand(h->mime_opts.params) : RecordRun{};
-    put_u8(kTestHeader);
-    put_run(names);
-    put_run(keys);
-    put_u8(static_cast<std::uint8_t>(h->match_type.kind));
-    put_u64(match_parameter(h->match_type));
-    put_u8(comparator_code(h->comparator));
-    put_u8(h->index ? 1 : 0);
-    put_u32(static_cast<std::uint32_t>(h->index.value_or(0)));
-    put_u8(static_cast<std::uint8_t>(h->mime_opts.kind));
-    put_run(params);
-    put_u8(h->mime_anychild ? 1 : 0);
-    put_u8(h->is_not ? 1 : 0);
-  } else {
-    const auto& s = std::get<TestString>(test);
-    RecordRun source = list_operand(s.source);
-    RecordRun keys = list_operand(s.key_list);
-    put_u8(kTestString);
-    put_u8(static_cast<std::uint8_t>(s.match_type.kind));
-    put_u64(match_parameter(s.match_type));
-    put_u8(comparator_code(s.comparator));
-    put_run(source);
-    put_run(keys);
-    put_u8(s.is_not ? 1 : 0);
-  }
 }
 
 void Emitter::emit_instruction(const Instruction& instruction) {

@@ -44,6 +44,12 @@ struct RecordRun {
   std::uint32_t count = 0;
 };
 
+// The comparator byte of a test: a comparator of kind Other is written as 0.
+std::uint8_t comparator_operand(const Comparator& comparator);
+// The 64-bit parameter of a match type: the match-variable set of :matches
+// and :regex, the relational operator of :value and :count, else 0.
+std::uint64_t match_operand(const MatchType& match);
+
 class Emitter {
  public:
   // One entry of the header-name table: a known number, or a text.

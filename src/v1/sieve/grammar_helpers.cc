@@ -71,15 +71,4 @@ void renumber_locals(std::vector<Value>& values, std::uint16_t base) {
   for (Value& v : values) renumber(v, base);
 }
 
-void renumber_locals(Test& test, std::uint16_t base) {
-  if (auto* h = std::get_if<TestHeader>(&test)) {
-    renumber_locals(h->header_list, base);
-    renumber_locals(h->key_list, base);
-    renumber_locals(h->mime_opts.params, base);
-  } else if (auto* s = std::get_if<TestString>(&test)) {
-    renumber_locals(s->source, base);
-    renumber_locals(s->key_list, base);
-  }
-}
-
 }  // namespace v1::sieve

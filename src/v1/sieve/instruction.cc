@@ -3,9 +3,12 @@
 namespace v1::sieve {
 
 MatchType* match_type_of(Test& test) {
-  if (auto* h = std::get_if<TestHeader>(&test)) return &h->match_type;
-  if (auto* s = std::get_if<TestString>(&test)) return &s->match_type;
-  return nullptr;
+  return std::visit(
+      [](auto& record) -> MatchType* {
+        if constexpr (requires { record.match_type; }) return &record.match_type;
+        else return nullptr;
+      },
+      test);
 }
 
 }  // namespace v1::sieve

@@ -1,7 +1,6 @@
-// Entries of the instruction list the parser builds and the emitter writes.
-// Only the instruction and test kinds the compiler's lower half needs are
-// defined here; the command and test grammar adds the others with their
-// records.
+// Entries of the instruction list the parser builds and the emitter writes:
+// the frame's, control and variable records here, the actions' records in
+// action_records.h and the tests' in test_records.h.
 #pragma once
 
 #include <cstdint>
@@ -16,41 +15,19 @@
 #include "v1/sieve/expression.h"
 #include "v1/sieve/match_type.h"
 #include "v1/sieve/modifier.h"
+#include "v1/sieve/test_records.h"
 #include "v1/sieve/value.h"
 
 namespace v1::sieve {
 
 inline constexpr std::uint32_t kUnsetTarget = 0xFFFFFFFF;
 
-enum class MimeOptsKind : std::uint8_t { Type = 0, Subtype, ContentType, Param, None };
-struct MimeOpts {
-  MimeOptsKind kind = MimeOptsKind::None;
-  std::vector<Value> params;  // Param
-};
-
-struct TestTrue {};
-struct TestFalse {};
-
-struct TestHeader {
-  std::optional<std::int32_t> index;
-  Comparator comparator;
-  MimeOpts mime_opts;
-  MatchType match_type;
-  std::vector<Value> header_list;
-  std::vector<Value> key_list;
-  bool mime_anychild = false;
-  bool is_not = false;
-};
-
-struct TestString {
-  MatchType match_type;
-  Comparator comparator;
-  std::vector<Value> source;
-  std::vector<Value> key_list;
-  bool is_not = false;
-};
-
-using Test = std::variant<TestTrue, TestFalse, TestHeader, TestString, TestVacation>;
+// The tests in the order of their kind numbers.
+using Test = std::variant<TestTrue, TestFalse, TestAddress, TestEnvelope, TestExists, TestHeader, TestSize, TestInvalid,
+                          TestBody, TestConvert, TestDate, TestCurrentDate, TestDuplicate, TestString, TestEnvironment,
+                          TestNotifyMethodCapability, TestValidNotifyMethod, TestValidExtList, TestIhave, TestHasFlag,
+                          TestMailboxExists, TestMetadata, TestMetadataExists, TestMailboxIdExists, TestSpamTest,
+                          TestVirusTest, TestSpecialUseExists, TestVacation>;
 
 // The match type of a test that carries one, else null.
 MatchType* match_type_of(Test& test);

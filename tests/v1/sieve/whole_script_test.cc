@@ -1,7 +1,5 @@
 // Whole scripts through Compiler::compile, checked against program bytes
-// written out by hand or against the error. Cases that use an action or a
-// test whose parser is still a stand-in are skipped while compiling them
-// fails as "not yet available".
+// written out by hand or against the error.
 #include <gtest/gtest.h>
 
 #include "v1/sieve/frame_helpers.h"
@@ -17,10 +15,6 @@ struct WholeScriptCase {
   std::vector<std::uint8_t> blob;        // empty when `error` is expected
   std::optional<CompileError> error;
 };
-
-bool waits_for_stand_in(const CompileError& error) {
-  return error.to_string().find("not yet available") != std::string::npos;
-}
 
 std::vector<WholeScriptCase> whole_script_cases() {
   std::vector<WholeScriptCase> cases;
@@ -65,13 +59,8 @@ std::vector<WholeScriptCase> whole_script_cases() {
 
 TEST(WholeScript, Table) {
   Compiler compiler = Compiler::create();
-  std::vector<std::string> waiting;
   for (const WholeScriptCase& c : whole_script_cases()) {
     auto r = compiler.compile(c.script);
-    if (!r && waits_for_stand_in(r.error())) {
-      waiting.push_back(std::string(c.name) + " (" + r.error().to_string() + ")");
-      continue;
-    }
     if (c.error) {
       ASSERT_FALSE(r.has_value()) << c.name;
       EXPECT_EQ(r.error(), *c.error) << c.name << "\n  got: " << r.error().debug();
@@ -79,11 +68,6 @@ TEST(WholeScript, Table) {
     }
     ASSERT_TRUE(r.has_value()) << c.name << ": " << r.error().to_string();
     EXPECT_EQ(to_blob(*r), c.blob) << c.name;
-  }
-  if (!waiting.empty()) {
-    std::string names;
-    for (const std::string& w : waiting) names += "\n  " + w;
-    GTEST_SKIP() << "cases waiting for a stand-in parser:" << names;
   }
 }
 
