@@ -93,12 +93,24 @@ inline std::string pem(std::string_view label, std::string_view der) {
   return out;
 }
 
+// The DER of a PEM text's first block.
+inline std::string base64_decoded_pem(std::string_view text) {
+  const std::size_t start = text.find('\n') + 1;
+  const std::size_t end = text.find("-----END");
+  std::string b64;
+  for (char c : text.substr(start, end - start)) {
+    if (c != '\n' && c != '\r') b64 += c;
+  }
+  return platform::codec::base64_decode(b64).value_or("");
+}
+
 // A certificate made to measure; extension texts are OpenSSL's
 // configuration syntax, empty for none.
 struct CertSpec {
   EVP_PKEY* key = nullptr;
   EVP_PKEY* signer = nullptr;  // self-signed when null
   long serial = 1;
+  long version = 2;  // 0 writes no [0] version element
   std::int64_t not_before = 0;  // seconds since 1970
   std::int64_t not_after = 0;
   std::string key_usage;
@@ -121,7 +133,7 @@ inline void add_text_extension(X509* cert, int nid, const std::string& text) {
 
 inline std::string certificate_der(const CertSpec& spec) {
   X509* cert = X509_new();
-  X509_set_version(cert, 2);
+  X509_set_version(cert, spec.version);
   ASN1_INTEGER_set(X509_get_serialNumber(cert), spec.serial);
   ASN1_TIME_set(X509_getm_notBefore(cert), static_cast<time_t>(spec.not_before));
   ASN1_TIME_set(X509_getm_notAfter(cert), static_cast<time_t>(spec.not_after));
