@@ -293,6 +293,42 @@ TEST(PgpKeys, MlKemSubkeyOfVersion4) {
   EXPECT_EQ(parse_packets(key_packets(primary, o)).error(), KeyError::InvalidPublicKey);
 }
 
+TEST(PgpKeys, Version6KeyWithMlKemSubkey) {
+  const PKey ed = raw_key("ED25519");
+  const PKey x25519 = raw_key("X25519");
+  const std::string primary = v6_key_body(kCreated, 27, raw_public(ed.get()));
+  const std::string fp = sha(EVP_sha256(), framed_v6_key(primary));
+  const std::string subkey = v6_key_body(kCreated, 35, raw_public(x25519.get()) + std::string(1184, '\0'));
+  const std::vector<Subpacket> direct = {creation_subpacket(kCreated + 5), {33, "\x06" + fp},
+                                         u8_subpacket(27, kCertifySign)};
+  const std::vector<Subpacket> binding = {creation_subpacket(kCreated + 5), {33, "\x06" + fp},
+                                          u8_subpacket(27, kEncrypt)};
+  const std::string direct_sig = v6_ed25519_signature(0x1F, ed.get(), direct, framed_v6_key(primary));
+  const std::string packets = pgp_packet(6, primary) + pgp_packet(2, direct_sig) + pgp_packet(14, subkey) +
+                              pgp_packet(2, v6_ed25519_signature(0x18, ed.get(), binding,
+                                                                 framed_v6_key(primary) + framed_v6_key(subkey)));
+  auto set = parse_packets(packets);
+  ASSERT_TRUE(set.has_value()) << message(set.error());
+  EXPECT_EQ(set->fingerprints[0].kind, Fingerprint::Kind::PgpV6);
+  EXPECT_EQ(as_text(set->fingerprints[0].bytes()), fp);
+  EXPECT_EQ(set->capabilities, kCapabilityAead | kCapabilityPostQuantum);  // v6 keys read AEAD messages
+  EXPECT_EQ(set->warnings, std::vector<PublicKeyWarning>{PublicKeyWarning::PostQuantumOnly});
+  const EncryptionKey& key = groups_of(*set)[0].keys[0];
+  EXPECT_EQ(key.version, 6);
+  EXPECT_TRUE(std::equal(key.key_id.begin(), key.key_id.end(), key.fingerprint.octets.begin()));
+
+  // Without the direct-key signature a version 6 key has no self-signature.
+  std::string without_direct = packets;
+  without_direct.erase(pgp_packet(6, primary).size(), pgp_packet(2, direct_sig).size());
+  EXPECT_EQ(parse_packets(without_direct).error(), KeyError::NoSelfSignature);
+  // A salt of the wrong size makes the signature invalid.
+  std::string bad_salt = direct_sig;
+  const std::size_t salt_len_at = direct_sig.size() - 64 - 16 - 1;
+  bad_salt[salt_len_at] = 15;
+  bad_salt.erase(salt_len_at + 1, 1);
+  EXPECT_EQ(parse_packets(pgp_packet(6, primary) + pgp_packet(2, bad_salt)).error(), KeyError::NoSelfSignature);
+}
+
 TEST(PgpKeys, UserIdAddresses) {
   struct Case {
     const char* user_id;

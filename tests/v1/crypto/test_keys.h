@@ -328,6 +328,23 @@ inline std::string v4_signature(std::uint8_t type, EVP_PKEY* signer, std::uint8_
   return body;
 }
 
+inline std::string framed_v6_key(std::string_view body) {
+  return "\x9B" + be32(static_cast<std::uint32_t>(body.size())) + std::string(body);
+}
+
+// A version 6 Ed25519 signature packet body with SHA-256 and a 16-octet salt.
+inline std::string v6_ed25519_signature(std::uint8_t type, EVP_PKEY* signer, const std::vector<Subpacket>& hashed,
+                                        std::string_view signed_data) {
+  const std::string area = subpacket_area(hashed);
+  std::string hashed_part = {'\x06', static_cast<char>(type), '\x1B', '\x08'};
+  hashed_part += be32(static_cast<std::uint32_t>(area.size())) + area;
+  const std::string salt(16, '\x5A');
+  const std::string data =
+      salt + std::string(signed_data) + hashed_part + "\x06\xFF" + be32(static_cast<std::uint32_t>(hashed_part.size()));
+  const std::string digest = sha(EVP_sha256(), data);
+  return hashed_part + be32(0) + digest.substr(0, 2) + "\x10" + salt + raw_signature(signer, data, digest, true);
+}
+
 inline std::string armored(std::string_view label, std::string_view binary) { return pem(label, binary); }
 
 }  // namespace v1::crypto::test_support
