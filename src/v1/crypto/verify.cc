@@ -37,13 +37,67 @@ const char* curve_group_name(EcCurve curve) {
 constexpr const char* kEd448Order =
     "3FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF7CCA23E9C44EDB49AED63690216CC2728DC58F552378C292AB5844F3";
 
-// Pure Ed448 with an empty context. The key and S are checked here so that
-// a bad key and a bad signature are told apart; the group equation is the
-// library's.
+using BnCtx = std::unique_ptr<BN_CTX, decltype(&BN_CTX_free)>;
+
+BigNum new_bn() { return BigNum(BN_new(), BN_free); }
+
+// Whether 57 octets are the canonical encoding of an Edwards448 point
+// (RFC 8032 section 5.2.3): the seven low bits of the last octet zero, y
+// below p, x^2 = (y^2 - 1) / (d y^2 - 1) solvable, and not x = 0 with the
+// sign bit set. p = 2^448 - 2^224 - 1 is 3 mod 4, so the root is
+// u^3 v (u^5 v^3)^((p - 3) / 4).
+bool ed448_point_is_canonical(Bytes encoding) {
+  if (encoding.size() != 57 || (encoding[56] & 0x7F) != 0) return false;
+  const bool x_sign = (encoding[56] & 0x80) != 0;
+  BnCtx ctx(BN_CTX_new(), BN_CTX_free);
+  BigNum p = new_bn(), y = new_bn(), d = new_bn(), u = new_bn(), v = new_bn(), t = new_bn(), w = new_bn(),
+         x = new_bn(), e = new_bn();
+  if (!ctx || !p || !y || !d || !u || !v || !t || !w || !x || !e) return false;
+  // p = 2^448 - 2^224 - 1
+  BN_set_bit(p.get(), 448);
+  BN_set_bit(t.get(), 224);
+  BN_sub(p.get(), p.get(), t.get());
+  BN_sub_word(p.get(), 1);
+  if (BN_lebin2bn(encoding.data(), 56, y.get()) == nullptr || BN_cmp(y.get(), p.get()) >= 0) return false;
+  // d = -39081 mod p
+  BN_copy(d.get(), p.get());
+  BN_sub_word(d.get(), 39081);
+  BN_mod_sqr(t.get(), y.get(), p.get(), ctx.get());             // y^2
+  BN_copy(u.get(), t.get());
+  BN_add(u.get(), u.get(), p.get());
+  BN_sub_word(u.get(), 1);
+  BN_nnmod(u.get(), u.get(), p.get(), ctx.get());               // u = y^2 - 1
+  BN_mod_mul(v.get(), d.get(), t.get(), p.get(), ctx.get());
+  BN_add(v.get(), v.get(), p.get());
+  BN_sub_word(v.get(), 1);
+  BN_nnmod(v.get(), v.get(), p.get(), ctx.get());               // v = d y^2 - 1
+  // w = u^5 v^3, x = u^3 v w^((p-3)/4)
+  BN_mod_sqr(t.get(), u.get(), p.get(), ctx.get());             // u^2
+  BN_mod_mul(x.get(), t.get(), u.get(), p.get(), ctx.get());    // u^3
+  BN_mod_mul(w.get(), x.get(), t.get(), p.get(), ctx.get());    // u^5
+  BN_mod_sqr(t.get(), v.get(), p.get(), ctx.get());             // v^2
+  BN_mod_mul(t.get(), t.get(), v.get(), p.get(), ctx.get());    // v^3
+  BN_mod_mul(w.get(), w.get(), t.get(), p.get(), ctx.get());    // u^5 v^3
+  BN_copy(e.get(), p.get());
+  BN_sub_word(e.get(), 3);
+  BN_rshift(e.get(), e.get(), 2);
+  BN_mod_exp(w.get(), w.get(), e.get(), p.get(), ctx.get());
+  BN_mod_mul(x.get(), x.get(), v.get(), p.get(), ctx.get());
+  BN_mod_mul(x.get(), x.get(), w.get(), p.get(), ctx.get());    // candidate root
+  BN_mod_sqr(t.get(), x.get(), p.get(), ctx.get());
+  BN_mod_mul(t.get(), t.get(), v.get(), p.get(), ctx.get());    // v x^2
+  if (BN_cmp(t.get(), u.get()) != 0) return false;
+  return !(BN_is_zero(x.get()) && x_sign);
+}
+
+// Pure Ed448 with an empty context. The key, R and S are checked here so
+// that a bad key and a bad signature are told apart; the group equation is
+// the library's.
 std::expected<void, Error> verify_ed448(Bytes public_key, Bytes message, Bytes signature) {
   if (public_key.size() != 57) return std::unexpected(Error::InvalidPublicKey);
   if (signature.size() != 114) return std::unexpected(Error::BadSignature);
-  if ((public_key[56] & 0x7F) != 0) return std::unexpected(Error::InvalidPublicKey);
+  if (!ed448_point_is_canonical(public_key)) return std::unexpected(Error::InvalidPublicKey);
+  if (!ed448_point_is_canonical(signature.first(57))) return std::unexpected(Error::BadSignature);
   const Bytes s = signature.subspan(57);
   BigNum s_value(BN_lebin2bn(s.data(), static_cast<int>(s.size()), nullptr), BN_free);
   BIGNUM* order_raw = nullptr;

@@ -272,6 +272,49 @@ TEST(SmimeCertificates, StructureDefects) {
   EXPECT_FALSE(none.has_value());
 }
 
+TEST(SmimeCertificates, ExtensionShapes) {
+  const PKey key = ec_key("P-256");
+  struct Case {
+    const char* name;
+    std::string san;
+    std::vector<CertSpec::RawExtension> raw;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"unknown critical extension", "", {{"1.2.3.4", true, "\x05\x00"}}, true},
+      {"keyUsage with a spare octet", "", {{"2.5.29.15", false, std::string("\x03\x02\x03\x08\x00", 5)}}, false},
+      {"keyUsage bit string", "", {{"2.5.29.15", false, std::string("\x03\x02\x03\x08", 4)}}, true},
+      {"SmtpUTF8Mailbox as UTF8String", "otherName:1.3.6.1.5.5.7.8.9;UTF8:dora@example.org", {}, true},
+      {"SmtpUTF8Mailbox as IA5String", "otherName:1.3.6.1.5.5.7.8.9;IA5STRING:dora@example.org", {}, false},
+      {"subjectKeyIdentifier not an OCTET STRING", "", {{"2.5.29.14", false, "\x05\x00"}}, false},
+      {"issuerAltName not looked at", "", {{"2.5.29.18", true, "\x05\x00"}}, true},
+  };
+  for (const Case& c : cases) {
+    CertSpec spec = valid_spec(key.get());
+    spec.subject_alt_name = c.san;
+    spec.raw_extensions = c.raw;
+    auto set = parse_der(certificate_der(spec));
+    if (c.ok) {
+      EXPECT_TRUE(set.has_value()) << c.name << ": " << message(set.error());
+    } else {
+      ASSERT_FALSE(set.has_value()) << c.name;
+      EXPECT_EQ(set.error(), KeyError::MalformedCertificate) << c.name;
+    }
+  }
+  CertSpec utf8 = valid_spec(key.get());
+  utf8.subject_alt_name = "otherName:1.3.6.1.5.5.7.8.9;UTF8:dora@example.org";
+  EXPECT_EQ(parse_der(certificate_der(utf8))->email_addresses, std::vector<std::string>{"dora@example.org"});
+}
+
+TEST(SmimeCertificates, VersionOutOfRange) {
+  const PKey key = ec_key("P-256");
+  std::string cert = certificate_der(valid_spec(key.get()));
+  const std::size_t at = cert.find(std::string("\xA0\x03\x02\x01\x02", 5));
+  ASSERT_NE(at, std::string::npos);
+  cert[at + 4] = 3;
+  EXPECT_EQ(parse_der(cert).error(), KeyError::MalformedCertificate);
+}
+
 TEST(SmimeCertificates, VersionOneCertificate) {
   const PKey key = ec_key("P-256");
   CertSpec spec = valid_spec(key.get());

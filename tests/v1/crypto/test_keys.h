@@ -119,7 +119,22 @@ struct CertSpec {
   std::string subject_alt_name;
   std::string subject_email;
   std::string smime_capabilities;  // the DER of the extension value, empty for none
+  struct RawExtension {
+    std::string oid;  // dotted
+    bool critical = false;
+    std::string value;  // DER of the extension value
+  };
+  std::vector<RawExtension> raw_extensions;
 };
+
+inline void add_raw_extension(X509* cert, ASN1_OBJECT* oid, bool critical, const std::string& value) {
+  ASN1_OCTET_STRING* octets = ASN1_OCTET_STRING_new();
+  ASN1_OCTET_STRING_set(octets, reinterpret_cast<const unsigned char*>(value.data()), static_cast<int>(value.size()));
+  X509_EXTENSION* ext = X509_EXTENSION_create_by_OBJ(nullptr, oid, critical ? 1 : 0, octets);
+  X509_add_ext(cert, ext, -1);
+  X509_EXTENSION_free(ext);
+  ASN1_OCTET_STRING_free(octets);
+}
 
 inline void add_text_extension(X509* cert, int nid, const std::string& text) {
   if (text.empty()) return;
@@ -150,13 +165,12 @@ inline std::string certificate_der(const CertSpec& spec) {
   add_text_extension(cert, NID_basic_constraints, spec.basic_constraints);
   add_text_extension(cert, NID_subject_alt_name, spec.subject_alt_name);
   if (!spec.smime_capabilities.empty()) {
-    ASN1_OCTET_STRING* value = ASN1_OCTET_STRING_new();
-    ASN1_OCTET_STRING_set(value, reinterpret_cast<const unsigned char*>(spec.smime_capabilities.data()),
-                          static_cast<int>(spec.smime_capabilities.size()));
-    X509_EXTENSION* ext = X509_EXTENSION_create_by_NID(nullptr, NID_SMIMECapabilities, 0, value);
-    X509_add_ext(cert, ext, -1);
-    X509_EXTENSION_free(ext);
-    ASN1_OCTET_STRING_free(value);
+    add_raw_extension(cert, OBJ_nid2obj(NID_SMIMECapabilities), false, spec.smime_capabilities);
+  }
+  for (const auto& raw : spec.raw_extensions) {
+    ASN1_OBJECT* oid = OBJ_txt2obj(raw.oid.c_str(), 1);
+    add_raw_extension(cert, oid, raw.critical, raw.value);
+    ASN1_OBJECT_free(oid);
   }
   EVP_PKEY* signer = spec.signer != nullptr ? spec.signer : spec.key;
   const bool plain = EVP_PKEY_get_base_id(signer) == EVP_PKEY_ED25519 || EVP_PKEY_get_base_id(signer) == EVP_PKEY_ED448;

@@ -136,6 +136,34 @@ TEST(VerifySignature, Ed448Checks) {
   EXPECT_EQ(check(last_one, s.signature).error(), Error::InvalidPublicKey);
   std::string big_s = s.signature.substr(0, 57) + std::string(57, '\xFF');
   EXPECT_EQ(check(s.public_key, big_s).error(), Error::BadSignature);
+  // y = p (2^448 - 2^224 - 1) is not canonical; y = 1 with the sign bit is
+  // x = 0 with a sign (not canonical); y = 1 alone is the neutral point.
+  std::string y_is_p(57, '\xFF');
+  y_is_p[28] = '\xFE';
+  y_is_p[56] = 0;
+  EXPECT_EQ(check(y_is_p, s.signature).error(), Error::InvalidPublicKey);
+  std::string neutral(57, '\0');
+  neutral[0] = 1;
+  std::string signed_zero = neutral;
+  signed_zero[56] = '\x80';
+  EXPECT_EQ(check(signed_zero, s.signature).error(), Error::InvalidPublicKey);
+  EXPECT_EQ(check(neutral, s.signature).error(), Error::BadSignature);  // a point, but not the signer
+  // About half of all y values have no x: some small y must be refused.
+  int refused = 0;
+  for (int y = 2; y < 12; ++y) {
+    std::string candidate(57, '\0');
+    candidate[0] = static_cast<char>(y);
+    if (!check(candidate, s.signature).has_value() && check(candidate, s.signature).error() == Error::InvalidPublicKey) {
+      ++refused;
+    }
+  }
+  EXPECT_GT(refused, 0);
+  EXPECT_LT(refused, 10);
+  // An R that is not a point is a bad signature.
+  std::string bad_r = s.signature;
+  std::fill(bad_r.begin(), bad_r.begin() + 57, '\xFF');
+  bad_r[56] = 0;
+  EXPECT_EQ(check(s.public_key, bad_r).error(), Error::BadSignature);
 }
 
 }  // namespace
