@@ -4,6 +4,7 @@
 
 #include <openssl/pkcs12.h>
 
+#include "v1/crypto/der/der.h"
 #include "v1/crypto/mlkem.h"
 #include "v1/crypto/test_keys.h"
 
@@ -328,6 +329,135 @@ TEST(SmimeCertificates, VersionOneCertificate) {
   EXPECT_FALSE(c->basic_constraints.has_value());
   EXPECT_EQ(c->not_after - c->not_before, 2 * kYear);
   EXPECT_TRUE(parse_der(cert).has_value());
+}
+
+std::string der_element(std::uint8_t tag, std::string_view content) {
+  std::string out;
+  der::write_header(out, tag, content.size());
+  out += content;
+  return out;
+}
+
+std::string oid_element(std::string_view octets) { return der_element(der::kOid, octets); }
+
+// A certificate with the tbsCertificate element at `index` (counted with the
+// [0] version) replaced by `replacement` (empty removes it); the signature
+// is not made again, which the reader does not check.
+std::string with_tbs_element(const std::string& cert, std::size_t index, std::string_view replacement) {
+  der::Reader outer(as_bytes(cert));
+  der::Reader parts(*outer.expect_sequence());
+  const auto tbs = parts.next();
+  const Bytes tail = parts.remaining();
+  der::Reader fields(tbs->content);
+  std::string content;
+  for (std::size_t i = 0; !fields.empty(); ++i) {
+    const auto element = fields.next();
+    content += i == index ? std::string(replacement) : std::string(as_text(element->encoding));
+  }
+  return der_element(der::kSequence, der_element(der::kSequence, content) + std::string(as_text(tail)));
+}
+
+constexpr std::size_t kSignatureIndex = 2;
+constexpr std::size_t kValidityIndex = 4;
+constexpr std::size_t kSpkiIndex = 6;
+
+std::string spki(std::string_view algorithm_content, std::string_view key) {
+  return der_element(der::kSequence, der_element(der::kSequence, algorithm_content) +
+                                         der_element(der::kBitString, std::string(1, '\0') + std::string(key)));
+}
+
+const std::string kOidSha256Octets("\x60\x86\x48\x01\x65\x03\x04\x02\x01", 9);
+const std::string kOidSha1Octets("\x2B\x0E\x03\x02\x1A", 5);
+
+std::string oaep_parameters(const std::string& hash, const std::string& mgf_hash) {
+  const std::string hash_id = der_element(der::kSequence, oid_element(hash));
+  const std::string mgf = der_element(
+      der::kSequence, oid_element(std::string("\x2A\x86\x48\x86\xF7\x0D\x01\x01\x08", 9)) +
+                          der_element(der::kSequence, oid_element(mgf_hash)));
+  return der_element(der::kSequence, der_element(0xA0, hash_id) + der_element(0xA1, mgf));
+}
+
+TEST(SmimeCertificates, KeysOfHandMadeSubjectPublicKeyInfos) {
+  const PKey signer = ec_key("P-256");
+  const PKey rsa = rsa_key(3072);
+  const std::string base = certificate_der(valid_spec(signer.get()));
+  std::string rsa_key_der;
+  der::write_rsa_public_key(rsa_key_der, as_bytes(bn_param(rsa.get(), "n")), as_bytes(bn_param(rsa.get(), "e")));
+  const std::string oaep_oid = oid_element(std::string("\x2A\x86\x48\x86\xF7\x0D\x01\x01\x07", 9));
+  const std::string mlkem768_oid = oid_element(std::string("\x60\x86\x48\x01\x65\x03\x04\x04\x02", 9));
+  const std::string ec_oid = oid_element(std::string("\x2A\x86\x48\xCE\x3D\x02\x01", 7));
+  std::string bad_mlkem(1184, '\0');
+  bad_mlkem[0] = '\xFF';
+  bad_mlkem[1] = '\x0F';
+  struct Case {
+    const char* name;
+    std::string spki;
+    std::optional<KeyError> error;
+    std::optional<OaepHash> oaep;
+  };
+  const Case cases[] = {
+      {"OAEP SHA-256", spki(oaep_oid + oaep_parameters(kOidSha256Octets, kOidSha256Octets), rsa_key_der), std::nullopt,
+       OaepHash::Sha256},
+      {"OAEP without parameters", spki(oaep_oid, rsa_key_der), std::nullopt, OaepHash::Sha1},
+      {"OAEP SHA-256 with MGF1 SHA-1", spki(oaep_oid + oaep_parameters(kOidSha256Octets, kOidSha1Octets), rsa_key_der),
+       KeyError::UnsupportedEncryptionAlgorithm, std::nullopt},
+      {"OAEP with a label source",
+       spki(oaep_oid + der_element(der::kSequence, der_element(0xA2, der_element(der::kSequence, oid_element("\x01")))),
+            rsa_key_der),
+       KeyError::UnsupportedEncryptionAlgorithm, std::nullopt},
+      {"RSA key not a SEQUENCE", spki(oaep_oid, "\x04\x00"), KeyError::MalformedCertificate, std::nullopt},
+      {"ML-KEM-768", spki(mlkem768_oid, std::string(1184, '\0')), std::nullopt, std::nullopt},
+      {"ML-KEM-768 coefficient out of range", spki(mlkem768_oid, bad_mlkem), KeyError::InvalidPublicKey, std::nullopt},
+      {"ML-KEM-768 of the 1024 size", spki(mlkem768_oid, std::string(1568, '\0')), KeyError::InvalidPublicKey,
+       std::nullopt},
+      {"Brainpool P-256",
+       spki(ec_oid + oid_element(std::string("\x2B\x24\x03\x03\x02\x08\x01\x01\x07", 9)), "\x04"),
+       KeyError::UnsupportedCurve, std::nullopt},
+      {"EC without parameters", spki(ec_oid, "\x04"), KeyError::MalformedCertificate, std::nullopt},
+      {"P-256 point not on the curve",
+       spki(ec_oid + oid_element(std::string("\x2A\x86\x48\xCE\x3D\x03\x01\x07", 8)), "\x04" + std::string(64, '\x01')),
+       KeyError::InvalidPublicKey, std::nullopt},
+      {"X448 of 55 octets", spki(oid_element("\x2B\x65\x6F"), std::string(55, '\x01')), KeyError::InvalidPublicKey,
+       std::nullopt},
+      {"Ed448 key", spki(oid_element("\x2B\x65\x71"), std::string(57, '\x01')),
+       KeyError::UnsupportedEncryptionAlgorithm, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    auto set = parse_der(with_tbs_element(base, kSpkiIndex, c.spki));
+    if (c.error) {
+      ASSERT_FALSE(set.has_value()) << c.name;
+      EXPECT_EQ(set.error(), *c.error) << c.name;
+      continue;
+    }
+    ASSERT_TRUE(set.has_value()) << c.name << ": " << message(set.error());
+    const RecipientKey& key = recipients_of(*set)[0].key;
+    if (c.oaep) {
+      EXPECT_EQ(std::get<RsaRecipientKey>(key).oaep_hash, c.oaep) << c.name;
+    } else {
+      EXPECT_EQ(std::get<MlKemRecipientKey>(key).set, MlKemParameterSet::MlKem768);
+      EXPECT_EQ(set->capabilities, kCapabilityPostQuantum);
+    }
+  }
+}
+
+TEST(SmimeCertificates, TbsStructureDefects) {
+  const PKey key = rsa_key(2048);
+  const std::string base = certificate_der(valid_spec(key.get()));
+  der::Reader outer(as_bytes(base));
+  der::Reader parts(*outer.expect_sequence());
+  der::Reader tbs(*parts.expect_sequence());
+  for (std::size_t i = 0; i < kValidityIndex; ++i) tbs.next();
+  const auto validity = tbs.next();
+  const std::string three_times = der_element(
+      der::kSequence, std::string(as_text(validity->content)) + der_element(der::kUtcTime, "250101000000Z"));
+  // sha256WithRSAEncryption without its NULL parameter.
+  const std::string no_null =
+      der_element(der::kSequence, oid_element(std::string("\x2A\x86\x48\x86\xF7\x0D\x01\x01\x0B", 9)));
+  EXPECT_TRUE(parse_der(base).has_value());
+  EXPECT_EQ(parse_der(with_tbs_element(base, kValidityIndex, three_times)).error(), KeyError::MalformedCertificate);
+  EXPECT_EQ(parse_der(with_tbs_element(base, kSignatureIndex, no_null)).error(), KeyError::MalformedCertificate);
+  // Without the [0] version element the certificate reads as version 1.
+  EXPECT_TRUE(parse_der(with_tbs_element(base, 0, "")).has_value());
 }
 
 TEST(MlKemKeyCheck, SizesAndModulus) {
