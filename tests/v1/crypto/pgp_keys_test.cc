@@ -71,6 +71,9 @@ struct KeyOptions {
   std::string user_id = "Alice <alice@example.org>";
   bool flip_certification = false;
   bool revoke = false;
+  bool revoke_subkey = false;
+  bool revoke_user_id = false;
+  std::string extra_direct;  // packets placed after the primary key
 };
 
 std::vector<Subpacket> base_subpackets(const Signer& signer) {
@@ -83,7 +86,7 @@ std::string flipped_last(std::string body) {
 }
 
 std::string key_packets(const Signer& primary, const KeyOptions& o) {
-  std::string out = pgp_packet(6, primary.body);
+  std::string out = pgp_packet(6, primary.body) + o.extra_direct;
   const std::string framed = framed_v4_key(primary.body);
   if (o.revoke) {
     out += pgp_packet(2, v4_signature(0x20, primary.key.get(), primary.algorithm, base_subpackets(primary), framed));
@@ -95,6 +98,10 @@ std::string key_packets(const Signer& primary, const KeyOptions& o) {
                                        framed + framed_user_id(o.user_id));
   if (o.flip_certification) cert_body = flipped_last(cert_body);
   out += pgp_packet(2, cert_body);
+  if (o.revoke_user_id) {
+    out += pgp_packet(2, v4_signature(0x30, primary.key.get(), primary.algorithm, base_subpackets(primary),
+                                      framed + framed_user_id(o.user_id)));
+  }
   std::string sub_body = o.subkey_body;
   if (sub_body.empty() && o.subkey_bits != 0) {
     sub_body = v4_key_body(kCreated, 1, rsa_material(rsa_key(o.subkey_bits).get()));
@@ -107,6 +114,10 @@ std::string key_packets(const Signer& primary, const KeyOptions& o) {
     if (o.subkey_features) binding.push_back(u8_subpacket(30, *o.subkey_features));
     out += pgp_packet(2, v4_signature(0x18, primary.key.get(), primary.algorithm, binding,
                                       framed + framed_v4_key(sub_body)));
+    if (o.revoke_subkey) {
+      out += pgp_packet(2, v4_signature(0x28, primary.key.get(), primary.algorithm, base_subpackets(primary),
+                                        framed + framed_v4_key(sub_body)));
+    }
   }
   return out;
 }
@@ -177,6 +188,51 @@ TEST(PgpKeys, SubkeyRejections) {
   KeyOptions revoked;
   revoked.revoke = true;
   EXPECT_EQ(parse_packets(key_packets(primary, revoked)).error(), KeyError::Revoked);
+}
+
+TEST(PgpKeys, RevocationsOfParts) {
+  const Signer primary = make_signer(27);
+  KeyOptions subkey;
+  subkey.revoke_subkey = true;
+  EXPECT_EQ(parse_packets(key_packets(primary, subkey)).error(), KeyError::NoUsableKey);
+  // A revoked user ID is ignored: no address, and without a direct-key
+  // signature the version 4 key has no self-signature left.
+  KeyOptions user_id;
+  user_id.revoke_user_id = true;
+  EXPECT_EQ(parse_packets(key_packets(primary, user_id)).error(), KeyError::NoSelfSignature);
+  const std::vector<Subpacket> direct = {creation_subpacket(kCreated + 1),
+                                         issuer_fingerprint_subpacket(primary.fingerprint)};
+  user_id.extra_direct =
+      pgp_packet(2, v4_signature(0x1F, primary.key.get(), 27, direct, framed_v4_key(primary.body)));
+  auto set = parse_packets(key_packets(primary, user_id));
+  ASSERT_TRUE(set.has_value()) << message(set.error());
+  EXPECT_TRUE(set->email_addresses.empty());
+}
+
+TEST(PgpKeys, DesignatedRevoker) {
+  const Signer revoker = make_signer(27);
+  const Signer owner = make_signer(27);
+  // The owner names the revoker in a direct-key signature; the revoker signs
+  // the owner's key revocation.
+  std::vector<Subpacket> naming = {creation_subpacket(kCreated + 1), issuer_fingerprint_subpacket(owner.fingerprint),
+                                   {12, "\x80\x1B" + revoker.fingerprint}};
+  std::vector<Subpacket> revocation = {creation_subpacket(kCreated + 2),
+                                       issuer_fingerprint_subpacket(revoker.fingerprint)};
+  KeyOptions o;
+  o.extra_direct = pgp_packet(2, v4_signature(0x1F, owner.key.get(), 27, naming, framed_v4_key(owner.body))) +
+                   pgp_packet(2, v4_signature(0x20, revoker.key.get(), 27, revocation, framed_v4_key(owner.body)));
+  const std::string owner_packets = key_packets(owner, o);
+  // Without the revoker's key in the input the revocation cannot be checked.
+  EXPECT_TRUE(parse_packets(owner_packets).has_value());
+  auto both = parse_packets(owner_packets + key_packets(revoker, KeyOptions{}));
+  ASSERT_TRUE(both.has_value());
+  ASSERT_EQ(both->fingerprints.size(), 1u);
+  EXPECT_EQ(as_text(both->fingerprints[0].bytes()), revoker.fingerprint);
+  // A revocation by a key the owner did not name changes nothing.
+  naming.pop_back();
+  o.extra_direct = pgp_packet(2, v4_signature(0x1F, owner.key.get(), 27, naming, framed_v4_key(owner.body))) +
+                   pgp_packet(2, v4_signature(0x20, revoker.key.get(), 27, revocation, framed_v4_key(owner.body)));
+  EXPECT_EQ(parse_packets(key_packets(owner, o) + key_packets(revoker, KeyOptions{}))->fingerprints.size(), 2u);
 }
 
 TEST(PgpKeys, ExpiryAndFeatures) {
