@@ -14,6 +14,7 @@
 #include "v1/common/inner.h"
 #include "v1/registry/schema/account.h"
 #include "v1/registry/schema/domain.h"
+#include "v1/registry/schema/public_key.h"
 #include "v1/store/error_helpers.h"
 #include "v1/store/registry/keys.h"
 #include "v1/store/sqlite/test_store.h"
@@ -269,6 +270,19 @@ TEST_F(ServerLookupsTest, EncryptionToAMissingKeyLoadsWithNoUsableKey) {
   EXPECT_TRUE(e.header_protection);  // noConfidentiality
   EXPECT_TRUE(e.allow_spam_training);
   EXPECT_FALSE((*p)->extras->object_quotas);
+
+  // A stored key needs the public key parser, which this build lacks: the
+  // account does not load rather than load without its key.
+  v1::registry::schema::PublicKey key;
+  key.accountId = 31;
+  key.key = "-----BEGIN PGP PUBLIC KEY BLOCK-----";
+  put_raw(83, 556, Object::from(key));
+  a.user.encryptionAtRest.enabled.publicKey = 556;
+  put_account(31, a);
+  auto refused = server_.principal(31);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(text_of(refused.error(), trc::Key::Details), "the public key parser of encryption at rest is not yet available");
+  EXPECT_EQ(caches().principals->accounts.get(31), std::nullopt);
 }
 
 TEST_F(ServerLookupsTest, MissingAccountsAndDomainsGiveTheirErrors) {
