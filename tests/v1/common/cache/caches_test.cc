@@ -204,6 +204,10 @@ TEST_F(CachesBuildTest, SwapFailuresAreRecordedAndDisableTheTier) {
   ASSERT_TRUE(fs_blob) << fs_blob.error();
   const auto plain_file = dir_ / "plain";
   std::ofstream(plain_file) << "keep";
+  // A probe name taken by a directory cannot be opened for writing (a
+  // read-only directory cannot stop root).
+  const auto blocked = dir_ / "blocked";
+  std::filesystem::create_directories(blocked / ".tarnwick-swap-probe");
 
   struct SwapFailureCase {
     const char* what;
@@ -214,6 +218,8 @@ TEST_F(CachesBuildTest, SwapFailuresAreRecordedAndDisableTheTier) {
   CacheSwap on_file;
   on_file.variant = CacheSwap::kLocalFile;
   on_file.localFile.path = plain_file.string();
+  CacheSwap probe_blocked = on_file;
+  probe_blocked.localFile.path = blocked.string();
   CacheSwap redis_default;
   redis_default.variant = CacheSwap::kRedis;
   CacheSwap redis_own = redis_default;
@@ -237,6 +243,8 @@ TEST_F(CachesBuildTest, SwapFailuresAreRecordedAndDisableTheTier) {
   const SwapFailureCase cases[] = {
       {"directory over a file", on_file, false,
        "Failed to create cache swap directory " + plain_file.string() + ": File exists"},
+      {"probe not writable", probe_blocked, false,
+       "Cache swap directory " + blocked.string() + " is not writable: Is a directory"},
       {"redis default", redis_default, false,
        "The default cache swap store requires a Redis in-memory backend, either directly or as every shard of a "
        "sharded store"},
@@ -270,7 +278,7 @@ TEST_F(CachesBuildTest, SwapFailuresAreRecordedAndDisableTheTier) {
   c.swap = redis_default;
   put_cache(c);
   const Caches set = build();
-  EXPECT_EQ(messages(), std::vector<std::string>{cases[1].message});
+  EXPECT_EQ(messages(), std::vector<std::string>{cases[2].message});
   EXPECT_NE(set.principals, nullptr);
   EXPECT_EQ(set.messages.swap, nullptr);
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -137,6 +138,41 @@ TEST(GetOrLoad, FailedLoadGoesToItsCallerOnlyAndTheLastWaiterLoads) {
   EXPECT_EQ(second_loads, 0);
   EXPECT_EQ(second, Loaded(std::optional<int>(3)));
   EXPECT_EQ(third, Loaded(std::optional<int>(3)));
+}
+
+TEST(GetOrLoad, LoaderLeavingByExceptionPassesTheKeyOn) {
+  LoadGate<int, int> gate;
+  WeightedCache<int, int> cache(CacheSizing{"t", 1000, 10, 1});
+  std::atomic<bool> release{false};
+  bool thrown = false;
+  Loaded second;
+  std::thread a([&] {
+    try {
+      get_or_load(
+          gate, cache, 5,
+          [&]() -> Loaded {
+            while (!release) std::this_thread::yield();
+            throw std::runtime_error("task stopped");
+          },
+          [](int) { return 1; });
+    } catch (const std::runtime_error&) {
+      thrown = true;
+    }
+  });
+  for (;;) {
+    std::lock_guard lock(gate.mutex);
+    if (gate.pending.count(5)) break;
+  }
+  std::thread b([&] {
+    second = get_or_load(gate, cache, 5, []() -> Loaded { return std::optional<int>(6); }, [](int) { return 1; });
+  });
+  wait_for_waiters(gate, 5, 1);
+  release = true;
+  a.join();
+  b.join();
+  EXPECT_TRUE(thrown);
+  EXPECT_EQ(second, Loaded(std::optional<int>(6)));
+  EXPECT_EQ(cache.get(5), 6);
 }
 
 TEST(GetOrLoad, NothingIsNotRemembered) {
