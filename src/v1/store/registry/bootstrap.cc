@@ -57,6 +57,8 @@ std::string issue_debug_form(const BootstrapIssue& issue) {
   return w.take();
 }
 
+void Bootstrap::push_issue(BootstrapIssue issue) { issues_.push_back(std::move(issue)); }
+
 void Bootstrap::push_store_error(Error error, std::optional<ObjectId> object) {
   if (store_error_recorded_) return;
   issues_.emplace_back(std::in_place_type<StoreErrorIssue>, std::move(error), object);

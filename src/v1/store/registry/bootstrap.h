@@ -102,7 +102,7 @@ class Bootstrap {
 
   const std::vector<BootstrapIssue>& issues() const { return issues_; }
   bool store_error_recorded() const { return store_error_recorded_; }
-  void push_issue(BootstrapIssue issue) { issues_.push_back(std::move(issue)); }
+  void push_issue(BootstrapIssue issue);
   // Records the first store error of the context; later ones are dropped.
   void push_store_error(Error error, std::optional<ObjectId> object);
   // Whether the filter discards the object.
