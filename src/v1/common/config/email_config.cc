@@ -94,6 +94,7 @@ EmailConfig parse_email(Bootstrap& context) {
   EmailConfig c;
   const auto email = read_singleton<schema::Email>(context);
   c.encryption = read_singleton<schema::Encryption>(context);
+  c.encryption_gateway = EncryptionGateway::parse(context, c.encryption);
   read_singleton<schema::DataRetention>(context);
   const auto sieve = read_singleton<schema::SieveUserInterpreter>(context);
   const auto search = read_singleton<schema::Search>(context);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "generic/nlp/language.h"
+#include "v1/common/config/encryption_gateway.h"
 #include "v1/registry/schema/encryption.h"
 
 namespace v1::store::registry {
@@ -68,6 +69,8 @@ struct EmailConfig {
 
   // Encryption at rest and the encryption gateway, as stored (or defaults).
   v1::registry::schema::Encryption encryption;
+  // The encryption gateway built from it; none while it is disabled.
+  std::shared_ptr<const EncryptionGateway> encryption_gateway;
 };
 
 EmailConfig parse_email(v1::store::registry::Bootstrap& context);
