@@ -1,6 +1,8 @@
 #include "v1/common/config/mail_store.h"
 
 #include <array>
+#include <fstream>
+#include <iterator>
 
 #include "platform/text/white_space.h"
 #include "v1/common/config/blob_encryption_key.h"
@@ -82,6 +84,15 @@ std::optional<std::string> web_push_contact(const Bootstrap& context, const std:
 
 std::optional<VapidSigner> web_push_signer(Bootstrap& context, const schema::Jmap& j,
                                            const std::optional<std::string>& contact) {
+  // A key file holding nothing (or only white space) means no key; the
+  // secret reader would refuse it as an error.
+  if (j.webPushKey.variant == schema::SecretTextOptional::kFile) {
+    std::ifstream in(j.webPushKey.file.filePath, std::ios::binary);
+    if (in) {
+      const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      if (platform::text::trim_white_space(content).empty()) return std::nullopt;
+    }
+  }
   auto secret = v1::registry::utils::secret::resolve_text(j.webPushKey);
   if (!secret) {
     record_jmap_problem(context, "Unable to retrieve Web Push key: " + secret.error());
