@@ -12,6 +12,7 @@ std::unique_ptr<Core> build(v1::store::build::StoreSet stores, v1::store::regist
   auto network = parse_network(context);
   auto smtp = parse_smtp(context);
   auto jmap = parse_jmap(context);
+  jmap.capabilities = build_jmap_capabilities(context, jmap);
   auto imap = parse_imap(context);
   auto oauth = parse_oauth(context);
   auto metrics = parse_metrics(context);

@@ -8,7 +8,8 @@
 // (Email, Encryption, DataRetention, SieveUserInterpreter, Search, Jmap,
 // FileStorage, Calendar, AddressBook, SystemSettings, Authentication, the
 // default Domain); blob keys (SymmetricKey, Email, FileStorage); system
-// scripts; network; SMTP; JMAP; IMAP; OAuth; metrics; spam filter;
+// scripts; network; SMTP; JMAP with its capabilities (Email, Calendar,
+// AddressBook, SieveUserInterpreter again); IMAP; OAuth; metrics; spam filter;
 // groupware.
 //
 // REQUIRES: the context is used by no one else during the call.

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "v1/common/config/jmap_capabilities.h"
 #include "v1/common/config/vapid_signer.h"
 
 namespace v1::store::registry {
@@ -93,6 +94,8 @@ struct JmapConfig {
   // is configured.
   std::optional<std::string> web_push_contact;
   std::optional<VapidSigner> web_push_signer;
+  // What the server announces (build_jmap_capabilities).
+  JmapCapabilities capabilities;
 };
 
 // A 64-bit count held in 32 bits, saturating at 4294967295.

@@ -239,3 +239,54 @@ TEST(SettingsBuild, GroupwareDerivedValues) {
 
 }  // namespace
 }  // namespace v1::common::config
+
+namespace v1::common::config {
+namespace {
+
+TEST(SettingsBuild, TwoStoreFailuresGiveOneInternalEntry) {
+  SettingsRegistry reg;
+  reg.put_bytes(kSymmetricKey, 9, {0xFF});
+  reg.put_bytes(116, 1, {0xFF});  // the Tracer listing fails too
+  auto context = reg.bootstrap();
+  build_over(reg, context);
+  const auto texts = issue_texts(context);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0].rfind("Internal { object_id: None, error: ", 0), 0u) << texts[0];
+}
+
+TEST(JmapCapabilities, ValuesDrawnFromTheSettings) {
+  SettingsRegistry reg;
+  reg.put_json_singleton(49, R"({"maxConcurrentRequests": null})");
+  reg.put_json_singleton(94, R"({"disableCapabilities": {"vacation": true, "regex": true}})");
+  auto context = reg.bootstrap();
+  auto core = build_over(reg, context);
+  EXPECT_TRUE(context.issues().empty());
+  const JmapCapabilities& caps = core->jmap.capabilities;
+  std::vector<int> bits;
+  for (const auto& [bit, value] : caps.server) bits.push_back(bit);
+  EXPECT_EQ(bits, (std::vector<int>{0, 1, 6, 7, 4, 5, 15, 12, 14, 2, 3, 9, 10, 11, 19, 20, 18}));
+  const CapabilityValue& core_value = caps.server[0].second;
+  EXPECT_EQ(core_value.number("maxConcurrentRequests"), 4294967295u);
+  EXPECT_EQ(*core_value.list("collationAlgorithms"),
+            (std::vector<std::string>{"i;ascii-numeric", "i;ascii-casemap", "i;unicode-casemap"}));
+  EXPECT_FALSE(caps.account.contains(0));
+  EXPECT_FALSE(caps.account.contains(18));
+  const auto* extensions = caps.account.at(9).list("sieveExtensions");
+  ASSERT_TRUE(extensions);
+  EXPECT_TRUE(std::is_sorted(extensions->begin(), extensions->end()));
+  EXPECT_EQ(std::count(extensions->begin(), extensions->end(), "vacation"), 0);
+  EXPECT_EQ(std::count(extensions->begin(), extensions->end(), "regex"), 0);
+  EXPECT_EQ(std::count(extensions->begin(), extensions->end(), "fileinto"), 1);
+  EXPECT_EQ(caps.account.at(12).number("count"), 0u);
+  EXPECT_EQ(caps.account.at(15).list("reservedNames")->size(), 26u);
+}
+
+TEST(JmapCapabilities, IcalendarDurations) {
+  EXPECT_EQ(icalendar_duration_text(31536000), "P52W1D");
+  EXPECT_EQ(icalendar_duration_text(5400), "PT1H30M");
+  EXPECT_EQ(icalendar_duration_text(694861), "P1W1DT1H1M1S");
+  EXPECT_EQ(icalendar_duration_text(0), "PT0S");
+}
+
+}  // namespace
+}  // namespace v1::common::config
