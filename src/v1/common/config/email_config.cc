@@ -37,16 +37,18 @@ std::string default_domain_name(Bootstrap& context, const schema::SystemSettings
   if (system.defaultDomainId == v1::registry::types::kUnsetId) return kPlaceholderDomain;
   const ObjectType domain_kind(schema::Domain::kKind);
   const std::uint64_t id = system.defaultDomainId;
-  const bool failed_before = context.store_error_recorded();
-  auto found = context.get(domain_kind, id);
-  if (!found) {
-    if (context.store_error_recorded() == failed_before) {
-      context.push_issue(v1::store::registry::NotFoundIssue{id, domain_kind});
-      context.push_issue(v1::store::registry::MessageIssue{kSingletonId, ObjectType(schema::SystemSettings::kKind),
-                                                           fmt::format("Default domain with ID {} not found", id)});
-    }
+  auto read = context.registry().get(domain_kind, id);
+  if (!read) {
+    context.push_store_error(std::move(read.error()), v1::store::registry::ObjectId{domain_kind, id});
     return kPlaceholderDomain;
   }
+  if (!*read || context.apply_filter((*read)->object, (*read)->hash)) {
+    context.push_issue(v1::store::registry::NotFoundIssue{id, domain_kind});
+    context.push_issue(v1::store::registry::MessageIssue{kSingletonId, ObjectType(schema::SystemSettings::kKind),
+                                                         fmt::format("Default domain with ID {} not found", id)});
+    return kPlaceholderDomain;
+  }
+  auto& found = *read;
   v1::registry::ValidationErrors errors;
   if (!v1::registry::schema::validate_object(found->object, errors)) {
     context.push_issue(v1::store::registry::InvalidIssue{id, domain_kind, std::move(errors)});

@@ -202,6 +202,17 @@ TEST(SettingsBuild, DefaultDomainFound) {
   auto context = reg.bootstrap();
   auto core = build_over(reg, context);
   EXPECT_EQ(core->email.default_domain, "example.org");
+  EXPECT_TRUE(context.issues().empty());
+
+  SettingsRegistry invalid;
+  invalid.put_json(kDomain, 5, R"({"name": ""})");
+  invalid.put_json_singleton(kSystemSettings, R"({"defaultDomainId": "f", "defaultHostname": "mx.example.org"})");
+  auto context2 = invalid.bootstrap();
+  auto core2 = build_over(invalid, context2);
+  EXPECT_EQ(core2->email.default_domain, kPlaceholderDomain);
+  ASSERT_EQ(issue_texts(context2).size(), 1u);
+  EXPECT_EQ(issue_texts(context2)[0].rfind("Validation { object_id: ObjectId { object: Domain, id: Id(5) }", 0), 0u)
+      << issue_texts(context2)[0];
 }
 
 TEST(SettingsBuild, StoreFailureIsRecordedOnceAndFirst) {

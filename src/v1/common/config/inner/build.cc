@@ -130,10 +130,10 @@ std::expected<void, model::Error> build(const v1::store::Registry& registry, con
 
   // 16. Decision.
   if (context.store_error_recorded()) return std::unexpected(model::Error::fatal(failure_message(context)));
-  std::shared_ptr<const Core> shared_core = std::move(core);
+  std::shared_ptr<Core> shared_core = std::move(core);
   inner->swap_core(shared_core);
-  Server server{inner, std::const_pointer_cast<Core>(inner->current_core())};
-  cell.set(std::move(server));
+  // A second build that filled the cell meanwhile wins; this one is dropped.
+  cell.set(Server{inner, std::move(shared_core)});
   return {};
 }
 
