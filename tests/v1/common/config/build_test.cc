@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -297,6 +298,43 @@ TEST(JmapCapabilities, IcalendarDurations) {
   EXPECT_EQ(icalendar_duration_text(5400), "PT1H30M");
   EXPECT_EQ(icalendar_duration_text(694861), "P1W1DT1H1M1S");
   EXPECT_EQ(icalendar_duration_text(0), "PT0S");
+}
+
+}  // namespace
+}  // namespace v1::common::config
+
+namespace v1::common::config {
+namespace {
+
+struct WholeFallbackCase {
+  uint16_t kind;
+  const char* json;
+  const char* entry_start;
+  std::function<bool(const Core&)> defaults_kept;
+};
+
+TEST(SettingsBuild, InvalidSingletonsFallBackWhole) {
+  const WholeFallbackCase cases[] = {
+      {91, R"({"maxShares": 0, "allowDirectoryQueries": true})",
+       "Validation { object_id: ObjectId { object: Sharing, id: Id(20080258862541) }",
+       [](const Core& c) { return c.groupware.sharing.maxShares == 10 && !c.groupware.sharing.allowDirectoryQueries; }},
+      {120, R"({"maxCrlSize": 0, "atRestEnable": false})",
+       "Validation { object_id: ObjectId { object: Encryption, id: Id(20080258862541) }",
+       [](const Core& c) { return c.email.encryption.maxCrlSize == 20000000 && c.email.encryption.atRestEnable; }},
+      {55, R"({"maxEntries": 9, "privateMetadata": false})",
+       "Validation { object_id: ObjectId { object: Metadata, id: Id(20080258862541) }",
+       [](const Core& c) { return c.metadata.max_entries == 128 && c.metadata.private_metadata; }},
+  };
+  for (const auto& c : cases) {
+    SettingsRegistry reg;
+    reg.put_json_singleton(c.kind, c.json);
+    auto context = reg.bootstrap();
+    auto core = build_over(reg, context);
+    const auto texts = issue_texts(context);
+    ASSERT_FALSE(texts.empty()) << c.json;
+    EXPECT_EQ(texts[0].rfind(c.entry_start, 0), 0u) << texts[0];
+    EXPECT_TRUE(c.defaults_kept(*core)) << c.json;
+  }
 }
 
 }  // namespace
