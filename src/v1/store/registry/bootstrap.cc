@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "generic/trc/diag.h"
+
 namespace v1::store::registry {
 
 using v1::registry::Object;
@@ -15,6 +17,47 @@ RecordSink object_sink(std::vector<ListedObject>& out) {
     return true;
   };
 }
+
+std::string issue_debug_form(const BootstrapIssue& issue) {
+  generic::trc::DiagWriter w;
+  std::visit(
+      [&w](const auto& i) {
+        using T = std::decay_t<decltype(i)>;
+        if constexpr (std::is_same_v<T, InvalidIssue>) {
+          w.open_record("Validation").field("object_id");
+          ObjectId{i.kind, i.id}.diag(w);
+          w.field("errors").open_list();
+          for (const auto& e : i.errors) {
+            w.item();
+            e.diag(w);
+          }
+          w.close();
+        } else if constexpr (std::is_same_v<T, MessageIssue>) {
+          w.open_record("Build").field("object_id");
+          ObjectId{i.kind, i.id}.diag(w);
+          w.field("message").text(i.message);
+        } else if constexpr (std::is_same_v<T, StoreErrorIssue>) {
+          w.open_record("Internal").field("object_id");
+          if (i.object) {
+            w.open_some();
+            i.object->diag(w);
+            w.close();
+          } else {
+            w.none();
+          }
+          w.field("error");
+          i.error.diag(w);
+        } else {
+          w.open_record("NotFound").field("object_id");
+          ObjectId{i.kind, i.id}.diag(w);
+        }
+        w.close();
+      },
+      issue);
+  return w.take();
+}
+
+void Bootstrap::push_issue(BootstrapIssue issue) { issues_.push_back(std::move(issue)); }
 
 void Bootstrap::push_store_error(Error error, std::optional<ObjectId> object) {
   if (store_error_recorded_) return;

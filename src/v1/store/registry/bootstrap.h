@@ -4,6 +4,18 @@
 // the valid objects of a kind. What went wrong is recorded as issues, with
 // at most one store error per context (the first).
 //
+// Besides the issues (the error entries, which decide whether a settings
+// build may go on) the context keeps warnings, which never fail a build, the
+// cluster role object of this node and the node's record (the registry
+// handle's settings).
+//
+// Debug form of an issue, used in the message of a failed settings build:
+//   Validation { object_id: OBJ, errors: [ERROR, ...] }
+//   Build { object_id: OBJ, message: "TEXT" }
+//   Internal { object_id: Some(OBJ) | None, error: ERR }
+//   NotFound { object_id: OBJ }
+// with OBJ as ObjectId { object: Kind, id: Id(N) }.
+//
 // REQUIRES: one read at a time per context.
 #pragma once
 
@@ -15,6 +27,7 @@
 #include <vector>
 
 #include "v1/registry/object.h"
+#include "v1/registry/property.h"
 #include "v1/registry/validation_error.h"
 #include "v1/store/registry/registry.h"
 
@@ -40,6 +53,20 @@ struct NotFoundIssue {
 };
 using BootstrapIssue = std::variant<InvalidIssue, MessageIssue, StoreErrorIssue, NotFoundIssue>;
 
+// The debug form of an issue (see the top of this file).
+std::string issue_debug_form(const BootstrapIssue& issue);
+
+// A remark about a setting that never fails a build.
+struct BootstrapWarning {
+  std::string message;
+  uint64_t id = 0;
+  v1::registry::ObjectType object{0};
+  v1::registry::Property property{kNoProperty};
+
+  static constexpr uint16_t kNoProperty = 65535;
+  friend bool operator==(const BootstrapWarning&, const BootstrapWarning&) = default;
+};
+
 // One listed object of a kind with its id, kind and record hash.
 struct ListedObject {
   v1::registry::Object object;
@@ -60,9 +87,22 @@ class Bootstrap {
   explicit Bootstrap(Registry registry, Filter filter = {})
       : registry_(std::move(registry)), filter_(std::move(filter)) {}
 
+  const Registry& registry() const { return registry_; }
+  // The data store the registry lives in.
+  const Store& data_store() const { return registry_.store(); }
+  // The record of this node (host name, node id, recovery mode, role).
+  const Registry::Settings& node() const { return registry_.settings(); }
+
+  // The ClusterRole object of this node, once the settings build found it.
+  const std::optional<v1::registry::Object>& cluster_role() const { return cluster_role_; }
+  void set_cluster_role(v1::registry::Object role) { cluster_role_ = std::move(role); }
+
+  const std::vector<BootstrapWarning>& warnings() const { return warnings_; }
+  void push_warning(BootstrapWarning warning) { warnings_.push_back(std::move(warning)); }
+
   const std::vector<BootstrapIssue>& issues() const { return issues_; }
   bool store_error_recorded() const { return store_error_recorded_; }
-  void push_issue(BootstrapIssue issue) { issues_.push_back(std::move(issue)); }
+  void push_issue(BootstrapIssue issue);
   // Records the first store error of the context; later ones are dropped.
   void push_store_error(Error error, std::optional<ObjectId> object);
   // Whether the filter discards the object.
@@ -83,7 +123,9 @@ class Bootstrap {
  private:
   Registry registry_;
   Filter filter_;
+  std::optional<v1::registry::Object> cluster_role_;
   std::vector<BootstrapIssue> issues_;
+  std::vector<BootstrapWarning> warnings_;
   bool store_error_recorded_ = false;
 };
 

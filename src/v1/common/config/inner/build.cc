@@ -1,0 +1,140 @@
+#include "v1/common/config/inner/build.h"
+
+#include <chrono>
+#include <fmt/format.h>
+#include <set>
+#include <string>
+
+#include "generic/utils/http/http.h"
+#include "v1/common/config/build.h"
+#include "v1/common/inner.h"
+#include "v1/common/storage/change_id.h"
+#include "v1/common/tls/self_signed.h"
+#include "v1/registry/schema/cluster.h"
+#include "v1/registry/schema/metric_settings.h"
+
+namespace v1::common::config::inner {
+
+namespace schema = v1::registry::schema;
+using v1::registry::ObjectType;
+using v1::store::registry::Bootstrap;
+
+namespace {
+
+constexpr std::uint16_t kMaxNodeId = 511;
+constexpr std::uint16_t kCertificateKind = 23;
+
+void find_cluster_role(Bootstrap& context) {
+  const auto& role = context.node().role;
+  if (!role) return;
+  for (auto& listed : context.list(ObjectType(schema::ClusterRole::kKind))) {
+    if (listed.object.get<schema::ClusterRole>()->name == *role) {
+      context.set_cluster_role(std::move(listed.object));
+      return;
+    }
+  }
+  context.push_issue(v1::store::registry::MessageIssue{ObjectType::kSingletonId, ObjectType(schema::ClusterRole::kKind),
+                                                       "Cluster role \"" + *role + "\" not found in registry"});
+}
+
+std::int64_t seconds_now() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+std::optional<tls::CertifiedKey> fallback_certificate(Bootstrap& context, const std::set<std::string>& names) {
+  auto first = tls::build_self_signed_certificate(std::vector<std::string>(names.begin(), names.end()));
+  if (first) return std::move(*first);
+  context.push_issue(v1::store::registry::MessageIssue{ObjectType::kSingletonId, ObjectType(kCertificateKind),
+                                                       "Failed to build self-signed TLS certificate: " + first.error()});
+  auto local = tls::build_self_signed_certificate({"localhost"});
+  if (local) return std::move(*local);
+  return std::nullopt;
+}
+
+std::string failure_message(const Bootstrap& context) {
+  std::string text = "the migrated v1 settings do not load: ";
+  bool first = true;
+  for (const auto& issue : context.issues()) {
+    if (!first) text += "; ";
+    first = false;
+    text += v1::store::registry::issue_debug_form(issue);
+  }
+  return text;
+}
+
+}  // namespace
+
+std::expected<void, model::Error> build(const v1::store::Registry& registry, const Bootstrap::Filter& filter,
+                                        ServerCell& cell) {
+  // 1. The store's built-in compression dictionaries are compiled in and
+  //    loaded on first use; nothing to do here.
+  // 2. Already built.
+  if (cell.get()) return {};
+
+  // 3. Start-up context and the node's cluster role.
+  Bootstrap context(registry, filter);
+  find_cluster_role(context);
+
+  // 4. Stores.
+  auto stores = v1::store::build::build_stores(context);
+
+  // 5. Channels and the shared map.
+  auto inner = std::make_shared<Inner>();
+  for (auto* channel : {&inner->channel_a, &inner->channel_b, &inner->channel_c}) {
+    auto [sender, receiver] = rt::bounded_channel<Inner::BackgroundMessage>(1024);
+    receiver.close();
+    *channel = std::move(sender);
+  }
+
+  // 6. Telemetry check: the Metrics singleton is read; the telemetry
+  //    settings reader is still to come and this stage starts no telemetry.
+  context.singleton(ObjectType(schema::Metrics::kKind));
+
+  // 7. Settings core.
+  std::unique_ptr<Core> core = config::build(std::move(stores), context);
+
+  // 8. TLS certificates: their reader is still to come; the name set holds
+  //    "localhost" when it gives no names.
+  std::set<std::string> names;
+  if (names.empty()) names.insert("localhost");
+
+  // 9. Identifier generator.
+  const std::uint16_t node_id = registry.settings().node_id;
+  if (node_id > kMaxNodeId)
+    return std::unexpected(
+        model::Error::fatal(fmt::format("Node id {} exceeds {}, panicking to avoid data corruption", node_id, kMaxNodeId)));
+  if (storage::node_id() != node_id) storage::set_node_id(node_id);
+  const std::int64_t now = seconds_now();
+  if (now < static_cast<std::int64_t>(inner->id_generator.epoch_seconds))
+    return std::unexpected(model::Error::fatal("Invalid system time, panicking to avoid data corruption"));
+  inner->id_generator.node_id = node_id;
+
+  // 10. Web applications.
+  inner->swap_web_applications(
+      std::make_shared<const std::vector<WebApplication>>(read_web_applications(context)));
+  // 11. Blocked addresses.
+  inner->blocked = read_blocked_addresses(context, static_cast<std::uint64_t>(now));
+  // 12. Lookup stores: their reader is still to come (none).
+  // 13. Fallback certificate.
+  inner->fallback_certificate = fallback_certificate(context, names);
+  // 14. TLS client configurations.
+  auto verified = generic::utils::http::build_tls_connector_config(false);
+  auto any = generic::utils::http::build_tls_connector_config(true);
+  if (!verified || !any)
+    return std::unexpected(
+        model::Error::fatal("Failed to build TLS connectors: " + (verified ? any.error() : verified.error())));
+  inner->tls_verified = std::make_shared<const platform::http::TlsClientConfig>(std::move(*verified));
+  inner->tls_accept_any = std::make_shared<const platform::http::TlsClientConfig>(std::move(*any));
+  // 15. Cache swap tier: inner->caches is filled by cache::Caches::build once
+  //     the cache set is part of the program.
+
+  // 16. Decision.
+  if (context.store_error_recorded()) return std::unexpected(model::Error::fatal(failure_message(context)));
+  std::shared_ptr<Core> shared_core = std::move(core);
+  inner->swap_core(shared_core);
+  // A second build that filled the cell meanwhile wins; this one is dropped.
+  cell.set(Server{inner, std::move(shared_core)});
+  return {};
+}
+
+}  // namespace v1::common::config::inner

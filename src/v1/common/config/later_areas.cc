@@ -1,0 +1,41 @@
+#include "v1/common/config/later_areas.h"
+
+#include "v1/registry/schema/cache.h"
+#include "v1/registry/schema/dns_resolver.h"
+#include "v1/registry/schema/metric_settings.h"
+#include "v1/registry/schema/oauth.h"
+#include "v1/registry/schema/sender_auth.h"
+#include "v1/registry/schema/tracer.h"
+#include "v1/store/registry/bootstrap.h"
+
+namespace v1::common::config {
+
+namespace schema = v1::registry::schema;
+using v1::registry::ObjectType;
+using v1::store::registry::Bootstrap;
+
+SystemScripts parse_system_scripts(Bootstrap&) { return {}; }
+
+NetworkConfig parse_network(Bootstrap&) { return {}; }
+
+SmtpConfig parse_smtp(Bootstrap& context) {
+  context.singleton(ObjectType(schema::DnsResolver::kKind));
+  context.singleton(ObjectType(schema::Cache::kKind));
+  context.singleton(ObjectType(schema::SenderAuth::kKind));
+  return {};
+}
+
+OAuthConfig parse_oauth(Bootstrap& context) {
+  context.singleton(ObjectType(schema::OidcProvider::kKind));
+  return {};
+}
+
+MetricsConfig parse_metrics(Bootstrap& context) {
+  context.singleton(ObjectType(schema::Metrics::kKind));
+  context.list(ObjectType(schema::Tracer::kKind));
+  return {};
+}
+
+SpamFilterConfig parse_spam_filter(Bootstrap&) { return {}; }
+
+}  // namespace v1::common::config

@@ -1,0 +1,109 @@
+// The server stage over SQLite registries: an empty registry builds, a
+// built cell is kept, store failures fail the build with every issue in its
+// debug form, and the refusals that replace an immediate exit.
+#include "v1/common/config/inner/build.h"
+
+#include <gtest/gtest.h>
+
+#include "v1/common/core.h"
+#include "v1/common/inner.h"
+#include "v1/store/settings_registry.h"
+
+namespace v1::common::config::inner {
+namespace {
+
+using v1::store::test_support::SettingsRegistry;
+
+constexpr uint16_t kImap = 46, kSymmetricKey = 123, kClusterRole = 25;
+
+v1::store::Registry::Settings node(std::optional<std::string> role = std::nullopt, uint16_t node_id = 3) {
+  v1::store::Registry::Settings s;
+  s.hostname = "mx.example.org";
+  s.role = std::move(role);
+  s.node_id = node_id;
+  return s;
+}
+
+TEST(ServerStage, EmptyRegistryBuildsAndASecondCallReadsNothing) {
+  SettingsRegistry reg(node());
+  ServerCell cell;
+  ASSERT_TRUE(build(reg.registry, {}, cell));
+  auto server = cell.get();
+  ASSERT_TRUE(server);
+  ASSERT_TRUE(server->inner && server->core);
+  EXPECT_EQ(server->inner->current_core().get(), server->core.get());
+  EXPECT_TRUE(server->inner->fallback_certificate);
+  EXPECT_TRUE(server->inner->web_applications()->empty());
+  EXPECT_TRUE(server->inner->tls_verified->verify_server);
+  EXPECT_FALSE(server->inner->tls_accept_any->verify_server);
+  EXPECT_EQ(server->inner->id_generator.node_id, 3);
+  EXPECT_EQ(server->core->imap.min_uid_batch_size, 500u);
+  EXPECT_FALSE(server->inner->channel_a->try_send({}));
+
+  // Anything read now would fail the build.
+  reg.put_bytes(kSymmetricKey, 9, {0xFF});
+  ASSERT_TRUE(build(reg.registry, {}, cell));
+  EXPECT_EQ(cell.get()->core.get(), server->core.get());
+}
+
+TEST(ServerStage, StoreFailureFailsWithEveryIssue) {
+  SettingsRegistry reg(node());
+  reg.put_bytes(kSymmetricKey, 9, {0xFF});  // the SymmetricKey listing fails
+  reg.put_json_singleton(kImap, R"({"minUidBatchSize": 501})");
+  ServerCell cell;
+  auto built = build(reg.registry, {}, cell);
+  ASSERT_FALSE(built);
+  EXPECT_EQ(built.error().error_class(), model::ErrorClass::Fatal);
+  const std::string& m = built.error().message();
+  EXPECT_EQ(m.rfind("the migrated v1 settings do not load: Internal { object_id: None, error: ", 0), 0u) << m;
+  const std::string validation =
+      "; Validation { object_id: ObjectId { object: Imap, id: Id(20080258862541) }, errors: [MaxValue { property: "
+      "MinUidBatchSize, required: 500 }] }";
+  ASSERT_GE(m.size(), validation.size());
+  EXPECT_EQ(m.substr(m.size() - validation.size()), validation) << m;
+  EXPECT_EQ(m.find("Internal", 10), m.rfind("Internal")) << "one store failure only";
+  EXPECT_FALSE(cell.get());
+}
+
+TEST(ServerStage, UnknownClusterRoleIsAnEntryOnly) {
+  SettingsRegistry reg(node("edge"));
+  reg.put_json(kClusterRole, 4, R"({"name": "Edge"})");
+  ServerCell cell;
+  EXPECT_TRUE(build(reg.registry, {}, cell));
+  EXPECT_TRUE(cell.get());
+
+  // Shown once a store failure makes the build report its entries.
+  reg.put_bytes(kSymmetricKey, 9, {0xFF});
+  ServerCell failing;
+  auto built = build(reg.registry, {}, failing);
+  ASSERT_FALSE(built);
+  EXPECT_EQ(built.error().message().rfind(
+                "the migrated v1 settings do not load: Build { object_id: ObjectId { object: ClusterRole, id: "
+                "Id(20080258862541) }, message: \"Cluster role \\\"edge\\\" not found in registry\" }; Internal {",
+                0),
+            0u)
+      << built.error().message();
+}
+
+TEST(ServerStage, FilteredObjectsAreAbsent) {
+  SettingsRegistry reg(node());
+  reg.put_json_singleton(kImap, R"({"minUidBatchSize": 501})");
+  reg.put_bytes(kSymmetricKey, 9, {0xFF});
+  ServerCell cell;
+  auto built = build(reg.registry, [](const v1::registry::Object& o, uint64_t) { return o.object_type().id() == kImap; },
+                     cell);
+  ASSERT_FALSE(built);
+  EXPECT_EQ(built.error().message().find("Imap"), std::string::npos) << built.error().message();
+}
+
+TEST(ServerStage, NodeIdAboveTheLimitIsRefused) {
+  SettingsRegistry reg(node(std::nullopt, 512));
+  ServerCell cell;
+  auto built = build(reg.registry, {}, cell);
+  ASSERT_FALSE(built);
+  EXPECT_EQ(built.error(), model::Error::fatal("Node id 512 exceeds 511, panicking to avoid data corruption"));
+  EXPECT_FALSE(cell.get());
+}
+
+}  // namespace
+}  // namespace v1::common::config::inner
