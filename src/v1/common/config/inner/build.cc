@@ -1,11 +1,13 @@
 #include "v1/common/config/inner/build.h"
 
+#include <array>
 #include <chrono>
 #include <fmt/format.h>
 #include <set>
 #include <string>
 
 #include "generic/utils/http/http.h"
+#include "v1/common/cache/caches.h"
 #include "v1/common/config/build.h"
 #include "v1/common/inner.h"
 #include "v1/common/storage/change_id.h"
@@ -60,6 +62,15 @@ std::string failure_message(const Bootstrap& context) {
     text += v1::store::registry::issue_debug_form(issue);
   }
   return text;
+}
+
+// The account limits in the order of the StorageQuota enumeration
+// (maxEmails 0 to maxPublicKeys 17), as principals carry them.
+std::array<std::uint32_t, cache::PrincipalExtras::kObjectQuotas> default_object_quotas(const AccountLimits& l) {
+  return {l.messages,      l.mailboxes,   l.submissions,         l.identities,    l.participant_identities,
+          l.scripts,       l.subscriptions, l.calendars,         l.events,        l.event_notifications,
+          l.address_books, l.contacts,    l.files,               l.folders,       l.masked_addresses,
+          l.app_passwords, l.api_keys,    l.public_keys};
 }
 
 }  // namespace
@@ -125,8 +136,10 @@ std::expected<void, model::Error> build(const v1::store::Registry& registry, con
         model::Error::fatal("Failed to build TLS connectors: " + (verified ? any.error() : verified.error())));
   inner->tls_verified = std::make_shared<const platform::http::TlsClientConfig>(std::move(*verified));
   inner->tls_accept_any = std::make_shared<const platform::http::TlsClientConfig>(std::move(*any));
-  // 15. Cache swap tier: inner->caches is filled by cache::Caches::build once
-  //     the cache set is part of the program.
+  // 15. The cache set with its swap tier, and the default per-account object
+  //     limits the principal cache gives accounts without their own.
+  inner->caches = cache::Caches::build(context, core->storage.registry, {core->storage.data, core->storage.blob});
+  inner->caches.default_object_quotas = default_object_quotas(core->email.limits);
 
   // 16. Decision.
   if (context.store_error_recorded()) return std::unexpected(model::Error::fatal(failure_message(context)));

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "v1/common/cache/cached_principal.h"
 #include "v1/common/core.h"
 #include "v1/common/inner.h"
 #include "v1/store/settings_registry.h"
@@ -44,6 +45,29 @@ TEST(ServerStage, EmptyRegistryBuildsAndASecondCallReadsNothing) {
   reg.put_bytes(kSymmetricKey, 9, {0xFF});
   ASSERT_TRUE(build(reg.registry, {}, cell));
   EXPECT_EQ(cell.get()->core.get(), server->core.get());
+}
+
+TEST(ServerStage, TheBuiltServerLooksUpAccountsThroughItsCaches) {
+  SettingsRegistry reg(node());
+  ServerCell cell;
+  ASSERT_TRUE(build(reg.registry, {}, cell));
+  const auto server = cell.get();
+  ASSERT_TRUE(server);
+  // The recovery administrator answers without a stored account; any other
+  // missing account is none, so the cache set is built and reads the store.
+  auto admin = server->principal(4294967295u);
+  ASSERT_TRUE(admin) << admin.error().to_string();
+  EXPECT_EQ((*admin)->name, "recovery-admin");
+  auto missing = server->try_principal(7);
+  ASSERT_TRUE(missing) << missing.error().to_string();
+  EXPECT_FALSE(*missing);
+  // The default object limits follow the quota order: maxEmails first,
+  // maxPublicKeys (default 5) last.
+  const auto& quotas = server->inner->caches.default_object_quotas;
+  EXPECT_EQ(quotas[17], server->core->email.limits.public_keys);
+  EXPECT_EQ(quotas[17], 5u);
+  EXPECT_EQ(quotas[0], server->core->email.limits.messages);
+  EXPECT_EQ(quotas[1], server->core->email.limits.mailboxes);
 }
 
 TEST(ServerStage, StoreFailureFailsWithEveryIssue) {
