@@ -192,6 +192,25 @@ TEST(V1CalendarExpand, RemainingOverrideTakesTheSeriesZone) {
   EXPECT_EQ(event_texts(berlin_series + floating_orphan).back(), "20240301T100000+1/20240301T100000+1#2");
 }
 
+TEST(V1CalendarExpand, RdateAndRuleOccurrenceCountOnce) {
+  EXPECT_EQ(event_texts("BEGIN:VEVENT\r\nDTSTART:20240101T100000Z\r\nRRULE:FREQ=DAILY;COUNT=2\r\n"
+                        "RDATE:20240102T100000Z\r\nEND:VEVENT\r\n"),
+            (std::vector<std::string>{"20240101T100000+0/20240101T100000+0#1", "20240102T100000+0/20240102T100000+0#1"}));
+}
+
+TEST(V1CalendarExpand, RuleWithoutOccurrencesIsCutOff) {
+  // February never has a 30th: the rule stops after its idle periods.
+  const auto result = expand(expand_calendar("BEGIN:VEVENT\r\nDTSTART:20240101T100000Z\r\n"
+                                             "RRULE:FREQ=SECONDLY;BYMONTH=2;BYMONTHDAY=30\r\nEND:VEVENT\r\n"
+                                             "BEGIN:VEVENT\r\nDTSTART:20240101T100000Z\r\nEND:VEVENT\r\n")
+                                 .components,
+                             100);
+  ASSERT_EQ(result.errors.size(), 1u);
+  EXPECT_EQ(result.errors[0].kind, Kind::CutOff);
+  EXPECT_EQ(result.errors[0].component, 1u);
+  EXPECT_EQ(result.instances.size(), 1u);
+}
+
 // ---------------------------------------------------------------- rule checks
 
 quillet::ICalendarRecurrenceRule read_rule(const std::string& text) {
