@@ -102,7 +102,8 @@ std::expected<bool, trc::Error> receives_alarms(AlertsContext& context, const Al
     auto views = calendar_preferences(context, source, owner, calendar);
     if (!views) return std::unexpected(std::move(views.error()));
     const auto& list = views->get();
-    const auto own = std::find_if(list.begin(), list.end(), [&](const PreferenceView& v) { return v.account_id == account; });
+    const auto own =
+        std::find_if(list.begin(), list.end(), [&](const PreferenceView& v) { return v.account_id == account; });
     bool answer = false;
     if (own != list.end()) {
       answer = own->receives_alarms;
