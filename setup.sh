@@ -9,7 +9,7 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git python3
   libsqlite3-dev sqlite3 librocksdb-dev libpq-dev libmariadb-dev libcurl4-openssl-dev libssl-dev
   libzstd-dev liblz4-dev zlib1g-dev libxxhash-dev nlohmann-json3-dev libtomlplusplus-dev libfmt-dev
-  libicu-dev libre2-dev libpcre2-dev libhowardhinnant-date-dev tzdata libpsl-dev libfarmhash-dev
+  libicu-dev libre2-dev libpcre2-dev libhowardhinnant-date-dev tzdata libpsl-dev publicsuffix libfarmhash-dev
   libgtest-dev libgmock-dev
   postgresql-15 mariadb-server redis-server nodejs b3sum openssl ca-certificates
 )

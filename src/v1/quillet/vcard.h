@@ -4,6 +4,7 @@
 // comparisons by number rely on them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -13,8 +14,11 @@
 #include <vector>
 
 #include "v1/quillet/values.h"
+#include "v1/quillet/writer_sink.h"
 
 namespace v1::quillet {
+
+class FoldedWriter;
 
 enum class VCardValueLayout : uint8_t { Single, CommaList, SemicolonList, Structured, Bound };
 
@@ -173,6 +177,24 @@ struct VCard {
   // From the first VERSION entry's first value: exactly "2.0", "2.1", "3.0"
   // or "4.0"; none otherwise.
   std::optional<VCardVersion> version() const;
+
+  // The vCard text in `version` (vcard_writer.cc): the header of that
+  // version, every entry but BEGIN, END and VERSION in order, the footer;
+  // lines folded at 75 octets. What reached the sink before a failure stays
+  // there; callers drop it.
+  WriteResult write(TextSink sink, VCardVersion version) const;
+  std::expected<std::string, WriteError> to_text(VCardVersion version) const;
+  // The length in octets of that text, counted without building it; none
+  // when writing fails.
+  std::optional<uint64_t> text_size(VCardVersion version) const;
+  // One entry as a content line of `version`, its line end included (and
+  // the empty line after embedded data in 2.1).
+  static bool write_properties(const VCardEntry& entry, FoldedWriter& writer, VCardVersion version);
+
+  // Entry by entry, positional (vcard_equality.cc): groups, names,
+  // parameters and values compared as parsed; a NaN float equals nothing.
+  // REQUIRES: both lists hold at least `count` entries.
+  static bool eq(const std::vector<VCardEntry>& a, const std::vector<VCardEntry>& b, std::size_t count);
 };
 
 namespace vcard {
