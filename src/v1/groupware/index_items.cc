@@ -1,6 +1,7 @@
 #include "v1/groupware/index_items.h"
 
 #include "platform/codec/fixed.h"
+#include "v1/store/archive_access.h"
 #include "v1/groupware/file_content_class.h"
 #include "v1/types/archived_string.h"
 
@@ -65,9 +66,11 @@ std::vector<IndexItem> address_book_index_items(const ArchivedAddressBook& book)
   return container_items(book.acls(), archived_entry_list_size(book), kAddressBookLog);
 }
 
-store::Result<std::vector<IndexItem>> calendar_event_index_items(ByteView archive, std::size_t root) {
-  const auto text = root <= archive.size() ? types::read_archived_string(archive, root + 8) : std::nullopt;
-  if (!text || archive.size() < 57 || root > archive.size() - 57) {
+store::Result<std::vector<IndexItem>> calendar_event_index_items(ByteView archive) {
+  constexpr std::size_t kRoot = store::archived_root::kCalendarEvent;
+  const std::size_t root = archive.size() >= kRoot ? archive.size() - kRoot : 0;
+  const auto text = archive.size() >= kRoot ? types::read_archived_string(archive, root + 8) : std::nullopt;
+  if (!text || (text->first != root + 8 && text->first + text->second > root + 8)) {
     return std::unexpected(std::move(store::with_value(store::Error(trc::StoreEvent::DeserializeError), archive))
                                .details("Archive access failed")
                                .caused_by(TW_TRC_LOCATION)

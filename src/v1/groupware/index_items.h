@@ -31,11 +31,11 @@ std::vector<IndexItem> calendar_index_items(const ArchivedCalendar& calendar);
 std::vector<IndexItem> address_book_index_items(const AddressBook& book);
 std::vector<IndexItem> address_book_index_items(const ArchivedAddressBook& book);
 
-// A stored event record read in place: the root starts at `root` of
-// `archive` (the event writer's layout). Fails with "store.deserialize-error"
-// when the text at root+8 or the size at root+53 lies outside. The text of
-// the second item is borrowed from the archive.
-store::Result<std::vector<IndexItem>> calendar_event_index_items(ByteView archive, std::size_t root);
+// A stored event record read in place (its 68-byte root last). Fails with
+// "store.deserialize-error" when the archive is shorter than the root or the
+// text at root+8 lies outside. The text of the second item is borrowed from
+// the archive.
+store::Result<std::vector<IndexItem>> calendar_event_index_items(ByteView archive);
 
 std::vector<IndexItem> contact_card_index_items(uint32_t size);
 std::vector<IndexItem> notification_index_items(uint64_t number, uint32_t size);

@@ -67,11 +67,9 @@ struct AclGrant {
 };
 
 struct DefaultAlert {
-  static constexpr uint16_t kEmail = 1 << 1;
-  static constexpr uint16_t kRelativeToEnd = 1 << 2;
   std::string id;
   quillet::ICalendarDuration duration;
-  uint16_t flags = 0;
+  uint16_t flags = 0;  // e-mail alert, relative to the end: as the object writer gives them
   friend bool operator==(const DefaultAlert&, const DefaultAlert&) = default;
 };
 

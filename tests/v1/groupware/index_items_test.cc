@@ -74,7 +74,7 @@ TEST(V1GroupwareIndexItems, ContainersFromValueAndArchiveAgree) {
   EXPECT_EQ(address_book_index_items(*ArchivedAddressBook::view(*book_bytes)), book_items);
 }
 
-// A stored event record: `text` (out of line when long) and a 60-byte root
+// A stored event record: `text` (out of line when long) and a 68-byte root
 // holding the text at 8 and the size at 53.
 Bytes event_record(std::string_view text, uint32_t size) {
   Bytes out;
@@ -82,7 +82,7 @@ Bytes event_record(std::string_view text, uint32_t size) {
   const std::size_t root = out.size();
   out.resize(root + 8, 0);
   EXPECT_TRUE(types::put_archived_string(out, text, root + 8, 0).has_value());
-  out.resize(root + 60, 0);
+  out.resize(root + 68, 0);
   for (int i = 0; i < 4; ++i) out[root + 53 + i] = static_cast<uint8_t>(size >> (8 * i));
   return out;
 }
@@ -90,14 +90,15 @@ Bytes event_record(std::string_view text, uint32_t size) {
 TEST(V1GroupwareIndexItems, EventCardAndNotificationLists) {
   const Bytes long_event = event_record("Weekly planning", 512);
   const Bytes empty_event = event_record("", 7);
-  auto long_items = calendar_event_index_items(long_event, long_event.size() - 60);
-  auto empty_items = calendar_event_index_items(empty_event, 0);
+  auto long_items = calendar_event_index_items(long_event);
+  auto empty_items = calendar_event_index_items(empty_event);
   ASSERT_TRUE(long_items && empty_items);
   EXPECT_EQ(*long_items, (std::vector<IndexItem>{item::SearchIndex{1, 0},
                                                  item::Index{0, IndexValue::bytes(support::text_bytes("Weekly planning"))},
                                                  item::Quota{512}, item::LogItem{2, std::nullopt}, item::Counter{8}}));
   EXPECT_TRUE(std::get<item::Index>((*empty_items)[1]).value.is_empty());
-  EXPECT_FALSE(calendar_event_index_items(long_event, long_event.size() - 56).has_value());
+  EXPECT_FALSE(calendar_event_index_items(store::ByteView(long_event).last(67)).has_value());
+  EXPECT_FALSE(calendar_event_index_items(store::ByteView(long_event).last(68)).has_value());  // text cut off
 
   EXPECT_EQ(contact_card_index_items(0), (std::vector<IndexItem>{item::Index{1, IndexValue::none()},
                                                                  item::SearchIndex{2, 0}, item::Quota{0},

@@ -44,7 +44,7 @@ Calendar sample_calendar() {
   pref.color = "#fff";
   pref.flags = 0x0102;
   pref.time_zone = KnownZone{0x0256};
-  pref.default_alerts.push_back(DefaultAlert{"a1", {true, 0, 0, 0, 15, 0}, DefaultAlert::kEmail});
+  pref.default_alerts.push_back(DefaultAlert{"a1", {true, 0, 0, 0, 15, 0}, 2});
   cal.preferences.push_back(std::move(pref));
   cal.acls.push_back(AclGrant{5, 9});
   return cal;
