@@ -195,7 +195,7 @@ class ArchivedCalendar {
   static store::Result<ArchivedCalendar> view(ByteView archive);
   std::string_view name() const;
   std::vector<AclGrant> acls() const;
-  // Counted-size inputs of each preference (stored_sizes.cc).
+  // The counted size (stored_views.cc).
   uint64_t counted_size() const;
 
  private:
