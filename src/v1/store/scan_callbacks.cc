@@ -82,6 +82,59 @@ ScanFn tally_message_sizes_closure(uint64_t& total, uint64_t& count, const Messa
   };
 }
 
+namespace {
+
+// The reader of `collection` and whether its objects count as events or
+// notifications; null for collections that add nothing.
+const ArchivedSizeReader* size_reader_of(const ArchivedSizeReaders& readers, uint8_t collection) {
+  switch (collection) {
+    case 5:
+      return &readers.sieve_script;
+    case 8:
+      return &readers.calendar;
+    case 9:
+      return &readers.calendar_event;
+    case 10:
+      return &readers.address_book;
+    case 11:
+      return &readers.contact_card;
+    case 12:
+      return &readers.file_node;
+    case 13:
+      return &readers.notification;
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace
+
+ScanFn tally_archived_sizes_closure(ArchivedSizeTally& tally, const ArchivedSizeReaders& readers) {
+  return [&tally, &readers](ByteView key, ByteView value) -> Result<bool> {
+    auto id = document_id_of(key);
+    if (!id) return std::unexpected(std::move(id.error()));
+    auto archive = Archive::unpack(value);
+    if (!archive) return std::unexpected(std::move(archive.error()));
+    if (tally.collection == 4) {
+      ++tally.submission_count;
+      return true;
+    }
+    const ArchivedSizeReader* read = size_reader_of(readers, tally.collection);
+    if (read == nullptr) return true;
+    if (!*read) {
+      return std::unexpected(unexpected_error(
+          "the size reader of collection " + std::to_string(tally.collection) + " is not yet available",
+          TW_TRC_LOCATION));
+    }
+    auto size = (*read)(*archive);
+    if (!size) return std::unexpected(std::move(size.error()));
+    tally.total_size += *size;
+    if (tally.collection == 9) ++tally.event_count;
+    if (tally.collection == 13) ++tally.notification_count;
+    return true;
+  };
+}
+
 namespace build {
 
 ScanFn node_lease_closure(std::vector<NodeLease>& out, uint64_t reference_time) {

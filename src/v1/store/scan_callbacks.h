@@ -116,6 +116,38 @@ using MessageSizeReader = std::function<Result<uint32_t>(ByteView value)>;
 // a document id. Always continues.
 ScanFn tally_message_sizes_closure(uint64_t& total, uint64_t& count, const MessageSizeReader& size_of);
 
+// --- object sizes --------------------------------------------------------------------------
+// The size tally of one collection of an account: what the quota recount
+// compares between source and target.
+struct ArchivedSizeTally {
+  uint8_t collection = 0;
+  uint64_t total_size = 0;
+  uint64_t event_count = 0;
+  uint64_t notification_count = 0;
+  uint64_t submission_count = 0;
+};
+
+// Validates an unpacked archived object and gives the size it counts for.
+// The readers belong to the code that owns each archived type; a value that
+// does not validate fails with that code's "store.data-corruption".
+using ArchivedSizeReader = std::function<Result<uint64_t>(const Archive& archive)>;
+
+struct ArchivedSizeReaders {
+  ArchivedSizeReader sieve_script;    // collection 5
+  ArchivedSizeReader calendar;        // 8
+  ArchivedSizeReader calendar_event;  // 9
+  ArchivedSizeReader address_book;    // 10
+  ArchivedSizeReader contact_card;    // 11
+  ArchivedSizeReader file_node;       // 12
+  ArchivedSizeReader notification;    // 13
+};
+
+// Per entry: the key must hold a document id; the value is unpacked; an
+// e-mail submission (4) only counts, the kinds with a reader add their size
+// (events and notifications also count), other collections add nothing. A
+// collection whose reader is not given yet fails with "not yet available".
+ScanFn tally_archived_sizes_closure(ArchivedSizeTally& tally, const ArchivedSizeReaders& readers);
+
 namespace build {
 
 struct NodeLease {

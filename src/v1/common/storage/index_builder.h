@@ -76,6 +76,9 @@ struct RawValue {
 };
 struct SearchIndex {
   std::uint8_t index = 0;  // which search index of the store (0 to 4)
+  // A fingerprint of the indexed content: compared when a changed object's
+  // items are matched (equal content queues no new task), never written.
+  std::uint64_t fingerprint = 0;
   friend bool operator==(const SearchIndex&, const SearchIndex&) = default;
 };
 struct Blob {
