@@ -329,6 +329,52 @@ TEST_F(SieveSettingsTest, InvalidInterpreterObjectsGiveOneEntryAndAllDefaults) {
   EXPECT_TRUE(c.from_address.conditions.empty());
 }
 
+// A back end whose reads all fail: every registry read and listing fails.
+class FailingSieveReads : public v1::store::Backend {
+ public:
+  explicit FailingSieveReads(std::shared_ptr<v1::store::Backend> inner) : inner_(std::move(inner)) {}
+  v1::store::StoreKind kind() const override { return inner_->kind(); }
+  v1::store::Result<bool> get(uint8_t, v1::store::ByteView, const v1::store::ValueFn&) override { return fail(); }
+  v1::store::Result<bool> exists(uint8_t, v1::store::ByteView) override { return fail(); }
+  v1::store::Result<int64_t> get_counter(uint8_t, v1::store::ByteView) override { return fail(); }
+  v1::store::Result<void> delete_range(uint8_t s, v1::store::ByteView f, v1::store::ByteView t) override {
+    return inner_->delete_range(s, f, t);
+  }
+  v1::store::Result<void> iterate(const v1::store::IterateParams&, const v1::store::ScanFn&) override {
+    return fail();
+  }
+  v1::store::Result<void> write(const v1::store::BatchChunk& c, v1::store::AssignedIds& ids) override {
+    return inner_->write(c, ids);
+  }
+
+ private:
+  static std::unexpected<v1::store::Error> fail() {
+    return std::unexpected(v1::store::Error(trc::StoreEvent::DataCorruption));
+  }
+  std::shared_ptr<v1::store::Backend> inner_;
+};
+
+TEST(SieveSettingsStoreFailure, OnlyTheFirstFailedReadIsRecordedAndEverythingFallsBack) {
+  tw::testing::TempDir dir;
+  v1::store::Store store(std::make_shared<FailingSieveReads>(
+      v1::store::sqlite::testing::open_with_tables(dir / "store.sqlite")));
+  v1::store::Registry registry(store, {});
+  v1::store::registry::Bootstrap context(registry);
+  std::vector<ScriptsWarning> warnings;
+  const ScriptsConfig c = parse_scripts(context, kEmailLimits, "node.example.org", warnings);
+
+  ASSERT_EQ(context.issues().size(), 1u);
+  const auto* failure = std::get_if<v1::store::registry::StoreErrorIssue>(&context.issues()[0]);
+  ASSERT_NE(failure, nullptr);
+  ASSERT_TRUE(failure->object.has_value());
+  EXPECT_EQ(failure->object->kind, ObjectType(SieveUserInterpreter::kKind));
+  EXPECT_TRUE(warnings.empty());
+  EXPECT_TRUE(c.system_scripts.empty());
+  EXPECT_TRUE(c.user_global_scripts.empty());
+  EXPECT_EQ(c.user_compiler.max_script_size, 102400u);
+  EXPECT_EQ(c.system_runtime.local_hostname, "node.example.org");
+}
+
 TEST(SieveRuntimeEnvironment, SettingAnItemReplacesOrAddsExactlyOne) {
   sieve::Runtime runtime = sieve::Runtime::create();
   ASSERT_EQ(runtime.environment.size(), 2u);
