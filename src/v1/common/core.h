@@ -8,6 +8,7 @@
 #include "v1/common/config/groupware.h"
 #include "v1/common/config/later_areas.h"
 #include "v1/common/config/mail_store.h"
+#include "v1/common/config/sieve_settings.h"
 #include "v1/store/build/stores.h"
 
 namespace v1::common {
@@ -16,7 +17,7 @@ struct Core {
   config::MetadataConfig metadata;
   config::EmailConfig email;
   config::BlobConfig blob;
-  config::SystemScripts scripts;
+  config::ScriptsConfig scripts;
   config::NetworkConfig network;
   config::SmtpConfig smtp;
   config::JmapConfig jmap;

@@ -23,4 +23,13 @@ Runtime Runtime::create() {
   return r;
 }
 
+Runtime Runtime::with_environment_item(std::string_view name, std::string_view value) && {
+  auto found = environment.find(std::string(name));
+  if (found != environment.end())
+    found->second.assign(value);
+  else
+    environment.emplace(std::string(name), std::string(value));
+  return std::move(*this);
+}
+
 }  // namespace v1::sieve

@@ -2,12 +2,13 @@
 // compiled scripts run, the allowed capabilities, the environment items and
 // the functions compiled expressions call by id. This program builds and
 // fills it but runs no script; the aux_* fields are carried with their
-// defaults and whatever the settings code stores.
+// defaults.
 #pragma once
 
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -34,10 +35,11 @@ struct Runtime {
   std::uint64_t aux_size = 33554432;
   std::uint64_t max_variable_size = 4096;
   std::uint64_t max_redirects = 1;
-  std::uint64_t aux_limit = 10;
+  std::uint64_t max_received_headers = 10;
   std::uint64_t max_header_size = 1024;
-  std::uint64_t aux_bound_1 = std::numeric_limits<std::uint64_t>::max();
-  std::uint64_t aux_bound_2 = std::numeric_limits<std::uint64_t>::max();
+  // Header fields of a message and their total size: no limit by default.
+  std::uint64_t max_message_header_count = std::numeric_limits<std::uint64_t>::max();
+  std::uint64_t max_message_header_size = std::numeric_limits<std::uint64_t>::max();
   std::uint64_t max_out_messages = 3;
   std::uint64_t vacation_default_expiry = 2592000;
   std::uint64_t duplicate_default_expiry = 604800;
@@ -47,6 +49,11 @@ struct Runtime {
   // (47 entries with the four comparators), the environment "name" and
   // "version", and the protected headers Original-Subject and Original-From.
   static Runtime create();
+
+  // Sets the environment item `name` (names compare byte for byte): an
+  // existing item keeps its name and takes the new value, else one item is
+  // added.
+  Runtime with_environment_item(std::string_view name, std::string_view value) &&;
 };
 
 }  // namespace v1::sieve

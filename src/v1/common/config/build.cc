@@ -6,9 +6,14 @@ std::unique_ptr<Core> build(v1::store::build::StoreSet stores, v1::store::regist
   auto metadata = parse_metadata(context);
   auto email = parse_email(context);
   auto blob = BlobConfig::parse(context);
-  // The Sieve system scripts are compiled by the Sieve settings reader,
-  // which comes with the Sieve compiler; its stand-in gives no scripts.
-  auto scripts = parse_system_scripts(context);
+  // The Sieve compilers and runtimes with the compiled system and user
+  // global scripts; a user global script that does not compile is a warning.
+  std::vector<ScriptsWarning> script_warnings;
+  auto scripts = parse_scripts(context, {email.max_header_count, email.max_header_size}, context.node().hostname,
+                               script_warnings);
+  for (auto& w : script_warnings)
+    context.push_warning({std::move(w.message), w.id, w.object,
+                          v1::registry::Property(v1::store::registry::BootstrapWarning::kNoProperty)});
   auto network = parse_network(context);
   auto smtp = parse_smtp(context);
   auto jmap = parse_jmap(context);
@@ -18,7 +23,7 @@ std::unique_ptr<Core> build(v1::store::build::StoreSet stores, v1::store::regist
   auto metrics = parse_metrics(context);
   auto spam = parse_spam_filter(context);
   auto groupware = parse_groupware(context);
-  return std::make_unique<Core>(Core{std::move(metadata), std::move(email), std::move(blob), scripts, network, smtp,
+  return std::make_unique<Core>(Core{std::move(metadata), std::move(email), std::move(blob), std::move(scripts), network, smtp,
                                      std::move(jmap), std::move(imap), oauth, metrics, spam, std::move(groupware),
                                      std::move(stores)});
 }

@@ -14,8 +14,6 @@ namespace schema = v1::registry::schema;
 using v1::registry::ObjectType;
 using v1::store::registry::Bootstrap;
 
-SystemScripts parse_system_scripts(Bootstrap&) { return {}; }
-
 NetworkConfig parse_network(Bootstrap&) { return {}; }
 
 SmtpConfig parse_smtp(Bootstrap& context) {

@@ -1,6 +1,5 @@
-// The settings areas whose readers are still to come: Sieve system
-// scripts, network, SMTP, OAuth and OpenID Connect, metrics and the spam
-// filter. Each stand-in reads the objects its area starts from, so invalid
+// The settings areas whose readers are still to come: network, SMTP, OAuth
+// and OpenID Connect, metrics and the spam filter. Each stand-in reads the objects its area starts from, so invalid
 // objects and store failures are recorded in the order of the build, and
 // returns the area's defaults (an empty record) until its reader replaces it.
 #pragma once
@@ -11,14 +10,12 @@ class Bootstrap;
 
 namespace v1::common::config {
 
-struct SystemScripts {};
 struct NetworkConfig {};
 struct SmtpConfig {};
 struct OAuthConfig {};
 struct MetricsConfig {};
 struct SpamFilterConfig {};
 
-SystemScripts parse_system_scripts(v1::store::registry::Bootstrap& context);
 NetworkConfig parse_network(v1::store::registry::Bootstrap& context);
 SmtpConfig parse_smtp(v1::store::registry::Bootstrap& context);
 OAuthConfig parse_oauth(v1::store::registry::Bootstrap& context);

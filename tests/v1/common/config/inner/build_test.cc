@@ -39,6 +39,9 @@ TEST(ServerStage, EmptyRegistryBuildsAndASecondCallReadsNothing) {
   EXPECT_FALSE(server->inner->tls_accept_any->verify_server);
   EXPECT_EQ(server->inner->id_generator.node_id, 3);
   EXPECT_EQ(server->core->imap.min_uid_batch_size, 500u);
+  // The Sieve settings: the node's host name, the user function tables.
+  EXPECT_EQ(server->core->scripts.user_runtime.local_hostname, "mx.example.org");
+  EXPECT_EQ(server->core->scripts.user_compiler.functions.size(), 44u);
   EXPECT_FALSE(server->inner->channel_a->try_send({}));
 
   // Anything read now would fail the build.
