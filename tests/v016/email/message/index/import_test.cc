@@ -253,6 +253,13 @@ TEST(EmailImport, ThreadKeys) {
   EXPECT_EQ(keys.references[2], hashed_text("c@x"));
 }
 
+// A multipart message of `texts` text parts and a PDF part after them.
+std::string many_part_message(int texts) {
+  std::string raw = "Content-Type: multipart/mixed; boundary=b\r\n\r\n";
+  for (int i = 0; i < texts; ++i) raw += "--b\r\nContent-Type: text/plain\r\n\r\nt\r\n";
+  return raw + "--b\r\nContent-Type: application/pdf\r\n\r\n%PDF\r\n--b--\r\n";
+}
+
 TEST(EmailImport, PreviewAndAttachments) {
   struct Case {
     const char* name;
@@ -272,6 +279,9 @@ TEST(EmailImport, PreviewAndAttachments) {
        "Content-Type: multipart/related; boundary=b\r\n\r\n--b\r\nContent-Type: text/html\r\n\r\n<p>hi</p>\r\n"
        "--b\r\nContent-Type: image/png\r\nContent-Disposition: inline\r\n\r\nPNG\r\n--b--\r\n",
        false, "hi"},
+      // Only the first 1000 parts are looked at: the PDF is the 1000th, then the 1001st.
+      {"pdf as part 1000", many_part_message(998), true, "t"},
+      {"pdf as part 1001", many_part_message(999), false, "t"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
