@@ -40,6 +40,12 @@ WriteBatch& WriteBatch::set(ValueClass cls, Bytes value) {
   return push(Operation::Value{std::move(cls), ValueChange::Set{std::move(value)}}, bytes, 1);
 }
 
+WriteBatch& WriteBatch::schedule_task(uint64_t task_id, uint64_t due, uint16_t variant, Bytes value) {
+  set(ValueClass::TaskQueue{std::nullopt, task_id}, std::move(value));
+  return set(ValueClass::TaskQueue{due, task_id},
+             Bytes{static_cast<uint8_t>(variant >> 8), static_cast<uint8_t>(variant & 0xFF)});
+}
+
 WriteBatch& WriteBatch::set_at_commit(ValueClass cls, SetAtCommitFn fn) {
   const uint64_t bytes = cls.serialized_size();
   return push(Operation::Value{std::move(cls), ValueChange::SetAtCommit{std::move(fn)}}, bytes, 1);

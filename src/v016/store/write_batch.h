@@ -116,6 +116,12 @@ class WriteBatch {
   // written by registry::write_index_entries.
   WriteBatch& next_id(ValueClass cls);
 
+  // Stores a scheduled task: `value` (the task's stored registry form) under
+  // the task-queue key of `task_id` without a due time, and the task's
+  // variant number (u16 big-endian) under the key of (`due`, `task_id`), the
+  // entry the task queue walks in due order. Each counts as a set.
+  WriteBatch& schedule_task(uint64_t task_id, uint64_t due, uint16_t variant, Bytes value);
+
   // The operation ranges between commit points; the whole list without any.
   std::vector<std::span<const Operation>> chunks() const;
 

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "v1/email/mime/message.h"
+#include "v1/email/mime.h"
 
 namespace v1::email {
 

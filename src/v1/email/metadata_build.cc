@@ -8,8 +8,7 @@
 #include "platform/text/utf8.h"
 #include "v1/email/metadata.h"
 #include "v1/email/metadata_text.h"
-#include "v1/email/mime/decode.h"
-#include "v1/email/mime/preview.h"
+#include "v1/email/mime.h"
 
 namespace v1::email {
 namespace {

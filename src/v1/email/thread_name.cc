@@ -1,8 +1,7 @@
 #include "v1/email/thread_name.h"
 
 #include "platform/hash/xxh3.h"
-#include "v1/email/mime/decode.h"
-#include "v1/email/mime/preview.h"
+#include "v1/email/mime.h"
 
 namespace v1::email {
 namespace {

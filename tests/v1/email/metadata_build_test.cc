@@ -4,7 +4,7 @@
 
 #include "v1/email/metadata.h"
 #include "v1/email/metadata_text.h"
-#include "v1/email/mime/parser.h"
+#include "v1/email/mime.h"
 
 namespace v1::email {
 namespace {

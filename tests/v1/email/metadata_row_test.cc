@@ -6,7 +6,7 @@
 #include "support/hex.h"
 #include "v1/email/metadata_archive.h"
 #include "v1/email/metadata_row.h"
-#include "v1/email/mime/parser.h"
+#include "v1/email/mime.h"
 #include "v1/store/archive.h"
 #include "v1/store/error_helpers.h"
 

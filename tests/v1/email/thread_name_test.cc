@@ -6,7 +6,7 @@
 
 #include "platform/hash/xxh3.h"
 #include "v1/email/metadata_archive.h"
-#include "v1/email/mime/parser.h"
+#include "v1/email/mime.h"
 #include "v1/store/operation.h"
 
 namespace v1::email {

@@ -8,7 +8,7 @@
 #include "v1/common/storage/index_builder.h"
 #include "v1/email/message/sort_key.h"
 #include "v1/email/metadata_row.h"
-#include "v1/email/mime/preview.h"
+#include "v1/email/mime.h"
 #include "v1/email/thread_name.h"
 
 namespace v1::email::message {

@@ -17,7 +17,7 @@
 
 #include "v1/email/message_data.h"
 #include "v1/email/metadata.h"
-#include "v1/email/mime/message.h"
+#include "v1/email/mime.h"
 #include "v1/store/store_error.h"
 #include "v1/store/write_batch.h"
 #include "v1/types/keyword.h"

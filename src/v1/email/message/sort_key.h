@@ -19,7 +19,7 @@
 #include <variant>
 #include <vector>
 
-#include "v1/email/mime/message.h"
+#include "v1/email/mime.h"
 
 namespace v1::email::message {
 

@@ -10,7 +10,7 @@
 #include "v1/email/message/metadata.h"
 #include "v1/email/message/sort_key.h"
 #include "v1/email/metadata_row.h"
-#include "v1/email/mime/parser.h"
+#include "v1/email/mime.h"
 #include "v1/email/thread_name.h"
 
 namespace v1::email::message {

@@ -7,6 +7,9 @@
 #include "generic/trc/location.h"
 #include "platform/codec/fixed.h"
 #include "platform/try.h"
+#include "generic/registry/types/datetime.h"
+#include "v016/registry/object.h"
+#include "v016/registry/schema.h"
 
 namespace v016::common::storage::index {
 namespace {
@@ -81,10 +84,10 @@ const AclGrant* find_grant(const std::vector<AclGrant>& grants, uint32_t account
   return nullptr;
 }
 
-v016::store::Error indexing_not_available() {
-  return v016::store::Error(v016::trc::StoreEvent::UnexpectedError)
-      .details("scheduling a search-indexing task is not yet available")
-      .caused_by(TW_TRC_LOCATION);
+// The time-ordered task id and the scheduling time of a new task.
+uint64_t indexing_task_time() {
+  const auto now = generic::registry::types::now_seconds();
+  return now < 0 ? 0 : static_cast<uint64_t>(now);
 }
 
 void add_changed_properties(WriteBatch& batch, uint8_t collection, const std::vector<uint32_t>& ids) {
@@ -121,7 +124,7 @@ Result<void> apply_pair(WriteBatch& batch, const IndexItem& a, const IndexItem& 
       batch.set(y.cls, view_bytes(y.key));
       return {};
     }
-    case 2: return std::unexpected(indexing_not_available());
+    case 2: return schedule_indexing_task(batch, std::get<SearchIndex>(a).index, true);
     case 3:
       batch.clear(blob_link(std::get<BlobLink>(a)));
       batch.set(blob_link(std::get<BlobLink>(b)), {});
@@ -172,6 +175,32 @@ Result<void> apply_pair(WriteBatch& batch, const IndexItem& a, const IndexItem& 
 
 }  // namespace
 
+v016::store::Result<void> schedule_indexing_task(WriteBatch& batch, uint8_t index, bool set) {
+  const auto account = batch.current_account();
+  const auto document = batch.current_document();
+  if (!account || !document || index >= v016::registry::schema::IndexDocumentType::kCount) {
+    return std::unexpected(v016::store::Error(v016::trc::StoreEvent::UnexpectedError)
+                               .details("search-indexing task without an account, a document or a known type")
+                               .caused_by(TW_TRC_LOCATION));
+  }
+  namespace schema = v016::registry::schema;
+  // The task union holds every variant's body side by side: keep it on the heap.
+  auto task = std::make_unique<schema::Task>();
+  task->variant = set ? schema::Task::kIndexDocument : schema::Task::kUnindexDocument;
+  schema::TaskIndexDocument& body = set ? task->indexDocument : task->unindexDocument;
+  body.documentType = index;
+  body.accountId = *account;
+  body.documentId = *document;
+  const uint64_t now = indexing_task_time();
+  body.status.variant = schema::TaskStatus::kPending;
+  body.status.pending.createdAt = static_cast<int64_t>(now);
+  body.status.pending.due = static_cast<int64_t>(now);
+  const uint16_t variant = task->variant;
+  const auto object = v016::registry::Object::from(std::move(*task));
+  batch.schedule_task(share_notification_id(), now, variant, object.encode());
+  return {};
+}
+
 uint64_t share_notification_id() {
   const auto now = std::chrono::system_clock::now().time_since_epoch();
   const int64_t ms = std::chrono::duration_cast<std::chrono::milliseconds>(now).count() -
@@ -202,7 +231,7 @@ Result<void> IndexBuilder::apply_item(WriteBatch& batch, const IndexItem& item, 
       }
       return {};
     }
-    case 2: return std::unexpected(indexing_not_available());
+    case 2: return schedule_indexing_task(batch, std::get<SearchIndex>(item).index, set);
     case 3:
       if (set) {
         batch.set(blob_link(std::get<BlobLink>(item)), {});

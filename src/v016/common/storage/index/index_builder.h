@@ -32,18 +32,26 @@ class IndexBuilder {
   std::optional<std::vector<IndexItem>> changed;
 
   // Appends the operations of the object. Fails only for a search-index
-  // item (see apply_item); the items before it stay applied.
+  // item without a current account and document; the items before it stay
+  // applied.
   // REQUIRES: `current` or `changed` is present.
   v016::store::Result<void> build(v016::store::WriteBatch& batch) &&;
 
   // What `item` contributes (`set`) or what removes its contribution. A
-  // SearchIndex item fails with "not yet available": the indexing task it
-  // schedules needs the registry's Task kind.
+  // SearchIndex item schedules an indexing task (schedule_indexing_task).
   static v016::store::Result<void> apply_item(v016::store::WriteBatch& batch, const IndexItem& item,
                                               uint32_t changed_by, std::optional<uint32_t> tenant, bool set);
 };
 
-// The 64-bit time-ordered id of share notifications (0 before the epoch of
+// Schedules a search-indexing task of the batch's current account and
+// document: a registry Task, IndexDocument when `set` else UnindexDocument,
+// of document type `index` (0 e-mail, 1 calendar, 2 contacts, 3 file),
+// pending, created and due now (whole seconds, 0 before the epoch), under a
+// new time-ordered id. "store.unexpected-error" without a current account
+// or document, or for another type.
+v016::store::Result<void> schedule_indexing_task(v016::store::WriteBatch& batch, uint8_t index, bool set);
+
+// The 64-bit time-ordered id of share notifications and scheduled tasks (0 before the epoch of
 // the ids). The node number is process-wide, 1 until set (at most 511).
 uint64_t share_notification_id();
 void set_share_notification_node(uint16_t node);

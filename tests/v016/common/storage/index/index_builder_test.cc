@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "generic/registry/types/datetime.h"
 #include "support/hex.h"
+#include "v016/registry/object.h"
+#include "v016/registry/schema.h"
 
 namespace v016::common::storage::index {
 namespace {
@@ -137,12 +140,89 @@ TEST(IndexBuilder, ChangedValuesAndLogItems) {
   EXPECT_TRUE(again.changes(0)->updated.contains((uint64_t{5} << 32) | 5));
 }
 
-TEST(IndexBuilder, SearchIndexItemsWaitForTheTaskKind) {
+// The task a SearchIndex item scheduled: its stored form under the
+// task-queue key without a due time, then its variant under (due, id).
+struct ScheduledIndexTask {
+  uint64_t id = 0;
+  uint64_t due = 0;
+  Bytes variant;
+  v016::registry::schema::Task task;
+};
+
+ScheduledIndexTask scheduled_index_task(const Operation* stored, const Operation* due_entry) {
+  ScheduledIndexTask out;
+  const auto& first = std::get<Operation::Value>(stored->v);
+  const auto& second = std::get<Operation::Value>(due_entry->v);
+  const auto& key = std::get<ValueClass::TaskQueue>(first.cls.v);
+  const auto& due_key = std::get<ValueClass::TaskQueue>(second.cls.v);
+  EXPECT_FALSE(key.due.has_value());
+  EXPECT_EQ(due_key.task_id, key.task_id);
+  out.id = key.task_id;
+  out.due = due_key.due.value_or(~uint64_t{0});
+  out.variant = std::get<v016::store::ValueChange::Set>(second.change.v).value;
+  const Bytes& value = std::get<v016::store::ValueChange::Set>(first.change.v).value;
+  auto object = v016::registry::pickle::decode_object(v016::registry::ObjectType(106), value);
+  EXPECT_TRUE(object.has_value());
+  if (object) out.task = *static_cast<const v016::registry::schema::Task*>(object->record());
+  return out;
+}
+
+TEST(IndexBuilder, SearchIndexItemsScheduleIndexingTasks) {
+  namespace schema = v016::registry::schema;
+  struct Case {
+    bool set;
+    uint8_t index;
+    uint16_t variant;
+    const char* variant_bytes;
+  };
+  const Case cases[] = {{true, 0, schema::Task::kIndexDocument, "00 00"},
+                        {false, 2, schema::Task::kUnindexDocument, "00 01"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.index);
+    Selected s;
+    const auto before = static_cast<uint64_t>(generic::registry::types::now_seconds());
+    ASSERT_TRUE(IndexBuilder::apply_item(s.batch, SearchIndex{1, c.index}, 0, std::nullopt, c.set).has_value());
+    const auto after = static_cast<uint64_t>(generic::registry::types::now_seconds());
+    const auto ops = s.appended();
+    ASSERT_EQ(ops.size(), 2u);
+    const auto scheduled = scheduled_index_task(ops[0], ops[1]);
+    EXPECT_NE(scheduled.id, 0u);
+    EXPECT_EQ(scheduled.variant, hex(c.variant_bytes));
+    EXPECT_GE(scheduled.due, before);
+    EXPECT_LE(scheduled.due, after);
+    ASSERT_EQ(scheduled.task.variant, c.variant);
+    const auto& body = c.set ? scheduled.task.indexDocument : scheduled.task.unindexDocument;
+    EXPECT_EQ(body.documentType, c.index);
+    EXPECT_EQ(body.accountId, 1u);
+    EXPECT_EQ(body.documentId, 5u);
+    EXPECT_EQ(body.status.variant, schema::TaskStatus::kPending);
+    EXPECT_EQ(static_cast<uint64_t>(body.status.pending.due), scheduled.due);
+    EXPECT_EQ(body.status.pending.createdAt, body.status.pending.due);
+    EXPECT_EQ(s.batch.op_count(), 2u);
+  }
+}
+
+TEST(IndexBuilder, ChangedSearchIndexItemsScheduleTheCurrentType) {
   Selected s;
-  auto result = IndexBuilder::apply_item(s.batch, SearchIndex{1, 0}, 0, std::nullopt, true);
+  IndexBuilder builder;
+  builder.current = std::vector<IndexItem>{SearchIndex{1, 1}};
+  builder.changed = std::vector<IndexItem>{SearchIndex{2, 3}};
+  ASSERT_TRUE(std::move(builder).build(s.batch).has_value());
+  const auto ops = s.appended();
+  ASSERT_EQ(ops.size(), 2u);
+  const auto scheduled = scheduled_index_task(ops[0], ops[1]);
+  EXPECT_EQ(scheduled.task.variant, v016::registry::schema::Task::kIndexDocument);
+  EXPECT_EQ(scheduled.task.indexDocument.documentType, 1u);
+}
+
+TEST(IndexBuilder, SearchIndexItemsNeedADocument) {
+  WriteBatch batch;
+  batch.with_account_id(1).with_collection(0);
+  const auto before = batch.ops().size();
+  auto result = IndexBuilder::apply_item(batch, SearchIndex{1, 0}, 0, std::nullopt, true);
   ASSERT_FALSE(result.has_value());
-  EXPECT_NE(result.error().to_string().find("not yet available"), std::string::npos);
-  EXPECT_TRUE(s.appended().empty());
+  EXPECT_NE(result.error().to_string().find("store.unexpected-error"), std::string::npos);
+  EXPECT_EQ(batch.ops().size(), before);
 }
 
 TEST(IndexBuilder, NotificationIdsAreTimeOrderedWithTheNode) {

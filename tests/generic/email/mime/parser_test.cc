@@ -1,13 +1,13 @@
-#include "v1/email/mime/parser.h"
+#include "generic/email/mime/parser.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "v1/email/mime/decode.h"
-#include "v1/email/mime/header_values.h"
+#include "generic/email/mime/decode.h"
+#include "generic/email/mime/header_values.h"
 
-namespace v1::email::mime {
+namespace generic::email::mime {
 namespace {
 
 std::string crlf(std::string_view s) {
@@ -210,4 +210,4 @@ TEST(MimeHeaderValues, DatesAndIdentifiers) {
 }
 
 }  // namespace
-}  // namespace v1::email::mime
+}  // namespace generic::email::mime

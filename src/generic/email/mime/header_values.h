@@ -6,9 +6,9 @@
 #include <optional>
 #include <string_view>
 
-#include "v1/email/mime/message.h"
+#include "generic/email/mime/message.h"
 
-namespace v1::email::mime {
+namespace generic::email::mime {
 
 // The value of a header of `name`, read by the rule of its name:
 //   addresses   From, To, Cc, Bcc, Reply-To, Sender and the Resent- forms
@@ -27,4 +27,4 @@ TextList parse_message_ids(std::string_view raw);
 // RFC 2045 type and parameters with RFC 2231 continuations and charsets.
 std::optional<ContentType> parse_content_type(std::string_view raw);
 
-}  // namespace v1::email::mime
+}  // namespace generic::email::mime

@@ -1,4 +1,4 @@
-#include "v1/email/mime/decode.h"
+#include "generic/email/mime/decode.h"
 
 #include <unicode/ucnv.h>
 
@@ -7,7 +7,7 @@
 #include "platform/text/ascii.h"
 #include "platform/text/utf8.h"
 
-namespace v1::email::mime {
+namespace generic::email::mime {
 namespace {
 
 int hex_value(char c) {
@@ -230,4 +230,4 @@ std::string decode_unstructured(std::string_view raw) {
   return out;
 }
 
-}  // namespace v1::email::mime
+}  // namespace generic::email::mime

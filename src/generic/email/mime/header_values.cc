@@ -1,4 +1,4 @@
-#include "v1/email/mime/header_values.h"
+#include "generic/email/mime/header_values.h"
 
 #include <algorithm>
 #include <array>
@@ -6,9 +6,9 @@
 #include <map>
 
 #include "platform/text/ascii.h"
-#include "v1/email/mime/decode.h"
+#include "generic/email/mime/decode.h"
 
-namespace v1::email::mime {
+namespace generic::email::mime {
 namespace {
 
 using platform::text::ascii_lower;
@@ -459,4 +459,4 @@ HeaderValue parse_header_value(HeaderName name, std::string_view raw) {
   }
 }
 
-}  // namespace v1::email::mime
+}  // namespace generic::email::mime

@@ -2,15 +2,15 @@
 // the MIME part tree (RFC 2045/2046) with nested message/rfc822 messages, and
 // each message's text, HTML and attachment body lists (the RFC 8621 rules).
 //
-//   auto parsed = v1::email::mime::parse_message(std::move(raw));
+//   auto parsed = generic::email::mime::parse_message(std::move(raw));
 //   for (uint32_t i : parsed.root().text_body) use(parsed.body_text(parsed.parts[i]));
 #pragma once
 
 #include <string>
 
-#include "v1/email/mime/message.h"
+#include "generic/email/mime/message.h"
 
-namespace v1::email::mime {
+namespace generic::email::mime {
 
 // Parts nested deeper than this are kept as opaque leaves.
 inline constexpr int kMaxNesting = 48;
@@ -19,4 +19,4 @@ inline constexpr int kMaxNesting = 48;
 // is the whole input.
 ParsedMessage parse_message(std::string raw);
 
-}  // namespace v1::email::mime
+}  // namespace generic::email::mime

@@ -17,7 +17,7 @@
 #include <variant>
 #include <vector>
 
-namespace v1::email::mime {
+namespace generic::email::mime {
 
 // The header names the parser knows, numbered as the store's header table
 // numbers its first thirty entries minus one.
@@ -132,4 +132,4 @@ struct ParsedMessage {
   std::string body_text(const Part& part, std::size_t limit = SIZE_MAX) const;
 };
 
-}  // namespace v1::email::mime
+}  // namespace generic::email::mime

@@ -13,15 +13,15 @@
 //    video with disposition inline InlineBinary; everything else Binary.
 //  - A message part whose body is transfer-encoded is decoded into a buffer of
 //    the nested message's own; otherwise it is parsed in place.
-#include "v1/email/mime/parser.h"
+#include "generic/email/mime/parser.h"
 
 #include <algorithm>
 
 #include "platform/text/ascii.h"
-#include "v1/email/mime/decode.h"
-#include "v1/email/mime/header_values.h"
+#include "generic/email/mime/decode.h"
+#include "generic/email/mime/header_values.h"
 
-namespace v1::email::mime {
+namespace generic::email::mime {
 namespace {
 
 using platform::text::ascii_lower;
@@ -377,4 +377,4 @@ ParsedMessage parse_message(std::string raw) {
   return out;
 }
 
-}  // namespace v1::email::mime
+}  // namespace generic::email::mime

@@ -1,4 +1,4 @@
-#include "v1/email/mime/preview.h"
+#include "generic/email/mime/preview.h"
 
 #include <cctype>
 #include <cstdint>
@@ -6,7 +6,7 @@
 #include "platform/text/ascii.h"
 #include "platform/text/utf8.h"
 
-namespace v1::email::mime {
+namespace generic::email::mime {
 namespace {
 
 using platform::text::equal_ignoring_ascii_case;
@@ -185,4 +185,4 @@ std::string_view thread_name(std::string_view subject) {
   return s;
 }
 
-}  // namespace v1::email::mime
+}  // namespace generic::email::mime

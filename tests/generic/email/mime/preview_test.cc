@@ -1,10 +1,10 @@
-#include "v1/email/mime/preview.h"
+#include "generic/email/mime/preview.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace v1::email::mime {
+namespace generic::email::mime {
 namespace {
 
 TEST(MimePreview, TextCollapsesWhiteSpaceAndStopsAt256Characters) {
@@ -44,4 +44,4 @@ TEST(MimeThreadName, ReplyAndForwardPrefixesAreRemoved) {
 }
 
 }  // namespace
-}  // namespace v1::email::mime
+}  // namespace generic::email::mime

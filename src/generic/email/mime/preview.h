@@ -27,7 +27,7 @@
 #include <string>
 #include <string_view>
 
-namespace v1::email::mime {
+namespace generic::email::mime {
 
 inline constexpr std::size_t kPreviewCharacters = 256;
 
@@ -36,4 +36,4 @@ std::string preview_html(std::string_view html);
 
 std::string_view thread_name(std::string_view subject);
 
-}  // namespace v1::email::mime
+}  // namespace generic::email::mime

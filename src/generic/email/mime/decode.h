@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace v1::email::mime {
+namespace generic::email::mime {
 
 // Base64 with every byte outside the alphabet skipped. `*problem` is set when
 // the input ends inside a group or holds bytes outside the alphabet other than
@@ -35,4 +35,4 @@ std::string decode_unstructured(std::string_view raw);
 std::string unfold(std::string_view raw);
 std::string_view trim_white(std::string_view s);
 
-}  // namespace v1::email::mime
+}  // namespace generic::email::mime
