@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "model/error_context.h"
+#include "model/v1_store_error.h"
 #include "platform/text/utf8.h"
 #include "v1/store/open/open_data_store.h"
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "model/error_context.h"
 #include "model/v1_store_error.h"
 #include "target_v1/counters.h"
 #include "target_v1/error.h"
