@@ -25,4 +25,25 @@ model::Result<std::vector<uint32_t>> collect_document_ids(const v1::store::Store
   return ids;
 }
 
+model::Result<void> reopen_account(const v1::store::Store& store, uint32_t account_id,
+                                   const model::LogPositions& positions) {
+  for (const uint8_t group : kFinalizeGroups) {
+    uint64_t position = 0;
+    for (const auto& [kind, saved] : positions) {
+      if (static_cast<uint8_t>(kind) == group) position = saved;
+    }
+    if (position == UINT64_MAX) continue;
+    v1::store::Bytes from;
+    v1::store::Bytes to;
+    for (int shift = 24; shift >= 0; shift -= 8) from.push_back(static_cast<uint8_t>(account_id >> shift));
+    to = from;
+    from.push_back(group);
+    for (int shift = 56; shift >= 0; shift -= 8) from.push_back(static_cast<uint8_t>((position + 1) >> shift));
+    to.push_back(static_cast<uint8_t>(group + 1));
+    auto deleted = store.delete_range(v1::store::RawKey{std::move(from), 'l'}, v1::store::RawKey{std::move(to), 'l'});
+    if (!deleted) return std::unexpected(model::from_v1_store(std::move(deleted.error())));
+  }
+  return {};
+}
+
 }  // namespace target_v1::finalize

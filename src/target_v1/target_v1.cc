@@ -6,6 +6,7 @@
 #include "model/v1_store_error.h"
 #include "target_v1/counters.h"
 #include "target_v1/error.h"
+#include "target_v1/finalize.h"
 #include "target_v1/precheck.h"
 #include "target_v1/store_stage.h"
 #include "v1/store/open/open_data_store.h"
@@ -173,8 +174,8 @@ model::Result<std::vector<model::ReportItem>> TargetV1::finalize_account(uint32_
   return std::unexpected(not_available_here("finalizing an account"));
 }
 
-model::Result<void> TargetV1::reopen_account(uint32_t, const model::LogPositions&) {
-  return std::unexpected(not_available_here("reopening an account"));
+model::Result<void> TargetV1::reopen_account(uint32_t account_id, const model::LogPositions& positions) {
+  return finalize::reopen_account(store_, account_id, positions);
 }
 
 model::Result<void> TargetV1::raise_counters(uint32_t account_id, const model::AccountCounters& counters) {
