@@ -2,12 +2,15 @@
 
 #include <algorithm>
 
+#include "platform/json/json.h"
+
 #include "model/error_context.h"
 #include "model/v1_store_error.h"
 #include "target_v1/counters.h"
 #include "target_v1/error.h"
 #include "target_v1/finalize.h"
 #include "target_v1/precheck.h"
+#include "target_v1/prefetch.h"
 #include "target_v1/store_stage.h"
 #include "v1/store/open/open_data_store.h"
 #include "v1/store/registry/build.h"
@@ -20,6 +23,10 @@ using v1::registry::schema::DataStore;
 constexpr std::string_view kExistingStore =
     "the v1 target is an existing store that this tool did not create; the migration writes only into a new empty "
     "v1 store and never opens another one for writing";
+
+// The kind kept only in the local registry file, never in the data store.
+constexpr uint16_t kDataStoreKind = 28;
+constexpr uint64_t kSingletonId = v1::registry::ObjectType::kSingletonId;
 
 model::Error not_available_here(std::string_view operation) {
   return model::Error::not_yet_available(operation, "target");
@@ -112,8 +119,33 @@ model::Result<bool> TargetV1::swap_claim_generation(std::optional<model::ClaimGe
 }
 
 model::Result<std::vector<std::optional<platform::json::Json>>> TargetV1::read_registry(
-    const std::vector<model::RegistryRef>&) {
-  return std::unexpected(not_available_here("reading registry objects"));
+    const std::vector<model::RegistryRef>& refs) {
+  std::vector<std::optional<v1::registry::ObjectType>> kinds;
+  std::vector<prefetch::PrefetchKey> keys;
+  for (const auto& ref : refs) {
+    auto kind = v1::registry::ObjectType::parse_prefixed(ref.kind);
+    if (kind && kind->id() == kDataStoreKind) kind.reset();
+    kinds.push_back(kind);
+    if (kind) keys.push_back(prefetch::registry_object_key(*kind, ref.id.value_or(kSingletonId)));
+  }
+  auto records = prefetch::prefetch(store_, std::move(keys));
+  if (!records) return std::unexpected(std::move(records.error()));
+  std::vector<std::optional<platform::json::Json>> out;
+  out.reserve(refs.size());
+  for (std::size_t i = 0; i < refs.size(); ++i) {
+    if (!kinds[i]) {
+      out.emplace_back();
+      continue;
+    }
+    auto found = prefetch::get_prefetched(*records, *kinds[i], refs[i].id.value_or(kSingletonId));
+    if (!found) return std::unexpected(std::move(found.error()));
+    if (!*found) {
+      out.emplace_back();
+      continue;
+    }
+    out.emplace_back((*found)->object.serialize());
+  }
+  return out;
 }
 
 model::Result<std::vector<model::ReportItem>> TargetV1::write_registry(const std::vector<model::RegistryObject>&) {
