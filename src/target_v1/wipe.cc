@@ -7,6 +7,7 @@
 #include "model/v1_store_error.h"
 #include "v1/common/storage/counter_ops.h"
 #include "v1/registry/object_type.h"
+#include "v1/services/task_manager/destroy_account.h"
 
 namespace target_v1::wipe {
 namespace {
@@ -172,6 +173,12 @@ model::Result<void> delete_account_ranges(const v1::store::Store& store, uint32_
     auto deleted = delete_wipe_range(store, subspace, account_bytes(account_id), past_account(Bytes{}, account_id));
     if (!deleted) return deleted;
   }
+  return {};
+}
+
+model::Result<void> unlink_account_blobs(const v1::store::Store& store, uint32_t account_id) {
+  auto unlinked = v1::services::task_manager::destroy_account::scan(store, account_id);
+  if (!unlinked) return std::unexpected(model::from_v1_store(std::move(unlinked.error())));
   return {};
 }
 

@@ -72,6 +72,10 @@ model::Result<void> revoke_grants(const v1::store::Store& store, const std::vect
 // The account's counters and every key of its prefixed subspaces.
 model::Result<void> delete_account_ranges(const v1::store::Store& store, uint32_t account_id);
 
+// The blob links of the account's e-mails, file nodes and Sieve scripts
+// (the server's account destruction over the data store).
+model::Result<void> unlink_account_blobs(const v1::store::Store& store, uint32_t account_id);
+
 // The whole wipe, in order.
 model::Result<void> wipe_account(const WipeStage& stage, uint32_t account_id);
 

@@ -198,3 +198,54 @@ TEST(WipeSearch, StoreKeptEntriesOfTheFourIndexesAreDeleted) {
 
 }  // namespace
 }  // namespace target_v1::wipe
+
+namespace target_v1::wipe {
+namespace {
+
+TEST(WipeAccount, WholeWipeLeavesNothingOfTheAccount) {
+  for (const uint32_t account : {uint32_t{5}, uint32_t{0xFFFFFFFF}}) {
+    SCOPED_TRACE(account);
+    TempDir dir;
+    const auto path = dir / "target.db";
+    const auto store = test_support::store_with_tables(path);
+    const std::string a = account == 5 ? "00000005" : "FFFFFFFF";
+    put_row(path, 'p', a + "0B32" "00000001");
+    put_row(path, 'l', a + "02" "0000000000000001");
+    put_row(path, 'n', "03" + a, "F401000000000000");
+    put_row(path, 'a', "00000007" + a + "0100000001", "0000000000000001");
+    put_row(path, 'z', "00" + a + "41");
+    put_row(path, 'u', "00", "00000007");
+    WipeStage stage{store, v1::store::Registry(store, {}), SearchPlace::DataStoreKept, {},
+                    [&](uint32_t id) { return unlink_account_blobs(store, id); }};
+    ASSERT_TRUE(wipe_account(stage, account));
+    for (const uint8_t s : {uint8_t{'p'}, uint8_t{'l'}, uint8_t{'n'}, uint8_t{'a'}, uint8_t{'z'}}) {
+      auto has = store.iterate({s, {}, v1::store::Bytes(64, 0xFF), std::nullopt, true, false},
+                               [](v1::store::ByteView, v1::store::ByteView) -> v1::store::Result<bool> {
+                                 ADD_FAILURE() << "a key of the wiped account is left";
+                                 return false;
+                               });
+      ASSERT_TRUE(has);
+    }
+    auto version = store.get_u32(v1::store::RawKey{{0x00}, 'u'});
+    ASSERT_TRUE(version);
+    EXPECT_EQ(*version, 7u) << "the claim subspace stays";
+    ASSERT_TRUE(wipe_account(stage, account)) << "a repeat completes nothing more and fails nothing";
+  }
+}
+
+TEST(WipeAccount, WithoutBlobUnlinkingNothingIsRemoved) {
+  TempDir dir;
+  const auto path = dir / "target.db";
+  const auto store = test_support::store_with_tables(path);
+  put_row(path, 'p', "00000005" "0B32" "00000001");
+  WipeStage stage{store, v1::store::Registry(store, {}), SearchPlace::DataStoreKept, {}, {}};
+  auto wiped = wipe_account(stage, 5);
+  ASSERT_FALSE(wiped);
+  EXPECT_EQ(wiped.error().error_class(), model::ErrorClass::Fatal);
+  auto stage_of_keys = store.exists(v1::store::ValueKey{5, 11, 1, v1::store::Property{50}});
+  ASSERT_TRUE(stage_of_keys);
+  EXPECT_TRUE(*stage_of_keys);
+}
+
+}  // namespace
+}  // namespace target_v1::wipe
