@@ -4,8 +4,9 @@
 // encode to the stock bytes again. Then no two locations the command uses may overlap: a
 // rollback's state apart from the forward migration's state and from the
 // store that migration read, and the state directory outside every store
-// with local files or file-system blob stores. The version 1 round trip is
-// not part of it yet.
+// with local files or file-system blob stores. The version 1 value check
+// follows the version 0.16 one: a mailbox and a keyword list, decoded from
+// their stock stored forms and encoded back to them.
 #include <fmt/format.h>
 
 #include <variant>
@@ -14,6 +15,7 @@
 #include "migrate/commands/adapters/adapters.h"
 #include "migrate/stores/stores.h"
 #include "source_v016/self_check.h"
+#include "target_v1/self_check.h"
 #include "state/sqlite/state_db.h"
 
 namespace migrate::commands {
@@ -103,6 +105,9 @@ std::expected<void, CommandError> self_check(const cli::CliCommand& command) {
   }
   if (auto failure = source_v016::v016_archive_round_trip()) {
     return std::unexpected(CommandError::failed(fmt::format("v0.16 self-check failed: {}", failure->to_string())));
+  }
+  if (auto failure = target_v1::self_check::v1_archive_round_trip()) {
+    return std::unexpected(CommandError::failed(fmt::format("v1 self-check failed: {}", failure->to_string())));
   }
   if (const auto* rollback = std::get_if<cli::RollbackArgs>(&command); rollback && rollback->forward_state) {
     if (auto checked = check_forward_state(*rollback); !checked) return checked;

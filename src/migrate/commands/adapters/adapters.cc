@@ -6,8 +6,11 @@
 #include <random>
 #include <vector>
 
+#include "migrate/commands/store_definition.h"
 #include "source_v016/sqlite_fingerprint.h"
 #include "source_v016/store_access.h"
+#include "target_v1/precheck.h"
+#include "target_v1/target_v1.h"
 
 namespace migrate::commands::adapters {
 namespace fs = std::filesystem;
@@ -237,13 +240,39 @@ std::expected<TargetClaim, CommandError> state_target_claim(const state::sqlite:
   return record_new_target_claim(db);
 }
 
-std::expected<bool, std::string> TargetOpener::holds_v1_store(const fs::path&, const stores::PathMap&) const {
-  return std::unexpected(std::string("the v1 target content check (target_v1::precheck_contents) is not yet available"));
+namespace {
+
+// The target definition with its paths mapped and without read replicas, as
+// the target adapter opens it.
+std::expected<v1::registry::schema::DataStore, std::string> mapped_target_definition(const fs::path& definition,
+                                                                                      const stores::PathMap& ordered_map) {
+  auto loaded = load_store_definition(definition.string());
+  if (!loaded) return std::unexpected(loaded.error().to_string());
+  const source_v016::PathMap rewrite = path_rewriter(ordered_map);
+  return without_read_replicas(map_v1_store_paths(std::move(*loaded), &rewrite));
 }
 
-std::expected<std::shared_ptr<model::Target>, std::string> TargetOpener::open(const fs::path&, const stores::PathMap&,
-                                                                              const std::optional<TargetClaim>&) const {
-  return std::unexpected(std::string("the v1 target adapter (target_v1::TargetV1) is not yet available"));
+}  // namespace
+
+std::expected<bool, std::string> TargetOpener::holds_v1_store(const fs::path& definition,
+                                                              const stores::PathMap& ordered_map) const {
+  auto mapped = mapped_target_definition(definition, ordered_map);
+  if (!mapped) return std::unexpected(std::move(mapped.error()));
+  auto verdict = target_v1::precheck::classify_store(*mapped);
+  if (!verdict) return std::unexpected(verdict.error().message());
+  return verdict->kind == target_v1::precheck::Precheck::Kind::V1 &&
+         verdict->stage.kind != target_v1::store_stage::StoreStage::Kind::Empty;
+}
+
+std::expected<std::shared_ptr<model::Target>, std::string> TargetOpener::open(
+    const fs::path& definition, const stores::PathMap& ordered_map, const std::optional<TargetClaim>& claim) const {
+  auto mapped = mapped_target_definition(definition, ordered_map);
+  if (!mapped) return std::unexpected(std::move(mapped.error()));
+  std::optional<target_v1::claim::TargetClaim> target_claim;
+  if (claim) target_claim = target_v1::claim::TargetClaim{true, *claim};
+  auto target = target_v1::TargetV1::open(*mapped, target_claim);
+  if (!target) return std::unexpected(target.error().message());
+  return std::shared_ptr<model::Target>(std::move(*target));
 }
 
 std::expected<OpenedStores, CommandError> open_target_v1(const ForwardStores& stores_in,

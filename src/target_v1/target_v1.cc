@@ -1,0 +1,222 @@
+#include "target_v1/target_v1.h"
+
+#include <algorithm>
+
+#include "platform/json/json.h"
+
+#include "model/error_context.h"
+#include "model/v1_store_error.h"
+#include "target_v1/counters.h"
+#include "target_v1/error.h"
+#include "target_v1/finalize.h"
+#include "target_v1/precheck.h"
+#include "target_v1/prefetch.h"
+#include "target_v1/store_stage.h"
+#include "v1/store/open/open_data_store.h"
+#include "v1/store/registry/build.h"
+
+namespace target_v1 {
+namespace {
+
+using v1::registry::schema::DataStore;
+
+constexpr std::string_view kExistingStore =
+    "the v1 target is an existing store that this tool did not create; the migration writes only into a new empty "
+    "v1 store and never opens another one for writing";
+
+// The kind kept only in the local registry file, never in the data store.
+constexpr uint16_t kDataStoreKind = 28;
+constexpr uint64_t kSingletonId = v1::registry::ObjectType::kSingletonId;
+
+model::Error not_available_here(std::string_view operation) {
+  return model::Error::not_yet_available(operation, "target");
+}
+
+}  // namespace
+
+model::Result<std::shared_ptr<TargetV1>> TargetV1::open(const DataStore& definition,
+                                                        const std::optional<claim::TargetClaim>& claim) {
+  if (definition.variant == DataStore::kSqlite && claim && claim->expect_claim) {
+    if (auto preread = precheck::sqlite_claim_preread(definition.sqlite.path, claim->id); !preread) {
+      return std::unexpected(std::move(preread.error()));
+    }
+  }
+  auto verdict = precheck::classify_store(definition);
+  if (!verdict) return std::unexpected(std::move(verdict.error()));
+  if (verdict->kind == precheck::Precheck::Kind::Foreign) {
+    return std::unexpected(fatal_error(std::string(kExistingStore) + " (" + verdict->reason + ")"));
+  }
+  if (verdict->kind == precheck::Precheck::Kind::V1 &&
+      verdict->stage.kind == store_stage::StoreStage::Kind::HoldsData) {
+    return std::unexpected(fatal_error(kExistingStore));
+  }
+
+  auto store = v1::store::open_data_store(definition);
+  if (!store) return std::unexpected(model::v1_target_open_error(store.error()));
+  if (auto tables = v1::store::create_tables(*store); !tables) {
+    return std::unexpected(model::from_v1_store(std::move(tables.error())));
+  }
+  if (claim) {
+    if (auto checked = claim::check(*store, *claim); !checked) return std::unexpected(std::move(checked.error()));
+  }
+  return std::shared_ptr<TargetV1>(new TargetV1(std::move(*store), claim));
+}
+
+model::Result<model::TargetState> TargetV1::inspect() {
+  auto stage = store_stage::holds_data(store_);
+  if (!stage) return std::unexpected(std::move(stage.error()));
+  switch (stage->kind) {
+    case store_stage::StoreStage::Kind::Empty:
+      return model::TargetState::empty();
+    case store_stage::StoreStage::Kind::SchemaVersion:
+      return model::TargetState::initialized(stage->schema_version);
+    case store_stage::StoreStage::Kind::HoldsData:
+      break;
+  }
+  return model::TargetState::foreign();
+}
+
+model::Result<void> TargetV1::prepare() {
+  v1::store::WriteBatch batch;
+  if (claim_) {
+    auto stored = claim::read_key(store_, claim::identity_key());
+    if (!stored) return std::unexpected(std::move(stored.error()));
+    if (!*stored) {
+      claim::write_identity(claim_->id, batch);
+    } else if (auto checked = claim::check(store_, *claim_); !checked) {
+      return checked;
+    }
+  }
+  auto version = store_.get_u32(claim::schema_version_key());
+  if (!version) return std::unexpected(model::from_v1_store(std::move(version.error())));
+  if (!*version) {
+    v1::store::Bytes value;
+    for (int shift = 24; shift >= 0; shift -= 8) value.push_back(static_cast<uint8_t>(claim::kSchemaVersion >> shift));
+    const v1::store::RawKey key = claim::schema_version_key();
+    batch.set(v1::store::Raw{key.key, key.subspace}, std::move(value));
+  }
+  if (batch.op_count() == 0) return {};
+  if (auto committed = store_.commit(batch); !committed) {
+    return std::unexpected(model::from_v1_store(std::move(committed.error())));
+  }
+  return {};
+}
+
+model::Result<bool> TargetV1::holds_own_claim() {
+  if (!claim_) return false;
+  auto stored = claim::read_key(store_, claim::identity_key());
+  if (!stored) return std::unexpected(std::move(stored.error()));
+  return *stored && std::ranges::equal(**stored, claim_->id);
+}
+
+model::Result<std::optional<model::ClaimGeneration>> TargetV1::claim_generation() {
+  return claim::read_generation(store_);
+}
+
+model::Result<bool> TargetV1::swap_claim_generation(std::optional<model::ClaimGeneration> expected,
+                                                    model::ClaimGeneration desired) {
+  return claim::advance_generation(store_, expected, desired);
+}
+
+model::Result<std::vector<std::optional<platform::json::Json>>> TargetV1::read_registry(
+    const std::vector<model::RegistryRef>& refs) {
+  std::vector<std::optional<v1::registry::ObjectType>> kinds;
+  std::vector<prefetch::PrefetchKey> keys;
+  for (const auto& ref : refs) {
+    auto kind = v1::registry::ObjectType::parse_prefixed(ref.kind);
+    if (kind && kind->id() == kDataStoreKind) kind.reset();
+    kinds.push_back(kind);
+    if (kind) keys.push_back(prefetch::registry_object_key(*kind, ref.id.value_or(kSingletonId)));
+  }
+  auto records = prefetch::prefetch(store_, std::move(keys));
+  if (!records) return std::unexpected(std::move(records.error()));
+  std::vector<std::optional<platform::json::Json>> out;
+  out.reserve(refs.size());
+  for (std::size_t i = 0; i < refs.size(); ++i) {
+    if (!kinds[i]) {
+      out.emplace_back();
+      continue;
+    }
+    auto found = prefetch::get_prefetched(*records, *kinds[i], refs[i].id.value_or(kSingletonId));
+    if (!found) return std::unexpected(std::move(found.error()));
+    if (!*found) {
+      out.emplace_back();
+      continue;
+    }
+    out.emplace_back((*found)->object.serialize());
+  }
+  return out;
+}
+
+model::Result<std::vector<model::ReportItem>> TargetV1::write_registry(const std::vector<model::RegistryObject>&) {
+  return std::unexpected(not_available_here("writing registry objects"));
+}
+
+model::Result<void> TargetV1::start_server_stage() {
+  return std::unexpected(not_available_here("starting the v1 server stage (the v1 settings build)"));
+}
+
+model::Result<std::vector<model::ReportItem>> TargetV1::write_objects(uint32_t, const model::ObjectBatch&,
+                                                                      const model::KeptBlobs&, uint8_t) {
+  return std::unexpected(not_available_here("writing objects"));
+}
+
+model::Result<std::vector<uint32_t>> TargetV1::present_ids(uint32_t account_id, model::Collection collection,
+                                                           const std::vector<uint32_t>& ids) {
+  std::vector<uint32_t> out;
+  if (ids.empty()) return out;
+  const auto [lowest, highest] = std::ranges::minmax(ids);
+  const auto code = static_cast<uint8_t>(collection);
+  v1::store::IterateParams params;
+  params.subspace = 'p';
+  params.begin = v1::store::ValueKey{account_id, code, lowest, v1::store::Property{50}}.serialize();
+  params.end = v1::store::ValueKey{account_id, code, highest, v1::store::Property{50}}.serialize();
+  params.values = false;
+  auto scanned = store_.iterate(params, [&](v1::store::ByteView key, v1::store::ByteView) -> v1::store::Result<bool> {
+    if (key.size() < 4) return true;
+    const auto tail = key.subspan(key.size() - 4);
+    const uint32_t id = uint32_t{tail[0]} << 24 | uint32_t{tail[1]} << 16 | uint32_t{tail[2]} << 8 | tail[3];
+    if (std::ranges::binary_search(ids, id)) out.push_back(id);
+    return true;
+  });
+  if (!scanned) return std::unexpected(model::from_v1_store(std::move(scanned.error())));
+  std::ranges::sort(out);
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
+model::Result<void> TargetV1::wipe_account(uint32_t) {
+  if (!stage_started_) return std::unexpected(stage_not_started());
+  return std::unexpected(not_available_here("wiping an account"));
+}
+
+model::Result<void> TargetV1::apply_log_entries(uint32_t, model::LogKind, const std::vector<model::LogRow>&) {
+  return std::unexpected(not_available_here("applying change-log entries"));
+}
+
+model::Result<std::vector<bool>> TargetV1::blobs_exist(const std::vector<model::BlobHash>&) {
+  return std::unexpected(not_available_here("checking blobs"));
+}
+
+model::Result<void> TargetV1::write_blob(const model::BlobHash&, const model::Bytes&) {
+  return std::unexpected(not_available_here("writing blobs"));
+}
+
+model::Result<std::vector<model::ReportItem>> TargetV1::finalize_account(uint32_t, const model::AccountCounters&) {
+  return std::unexpected(not_available_here("finalizing an account"));
+}
+
+model::Result<void> TargetV1::reopen_account(uint32_t account_id, const model::LogPositions& positions) {
+  return finalize::reopen_account(store_, account_id, positions);
+}
+
+model::Result<void> TargetV1::raise_counters(uint32_t account_id, const model::AccountCounters& counters) {
+  return counters::raise_counters(store_, account_id, counters);
+}
+
+model::Result<std::vector<model::ReportItem>> TargetV1::finalize(model::CategorySet) {
+  if (!stage_started_) return std::unexpected(stage_not_started());
+  return std::unexpected(not_available_here("finalizing the target"));
+}
+
+}  // namespace target_v1
