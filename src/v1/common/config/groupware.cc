@@ -1,6 +1,7 @@
 #include "v1/common/config/groupware.h"
 
 #include "platform/text/white_space.h"
+#include "v1/common/config/calendar_templates.h"
 #include "v1/common/config/path_segment.h"
 #include "v1/common/config/singleton.h"
 #include "v1/registry/schema/data_retention.h"
@@ -12,6 +13,18 @@ namespace schema = v1::registry::schema;
 using v1::store::registry::Bootstrap;
 
 namespace {
+
+// A built-in template always compiles; should one not, the settings go on
+// without it and the build records why.
+std::optional<GroupwareConfig::CalendarTemplate> compile_calendar_template(Bootstrap& context, std::string_view text,
+                                                                           std::uint16_t kind) {
+  auto compiled = GroupwareConfig::CalendarTemplate::parse(text);
+  if (compiled) return std::move(*compiled);
+  context.push_issue(v1::store::registry::MessageIssue{v1::registry::ObjectType::kSingletonId,
+                                                       v1::registry::ObjectType(kind),
+                                                       "Failed to parse calendar template: " + compiled.error()});
+  return std::nullopt;
+}
 
 std::optional<std::string> href_segment(const std::optional<std::string>& name) {
   if (!name) return std::nullopt;
@@ -46,6 +59,9 @@ GroupwareConfig parse_groupware(Bootstrap& context) {
   c.address_book_href_name = href_segment(c.address_book.defaultHrefName);
   c.vcard_version = c.address_book.vCardVersion == 1 ? 30 : 40;
   c.http_rsvp_url = rsvp_url(c.scheduling, system);
+  c.alarm_template = compile_calendar_template(context, alarm_template_text(), schema::CalendarAlarm::kKind);
+  c.invitation_template =
+      compile_calendar_template(context, invitation_template_text(), schema::CalendarScheduling::kKind);
   return c;
 }
 

@@ -1,6 +1,7 @@
 // The groupware settings of the settings build: calendar, alarm,
 // scheduling, address book, file storage, WebDAV and sharing limits, the
-// default collection names, the vCard version and the HTTP RSVP address.
+// default collection names, the vCard version, the HTTP RSVP address and the
+// built-in alarm and invitation mail templates.
 #pragma once
 
 #include <chrono>
@@ -8,11 +9,13 @@
 #include <optional>
 #include <string>
 
+#include "v1/common/calendar_template_variable.h"
 #include "v1/registry/schema/address_book.h"
 #include "v1/registry/schema/calendar.h"
 #include "v1/registry/schema/file_storage.h"
 #include "v1/registry/schema/sharing.h"
 #include "v1/registry/schema/webdav.h"
+#include "v1/utils/template/template.h"
 
 namespace v1::store::registry {
 class Bootstrap;
@@ -35,9 +38,12 @@ struct GroupwareConfig {
   std::uint8_t vcard_version = 40;  // 40 for vCard 4.0, 30 for 3.0
   // Where invitation replies over HTTP go; none when they are disabled.
   std::optional<std::string> http_rsvp_url;
-  // The built-in alarm and invitation mail templates are compiled by the
-  // template language once it is part of the program; until then the
-  // settings hold none.
+  // The built-in alarm and invitation mail templates, compiled; none only if
+  // a built-in text failed to compile (recorded as "Failed to parse calendar
+  // template").
+  using CalendarTemplate = v1::utils::template_::Template<CalendarTemplateVariable>;
+  std::optional<CalendarTemplate> alarm_template;
+  std::optional<CalendarTemplate> invitation_template;
 };
 
 GroupwareConfig parse_groupware(v1::store::registry::Bootstrap& context);

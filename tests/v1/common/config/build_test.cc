@@ -97,6 +97,9 @@ TEST(SettingsBuild, EmptyRegistryGivesEveryDefault) {
   EXPECT_EQ(core->groupware.sharing.maxShares, 10u);
   EXPECT_EQ(core->groupware.vcard_version, 40);
   EXPECT_EQ(core->groupware.calendar_href_name, "default");
+  // The built-in mail templates compile.
+  EXPECT_TRUE(core->groupware.alarm_template);
+  EXPECT_TRUE(core->groupware.invitation_template);
   EXPECT_FALSE(core->jmap.web_push_signer);
   EXPECT_EQ(core->storage.data.kind(), v1::store::StoreKind::Sqlite);
 }
