@@ -11,7 +11,8 @@
 //   file node     Acl(grants) LogItem(4) Quota(counted size)
 //                 [files: SearchIndex(3, fingerprint) Blob(size, blob hash)]
 // A file's fingerprint is its content class in the top byte, exclusive-or
-// the first eight bytes of its blob hash read little-endian.
+// the first eight bytes of its blob hash read little-endian. A card's items
+// built from its content (address and fingerprint) are in card_index_items.h.
 #pragma once
 
 #include <cstdint>

@@ -69,7 +69,7 @@ TEST(V1GroupwareSizeTally, FailuresEndTheScan) {
       {"a three-byte key", 12, support::hex("000001"), folder, "store.data-corruption"},
       {"a value that does not unpack", 12, support::hex("00000001"), support::hex("0102"), ""},
       {"an archive too short for its kind", 8, support::hex("00000001"), tiny, "store.data-corruption"},
-      {"a collection without its reader yet", 9, support::hex("00000001"), folder, "store.unexpected-error"},
+      {"a collection without its reader yet", 5, support::hex("00000001"), folder, "store.unexpected-error"},
   };
   for (const Case& c : cases) {
     store::ArchivedSizeTally tally{c.collection};
