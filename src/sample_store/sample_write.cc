@@ -374,7 +374,7 @@ SampleResult write_sample_calendars(vs::WriteBatch& batch, const SampleUser& use
       event.data.components = parsed_sample_entry<q::ICalendar>(text).components;
       if (event.data.components.empty()) return std::unexpected("a generated event did not parse");
       event.data.base_time = static_cast<int64_t>(start);
-      if (e % 4 == 3) event.data.alarms = {{0, 1, 0, -900, 0}};
+      if (e % 4 == 3) event.data.alarms = {{2, 1, 0, -900, 0}};  // the VALARM (component 2) of the VEVENT (1)
       event.size = static_cast<uint32_t>(text.size());
       event.timestamps = {start, start};
       auto w = put_sample_document(batch, kEventCollection, event_id++, std::move(event));

@@ -114,6 +114,11 @@ TEST(SampleStore, ASampleOpensWithTheSourceWithTheAskedCounts) {
       EXPECT_EQ(page->batch.objects.size(), count);
       EXPECT_TRUE(page->items.empty()) << "every record decodes";
     }
+    auto counters = (*source)->account_counters(account.account_id);
+    ASSERT_TRUE(counters) << counters.error().message();
+    EXPECT_EQ(counters->collection_counters[static_cast<int>(model::Collection::Mailbox)], 8u);
+    EXPECT_EQ(counters->collection_counters[static_cast<int>(model::Collection::CalendarEvent)], 10u);
+    EXPECT_GT(counters->change_counter, 0u);
     auto pointers = (*source)->account_pointers(account.account_id);
     ASSERT_TRUE(pointers) << pointers.error().message();
     EXPECT_EQ(pointers->active_script, std::optional<std::optional<uint32_t>>(0u));
