@@ -181,6 +181,11 @@ std::expected<std::vector<SampleUser>, std::string> write_sample_settings(const 
                                             {"threadPoolSize", 4},
                                             {"maxConnections", 250}});
   if (!settings) return std::unexpected(settings.error());
+  auto account_defaults = insert_sample_object(registry, "AccountSettings",
+                                               Json{{"description", "Accounts of the sample"},
+                                                    {"locale", "de-DE"},
+                                                    {"timeZone", "Europe/Berlin"}});
+  if (!account_defaults) return std::unexpected(account_defaults.error());
   return users;
 }
 

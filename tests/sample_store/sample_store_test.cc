@@ -90,6 +90,7 @@ TEST(SampleStore, ASampleOpensWithTheSourceWithTheAskedCounts) {
   EXPECT_EQ(kinds["Domain"], 2);
   EXPECT_EQ(kinds["Account"], 3) << "two users and a group";
   EXPECT_EQ(kinds["SystemSettings"], 1);
+  EXPECT_EQ(kinds["AccountSettings"], 1);
 
   auto accounts = (*source)->accounts();
   ASSERT_TRUE(accounts) << accounts.error().message();
