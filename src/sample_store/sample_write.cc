@@ -276,8 +276,8 @@ SampleResult write_sample_messages(vs::WriteBatch& batch, const SampleUser& user
   return {};
 }
 
-SampleResult write_sample_sieve(const vs::Store& store, vs::WriteBatch& batch, const SampleUser& user,
-                                const SampleOptions& o, SampleClock& clock, SampleCounts& counts) {
+SampleResult write_sample_sieve(const vs::Store& store, vs::WriteBatch& batch, const SampleOptions& o,
+                                SampleClock& clock, SampleCounts& counts) {
   const auto blobs = vs::blob::BlobStore::over(store);
   for (uint32_t i = 0; i < o.sieve; ++i) {
     vs::SieveScript script;
@@ -316,7 +316,6 @@ SampleResult write_sample_sieve(const vs::Store& store, vs::WriteBatch& batch, c
     batch.with_collection(kPrincipalCollection).with_document_id(0);
     batch.set(vs::ValueClass::Property{kActiveScriptField}, sample_u32_be(0));
   }
-  (void)user;
   return {};
 }
 
@@ -478,7 +477,7 @@ SampleResult write_sample_store(const fs::path& db, const SampleOptions& o, Samp
     if (!mailboxes) return std::unexpected(mailboxes.error());
     for (auto r : {write_sample_identities(batch, user, counts),
                    write_sample_messages(batch, user, o, *mailboxes, rnd, clock, counts),
-                   write_sample_sieve(store, batch, user, o, clock, counts),
+                   write_sample_sieve(store, batch, o, clock, counts),
                    write_sample_calendars(batch, user, o, rnd, clock, counts),
                    write_sample_address_books(batch, user, o, rnd, clock, counts)}) {
       if (!r) return r;
