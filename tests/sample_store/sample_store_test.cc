@@ -1,0 +1,209 @@
+// The sample-store generator: a sample opens with the v0.16 source and holds
+// the asked counts, seeds decide every stored key and value, the usage
+// errors, and the output folder rules.
+#include "sample_store/sample_store.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "source_v016/open.h"
+#include "source_v016/source_v016.h"
+#include "support/temp_dir.h"
+
+namespace sample_store {
+namespace {
+
+namespace fs = std::filesystem;
+
+SampleOptions small_sample(const fs::path& out, uint64_t seed) {
+  SampleOptions o;
+  o.out = out;
+  o.seed = seed;
+  o.accounts = 2;
+  o.messages = 0;
+  o.calendars = 2;
+  o.events = 5;
+  o.address_books = 1;
+  o.contacts = 4;
+  o.sieve = 3;
+  return o;
+}
+
+// Every row of every table of the SQLite file, as "table|column|column..."
+// texts with the bytes in hex, sorted.
+std::vector<std::string> sample_rows(const fs::path& db) {
+  sqlite3* handle = nullptr;
+  EXPECT_EQ(sqlite3_open_v2(db.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  std::vector<std::string> tables;
+  std::vector<std::string> rows;
+  sqlite3_stmt* list = nullptr;
+  sqlite3_prepare_v2(handle, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name", -1, &list, nullptr);
+  while (sqlite3_step(list) == SQLITE_ROW) tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(list, 0)));
+  sqlite3_finalize(list);
+  for (const auto& table : tables) {
+    sqlite3_stmt* s = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(handle, ("SELECT * FROM \"" + table + "\"").c_str(), -1, &s, nullptr), SQLITE_OK);
+    while (sqlite3_step(s) == SQLITE_ROW) {
+      std::string row = table;
+      for (int c = 0; c < sqlite3_column_count(s); ++c) {
+        const auto* bytes = static_cast<const uint8_t*>(sqlite3_column_blob(s, c));
+        row += '|';
+        static constexpr char kHexDigits[] = "0123456789abcdef";
+        for (int i = 0; i < sqlite3_column_bytes(s, c); ++i) {
+          row += kHexDigits[bytes[i] >> 4];
+          row += kHexDigits[bytes[i] & 15];
+        }
+      }
+      rows.push_back(std::move(row));
+    }
+    sqlite3_finalize(s);
+  }
+  sqlite3_close(handle);
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
+
+TEST(SampleStore, ASampleOpensWithTheSourceWithTheAskedCounts) {
+  tw::testing::TempDir dir;
+  const SampleOptions o = small_sample(dir / "sample", 42);
+  auto counts = write_sample(o);
+  ASSERT_TRUE(counts) << counts.error();
+  EXPECT_EQ(counts_text(*counts),
+            "domains: 2\naccounts: 2\ngroups: 1\nmailboxes: 16\nidentities: 4\nmessages: 0\ncalendars: 4\n"
+            "events: 20\naddress books: 2\ncontacts: 8\nsieve scripts: 6\n");
+
+  auto config = source_v016::read_store_definition((dir / "sample" / "source.json").string());
+  ASSERT_TRUE(config) << config.error();
+  auto source = source_v016::SourceV016::open(*config);
+  ASSERT_TRUE(source) << source.error();
+
+  auto settings = (*source)->registry_objects(100);
+  ASSERT_TRUE(settings) << settings.error().message();
+  std::map<std::string, int> kinds;
+  for (const auto& object : *settings) ++kinds[object.kind];
+  EXPECT_EQ(kinds["Domain"], 2);
+  EXPECT_EQ(kinds["Account"], 3) << "two users and a group";
+  EXPECT_EQ(kinds["SystemSettings"], 1);
+  EXPECT_EQ(kinds["AccountSettings"], 1);
+
+  auto accounts = (*source)->accounts();
+  ASSERT_TRUE(accounts) << accounts.error().message();
+  ASSERT_EQ(accounts->size(), 3u);
+  int users = 0;
+  for (const auto& account : *accounts) {
+    auto first = (*source)->scan_records(account.account_id, model::Collection::Mailbox, std::nullopt, 100);
+    ASSERT_TRUE(first) << first.error().message();
+    if (first->batch.objects.empty()) continue;  // the group holds no data
+    ++users;
+    EXPECT_GT(account.change_position, 0u) << "the writes are in the change log";
+    const std::pair<model::Collection, std::size_t> expected[] = {
+        {model::Collection::Mailbox, 8},     {model::Collection::Identity, 2},
+        {model::Collection::SieveScript, 3}, {model::Collection::Calendar, 2},
+        {model::Collection::CalendarEvent, 10}, {model::Collection::AddressBook, 1},
+        {model::Collection::ContactCard, 4},  {model::Collection::Email, 0},
+    };
+    for (const auto& [collection, count] : expected) {
+      SCOPED_TRACE(std::string(model::collection_name(collection)));
+      auto page = (*source)->scan_records(account.account_id, collection, std::nullopt, 100);
+      ASSERT_TRUE(page) << page.error().message();
+      EXPECT_EQ(page->batch.objects.size(), count);
+      EXPECT_TRUE(page->items.empty()) << "every record decodes";
+    }
+    auto counters = (*source)->account_counters(account.account_id);
+    ASSERT_TRUE(counters) << counters.error().message();
+    EXPECT_EQ(counters->collection_counters[static_cast<int>(model::Collection::Mailbox)], 8u);
+    EXPECT_EQ(counters->collection_counters[static_cast<int>(model::Collection::CalendarEvent)], 10u);
+    EXPECT_GT(counters->change_counter, 0u);
+    auto pointers = (*source)->account_pointers(account.account_id);
+    ASSERT_TRUE(pointers) << pointers.error().message();
+    EXPECT_EQ(pointers->active_script, std::optional<std::optional<uint32_t>>(0u));
+    EXPECT_EQ(pointers->default_calendar, std::optional<std::optional<uint32_t>>(0u));
+
+    // A Sieve blob holds the script text only.
+    auto scripts = (*source)->scan_records(account.account_id, model::Collection::SieveScript, std::nullopt, 10);
+    ASSERT_TRUE(scripts && !scripts->batch.objects.empty());
+    ASSERT_TRUE(scripts->batch.objects[0].blob);
+    auto blob = (*source)->read_blob(*scripts->batch.objects[0].blob);
+    ASSERT_TRUE(blob && *blob) << "the script's blob is stored";
+    const std::string text((**blob)->begin(), (**blob)->end());
+    EXPECT_TRUE(text.starts_with("require [\"fileinto\"];")) << text;
+    EXPECT_TRUE(text.ends_with("}\r\n")) << text;
+  }
+  EXPECT_EQ(users, 2);
+}
+
+TEST(SampleStore, TheSeedDecidesEveryKeyAndValue) {
+  tw::testing::TempDir dir;
+  std::vector<std::vector<std::string>> rows;
+  for (auto [name, seed] : {std::pair{"a", 5u}, {"b", 5u}, {"c", 6u}}) {
+    auto counts = write_sample(small_sample(dir / name, seed));
+    ASSERT_TRUE(counts) << counts.error();
+    rows.push_back(sample_rows(dir / name / "v016.sqlite"));
+  }
+  ASSERT_FALSE(rows[0].empty());
+  EXPECT_EQ(rows[0], rows[1]);
+  EXPECT_NE(rows[0], rows[2]);
+}
+
+TEST(SampleStore, UsageErrorsNameTheOption) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;
+  } cases[] = {
+      {{"--seed", "1"}, "missing option --out"},
+      {{"--out", "d"}, "missing option --seed"},
+      {{"--out", "d", "--seed", "x1"}, "invalid value for --seed: \"x1\""},
+      {{"--out", "d", "--seed", "1", "--accounts", "-1"}, "invalid value for --accounts: \"-1\""},
+      {{"--out", "d", "--seed", "1", "--events", "1e3"}, "invalid value for --events: \"1e3\""},
+      {{"--out", "d", "--seed", "1", "--contacts"}, "--contacts needs a value"},
+      {{"--out", "d", "--seed", "1", "--colour", "2"}, "unknown option --colour"},
+      {{"--out", "d", "--seed", "1", "extra"}, "unexpected argument \"extra\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    auto parsed = parse_sample_arguments(c.args);
+    ASSERT_FALSE(parsed);
+    EXPECT_EQ(parsed.error().message, c.error);
+    EXPECT_EQ(run_sample_store(c.args), 2);
+  }
+  auto parsed = parse_sample_arguments({"--out", "d", "--seed", "18446744073709551615", "--address-books", "4",
+                                        "--sieve", "0"});
+  ASSERT_TRUE(parsed) << parsed.error().message;
+  EXPECT_EQ(parsed->seed, UINT64_MAX);
+  EXPECT_EQ(parsed->address_books, 4u);
+  EXPECT_EQ(parsed->sieve, 0u);
+  EXPECT_EQ(parsed->accounts, SampleOptions{}.accounts);
+}
+
+TEST(SampleStore, ANonEmptyFolderIsRefusedAndAFailedRunLeavesNothing) {
+  tw::testing::TempDir dir;
+  fs::create_directory(dir / "full");
+  std::ofstream(dir / "full" / "keep.txt") << "mine";
+  auto refused = write_sample(small_sample(dir / "full", 1));
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "the output folder " + (dir / "full").string() + " is not empty");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir / "full"), fs::directory_iterator()), 1);
+
+  // Messages cannot be imported yet: the run fails and removes what it made,
+  // the folder it created or the files it wrote into an empty one.
+  SampleOptions with_messages = small_sample(dir / "new", 1);
+  with_messages.messages = 1;
+  auto failed = write_sample(with_messages);
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error(), "importing e-mail messages is not yet available");
+  EXPECT_FALSE(fs::exists(dir / "new"));
+  fs::create_directory(dir / "empty");
+  with_messages.out = dir / "empty";
+  ASSERT_FALSE(write_sample(with_messages));
+  EXPECT_TRUE(fs::exists(dir / "empty"));
+  EXPECT_TRUE(fs::is_empty(dir / "empty"));
+}
+
+}  // namespace
+}  // namespace sample_store
