@@ -1,0 +1,44 @@
+// SourceV1: the source of a rollback and of verification, a model::Source
+// over a version 1 data store. It only reads the store it is given.
+//
+// Every operation reads through the shared store handle, so any number of
+// operations run at once on one adapter. Operations whose readers are not
+// built yet fail with a fatal "not yet available" error.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "model/source.h"
+#include "v1/store/store.h"
+
+namespace source_v1 {
+
+class SourceV1 : public model::Source {
+ public:
+  explicit SourceV1(v1::store::Store store) : store_(std::move(store)) {}
+
+  const v1::store::Store& store() const { return store_; }
+
+  // --- model::Source ------------------------------------------------------------
+  model::Result<void> blob_store() override;
+  model::Result<std::vector<model::RegistryObject>> registry_objects(uint64_t page_size) override;
+  // One entry per Account registry object with an id below 2^32, ascending,
+  // each with its account's change total (0 without change counters).
+  // Totals of ids without an Account object are dropped.
+  model::Result<std::vector<model::AccountEntry>> accounts() override;
+  model::Result<std::vector<model::LogRow>> read_log(uint32_t account_id, model::LogKind kind, uint64_t after,
+                                                     uint64_t bound, uint32_t limit) override;
+  model::Result<model::ScanPage> scan_records(uint32_t account_id, model::Collection collection,
+                                              std::optional<std::vector<uint8_t>> after, uint32_t limit) override;
+  model::Result<model::ReadObjects> read_objects(uint32_t account_id, model::Collection collection,
+                                                 const std::vector<uint32_t>& ids) override;
+  model::Result<std::optional<model::Bytes>> read_blob(const model::BlobHash& hash) override;
+  model::Result<model::AccountCounters> account_counters(uint32_t account_id) override;
+
+ private:
+  v1::store::Store store_;
+};
+
+}  // namespace source_v1
