@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "model/source.h"
+#include "source_v1/change_log.h"
 #include "v1/store/store.h"
 
 namespace source_v1 {
@@ -36,6 +37,21 @@ class SourceV1 : public model::Source {
                                                  const std::vector<uint32_t>& ids) override;
   model::Result<std::optional<model::Bytes>> read_blob(const model::BlobHash& hash) override;
   model::Result<model::AccountCounters> account_counters(uint32_t account_id) override;
+
+  // The change log, decoded whole (see change_log.h).
+  model::Result<std::vector<ChangeLogRow>> read_changes(uint32_t account_id, model::LogKind kind, uint64_t after,
+                                                        uint64_t up_to, uint64_t limit) const {
+    return read_change_rows(store_, account_id, kind, after, up_to, limit);
+  }
+  model::Result<std::optional<uint64_t>> change_log_query(uint32_t account_id, model::LogKind kind,
+                                                          uint64_t upto) override {
+    return last_change_id(store_, account_id, kind, upto);
+  }
+  model::Result<std::vector<model::ShareNotificationRow>> share_notifications(uint32_t account_id,
+                                                                             std::optional<uint64_t> after,
+                                                                             uint32_t limit) override {
+    return read_share_notifications(store_, account_id, after, limit);
+  }
 
  private:
   v1::store::Store store_;
