@@ -9,7 +9,9 @@
 // scan with "store.data-corruption" carrying key and value.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "model/result.h"
@@ -52,5 +54,30 @@ class ChangeTotals {
 // The totals of every account with at least one change counter key, in key
 // (account id) order. Store errors arrive through model::from_v1_trc.
 model::Result<std::vector<AccountTotal>> account_change_totals(const v1::store::Store& store);
+
+// The counters of one account: the document id counters of collections
+// 0..13 (keys [0x00][account][collection]; set when 1 <= value < 2^32) and
+// the change counters of log collections 0..9 (negative, absent or
+// uncounted ones 0).
+struct AccountCounterValues {
+  std::array<std::optional<uint32_t>, 14> document_ids{};
+  std::array<uint64_t, 10> changes{};
+  // The highest change counter.
+  uint64_t highest_change() const;
+  friend bool operator==(const AccountCounterValues&, const AccountCounterValues&) = default;
+};
+
+// Folds one counter entry of the account into `out`: 6-byte keys with
+// the prefix [0x00|0x01][account]; others are ignored. A read value that is
+// not 8 bytes is "store.data-corruption" carrying key and value.
+v1::store::Result<void> fold_account_counter(uint32_t account_id, v1::store::ByteView key,
+                                             v1::store::ByteView value, AccountCounterValues& out);
+
+// Two scans: the change counters, then the document id counters.
+model::Result<AccountCounterValues> read_account_counters(const v1::store::Store& store, uint32_t account_id);
+
+// The 27 change counters of the model: collections 0..13, log collections
+// Email..CalendarEventNotification, then the four vanished ones.
+std::array<uint64_t, 27> collection_change_counters(const AccountCounterValues& counters);
 
 }  // namespace source_v1::principal

@@ -36,7 +36,15 @@ class SourceV1 : public model::Source {
   model::Result<model::ReadObjects> read_objects(uint32_t account_id, model::Collection collection,
                                                  const std::vector<uint32_t>& ids) override;
   model::Result<std::optional<model::Bytes>> read_blob(const model::BlobHash& hash) override;
+  // The change counter of each collection and log kind (the account
+  // counter argument is not needed: the store keeps them all).
+  model::Result<model::ChangeCounters> change_counters(uint32_t account_id, uint64_t account_counter) override;
+  // Document id counters, the highest change counter and one UID counter
+  // per mailbox (0 when it has none), in mailbox id order.
   model::Result<model::AccountCounters> account_counters(uint32_t account_id) override;
+
+  // Mailboxes are listed in pages of this many ids.
+  static constexpr uint32_t kMailboxPage = 1024;
 
   // The change log, decoded whole (see change_log.h).
   model::Result<std::vector<ChangeLogRow>> read_changes(uint32_t account_id, model::LogKind kind, uint64_t after,
