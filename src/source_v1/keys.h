@@ -2,6 +2,7 @@
 // a collection.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -22,5 +23,18 @@ model::Result<std::vector<std::pair<uint32_t, v1::store::Bytes>>> scan_values(co
                                                                               const v1::store::ValueClass& cls,
                                                                               std::optional<uint32_t> after,
                                                                               uint32_t limit);
+
+// Reads at once, at most.
+inline constexpr std::size_t kReadsInFlight = 16;
+
+// The stored values of `cls` for the listed documents of (account,
+// collection), in the order of `ids`; ids without a value are left out.
+// At most kReadsInFlight reads run at once; the first failure in list order
+// ends the call.
+model::Result<std::vector<std::pair<uint32_t, v1::store::Bytes>>> get_values(const v1::store::Store& store,
+                                                                             uint32_t account_id,
+                                                                             uint8_t collection,
+                                                                             const v1::store::ValueClass& cls,
+                                                                             const std::vector<uint32_t>& ids);
 
 }  // namespace source_v1::keys

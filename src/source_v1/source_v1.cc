@@ -32,7 +32,8 @@ v1::store::Bytes account_registry_key(uint64_t id) {
 }  // namespace
 
 model::Result<void> SourceV1::blob_store() {
-  return std::unexpected(model::Error::not_yet_available("opening the v1 blob store", kSourceHolder));
+  if (!blobs_) return std::unexpected(model::Error::not_yet_available("opening the v1 blob store", kSourceHolder));
+  return {};
 }
 
 model::Result<std::vector<model::RegistryObject>> SourceV1::registry_objects(uint64_t) {
@@ -79,8 +80,14 @@ model::Result<model::ReadObjects> SourceV1::read_objects(uint32_t, model::Collec
   return std::unexpected(model::Error::not_yet_available("reading the objects of a v1 collection", kSourceHolder));
 }
 
-model::Result<std::optional<model::Bytes>> SourceV1::read_blob(const model::BlobHash&) {
-  return std::unexpected(model::Error::not_yet_available("reading a v1 blob", kSourceHolder));
+model::Result<std::optional<model::Bytes>> SourceV1::read_blob(const model::BlobHash& hash) {
+  TW_CHECK(blob_store());
+  return read_v1_blob(*blobs_, ring_, hash);
+}
+
+model::Result<std::vector<bool>> SourceV1::blobs_exist(const std::vector<model::BlobHash>& hashes) {
+  TW_CHECK(blob_store());
+  return v1_blobs_exist(*blobs_, hashes);
 }
 
 model::Result<model::ChangeCounters> SourceV1::change_counters(uint32_t account_id, uint64_t) {

@@ -8,9 +8,11 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "model/source.h"
+#include "source_v1/blobs.h"
 #include "source_v1/change_log.h"
 #include "v1/store/store.h"
 
@@ -19,6 +21,11 @@ namespace source_v1 {
 class SourceV1 : public model::Source {
  public:
   explicit SourceV1(v1::store::Store store) : store_(std::move(store)) {}
+  // With the blob store and key ring the store's settings describe (their
+  // opening from the settings is still to come; without them the blob
+  // operations are not yet available).
+  SourceV1(v1::store::Store store, v1::store::BlobStore blobs, v1::store::BlobKeyRing ring)
+      : store_(std::move(store)), blobs_(std::move(blobs)), ring_(std::move(ring)) {}
 
   const v1::store::Store& store() const { return store_; }
 
@@ -36,6 +43,7 @@ class SourceV1 : public model::Source {
   model::Result<model::ReadObjects> read_objects(uint32_t account_id, model::Collection collection,
                                                  const std::vector<uint32_t>& ids) override;
   model::Result<std::optional<model::Bytes>> read_blob(const model::BlobHash& hash) override;
+  model::Result<std::vector<bool>> blobs_exist(const std::vector<model::BlobHash>& hashes) override;
   // The change counter of each collection and log kind (the account
   // counter argument is not needed: the store keeps them all).
   model::Result<model::ChangeCounters> change_counters(uint32_t account_id, uint64_t account_counter) override;
@@ -63,6 +71,8 @@ class SourceV1 : public model::Source {
 
  private:
   v1::store::Store store_;
+  std::optional<v1::store::BlobStore> blobs_;
+  v1::store::BlobKeyRing ring_;
 };
 
 }  // namespace source_v1
