@@ -13,10 +13,6 @@ std::string designation(const Record& record) {
   return out;
 }
 
-CanonicalError invalid_v1_data(std::string text) {
-  return CanonicalError::account("invalid v1 data: " + text);
-}
-
 // The `blobId` field of a structure, when it has one.
 const desc::FieldDesc* blob_field(const desc::StructDesc& s) {
   for (const auto& f : s.fields)
@@ -25,6 +21,20 @@ const desc::FieldDesc* blob_field(const desc::StructDesc& s) {
 }
 
 }  // namespace
+
+CanonicalError invalid_v1_data(std::string_view detail) {
+  return CanonicalError::account("invalid v1 data: " + std::string(detail));
+}
+CanonicalError email_truncated_headers(std::uint32_t document_id) {
+  return invalid_v1_data("email " + std::to_string(document_id) + " has truncated headers");
+}
+CanonicalError vcard_not_written() { return invalid_v1_data("vCard could not be written"); }
+CanonicalError unknown_time_zone_id(std::uint16_t id) {
+  return invalid_v1_data("unknown time zone id " + std::to_string(id));
+}
+CanonicalError no_v016_equivalent(std::string_view feature) {
+  return CanonicalError::account("no v0.16 equivalent: " + std::string(feature));
+}
 
 std::optional<ObjectType> resolve_kind(std::string_view name) {
   return ObjectType::parse(strip_kind_prefix(name));

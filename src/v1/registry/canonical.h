@@ -27,6 +27,19 @@ struct Record {
   platform::json::Json body;
 };
 
+// The account errors of version 1 data that cannot be read or has no
+// version 0.16 counterpart:
+//   "invalid v1 data: {detail}"
+//   "invalid v1 data: email {id} has truncated headers"
+//   "invalid v1 data: vCard could not be written"
+//   "invalid v1 data: unknown time zone id {id}"
+//   "no v0.16 equivalent: {feature}"
+CanonicalError invalid_v1_data(std::string_view detail);
+CanonicalError email_truncated_headers(std::uint32_t document_id);
+CanonicalError vcard_not_written();
+CanonicalError unknown_time_zone_id(std::uint16_t id);
+CanonicalError no_v016_equivalent(std::string_view feature);
+
 // The kind a record's name names: one leading "x:" dropped, the rest an
 // exact kind name.
 std::optional<ObjectType> resolve_kind(std::string_view name);

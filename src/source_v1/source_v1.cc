@@ -1,0 +1,145 @@
+#include "source_v1/source_v1.h"
+
+#include <algorithm>
+#include <set>
+
+#include "model/v1_store_error.h"
+#include "platform/codec/fixed.h"
+#include "platform/try.h"
+#include "source_v1/keys.h"
+#include "source_v1/principal.h"
+#include "v1/store/scan_callbacks.h"
+#include "v1/store/subspace.h"
+
+namespace source_v1 {
+namespace {
+
+constexpr std::string_view kSourceHolder = "source";
+// The registry object type of accounts.
+constexpr uint16_t kAccountObjectType = 0;
+constexpr uint8_t kMailboxCollection = 1;
+// The field that holds a stored object's value.
+constexpr uint8_t kObjectField = 50;
+constexpr uint8_t kUidCounterPrefix = 0x04;
+
+v1::store::Bytes account_registry_key(uint64_t id) {
+  v1::store::Bytes key;
+  platform::codec::put_fixed_be<uint16_t>(key, kAccountObjectType);
+  platform::codec::put_fixed_be<uint64_t>(key, id);
+  return key;
+}
+
+}  // namespace
+
+model::Result<void> SourceV1::blob_store() {
+  if (!blobs_) return std::unexpected(model::Error::not_yet_available("opening the v1 blob store", kSourceHolder));
+  return {};
+}
+
+model::Result<std::vector<model::RegistryObject>> SourceV1::registry_objects(uint64_t) {
+  return std::unexpected(model::Error::not_yet_available("listing the v1 registry objects", kSourceHolder));
+}
+
+model::Result<std::vector<model::AccountEntry>> SourceV1::accounts() {
+  TW_TRY(auto totals, principal::account_change_totals(store_));
+
+  v1::store::IterateParams range;
+  range.subspace = v1::store::registry_object_subspace(kAccountObjectType);
+  range.begin = account_registry_key(0);
+  range.end = account_registry_key(UINT64_MAX);
+  range.values = false;
+  std::set<uint32_t> ids;
+  auto scanned = store_.iterate(range, v1::store::key10_ids_closure(ids));
+  if (!scanned) return std::unexpected(model::from_v1_trc(std::move(scanned.error())));
+
+  std::stable_sort(totals.begin(), totals.end(),
+                   [](const principal::AccountTotal& a, const principal::AccountTotal& b) {
+                     return a.account_id < b.account_id;
+                   });
+  std::vector<model::AccountEntry> out;
+  out.reserve(ids.size());
+  for (uint32_t id : ids) {
+    auto it = std::lower_bound(totals.begin(), totals.end(), id,
+                               [](const principal::AccountTotal& t, uint32_t v) { return t.account_id < v; });
+    out.push_back({it != totals.end() && it->account_id == id ? it->total : 0, id});
+  }
+  return out;
+}
+
+model::Result<std::vector<model::LogRow>> SourceV1::read_log(uint32_t, model::LogKind, uint64_t, uint64_t,
+                                                             uint32_t) {
+  return std::unexpected(model::Error::not_yet_available("reading the v1 change log as model rows", kSourceHolder));
+}
+
+model::Result<model::ScanPage> SourceV1::scan_records(uint32_t, model::Collection,
+                                                      std::optional<std::vector<uint8_t>>, uint32_t) {
+  return std::unexpected(model::Error::not_yet_available("listing the objects of a v1 collection", kSourceHolder));
+}
+
+model::Result<model::ReadObjects> SourceV1::read_objects(uint32_t, model::Collection, const std::vector<uint32_t>&) {
+  return std::unexpected(model::Error::not_yet_available("reading the objects of a v1 collection", kSourceHolder));
+}
+
+model::Result<std::optional<model::Bytes>> SourceV1::read_blob(const model::BlobHash& hash) {
+  TW_CHECK(blob_store());
+  return read_v1_blob(*blobs_, ring_, hash);
+}
+
+model::Result<std::vector<bool>> SourceV1::blobs_exist(const std::vector<model::BlobHash>& hashes) {
+  TW_CHECK(blob_store());
+  return v1_blobs_exist(*blobs_, hashes);
+}
+
+model::Result<model::ChangeCounters> SourceV1::change_counters(uint32_t account_id, uint64_t) {
+  TW_TRY(auto counters, principal::read_account_counters(store_, account_id));
+  return principal::collection_change_counters(counters);
+}
+
+model::Result<model::AccountCounters> SourceV1::account_counters(uint32_t account_id) {
+  TW_TRY(auto counters, principal::read_account_counters(store_, account_id));
+  model::AccountCounters out;
+  for (std::size_t c = 0; c < counters.document_ids.size(); ++c) out.collection_counters[c] = counters.document_ids[c];
+  out.change_counter = counters.highest_change();
+
+  std::vector<uint32_t> mailboxes;
+  std::optional<uint32_t> after;
+  for (;;) {
+    TW_TRY(auto page, keys::scan_values(store_, account_id, kMailboxCollection, v1::store::Property{kObjectField},
+                                        after, kMailboxPage));
+    if (page.empty()) break;
+    for (const auto& entry : page) mailboxes.push_back(entry.first);
+    after = page.back().first;
+  }
+  if (mailboxes.empty()) return out;
+
+  v1::store::IterateParams range;
+  range.subspace = v1::store::kSubspaceCounter;
+  range.begin = {kUidCounterPrefix};
+  platform::codec::put_fixed_be<uint32_t>(range.begin, account_id);
+  range.end = range.begin;
+  range.end.insert(range.end.end(), {0xFF, 0xFF, 0xFF, 0xFF});
+  const v1::store::Bytes prefix = range.begin;
+  std::vector<std::pair<uint32_t, uint32_t>> uids;
+  auto scanned = store_.iterate(range, [&](v1::store::ByteView key, v1::store::ByteView value) -> v1::store::Result<bool> {
+    if (key.size() != 9 || !std::equal(prefix.begin(), prefix.end(), key.begin())) return true;
+    if (value.size() != 8) {
+      return std::unexpected(v1::store::with_value(
+          v1::store::with_key(v1::store::Error(v1::trc::StoreEvent::DataCorruption).caused_by(TW_TRC_LOCATION), key),
+          value));
+    }
+    const int64_t uid = platform::codec::decode_fixed_le<int64_t>(value.data());
+    uids.emplace_back(platform::codec::decode_fixed_be<uint32_t>(key.data() + 5),
+                      uid >= 0 && uid <= int64_t{UINT32_MAX} ? static_cast<uint32_t>(uid) : 0);
+    return true;
+  });
+  if (!scanned) return std::unexpected(model::from_v1_trc(std::move(scanned.error())));
+  out.id_counters.reserve(mailboxes.size());
+  for (uint32_t id : mailboxes) {
+    auto it = std::lower_bound(uids.begin(), uids.end(), id,
+                               [](const std::pair<uint32_t, uint32_t>& p, uint32_t v) { return p.first < v; });
+    out.id_counters.emplace_back(id, it != uids.end() && it->first == id ? it->second : 0);
+  }
+  return out;
+}
+
+}  // namespace source_v1

@@ -1,0 +1,78 @@
+// SourceV1: the source of a rollback and of verification, a model::Source
+// over a version 1 data store. It only reads the store it is given.
+//
+// Every operation reads through the shared store handle, so any number of
+// operations run at once on one adapter. Operations whose readers are not
+// built yet fail with a fatal "not yet available" error.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "model/source.h"
+#include "source_v1/blobs.h"
+#include "source_v1/change_log.h"
+#include "v1/store/store.h"
+
+namespace source_v1 {
+
+class SourceV1 : public model::Source {
+ public:
+  explicit SourceV1(v1::store::Store store) : store_(std::move(store)) {}
+  // With the blob store and key ring the store's settings describe (their
+  // opening from the settings is still to come; without them the blob
+  // operations are not yet available).
+  SourceV1(v1::store::Store store, v1::store::BlobStore blobs, v1::store::BlobKeyRing ring)
+      : store_(std::move(store)), blobs_(std::move(blobs)), ring_(std::move(ring)) {}
+
+  const v1::store::Store& store() const { return store_; }
+
+  // --- model::Source ------------------------------------------------------------
+  model::Result<void> blob_store() override;
+  model::Result<std::vector<model::RegistryObject>> registry_objects(uint64_t page_size) override;
+  // One entry per Account registry object with an id below 2^32, ascending,
+  // each with its account's change total (0 without change counters).
+  // Totals of ids without an Account object are dropped.
+  model::Result<std::vector<model::AccountEntry>> accounts() override;
+  model::Result<std::vector<model::LogRow>> read_log(uint32_t account_id, model::LogKind kind, uint64_t after,
+                                                     uint64_t bound, uint32_t limit) override;
+  model::Result<model::ScanPage> scan_records(uint32_t account_id, model::Collection collection,
+                                              std::optional<std::vector<uint8_t>> after, uint32_t limit) override;
+  model::Result<model::ReadObjects> read_objects(uint32_t account_id, model::Collection collection,
+                                                 const std::vector<uint32_t>& ids) override;
+  model::Result<std::optional<model::Bytes>> read_blob(const model::BlobHash& hash) override;
+  model::Result<std::vector<bool>> blobs_exist(const std::vector<model::BlobHash>& hashes) override;
+  // The change counter of each collection and log kind (the account
+  // counter argument is not needed: the store keeps them all).
+  model::Result<model::ChangeCounters> change_counters(uint32_t account_id, uint64_t account_counter) override;
+  // Document id counters, the highest change counter and one UID counter
+  // per mailbox (0 when it has none), in mailbox id order.
+  model::Result<model::AccountCounters> account_counters(uint32_t account_id) override;
+
+  // Mailboxes are listed in pages of this many ids.
+  static constexpr uint32_t kMailboxPage = 1024;
+
+  // The change log, decoded whole (see change_log.h).
+  model::Result<std::vector<ChangeLogRow>> read_changes(uint32_t account_id, model::LogKind kind, uint64_t after,
+                                                        uint64_t up_to, uint64_t limit) const {
+    return read_change_rows(store_, account_id, kind, after, up_to, limit);
+  }
+  model::Result<std::optional<uint64_t>> change_log_query(uint32_t account_id, model::LogKind kind,
+                                                          uint64_t upto) override {
+    return last_change_id(store_, account_id, kind, upto);
+  }
+  model::Result<std::vector<model::ShareNotificationRow>> share_notifications(uint32_t account_id,
+                                                                             std::optional<uint64_t> after,
+                                                                             uint32_t limit) override {
+    return read_share_notifications(store_, account_id, after, limit);
+  }
+
+ private:
+  v1::store::Store store_;
+  std::optional<v1::store::BlobStore> blobs_;
+  v1::store::BlobKeyRing ring_;
+};
+
+}  // namespace source_v1
