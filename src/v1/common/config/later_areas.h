@@ -5,6 +5,8 @@
 // returns the area's defaults (an empty record) until its reader replaces it.
 #pragma once
 
+#include "v1/common/config/sender_auth_config.h"
+
 namespace v1::store::registry {
 class Bootstrap;
 }
@@ -13,7 +15,10 @@ namespace v1::common::config {
 
 struct SystemScripts {};
 struct NetworkConfig {};
-struct SmtpConfig {};
+// Holds only its sender authentication part until the SMTP reader comes.
+struct SmtpConfig {
+  SenderAuthConfig sender_auth;
+};
 struct OAuthConfig {};
 struct MetricsConfig {};
 struct SpamFilterConfig {};
