@@ -33,13 +33,13 @@ constexpr std::string_view kVerdictConstants[] = {"relaxed", "strict", "disable"
 expr::IfBlock sender_auth_block(Bootstrap& context, std::uint16_t kind, const schema::Expression& stored,
                                 schema::Expression fallback, std::span<const std::string_view> variables,
                                 std::span<const std::string_view> constants, std::uint16_t property) {
-  expr::IfBlockSpec spec;
-  spec.default_value = std::move(fallback);
-  spec.value = &stored;
-  for (auto v : variables) spec.variables.push_back(*expr::find_variable(v));
-  for (auto c : constants) spec.constants.push_back(*expr::find_constant(c));
-  spec.property = property;
-  return expr::IfBlock::from_default_text(context, kSingletonId, ObjectType(kind), spec);
+  expr::IfBlockSpec wanted;
+  wanted.default_value = std::move(fallback);
+  wanted.value = &stored;
+  for (auto v : variables) wanted.variables.push_back(*expr::find_variable(v));
+  for (auto c : constants) wanted.constants.push_back(*expr::find_constant(c));
+  wanted.property = property;
+  return expr::IfBlock::from_default_text(context, kSingletonId, ObjectType(kind), wanted);
 }
 
 }  // namespace
