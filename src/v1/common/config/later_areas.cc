@@ -3,7 +3,6 @@
 #include "v1/registry/schema/cache.h"
 #include "v1/registry/schema/dns_resolver.h"
 #include "v1/registry/schema/metric_settings.h"
-#include "v1/registry/schema/oauth.h"
 #include "v1/registry/schema/tracer.h"
 #include "v1/store/registry/bootstrap.h"
 
@@ -23,11 +22,6 @@ SmtpConfig parse_smtp(Bootstrap& context) {
   SmtpConfig out;
   out.sender_auth = parse_sender_auth(context);
   return out;
-}
-
-OAuthConfig parse_oauth(Bootstrap& context) {
-  context.singleton(ObjectType(schema::OidcProvider::kKind));
-  return {};
 }
 
 MetricsConfig parse_metrics(Bootstrap& context) {

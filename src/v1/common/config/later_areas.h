@@ -1,10 +1,12 @@
 // The settings areas whose readers are still to come: Sieve system
-// scripts, network, SMTP, OAuth and OpenID Connect, metrics and the spam
-// filter. Each stand-in reads the objects its area starts from, so invalid
-// objects and store failures are recorded in the order of the build, and
-// returns the area's defaults (an empty record) until its reader replaces it.
+// scripts, network, SMTP (but for its sender authentication), metrics and
+// the spam filter. Each stand-in reads the objects its area starts from, so
+// invalid objects and store failures are recorded in the order of the build,
+// and returns the area's defaults (an empty record) until its reader
+// replaces it.
 #pragma once
 
+#include "v1/common/config/oauth_config.h"
 #include "v1/common/config/sender_auth_config.h"
 
 namespace v1::store::registry {
@@ -19,14 +21,12 @@ struct NetworkConfig {};
 struct SmtpConfig {
   SenderAuthConfig sender_auth;
 };
-struct OAuthConfig {};
 struct MetricsConfig {};
 struct SpamFilterConfig {};
 
 SystemScripts parse_system_scripts(v1::store::registry::Bootstrap& context);
 NetworkConfig parse_network(v1::store::registry::Bootstrap& context);
 SmtpConfig parse_smtp(v1::store::registry::Bootstrap& context);
-OAuthConfig parse_oauth(v1::store::registry::Bootstrap& context);
 MetricsConfig parse_metrics(v1::store::registry::Bootstrap& context);
 SpamFilterConfig parse_spam_filter(v1::store::registry::Bootstrap& context);
 

@@ -17,7 +17,7 @@ namespace {
 
 using v1::store::test_support::SettingsRegistry;
 
-constexpr std::uint16_t kSenderAuth = 90, kMtaStageData = 72;
+constexpr std::uint16_t kSenderAuthKind = 90, kMtaStageDataKind = 72;
 
 std::vector<std::string> sender_auth_issues(const v1::store::registry::Bootstrap& context) {
   std::vector<std::string> out;
@@ -67,18 +67,18 @@ TEST(SenderAuthSettings, AbsentObjectGivesTheBuiltInVerification) {
   for (const auto& c : cases) {
     EXPECT_EQ(shape_of(c.block), c.shape) << c.property;
     EXPECT_EQ(c.block.property, c.property);
-    EXPECT_EQ(c.block.object_kind.id(), kSenderAuth);
+    EXPECT_EQ(c.block.object_kind.id(), kSenderAuthKind);
     EXPECT_FALSE(c.block.program.instructions.empty());
   }
   // The signing rule: one condition giving the sender's domain, else false.
   EXPECT_EQ(auth.dkim_sign_domain.conditions.size(), 1u);
   EXPECT_EQ(auth.dkim_sign_domain.property, 271);
-  EXPECT_EQ(auth.dkim_sign_domain.object_kind.id(), kMtaStageData);
+  EXPECT_EQ(auth.dkim_sign_domain.object_kind.id(), kMtaStageDataKind);
 }
 
 TEST(SenderAuthSettings, BadDmarcCostsOneEntryAndOnlyItsOwnValue) {
   SettingsRegistry reg;
-  reg.put_json_singleton(kSenderAuth, R"({"dkimStrict": false, "dkimVerify": {"else": "strict"},
+  reg.put_json_singleton(kSenderAuthKind, R"({"dkimStrict": false, "dkimVerify": {"else": "strict"},
       "spfEhloVerify": {"else": "strict"}, "reverseIpVerify": {"match": {"0": {"if": "is_tls", "then": "strict"}},
       "else": "relaxed"}, "dmarcVerify": {"else": "(("}})");
   auto context = reg.bootstrap();
@@ -101,7 +101,7 @@ TEST(SenderAuthSettings, BadDmarcCostsOneEntryAndOnlyItsOwnValue) {
 // the compiling step only from a record handed over directly.
 TEST(SenderAuthSettings, EmptyExpressionGivesAnEmptyBlock) {
   SettingsRegistry reg;
-  reg.put_json_singleton(kSenderAuth, R"({"arcVerify": {"else": ""}, "dkimVerify": {"else": "strict"}})");
+  reg.put_json_singleton(kSenderAuthKind, R"({"arcVerify": {"else": ""}, "dkimVerify": {"else": "strict"}})");
   auto context = reg.bootstrap();
   auto stored = parse_sender_auth(context);
   ASSERT_EQ(sender_auth_issues(context).size(), 1u);
@@ -124,8 +124,8 @@ TEST(SenderAuthSettings, EmptyExpressionGivesAnEmptyBlock) {
 TEST(SenderAuthSettings, ConnectionChecksRejectMessageVariables) {
   SettingsRegistry reg;
   const std::string rule = R"({"match": {"0": {"if": "sender_domain == 'a.org'", "then": "strict"}}, "else": "disable"})";
-  reg.put_json_singleton(kSenderAuth, R"({"spfFromVerify": )" + rule + R"(, "dmarcVerify": )" + rule + "}");
-  reg.put_json_singleton(kMtaStageData, R"({"dkimSignDomain": {"else": "'example.org'"}})");
+  reg.put_json_singleton(kSenderAuthKind, R"({"spfFromVerify": )" + rule + R"(, "dmarcVerify": )" + rule + "}");
+  reg.put_json_singleton(kMtaStageDataKind, R"({"dkimSignDomain": {"else": "'example.org'"}})");
   auto context = reg.bootstrap();
   auto auth = parse_sender_auth(context);
   const auto issues = sender_auth_issues(context);
