@@ -28,7 +28,8 @@ std::expected<std::vector<HeaderPair>, std::string> parse_response_headers(std::
   for (const auto& [raw_name, raw_value] : pairs) {
     const std::string_view name = platform::text::trim_white_space(raw_name);
     const std::string_view value = platform::text::trim_white_space(raw_value);
-    if (name.empty() || name.size() > kMaxHeaderNameLength) return std::unexpected(refused_header("invalid HTTP header name"));
+    if (name.empty() || name.size() > kMaxHeaderNameLength)
+      return std::unexpected(refused_header("invalid HTTP header name"));
     std::string lower;
     lower.reserve(name.size());
     for (unsigned char c : name) {
