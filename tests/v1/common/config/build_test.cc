@@ -53,8 +53,9 @@ TEST(SettingsBuild, EmptyRegistryGivesEveryDefault) {
   auto context = reg.bootstrap();
   auto core = build(v1::store::build::build_stores(context), context);
   const std::string oidc = "Build { object_id: ObjectId { object: OidcProvider, id: Id(20080258862541) }, message: ";
-  EXPECT_EQ(issue_texts(context), (std::vector<std::string>{oidc + "\"OIDC signature key is empty, using a random key\" }",
-                                                            oidc + "\"OAuth encryption key is empty, using a random key\" }"}));
+  EXPECT_EQ(issue_texts(context),
+            (std::vector<std::string>{oidc + "\"OIDC signature key is empty, using a random key\" }",
+                                      oidc + "\"OAuth encryption key is empty, using a random key\" }"}));
   EXPECT_TRUE(context.warnings().empty());
 
   const ImapConfig& imap = core->imap;

@@ -120,7 +120,8 @@ TEST(OAuthSettings, SigningKeyByAlgorithmWithTemporaryFallback) {
   const std::vector<Case> cases = {
       {"rs256", rsa_pem(2048), "RS256", "RSA", ""},
       {"ps512", rsa_pem(3072), "PS512", "RSA", ""},
-      {"rs256", rsa_pem(1024), "ES256", "EC", "RSA key modulus is 1024 bits, expected between 2048 and 8192" + fallback},
+      {"rs256", rsa_pem(1024), "ES256", "EC",
+       "RSA key modulus is 1024 bits, expected between 2048 and 8192" + fallback},
       {"es256", ec_pem("P-256"), "ES256", "EC", ""},
       {"es384", ec_pem("P-384"), "ES384", "EC", ""},
       {"es384", ec_pem("P-256"), "ES256", "EC", "No usable ECDSA private key found in PEM" + fallback},

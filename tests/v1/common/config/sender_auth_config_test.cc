@@ -123,7 +123,8 @@ TEST(SenderAuthSettings, EmptyExpressionGivesAnEmptyBlock) {
 // the message-level ones may.
 TEST(SenderAuthSettings, ConnectionChecksRejectMessageVariables) {
   SettingsRegistry reg;
-  const std::string rule = R"({"match": {"0": {"if": "sender_domain == 'a.org'", "then": "strict"}}, "else": "disable"})";
+  const std::string rule =
+      R"({"match": {"0": {"if": "sender_domain == 'a.org'", "then": "strict"}}, "else": "disable"})";
   reg.put_json_singleton(kSenderAuthKind, R"({"spfFromVerify": )" + rule + R"(, "dmarcVerify": )" + rule + "}");
   reg.put_json_singleton(kMtaStageDataKind, R"({"dkimSignDomain": {"else": "'example.org'"}})");
   auto context = reg.bootstrap();
