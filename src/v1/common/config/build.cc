@@ -23,9 +23,9 @@ std::unique_ptr<Core> build(v1::store::build::StoreSet stores, v1::store::regist
   auto metrics = parse_metrics(context);
   auto spam = parse_spam_filter(context);
   auto groupware = parse_groupware(context);
-  return std::make_unique<Core>(Core{std::move(metadata), std::move(email), std::move(blob), std::move(scripts), network, smtp,
-                                     std::move(jmap), std::move(imap), oauth, metrics, spam, std::move(groupware),
-                                     std::move(stores)});
+  return std::make_unique<Core>(Core{std::move(metadata), std::move(email), std::move(blob), std::move(scripts), network,
+                                     std::move(smtp), std::move(jmap), std::move(imap), std::move(oauth), metrics,
+                                     spam, std::move(groupware), std::move(stores)});
 }
 
 }  // namespace v1::common::config

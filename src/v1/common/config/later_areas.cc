@@ -3,8 +3,6 @@
 #include "v1/registry/schema/cache.h"
 #include "v1/registry/schema/dns_resolver.h"
 #include "v1/registry/schema/metric_settings.h"
-#include "v1/registry/schema/oauth.h"
-#include "v1/registry/schema/sender_auth.h"
 #include "v1/registry/schema/tracer.h"
 #include "v1/store/registry/bootstrap.h"
 
@@ -19,13 +17,9 @@ NetworkConfig parse_network(Bootstrap&) { return {}; }
 SmtpConfig parse_smtp(Bootstrap& context) {
   context.singleton(ObjectType(schema::DnsResolver::kKind));
   context.singleton(ObjectType(schema::Cache::kKind));
-  context.singleton(ObjectType(schema::SenderAuth::kKind));
-  return {};
-}
-
-OAuthConfig parse_oauth(Bootstrap& context) {
-  context.singleton(ObjectType(schema::OidcProvider::kKind));
-  return {};
+  SmtpConfig out;
+  out.sender_auth = parse_sender_auth(context);
+  return out;
 }
 
 MetricsConfig parse_metrics(Bootstrap& context) {

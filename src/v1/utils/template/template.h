@@ -80,10 +80,12 @@ std::expected<Template<V>, std::string> Template<V>::parse(std::string_view text
   };
   Template out;
   std::vector<Open> open;
+  // Items are built in place: moving a whole variant into the list makes
+  // g++ 12 report a false "may be used uninitialized" at -O2.
   auto push_text = [&](std::string_view t) {
     if (t.empty()) return;
     out.size += t.size();
-    out.items.push_back(TextItem{std::string(t)});
+    out.items.emplace_back(std::in_place_type<TextItem>, TextItem{std::string(t)});
   };
   auto lookup = [](std::string_view name) -> std::expected<V, std::string> {
     auto v = V::parse(name);
@@ -112,7 +114,7 @@ std::expected<Template<V>, std::string> Template<V>::parse(std::string_view text
       auto v = lookup(tag.name);
       if (!v) return std::unexpected(std::move(v.error()));
       open.push_back(Open{tag.name, tag.kind, out.items.size()});
-      out.items.push_back(BlockItem<V>{tag.kind, std::move(*v), 0});
+      out.items.emplace_back(std::in_place_type<BlockItem<V>>, BlockItem<V>{tag.kind, std::move(*v), 0});
     } else if (content.starts_with('/')) {
       const std::string_view rest = platform::text::trim_white_space(content.substr(1));
       BlockTag tag;
@@ -130,7 +132,7 @@ std::expected<Template<V>, std::string> Template<V>::parse(std::string_view text
       const bool plain = !content.starts_with('!');
       auto v = lookup(plain ? content : content.substr(1));
       if (!v) return std::unexpected(std::move(v.error()));
-      out.items.push_back(VariableItem<V>{std::move(*v), plain});
+      out.items.emplace_back(std::in_place_type<VariableItem<V>>, VariableItem<V>{std::move(*v), plain});
     }
   }
 }

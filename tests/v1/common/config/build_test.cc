@@ -27,7 +27,15 @@ std::vector<std::string> issue_texts(const Bootstrap& context) {
   return out;
 }
 
-std::unique_ptr<Core> build_over(SettingsRegistry&, Bootstrap& context) {
+constexpr uint16_t kOidcProvider = 82;
+
+// Builds with OAuth keys configured: without them the OAuth reader records
+// the keys it generates, which the tests of the other areas do not look at.
+std::unique_ptr<Core> build_over(SettingsRegistry& reg, Bootstrap& context) {
+  auto stored = reg.registry.get(v1::registry::ObjectType(kOidcProvider), v1::registry::ObjectType::kSingletonId);
+  if (stored && !*stored)
+    reg.put_json_singleton(kOidcProvider, R"({"encryptionKey": {"@type": "Value", "secret": "sealing material"},
+        "signatureKey": {"@type": "Text", "secret": "signing material"}})");
   return build(v1::store::build::build_stores(context), context);
 }
 
@@ -43,8 +51,11 @@ std::string symmetric_key_json(const std::string& secret, const std::string& fin
 TEST(SettingsBuild, EmptyRegistryGivesEveryDefault) {
   SettingsRegistry reg;
   auto context = reg.bootstrap();
-  auto core = build_over(reg, context);
-  EXPECT_TRUE(context.issues().empty());
+  auto core = build(v1::store::build::build_stores(context), context);
+  const std::string oidc = "Build { object_id: ObjectId { object: OidcProvider, id: Id(20080258862541) }, message: ";
+  EXPECT_EQ(issue_texts(context),
+            (std::vector<std::string>{oidc + "\"OIDC signature key is empty, using a random key\" }",
+                                      oidc + "\"OAuth encryption key is empty, using a random key\" }"}));
   EXPECT_TRUE(context.warnings().empty());
 
   const ImapConfig& imap = core->imap;

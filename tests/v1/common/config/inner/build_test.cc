@@ -77,6 +77,9 @@ TEST(ServerStage, StoreFailureFailsWithEveryIssue) {
   SettingsRegistry reg(node());
   reg.put_bytes(kSymmetricKey, 9, {0xFF});  // the SymmetricKey listing fails
   reg.put_json_singleton(kImap, R"({"minUidBatchSize": 501})");
+  // OAuth keys configured, so that the OAuth reader records no generated key.
+  reg.put_json_singleton(82, R"({"encryptionKey": {"@type": "Value", "secret": "sealing material"},
+      "signatureKey": {"@type": "Text", "secret": "signing material"}})");
   ServerCell cell;
   auto built = build(reg.registry, {}, cell);
   ASSERT_FALSE(built);
