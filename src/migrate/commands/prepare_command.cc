@@ -12,6 +12,7 @@
 #include "mapping/prompts/dialog.h"
 #include "mapping/prompts/line_input.h"
 #include "migrate/commands.h"
+#include "migrate/commands/prepare.h"
 #include "migrate/commands/drivers.h"
 #include "migrate/mapping_engine.h"
 #include "migrate/orchestrator/retry.h"
@@ -49,10 +50,16 @@ std::expected<void, CommandError> print_prepare_text(std::string_view text) {
 CommandResult prepare_command(cli::PrepareArgs args, orchestrator::ShutdownFlag shutdown) {
   if (!args.non_interactive && !(::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO)))
     return std::unexpected(CommandError::usage(std::string(kNeedsTerminal)));
+  return prepare_with_engine(std::move(args), std::move(shutdown), load_builtin_mapping_engine());
+}
+
+CommandResult prepare_with_engine(cli::PrepareArgs args, orchestrator::ShutdownFlag shutdown,
+                                  std::expected<std::shared_ptr<mapping::LoadedEngine>, CommandError> engine) {
+  if (!args.non_interactive && !(::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO)))
+    return std::unexpected(CommandError::usage(std::string(kNeedsTerminal)));
   std::optional<orchestrator::PromptGuard> prompt(shutdown.prompt_guard());
   const std::filesystem::path& state_dir = args.state_args.state;
 
-  auto engine = load_builtin_mapping_engine();
   if (!engine) return std::unexpected(std::move(engine.error()));
   auto loaded = prepare::existing_answers(state_dir);
   if (!loaded) return std::unexpected(CommandError::usage(loaded.error().to_string()));
