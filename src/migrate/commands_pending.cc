@@ -14,10 +14,6 @@ CommandError not_yet_available(const char* command) {
 
 }  // namespace
 
-CommandResult prepare_command(cli::PrepareArgs, orchestrator::ShutdownFlag) {
-  return std::unexpected(not_yet_available("prepare"));
-}
-
 CommandResult rollback_command(cli::RollbackArgs args, orchestrator::ShutdownFlag) {
   [[maybe_unused]] const orchestrator::TuningSettings settings = cli::tuning_settings(args.tuning, cli::available_cpus());
   return std::unexpected(not_yet_available("rollback"));

@@ -1,18 +1,23 @@
-// Building the settings mapping engine from the built-in rules and the
-// operator's answers. The engine comes with its own component; until then the
-// builder fails with a "not yet available" error that names it.
+// Building the settings mapping engine from the data built into the program:
+// the three compiled schemas, the rule texts and the question catalogue.
 #pragma once
 
 #include <expected>
 #include <memory>
 
 #include "mapping/engine.h"
+#include "mapping/loaded_engine.h"
 #include "migrate/command_error.h"
 #include "migrate/prepare/answers.h"
 
 namespace migrate {
 
-// Errors are Mapping errors (exit status 1).
+// The loaded engine itself; a failure is the Mapping error (exit status 1)
+// with the engine error's display.
+std::expected<std::shared_ptr<mapping::LoadedEngine>, CommandError> load_builtin_mapping_engine();
+
+// The engine as the run and verify drivers hold it. The answers are not part
+// of the engine: each conversion reads them from its context.
 std::expected<std::shared_ptr<mapping::Engine>, CommandError> build_mapping_engine(const prepare::Answers& answers);
 
 }  // namespace migrate

@@ -115,7 +115,7 @@ TEST(Executable, RunCreatesPrivateStateAndLogFile) {
   tw::testing::TempDir dir;
   write_definitions(dir.path());
   auto r = run_binary(kRun, RunOptions().in(dir.path()));
-  EXPECT_EQ(r.status, 1);  // the answers file reader is not there yet
+  EXPECT_EQ(r.status, 2);  // no answers file: run prepare first
   EXPECT_EQ(mode_of(dir / "D"), 0700u);
   EXPECT_EQ(mode_of(dir / "D/logs"), 0700u);
   const auto files = files_in(dir / "D/logs");
@@ -135,8 +135,8 @@ TEST(Executable, RunCreatesPrivateStateAndLogFile) {
 TEST(Executable, FinalRunLogsIntoARunFileAndAppendsNothingElse) {
   tw::testing::TempDir dir;
   write_definitions(dir.path());
-  ASSERT_EQ(run_binary(plus(kRun, {"--final"}), RunOptions().in(dir.path())).status, 1);
-  ASSERT_EQ(run_binary(kRun, RunOptions().in(dir.path())).status, 1);
+  ASSERT_EQ(run_binary(plus(kRun, {"--final"}), RunOptions().in(dir.path())).status, 2);  // no answers file
+  ASSERT_EQ(run_binary(kRun, RunOptions().in(dir.path())).status, 2);
   const auto files = files_in(dir / "D/logs");
   ASSERT_EQ(files.size(), 2u);  // different process ids
   for (const auto& f : files) EXPECT_TRUE(f.filename().string().starts_with("run-"));
@@ -146,7 +146,7 @@ TEST(Executable, TextFormatOnAPipeHasNoColour) {
   tw::testing::TempDir dir;
   write_definitions(dir.path());
   auto r = run_binary(plus({"--log-format", "text"}, kRun), RunOptions().in(dir.path()));
-  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.status, 2);  // no answers file
   EXPECT_NE(r.out.find("ERROR tarnwick_migrate: command failed"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
   // The log file stays JSON whatever the console format.
@@ -193,7 +193,7 @@ TEST(Executable, ClosedStandardOutputDoesNotCaptureTheLogFile) {
   write_definitions(dir.path());
   RunOptions options;
   options.in(dir.path()).close_stdout = true;
-  EXPECT_EQ(run_binary(kRun, options).status, 1);
+  EXPECT_EQ(run_binary(kRun, options).status, 2);  // no answers file
   const auto files = files_in(dir / "D/logs");
   ASSERT_EQ(files.size(), 1u);
   const std::string log = read_file(files[0]);
@@ -205,7 +205,7 @@ TEST(Executable, StateFromTheEnvironment) {
   write_definitions(dir.path());
   auto r = run_binary({"run", "--source", "s", "--target", "t"},
                       RunOptions().in(dir.path()).with_env("TARNWICK_MIGRATE_STATE", "E"));
-  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.status, 2);  // no answers file
   EXPECT_TRUE(fs::is_directory(dir / "E/logs"));
   r = run_binary(kRun, RunOptions().in(dir.path()).with_env("TARNWICK_MIGRATE_STATE", "E"));
   EXPECT_TRUE(fs::is_directory(dir / "D/logs"));  // the command line wins

@@ -416,12 +416,21 @@ TEST(DriversWithoutComponents, StopAtTheFirstMissingOneWithoutALock) {
   verify.source_args.source = dir / "s.json";
   verify.target = dir / "t.json";
   verify.state_args.state = dir / "state";
+  // Without the answers file both refuse first, as a usage error.
   for (const CommandResult& result : {run_command(run, orchestrator::ShutdownFlag()),
                                       verify_command(verify, orchestrator::ShutdownFlag())}) {
     ASSERT_FALSE(result);
-    EXPECT_EQ(exit_status_of(result.error()), 1);
-    EXPECT_NE(result.error().to_string().find("is not yet available"), std::string::npos);
+    EXPECT_EQ(exit_status_of(result.error()), 2);
+    EXPECT_NE(result.error().to_string().find("answers.toml not found; run prepare first"), std::string::npos);
   }
+  EXPECT_FALSE(fs::exists(dir / "state" / "state.lock"));
+  // With it, run stops at the first component that cannot be built or is
+  // missing, before it takes the lock.
+  fs::create_directories(dir / "state");
+  write(dir / "state" / "answers.toml", "version = 1\n");
+  const CommandResult result = run_command(run, orchestrator::ShutdownFlag());
+  ASSERT_FALSE(result);
+  EXPECT_EQ(exit_status_of(result.error()), 1) << result.error().to_string();
   EXPECT_FALSE(fs::exists(dir / "state" / "state.lock"));
 }
 
