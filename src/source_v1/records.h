@@ -11,9 +11,11 @@
 // fields are then copied out; a reference leading outside the payload is
 // "store.deserialize-error".
 //
-// Mailboxes are decoded here; the other collections are not yet available.
+// Mailboxes, identities, e-mail submissions and Sieve scripts are decoded
+// here; the other collections are not yet available.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -45,6 +47,71 @@ struct MailboxRecord {
   std::vector<std::pair<uint64_t, uint32_t>> acls;  // (rights, account id)
   std::optional<std::string_view> role;
   friend bool operator==(const MailboxRecord&, const MailboxRecord&) = default;
+};
+
+// An address of an identity's reply-to or bcc list.
+struct IdentityAddress {
+  std::optional<std::string> name;
+  std::string email;
+  friend bool operator==(const IdentityAddress&, const IdentityAddress&) = default;
+};
+
+struct IdentityRecord {
+  uint32_t document_id = 0;
+  std::string name;
+  std::string email;
+  std::optional<std::vector<IdentityAddress>> reply_to;
+  std::optional<std::vector<IdentityAddress>> bcc;
+  std::string text_signature;
+  std::string html_signature;
+  friend bool operator==(const IdentityRecord&, const IdentityRecord&) = default;
+};
+
+// A submission's envelope address with its optional (name, value) parameters.
+struct EnvelopeAddress {
+  std::string email;
+  std::optional<std::vector<std::pair<std::string, std::optional<std::string>>>> parameters;
+  friend bool operator==(const EnvelopeAddress&, const EnvelopeAddress&) = default;
+};
+
+struct DeliveryEntry {
+  std::string recipient;
+  std::string reply;
+  uint8_t delivered = 0;
+  uint8_t displayed = 0;
+  friend bool operator==(const DeliveryEntry&, const DeliveryEntry&) = default;
+};
+
+// Every stored field is carried unchanged.
+struct EmailSubmissionRecord {
+  uint32_t document_id = 0;
+  std::array<uint32_t, 3> ids{};
+  uint64_t time = 0;
+  std::optional<uint64_t> number;
+  uint8_t undo_status = 0;
+  EnvelopeAddress sender;
+  std::vector<EnvelopeAddress> recipients;
+  std::vector<DeliveryEntry> delivery;
+  friend bool operator==(const EmailSubmissionRecord&, const EmailSubmissionRecord&) = default;
+};
+
+struct VacationResponse {
+  std::optional<uint64_t> from_time;
+  std::optional<uint64_t> to_time;
+  std::optional<std::string> subject;
+  std::optional<std::string> text_body;
+  std::optional<std::string> html_body;
+  friend bool operator==(const VacationResponse&, const VacationResponse&) = default;
+};
+
+// The stored byte list after the vacation response is not carried.
+struct SieveScriptRecord {
+  uint32_t document_id = 0;
+  std::string name;
+  std::array<uint8_t, 32> blob_hash{};
+  uint32_t size = 0;
+  std::optional<VacationResponse> vacation;
+  friend bool operator==(const SieveScriptRecord&, const SieveScriptRecord&) = default;
 };
 
 // The role of a mailbox's flags word (its low four bits), none for 0 and
