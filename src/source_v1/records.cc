@@ -7,10 +7,13 @@
 #include "generic/store/archive_validator.h"
 #include "platform/codec/fixed.h"
 #include "platform/try.h"
+#include "v1/email/message_data.h"
+#include "v1/email/metadata_row.h"
 #include "v1/store/archive.h"
 #include "v1/store/archive_access.h"
 #include "v1/store/stored_object_checks.h"
 #include "v1/types/archived_string.h"
+#include "v1/types/keyword_set.h"
 
 namespace source_v1::records {
 namespace {
@@ -272,7 +275,75 @@ v1::store::Result<model::SourceObject> decode_sieve_record(const RecordInput& in
   return object;
 }
 
+// E-mail: the message data is the record; the metadata row is the second
+// value. The headers are the first N raw header bytes, N being the first
+// part's header end less the header offset (0 when not larger).
+model::Result<std::optional<model::SourceObject>> decode_email_record(RecordContext& context,
+                                                                     const RecordInput& input) {
+  TW_TRY(auto second, take_second_value(context, input.document_id));
+  if (!second) return std::nullopt;
+  auto data = v1::email::MessageData::deserialize(v1::store::ByteView(input.value));
+  if (!data) return std::unexpected(model::from_v1_trc(std::move(data.error())));
+  auto row = v1::email::MetadataRow::unarchive(v1::store::ByteView(*second));
+  if (!row) return std::unexpected(model::from_v1_trc(std::move(row.error())));
+  auto raw = row->raw_headers();
+  if (!raw) return std::unexpected(model::from_v1_trc(std::move(raw.error())));
+  auto root = row->check_archived();
+  if (!root) return std::unexpected(model::from_v1_trc(std::move(root.error())));
+  const v1::store::ByteView raw_view =
+      std::visit([](const auto& r) { return v1::store::ByteView(r); }, *raw);
+
+  EmailRecord m;
+  m.document_id = input.document_id;
+  m.header_offset = root->raw_header_size();
+  uint32_t header_end = 0;
+  if (root->part_count() > 0) header_end = root->part(0).value_or(v1::email::MetadataPart{}).offset_header;
+  const std::size_t length = header_end > m.header_offset ? header_end - m.header_offset : 0;
+  if (length > raw_view.size()) {
+    return std::unexpected(invalid_data("email " + std::to_string(input.document_id) + " has truncated headers"));
+  }
+  m.headers.assign(reinterpret_cast<const char*>(raw_view.data()), length);
+  m.keywords = keyword_names(data->keyword_word, data->keywords);
+  for (const v1::email::MailboxUid& in : data->mailboxes) m.mailboxes.emplace_back(in.mailbox_id, in.uid);
+  m.change_id = data->change_id;
+  m.received_at = data->number;
+  m.blob_hash = root->blob_hash();
+  m.thread_id = data->thread_id;
+  m.size = data->size;
+
+  model::SourceObject object(input.document_id, false);
+  object.blob = m.blob_hash;
+  object.blob_size = m.size;
+  object.field_lengths = {m.headers.size(), 0};
+  object.value = std::move(m);
+  return object;
+}
+
 }  // namespace
+
+std::vector<std::string> keyword_names(uint32_t word, const std::vector<std::string>& custom) {
+  constexpr uint32_t kAttachmentBits = (uint32_t{1} << 15) | (uint32_t{1} << 17);
+  constexpr uint32_t kKnownBits = (uint32_t{1} << 29) - 1;
+  const v1::types::KeywordSet set{word & kKnownBits & ~kAttachmentBits, custom};
+  std::vector<std::string> out;
+  auto names = set.names();
+  while (auto name = names.next()) out.push_back(std::move(*name));
+  return out;
+}
+
+model::Result<std::optional<v1::store::Bytes>> take_second_value(RecordContext& context, uint32_t document_id) {
+  if (auto entry = context.secondary.extract(document_id)) return std::move(entry.mapped());
+  if (context.store == nullptr) {
+    return std::unexpected(model::Error::fatal("the v1 record decoder has no store to look up a second value"));
+  }
+  const uint8_t collection = static_cast<uint8_t>(context.collection);
+  const v1::store::ValueKey key{context.account_id, collection, document_id, v1::store::Property{50}};
+  auto exists = context.store->exists(key);
+  if (!exists) return std::unexpected(model::from_v1_trc(std::move(exists.error())));
+  if (!*exists) return std::nullopt;
+  return std::unexpected(invalid_data(std::string(model::collection_name(context.collection)) + " " +
+                                      std::to_string(document_id) + " has no content"));
+}
 
 std::optional<std::string_view> mailbox_role(uint16_t flags) {
   const uint16_t role = flags & 0x0F;
@@ -284,9 +355,8 @@ model::Error invalid_data(std::string_view text) { return model::Error::invalid_
 
 model::Result<RecordPage> decode_records(uint32_t account_id, model::Collection collection,
                                          const std::vector<RecordInput>& primary,
-                                         const std::vector<RecordInput>& secondary) {
-  (void)account_id;
-  (void)secondary;
+                                         const std::vector<RecordInput>& secondary,
+                                         const v1::store::Store* store) {
   const auto kind = model::kind_of(collection);
   if (!kind) return std::unexpected(model::v1_no_records_error(collection));
   v1::store::Result<model::SourceObject> (*decode)(const RecordInput&) = nullptr;
@@ -295,21 +365,31 @@ model::Result<RecordPage> decode_records(uint32_t account_id, model::Collection 
     case model::ObjectKind::Identity: decode = decode_identity_record; break;
     case model::ObjectKind::EmailSubmission: decode = decode_submission_record; break;
     case model::ObjectKind::SieveScript: decode = decode_sieve_record; break;
+    case model::ObjectKind::Email: break;
     default:
       return std::unexpected(model::Error::not_yet_available(
           "decoding v1 " + std::string(model::collection_name(collection)) + " records", "source"));
   }
+  RecordContext context{store, account_id, collection, {}};
+  for (const RecordInput& s : secondary) context.secondary.insert_or_assign(s.document_id, s.value);
+  auto decode_one = [&](const RecordInput& input) -> model::Result<std::optional<model::SourceObject>> {
+    if (decode == nullptr) return decode_email_record(context, input);
+    auto decoded = decode(input);
+    if (!decoded) return std::unexpected(model::from_v1_trc(std::move(decoded.error())));
+    return std::move(*decoded);
+  };
+
   RecordPage page;
   page.batch = model::ObjectBatch::of_kind(*kind);
   page.batch.objects.reserve(primary.size());
   if (!primary.empty()) page.next = primary.back().document_id;
   for (const RecordInput& input : primary) {
-    auto decoded = decode(input);
+    auto decoded = decode_one(input);
     if (decoded) {
-      page.batch.objects.push_back(std::move(*decoded));
+      if (*decoded) page.batch.objects.push_back(std::move(**decoded));
       continue;
     }
-    model::Error e = model::from_v1_trc(std::move(decoded.error()));
+    model::Error e = std::move(decoded.error());
     if (e.error_class() == model::ErrorClass::Transient || e.error_class() == model::ErrorClass::Fatal) {
       return std::unexpected(std::move(e));
     }

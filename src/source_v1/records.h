@@ -11,12 +11,15 @@
 // fields are then copied out; a reference leading outside the payload is
 // "store.deserialize-error".
 //
-// Mailboxes, identities, e-mail submissions and Sieve scripts are decoded
-// here; the other collections are not yet available.
+// Mailboxes, identities, e-mail submissions, Sieve scripts and e-mails are
+// decoded here; the other collections are not yet available. An e-mail is
+// read from two values: its message data (the record) and its metadata row
+// (the second value, read ahead or tested for).
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +31,7 @@
 #include "model/report_item.h"
 #include "model/result.h"
 #include "v1/store/bytes.h"
+#include "v1/store/store.h"
 
 namespace source_v1::records {
 
@@ -114,6 +118,41 @@ struct SieveScriptRecord {
   friend bool operator==(const SieveScriptRecord&, const SieveScriptRecord&) = default;
 };
 
+struct EmailRecord {
+  uint32_t document_id = 0;
+  std::vector<std::string> keywords;
+  std::vector<std::pair<uint32_t, uint32_t>> mailboxes;  // (mailbox id, UID)
+  std::string headers;  // the leading raw header bytes
+  uint64_t change_id = 0;
+  uint64_t received_at = 0;
+  std::array<uint8_t, 32> blob_hash{};
+  uint32_t thread_id = 0;
+  uint32_t header_offset = 0;
+  uint32_t size = 0;
+  friend bool operator==(const EmailRecord&, const EmailRecord&) = default;
+};
+
+// The keyword names of an e-mail: the well-known set without the two
+// attachment bits (15, 17) and bits 29 to 31, from the highest bit down,
+// then the custom keywords in order.
+std::vector<std::string> keyword_names(uint32_t word, const std::vector<std::string>& custom);
+
+// Second values read ahead, by document id.
+using SecondaryValues = std::map<uint32_t, v1::store::Bytes>;
+
+struct RecordContext {
+  const v1::store::Store* store = nullptr;
+  uint32_t account_id = 0;
+  model::Collection collection = model::Collection::Email;
+  SecondaryValues secondary;
+};
+
+// The document's second value, taken out of the map; without one, none when
+// the document's record (property field 50) is gone (skip it) and the
+// account error "invalid v1 data: {collection} {id} has no content" when it
+// exists. A failed existence test keeps its store error's class.
+model::Result<std::optional<v1::store::Bytes>> take_second_value(RecordContext& context, uint32_t document_id);
+
 // The role of a mailbox's flags word (its low four bits), none for 0 and
 // 12 to 15.
 std::optional<std::string_view> mailbox_role(uint16_t flags);
@@ -130,8 +169,12 @@ model::Error invalid_data(std::string_view text);
 
 // Decodes the primary records in order. thread, pushSubscription and
 // principal fail with "invalid v1 data: collection {name} has no records".
+// `secondary` holds the second values read ahead; `store` answers the
+// existence test of an e-mail without one (without a store such a page
+// fails).
 model::Result<RecordPage> decode_records(uint32_t account_id, model::Collection collection,
                                          const std::vector<RecordInput>& primary,
-                                         const std::vector<RecordInput>& secondary);
+                                         const std::vector<RecordInput>& secondary,
+                                         const v1::store::Store* store = nullptr);
 
 }  // namespace source_v1::records
