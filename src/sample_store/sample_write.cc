@@ -257,22 +257,34 @@ SampleResult write_sample_identities(vs::WriteBatch& batch, const SampleUser& us
   return {};
 }
 
-SampleResult write_sample_messages(vs::WriteBatch& batch, const SampleUser& user, const SampleOptions& o,
-                                   const std::vector<uint32_t>& mailboxes, SampleRandom& rnd, SampleClock& clock,
-                                   SampleCounts& counts) {
-  for (uint32_t i = 0; i < o.messages; ++i) {
+constexpr uint8_t kEmailCollection = 0;
+
+// The keywords of a new message.
+std::vector<v016::types::Keyword> sample_message_keywords(SampleRandom& rnd) {
+  std::vector<v016::types::Keyword> keywords;
+  if (rnd.chance(60)) keywords.push_back(v016::types::Keyword::parse("$seen"));
+  if (rnd.chance(15)) keywords.push_back(v016::types::Keyword::parse("$flagged"));
+  if (rnd.chance(10)) keywords.push_back(v016::types::Keyword::other("project-x"));
+  return keywords;
+}
+
+// Writes `count` messages numbered from `first`, with the ids of `mail`.
+SampleResult write_sample_messages(const vs::Store& store, vs::WriteBatch& batch, const SampleUser& user,
+                                   uint32_t first, uint32_t count, const std::vector<uint32_t>& mailboxes,
+                                   AccountMail& mail, SampleRandom& rnd, SampleClock& clock, SampleCounts& counts) {
+  const auto blobs = vs::blob::BlobStore::over(store);
+  for (uint32_t i = first; i < first + count; ++i) {
     const auto shape = static_cast<MessageShape>(i % kMessageShapes);
-    const std::string bytes = generate_message(rnd, shape, clock.tick(), user.address, i % 3 == 0 ? 0 : i / 3 + 1);
+    const uint64_t date = clock.tick();
+    const std::string bytes = generate_message(rnd, shape, date, user.address, i % 3 == 0 ? 0 : i / 3 + 1);
     std::vector<uint32_t> in = {mailboxes[rnd.below(mailboxes.size())]};
-    if (rnd.chance(10)) in.push_back(mailboxes[0]);
-    std::vector<v016::types::Keyword> keywords;
-    if (rnd.chance(60)) keywords.push_back(v016::types::Keyword::parse("$seen"));
-    if (rnd.chance(15)) keywords.push_back(v016::types::Keyword::parse("$flagged"));
-    if (rnd.chance(10)) keywords.push_back(v016::types::Keyword::other("project-x"));
-    auto r = write_message(batch, user.id, in, keywords, bytes);
-    if (!r) return r;
+    if (rnd.chance(10) && in[0] != mailboxes[0]) in.push_back(mailboxes[0]);
+    auto written = write_message(blobs, batch, mail, user.id, in, sample_message_keywords(rnd), bytes, date);
+    if (!written) return std::unexpected(written.error());
     ++counts.messages;
+    batch.commit_point_if_large();
   }
+  count_sample_documents(batch, kEmailCollection, count);
   return {};
 }
 
@@ -457,6 +469,8 @@ SampleResult write_sample_store(const fs::path& db, const SampleOptions& o, Samp
   settings.path = db.string();
   settings.pool_max_connections = 4;
   settings.pool_workers = 2;
+  // A local file nobody else uses opens at once or not at all.
+  settings.connection_timeout = std::chrono::seconds(2);
   auto sqlite = vs::sqlite::SqliteStore::open(settings);
   if (!sqlite) return std::unexpected(fmt::format("cannot create {}: {}", db.string(), sqlite.error()));
   if (auto t = (*sqlite)->create_tables(); !t) {
@@ -475,8 +489,9 @@ SampleResult write_sample_store(const fs::path& db, const SampleOptions& o, Samp
     batch.with_account_id(user.id);
     auto mailboxes = write_sample_mailboxes(batch, user, rnd, counts);
     if (!mailboxes) return std::unexpected(mailboxes.error());
+    AccountMail mail;
     for (auto r : {write_sample_identities(batch, user, counts),
-                   write_sample_messages(batch, user, o, *mailboxes, rnd, clock, counts),
+                   write_sample_messages(store, batch, user, 0, o.messages, *mailboxes, mail, rnd, clock, counts),
                    write_sample_sieve(store, batch, o, clock, counts),
                    write_sample_calendars(batch, user, o, rnd, clock, counts),
                    write_sample_address_books(batch, user, o, rnd, clock, counts)}) {
