@@ -178,6 +178,85 @@ TEST(SampleStore, TheSeedDecidesEveryKeyAndValue) {
   EXPECT_NE(rows[0], rows[2]);
 }
 
+// What the source reads of an account's mail: its messages by document id
+// and its change position.
+struct SampleMailView {
+  std::map<uint32_t, source_v016::records::Email> emails;
+  uint64_t change_position = 0;
+  uint64_t email_counter = 0;
+};
+
+std::map<uint32_t, SampleMailView> sample_mail(const fs::path& out) {
+  std::map<uint32_t, SampleMailView> views;
+  auto config = source_v016::read_store_definition((out / "source.json").string());
+  EXPECT_TRUE(config);
+  if (!config) return views;
+  auto source = source_v016::SourceV016::open(*config);
+  EXPECT_TRUE(source);
+  if (!source) return views;
+  auto accounts = (*source)->accounts();
+  EXPECT_TRUE(accounts);
+  if (!accounts) return views;
+  for (const auto& account : *accounts) {
+    auto page = (*source)->scan_records(account.account_id, model::Collection::Email, std::nullopt, 1000);
+    EXPECT_TRUE(page && page->items.empty()) << "every message decodes";
+    if (!page || page->batch.objects.empty()) continue;
+    SampleMailView& view = views[account.account_id];
+    view.change_position = account.change_position;
+    for (const auto& object : page->batch.objects) {
+      view.emails[object.document_id] = std::any_cast<const source_v016::records::Email&>(object.value);
+      auto blob = (*source)->read_blob(object.blob.value_or(model::BlobHash{}));
+      EXPECT_TRUE(blob && *blob) << "the blob of message " << object.document_id;
+    }
+    auto counters = (*source)->account_counters(account.account_id);
+    EXPECT_TRUE(counters);
+    if (counters) view.email_counter = counters->collection_counters[static_cast<int>(model::Collection::Email)].value_or(0);
+  }
+  return views;
+}
+
+TEST(SampleStore, AddingGrowsTheMessagesAndTheChangeLog) {
+  tw::testing::TempDir dir;
+  const SampleOptions o = small_sample(dir / "sample", 11);
+  ASSERT_TRUE(write_sample(o));
+  const auto before = sample_mail(dir / "sample");
+  ASSERT_EQ(before.size(), 2u);
+
+  SampleOptions add = o;
+  add.seed = 12;
+  add.add = 4;
+  auto added = write_sample(add);
+  ASSERT_TRUE(added) << added.error();
+  EXPECT_EQ(added->messages, 8u);
+  const auto after = sample_mail(dir / "sample");
+  ASSERT_EQ(after.size(), 2u);
+  std::size_t changed_keywords = 0;
+  for (const auto& [account, view] : after) {
+    SCOPED_TRACE(account);
+    const SampleMailView& old = before.at(account);
+    EXPECT_EQ(view.emails.size(), 10u);
+    EXPECT_EQ(view.email_counter, 10u);
+    EXPECT_GT(view.change_position, old.change_position) << "the additions are in the change log";
+    std::set<std::pair<uint32_t, uint32_t>> uids;
+    for (const auto& [id, email] : view.emails) {
+      for (const auto& entry : email.mailboxes) EXPECT_TRUE(uids.insert(entry).second) << "UID reused in a mailbox";
+      if (id < 6) {
+        EXPECT_EQ(email.thread_id, old.emails.at(id).thread_id);
+        if (email.keywords != old.emails.at(id).keywords) {
+          ++changed_keywords;
+          EXPECT_GT(email.change_id, old.emails.at(id).change_id);
+        }
+      }
+    }
+  }
+  EXPECT_GT(changed_keywords, 0u);
+
+  add.out = dir / "none";
+  auto missing = write_sample(add);
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error(), (dir / "none").string() + " holds no sample");
+}
+
 TEST(SampleStore, UsageErrorsNameTheOption) {
   struct Case {
     std::vector<std::string> args;
