@@ -8,7 +8,10 @@
 #include <span>
 #include <string_view>
 
+#include "generic/email/mime/parser.h"
 #include "platform/codec/base64.h"
+#include "platform/hash/blake3.h"
+#include "v016/email/message/index/import.h"
 
 namespace sample_store {
 namespace {
@@ -114,18 +117,43 @@ std::string generate_message(SampleRandom& random, MessageShape shape, uint64_t 
   return {};
 }
 
-std::expected<void, std::string> write_message(v016::store::WriteBatch& batch, uint32_t account,
-                                               const std::vector<uint32_t>& mailboxes,
-                                               const std::vector<v016::types::Keyword>& keywords,
-                                               const std::string& bytes) {
-  // The e-mail import (v016::email::message::index::build) will write the
-  // message here: its blob, metadata, message data and index entries.
-  (void)batch;
-  (void)account;
-  (void)mailboxes;
-  (void)keywords;
-  (void)bytes;
-  return std::unexpected(std::string("importing e-mail messages is not yet available"));
+std::expected<uint32_t, std::string> write_message(const v016::store::blob::BlobStore& blobs,
+                                                   v016::store::WriteBatch& batch, AccountMail& mail,
+                                                   uint32_t account, const std::vector<uint32_t>& mailboxes,
+                                                   const std::vector<v016::types::Keyword>& keywords,
+                                                   const std::string& bytes, uint64_t received_at) {
+  namespace idx = v016::email::message::index;
+  idx::IngestedMessage in;
+  in.message = generic::email::mime::parse_message(bytes);
+  const idx::HashedText thread_key = idx::thread_keys(in.message).thread;
+  const auto known_thread = mail.threads.find(thread_key);
+  in.thread_id = known_thread != mail.threads.end() ? known_thread->second : mail.next_thread;
+  in.account_id = account;
+  in.document_id = mail.next_document;
+  for (uint32_t mailbox : mailboxes) {
+    const auto next = mail.next_uid.find(mailbox);
+    in.mailboxes.emplace_back(mailbox, next != mail.next_uid.end() ? next->second : 1);
+  }
+  in.keywords = keywords;
+  in.change_id = mail.next_change;
+  in.received_at = received_at;
+  in.indexed_at = received_at;
+  in.blob_hash = platform::hash::blake3(bytes);
+  in.commit_blob = true;
+  const auto hash = in.blob_hash;
+  auto put = blobs.put_blob(hash, v016::store::ByteView(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()),
+                            v016::store::blob::CompressionAlgo::None);
+  if (!put) return std::unexpected(fmt::format("writing a message blob: {}", put.error().to_string()));
+  auto built = idx::build(batch, std::move(in));
+  if (!built) return std::unexpected(fmt::format("importing a message: {}", built.error().to_string()));
+
+  // Only a written message uses up its ids.
+  if (known_thread == mail.threads.end()) mail.threads.emplace(thread_key, mail.next_thread++);
+  for (uint32_t mailbox : mailboxes) {
+    ++mail.next_uid.try_emplace(mailbox, 1).first->second;
+  }
+  ++mail.next_change;
+  return mail.next_document++;
 }
 
 }  // namespace sample_store

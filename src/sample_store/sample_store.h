@@ -58,7 +58,11 @@ struct SampleCounts {
 std::string counts_text(const SampleCounts& counts);
 
 // Writes the sample. The output folder may be missing or empty; a non-empty
-// one is refused. A failed run removes what it created.
+// one is refused. A failed run removes what it created. With `add`, adds
+// that many messages to each account of the sample in the folder instead
+// (new document ids, UIDs, threads and change ids after the ones it holds)
+// and changes the keywords of about a quarter of its messages, each with a
+// change-log entry; the counts are what it added.
 std::expected<SampleCounts, std::string> write_sample(const SampleOptions& options);
 
 // The command line: 0 success (counts on stdout), 2 usage error, 1 failure.

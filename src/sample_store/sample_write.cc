@@ -1,6 +1,8 @@
 // Writing the sample store: the output folder, the SQLite data store, the
 // settings objects, and per account its mail folders, identities, Sieve
 // scripts, calendars with events and address books with cards.
+#include <algorithm>
+#include <any>
 #include <array>
 #include <chrono>
 #include <filesystem>
@@ -11,12 +13,17 @@
 #include <system_error>
 
 #include "generic/codec/base32_custom.h"
+#include "generic/email/mime/parser.h"
 #include "platform/codec/fixed.h"
 #include "platform/hash/blake3.h"
 #include "platform/json/json.h"
 #include "sample_store/random.h"
 #include "sample_store/sample_messages.h"
 #include "sample_store/sample_store.h"
+#include "source_v016/open.h"
+#include "source_v016/records_mail.h"
+#include "source_v016/source_v016.h"
+#include "v016/email/message/index/import.h"
 #include "v016/quillet/entry.h"
 #include "v016/registry/object.h"
 #include "v016/store/archive.h"
@@ -58,6 +65,7 @@ class SampleClock {
  public:
   explicit SampleClock(uint64_t seed) : now_(1704067200 + seed % (365ull * 86400)) {}
   uint64_t tick() { return now_++; }
+  void start_at(uint64_t now) { now_ = now; }
 
  private:
   uint64_t now_;
@@ -257,22 +265,35 @@ SampleResult write_sample_identities(vs::WriteBatch& batch, const SampleUser& us
   return {};
 }
 
-SampleResult write_sample_messages(vs::WriteBatch& batch, const SampleUser& user, const SampleOptions& o,
-                                   const std::vector<uint32_t>& mailboxes, SampleRandom& rnd, SampleClock& clock,
-                                   SampleCounts& counts) {
-  for (uint32_t i = 0; i < o.messages; ++i) {
+constexpr uint8_t kEmailCollection = 0;
+constexpr uint8_t kMessageDataField = 50;
+
+// The keywords of a new message.
+std::vector<v016::types::Keyword> sample_message_keywords(SampleRandom& rnd) {
+  std::vector<v016::types::Keyword> keywords;
+  if (rnd.chance(60)) keywords.push_back(v016::types::Keyword::parse("$seen"));
+  if (rnd.chance(15)) keywords.push_back(v016::types::Keyword::parse("$flagged"));
+  if (rnd.chance(10)) keywords.push_back(v016::types::Keyword::other("project-x"));
+  return keywords;
+}
+
+// Writes `count` messages numbered from `first`, with the ids of `mail`.
+SampleResult write_sample_messages(const vs::Store& store, vs::WriteBatch& batch, const SampleUser& user,
+                                   uint32_t first, uint32_t count, const std::vector<uint32_t>& mailboxes,
+                                   AccountMail& mail, SampleRandom& rnd, SampleClock& clock, SampleCounts& counts) {
+  const auto blobs = vs::blob::BlobStore::over(store);
+  for (uint32_t i = first; i < first + count; ++i) {
     const auto shape = static_cast<MessageShape>(i % kMessageShapes);
-    const std::string bytes = generate_message(rnd, shape, clock.tick(), user.address, i % 3 == 0 ? 0 : i / 3 + 1);
+    const uint64_t date = clock.tick();
+    const std::string bytes = generate_message(rnd, shape, date, user.address, i % 3 == 0 ? 0 : i / 3 + 1);
     std::vector<uint32_t> in = {mailboxes[rnd.below(mailboxes.size())]};
-    if (rnd.chance(10)) in.push_back(mailboxes[0]);
-    std::vector<v016::types::Keyword> keywords;
-    if (rnd.chance(60)) keywords.push_back(v016::types::Keyword::parse("$seen"));
-    if (rnd.chance(15)) keywords.push_back(v016::types::Keyword::parse("$flagged"));
-    if (rnd.chance(10)) keywords.push_back(v016::types::Keyword::other("project-x"));
-    auto r = write_message(batch, user.id, in, keywords, bytes);
-    if (!r) return r;
+    if (rnd.chance(10) && in[0] != mailboxes[0]) in.push_back(mailboxes[0]);
+    auto written = write_message(blobs, batch, mail, user.id, in, sample_message_keywords(rnd), bytes, date);
+    if (!written) return std::unexpected(written.error());
     ++counts.messages;
+    batch.commit_point_if_large();
   }
+  count_sample_documents(batch, kEmailCollection, count);
   return {};
 }
 
@@ -457,6 +478,8 @@ SampleResult write_sample_store(const fs::path& db, const SampleOptions& o, Samp
   settings.path = db.string();
   settings.pool_max_connections = 4;
   settings.pool_workers = 2;
+  // A local file nobody else uses opens at once or not at all.
+  settings.connection_timeout = std::chrono::seconds(2);
   auto sqlite = vs::sqlite::SqliteStore::open(settings);
   if (!sqlite) return std::unexpected(fmt::format("cannot create {}: {}", db.string(), sqlite.error()));
   if (auto t = (*sqlite)->create_tables(); !t) {
@@ -475,8 +498,9 @@ SampleResult write_sample_store(const fs::path& db, const SampleOptions& o, Samp
     batch.with_account_id(user.id);
     auto mailboxes = write_sample_mailboxes(batch, user, rnd, counts);
     if (!mailboxes) return std::unexpected(mailboxes.error());
+    AccountMail mail;
     for (auto r : {write_sample_identities(batch, user, counts),
-                   write_sample_messages(batch, user, o, *mailboxes, rnd, clock, counts),
+                   write_sample_messages(store, batch, user, 0, o.messages, *mailboxes, mail, rnd, clock, counts),
                    write_sample_sieve(store, batch, o, clock, counts),
                    write_sample_calendars(batch, user, o, rnd, clock, counts),
                    write_sample_address_books(batch, user, o, rnd, clock, counts)}) {
@@ -485,6 +509,147 @@ SampleResult write_sample_store(const fs::path& db, const SampleOptions& o, Samp
     if (auto r = commit_sample_batch(store, batch); !r) return r;
   }
   return {};
+}
+
+// --- adding to a sample -------------------------------------------------------
+
+// What an account of an existing sample holds for the messages to add.
+struct SampleMailState {
+  SampleUser user;
+  std::vector<uint32_t> mailboxes;
+  AccountMail mail;
+  std::vector<source_v016::records::Email> messages;
+};
+
+// The "To" address of a generated message, or none.
+std::optional<std::string> sample_recipient(const std::string& raw) {
+  const std::size_t at = raw.find("\r\nTo: ");
+  if (at == std::string::npos) return std::nullopt;
+  const std::size_t end = raw.find("\r\n", at + 6);
+  if (end == std::string::npos) return std::nullopt;
+  return raw.substr(at + 6, end - at - 6);
+}
+
+// Reads the accounts of the sample that hold mail: their mailboxes, their
+// messages and the ids those used. Also answers the latest received time.
+std::expected<std::vector<SampleMailState>, std::string> read_sample_mail(const fs::path& dir, uint64_t& latest) {
+  auto config = source_v016::read_store_definition((dir / "source.json").string());
+  if (!config) return std::unexpected(fmt::format("reading the sample: {}", config.error()));
+  auto source = source_v016::SourceV016::open(*config);
+  if (!source) return std::unexpected(fmt::format("opening the sample: {}", source.error()));
+  auto accounts = (*source)->accounts();
+  if (!accounts) return std::unexpected(fmt::format("reading the accounts: {}", accounts.error().message()));
+  std::vector<SampleMailState> out;
+  for (const auto& account : *accounts) {
+    SampleMailState state;
+    state.user.id = account.account_id;
+    std::vector<model::SourceObject> mailboxes;
+    std::vector<model::SourceObject> emails;
+    for (auto [collection, into] : {std::pair{model::Collection::Mailbox, &mailboxes},
+                                    std::pair{model::Collection::Email, &emails}}) {
+      std::optional<std::vector<uint8_t>> after;
+      do {
+        auto page = (*source)->scan_records(account.account_id, collection, after, 1000);
+        if (!page) return std::unexpected(fmt::format("reading the sample: {}", page.error().message()));
+        for (auto& object : page->batch.objects) into->push_back(std::move(object));
+        after = std::move(page->next);
+      } while (after);
+    }
+    if (mailboxes.empty()) continue;  // a group holds no mail
+    for (const auto& m : mailboxes) state.mailboxes.push_back(m.document_id);
+    std::sort(state.mailboxes.begin(), state.mailboxes.end());
+    for (auto& object : emails) {
+      auto email = std::any_cast<source_v016::records::Email>(std::move(object.value));
+      auto blob = (*source)->read_blob(email.blob_hash);
+      if (!blob || !*blob) return std::unexpected(fmt::format("the blob of message {} is missing", email.document_id));
+      std::string raw((**blob)->begin(), (**blob)->end());
+      if (state.user.address.empty()) state.user.address = sample_recipient(raw).value_or("");
+      const auto key = v016::email::message::index::thread_keys(generic::email::mime::parse_message(std::move(raw))).thread;
+      AccountMail& mail = state.mail;
+      mail.threads.emplace(key, email.thread_id);
+      mail.next_thread = std::max(mail.next_thread, email.thread_id + 1);
+      mail.next_document = std::max(mail.next_document, email.document_id + 1);
+      mail.next_change = std::max(mail.next_change, email.change_id + 1);
+      for (const auto& [mailbox, uid] : email.mailboxes) {
+        uint32_t& next = mail.next_uid.try_emplace(mailbox, 1).first->second;
+        next = std::max(next, uid + 1);
+      }
+      latest = std::max(latest, email.received_at);
+      state.messages.push_back(std::move(email));
+    }
+    if (state.user.address.empty()) state.user.address = fmt::format("account-{}@example.org", state.user.id);
+    out.push_back(std::move(state));
+  }
+  return out;
+}
+
+// Changes the keywords of some messages: "$seen" goes on or off, "$flagged"
+// comes on. Each change gets the next change id and a change-log entry.
+SampleResult change_sample_keywords(vs::WriteBatch& batch, SampleMailState& state, SampleRandom& rnd) {
+  for (const auto& email : state.messages) {
+    if (!rnd.chance(25)) continue;
+    vs::MessageData data;
+    data.mailboxes = email.mailboxes;
+    bool seen = false;
+    for (const auto& text : email.keywords) {
+      if (text == "$seen") {
+        seen = true;
+        continue;
+      }
+      data.keywords.push_back(v016::types::Keyword::parse(text));
+    }
+    if (!seen) data.keywords.push_back(v016::types::Keyword::parse("$seen"));
+    if (std::find(email.keywords.begin(), email.keywords.end(), "$flagged") == email.keywords.end()) {
+      data.keywords.push_back(v016::types::Keyword::parse("$flagged"));
+    }
+    data.thread_id = email.thread_id;
+    data.size = email.size;
+    auto value = vs::encode_message_data(data, state.mail.next_change);
+    if (!value) return std::unexpected(fmt::format("archiving message {}: {}", email.document_id, value.error().to_string()));
+    ++state.mail.next_change;
+    batch.with_collection(kEmailCollection).with_document_id(email.document_id);
+    batch.set(vs::ValueClass::Property{kMessageDataField}, std::move(*value));
+    batch.log_update(kEmailCollection, email.thread_id);
+    batch.commit_point_if_large();
+  }
+  return {};
+}
+
+std::expected<SampleCounts, std::string> add_to_sample(const SampleOptions& o) {
+  std::error_code ec;
+  const fs::path dir = fs::absolute(o.out, ec);
+  const fs::path db = dir / "v016.sqlite";
+  if (!fs::is_regular_file(db, ec)) return std::unexpected(fmt::format("{} holds no sample", o.out.string()));
+  uint64_t latest = 0;
+  auto states = read_sample_mail(dir, latest);
+  if (!states) return std::unexpected(states.error());
+
+  vs::sqlite::SqliteSettings settings;
+  settings.path = db.string();
+  settings.pool_max_connections = 4;
+  settings.pool_workers = 2;
+  settings.connection_timeout = std::chrono::seconds(2);
+  auto sqlite = vs::sqlite::SqliteStore::open(settings);
+  if (!sqlite) return std::unexpected(fmt::format("cannot open {}: {}", db.string(), sqlite.error()));
+  const vs::Store store(*sqlite);
+  // The seed and what the sample holds decide the additions; the clock goes
+  // on after the latest message so every new message has a second of its own.
+  uint64_t held = 0;
+  for (const auto& state : *states) held += state.messages.size();
+  SampleRandom rnd(o.seed ^ (held * 0x9E3779B97F4A7C15ull));
+  SampleClock clock(0);
+  clock.start_at(std::max<uint64_t>(latest + 1, clock.tick()));
+  SampleCounts counts;
+  for (auto& state : *states) {
+    vs::WriteBatch batch;
+    batch.with_account_id(state.user.id);
+    if (auto r = change_sample_keywords(batch, state, rnd); !r) return std::unexpected(r.error());
+    auto r = write_sample_messages(store, batch, state.user, state.mail.next_document, o.add, state.mailboxes,
+                                   state.mail, rnd, clock, counts);
+    if (!r) return std::unexpected(r.error());
+    if (auto c = commit_sample_batch(store, batch); !c) return std::unexpected(c.error());
+  }
+  return counts;
 }
 
 SampleResult write_sample_definition(const fs::path& dir, const fs::path& db) {
@@ -499,7 +664,7 @@ SampleResult write_sample_definition(const fs::path& dir, const fs::path& db) {
 }  // namespace
 
 std::expected<SampleCounts, std::string> write_sample(const SampleOptions& o) {
-  if (o.add != 0) return std::unexpected(std::string("adding messages to a sample is not yet available"));
+  if (o.add != 0) return add_to_sample(o);
   std::error_code ec;
   bool created = false;
   if (fs::exists(o.out, ec)) {

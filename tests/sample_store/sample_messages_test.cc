@@ -1,10 +1,17 @@
 // Generated messages: each shape carries what makes it that shape, the
-// seed decides the bytes, and the import stand-in writes nothing.
+// seed decides the bytes, and an imported message takes its ids and its blob.
 #include "sample_store/sample_messages.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <vector>
+
+#include "platform/hash/blake3.h"
+#include "support/temp_dir.h"
+#include "v016/store/sqlite/sqlite_store.h"
+#include "v016/store/store.h"
 
 namespace sample_store {
 namespace {
@@ -41,12 +48,47 @@ TEST(SampleMessages, EachShapeHasItsParts) {
   }
 }
 
-TEST(SampleMessages, TheImportIsNotYetAvailable) {
+TEST(SampleMessages, AnImportedMessageGetsItsIdsAndItsBlob) {
+  tw::testing::TempDir dir;
+  v016::store::sqlite::SqliteSettings settings;
+  settings.path = (dir / "v016.sqlite").string();
+  auto sqlite = v016::store::sqlite::SqliteStore::open(settings);
+  ASSERT_TRUE(sqlite) << sqlite.error();
+  ASSERT_TRUE((*sqlite)->create_tables());
+  const v016::store::Store store(*sqlite);
+  const auto blobs = v016::store::blob::BlobStore::over(store);
+
+  // Two messages of one subject share a thread; each mailbox counts its
+  // own UIDs; every message takes the next document and change id.
+  struct Case {
+    std::string bytes;
+    std::vector<uint32_t> mailboxes;
+    uint32_t document;
+    std::map<uint32_t, uint32_t> next_uid;
+    std::size_t threads;
+  } cases[] = {
+      {"Subject: Budget\r\n\r\none\r\n", {0}, 0, {{0, 2}}, 1},
+      {"Subject: Re: Budget\r\n\r\ntwo\r\n", {0, 3}, 1, {{0, 3}, {3, 2}}, 1},
+      {"Subject: Travel\r\n\r\nthree\r\n", {3}, 2, {{0, 3}, {3, 3}}, 2},
+  };
+  AccountMail mail;
   v016::store::WriteBatch batch;
-  auto r = write_message(batch, 1, {0}, {}, "Subject: x\r\n\r\nbody\r\n");
-  ASSERT_FALSE(r);
-  EXPECT_EQ(r.error(), "importing e-mail messages is not yet available");
-  EXPECT_TRUE(batch.ops().empty());
+  batch.with_account_id(7);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    auto id = write_message(blobs, batch, mail, 7, c.mailboxes, {v016::types::Keyword::parse("$seen")}, c.bytes,
+                            1735812000);
+    ASSERT_TRUE(id) << id.error();
+    EXPECT_EQ(*id, c.document);
+    EXPECT_EQ(mail.next_uid, c.next_uid);
+    EXPECT_EQ(mail.threads.size(), c.threads);
+    auto blob = blobs.get_blob(platform::hash::blake3(c.bytes));
+    ASSERT_TRUE(blob && *blob);
+    EXPECT_EQ(std::string((*blob)->begin(), (*blob)->end()), c.bytes);
+  }
+  EXPECT_EQ(mail.next_change, 4u);
+  auto committed = store.commit(batch);
+  EXPECT_TRUE(committed) << committed.error().to_string();
 }
 
 TEST(SampleRandomNumbers, FixedOutputsOfTheSeed) {

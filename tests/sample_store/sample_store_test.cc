@@ -6,13 +6,17 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <any>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "generic/email/mime/parser.h"
 #include "source_v016/open.h"
+#include "source_v016/records_mail.h"
 #include "source_v016/source_v016.h"
 #include "support/temp_dir.h"
 
@@ -26,7 +30,7 @@ SampleOptions small_sample(const fs::path& out, uint64_t seed) {
   o.out = out;
   o.seed = seed;
   o.accounts = 2;
-  o.messages = 0;
+  o.messages = 6;
   o.calendars = 2;
   o.events = 5;
   o.address_books = 1;
@@ -75,7 +79,7 @@ TEST(SampleStore, ASampleOpensWithTheSourceWithTheAskedCounts) {
   auto counts = write_sample(o);
   ASSERT_TRUE(counts) << counts.error();
   EXPECT_EQ(counts_text(*counts),
-            "domains: 2\naccounts: 2\ngroups: 1\nmailboxes: 16\nidentities: 4\nmessages: 0\ncalendars: 4\n"
+            "domains: 2\naccounts: 2\ngroups: 1\nmailboxes: 16\nidentities: 4\nmessages: 12\ncalendars: 4\n"
             "events: 20\naddress books: 2\ncontacts: 8\nsieve scripts: 6\n");
 
   auto config = source_v016::read_store_definition((dir / "sample" / "source.json").string());
@@ -106,7 +110,7 @@ TEST(SampleStore, ASampleOpensWithTheSourceWithTheAskedCounts) {
         {model::Collection::Mailbox, 8},     {model::Collection::Identity, 2},
         {model::Collection::SieveScript, 3}, {model::Collection::Calendar, 2},
         {model::Collection::CalendarEvent, 10}, {model::Collection::AddressBook, 1},
-        {model::Collection::ContactCard, 4},  {model::Collection::Email, 0},
+        {model::Collection::ContactCard, 4},  {model::Collection::Email, 6},
     };
     for (const auto& [collection, count] : expected) {
       SCOPED_TRACE(std::string(model::collection_name(collection)));
@@ -119,6 +123,7 @@ TEST(SampleStore, ASampleOpensWithTheSourceWithTheAskedCounts) {
     ASSERT_TRUE(counters) << counters.error().message();
     EXPECT_EQ(counters->collection_counters[static_cast<int>(model::Collection::Mailbox)], 8u);
     EXPECT_EQ(counters->collection_counters[static_cast<int>(model::Collection::CalendarEvent)], 10u);
+    EXPECT_EQ(counters->collection_counters[static_cast<int>(model::Collection::Email)], 6u);
     EXPECT_GT(counters->change_counter, 0u);
     auto pointers = (*source)->account_pointers(account.account_id);
     ASSERT_TRUE(pointers) << pointers.error().message();
@@ -134,6 +139,28 @@ TEST(SampleStore, ASampleOpensWithTheSourceWithTheAskedCounts) {
     const std::string text((**blob)->begin(), (**blob)->end());
     EXPECT_TRUE(text.starts_with("require [\"fileinto\"];")) << text;
     EXPECT_TRUE(text.ends_with("}\r\n")) << text;
+
+    // Every message's blob is stored whole and parses into the message it
+    // was imported as.
+    auto emails = (*source)->scan_records(account.account_id, model::Collection::Email, std::nullopt, 100);
+    ASSERT_TRUE(emails) << emails.error().message();
+    std::set<uint32_t> threads;
+    for (const auto& object : emails->batch.objects) {
+      ASSERT_TRUE(object.blob);
+      auto bytes = (*source)->read_blob(*object.blob);
+      ASSERT_TRUE(bytes && *bytes) << "the blob of message " << object.document_id;
+      std::string raw((**bytes)->begin(), (**bytes)->end());
+      EXPECT_EQ(raw.size(), object.blob_size);
+      const auto parsed = generic::email::mime::parse_message(std::move(raw));
+      EXPECT_GT(parsed.parts.size(), 0u);
+      bool has_subject = false;
+      for (const auto& h : parsed.parts[0].headers) has_subject |= h.raw_name == "Subject";
+      EXPECT_TRUE(has_subject) << "message " << object.document_id;
+      const auto& email = std::any_cast<const source_v016::records::Email&>(object.value);
+      EXPECT_FALSE(email.mailboxes.empty());
+      threads.insert(email.thread_id);
+    }
+    EXPECT_GT(threads.size(), 1u) << "messages thread by subject";
   }
   EXPECT_EQ(users, 2);
 }
@@ -149,6 +176,85 @@ TEST(SampleStore, TheSeedDecidesEveryKeyAndValue) {
   ASSERT_FALSE(rows[0].empty());
   EXPECT_EQ(rows[0], rows[1]);
   EXPECT_NE(rows[0], rows[2]);
+}
+
+// What the source reads of an account's mail: its messages by document id
+// and its change position.
+struct SampleMailView {
+  std::map<uint32_t, source_v016::records::Email> emails;
+  uint64_t change_position = 0;
+  uint64_t email_counter = 0;
+};
+
+std::map<uint32_t, SampleMailView> sample_mail(const fs::path& out) {
+  std::map<uint32_t, SampleMailView> views;
+  auto config = source_v016::read_store_definition((out / "source.json").string());
+  EXPECT_TRUE(config);
+  if (!config) return views;
+  auto source = source_v016::SourceV016::open(*config);
+  EXPECT_TRUE(source);
+  if (!source) return views;
+  auto accounts = (*source)->accounts();
+  EXPECT_TRUE(accounts);
+  if (!accounts) return views;
+  for (const auto& account : *accounts) {
+    auto page = (*source)->scan_records(account.account_id, model::Collection::Email, std::nullopt, 1000);
+    EXPECT_TRUE(page && page->items.empty()) << "every message decodes";
+    if (!page || page->batch.objects.empty()) continue;
+    SampleMailView& view = views[account.account_id];
+    view.change_position = account.change_position;
+    for (const auto& object : page->batch.objects) {
+      view.emails[object.document_id] = std::any_cast<const source_v016::records::Email&>(object.value);
+      auto blob = (*source)->read_blob(object.blob.value_or(model::BlobHash{}));
+      EXPECT_TRUE(blob && *blob) << "the blob of message " << object.document_id;
+    }
+    auto counters = (*source)->account_counters(account.account_id);
+    EXPECT_TRUE(counters);
+    if (counters) view.email_counter = counters->collection_counters[static_cast<int>(model::Collection::Email)].value_or(0);
+  }
+  return views;
+}
+
+TEST(SampleStore, AddingGrowsTheMessagesAndTheChangeLog) {
+  tw::testing::TempDir dir;
+  const SampleOptions o = small_sample(dir / "sample", 11);
+  ASSERT_TRUE(write_sample(o));
+  const auto before = sample_mail(dir / "sample");
+  ASSERT_EQ(before.size(), 2u);
+
+  SampleOptions add = o;
+  add.seed = 12;
+  add.add = 4;
+  auto added = write_sample(add);
+  ASSERT_TRUE(added) << added.error();
+  EXPECT_EQ(added->messages, 8u);
+  const auto after = sample_mail(dir / "sample");
+  ASSERT_EQ(after.size(), 2u);
+  std::size_t changed_keywords = 0;
+  for (const auto& [account, view] : after) {
+    SCOPED_TRACE(account);
+    const SampleMailView& old = before.at(account);
+    EXPECT_EQ(view.emails.size(), 10u);
+    EXPECT_EQ(view.email_counter, 10u);
+    EXPECT_GT(view.change_position, old.change_position) << "the additions are in the change log";
+    std::set<std::pair<uint32_t, uint32_t>> uids;
+    for (const auto& [id, email] : view.emails) {
+      for (const auto& entry : email.mailboxes) EXPECT_TRUE(uids.insert(entry).second) << "UID reused in a mailbox";
+      if (id < 6) {
+        EXPECT_EQ(email.thread_id, old.emails.at(id).thread_id);
+        if (email.keywords != old.emails.at(id).keywords) {
+          ++changed_keywords;
+          EXPECT_GT(email.change_id, old.emails.at(id).change_id);
+        }
+      }
+    }
+  }
+  EXPECT_GT(changed_keywords, 0u);
+
+  add.out = dir / "none";
+  auto missing = write_sample(add);
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error(), (dir / "none").string() + " holds no sample");
 }
 
 TEST(SampleStore, UsageErrorsNameTheOption) {
@@ -190,19 +296,21 @@ TEST(SampleStore, ANonEmptyFolderIsRefusedAndAFailedRunLeavesNothing) {
   EXPECT_EQ(refused.error(), "the output folder " + (dir / "full").string() + " is not empty");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir / "full"), fs::directory_iterator()), 1);
 
-  // Messages cannot be imported yet: the run fails and removes what it made,
-  // the folder it created or the files it wrote into an empty one.
-  SampleOptions with_messages = small_sample(dir / "new", 1);
-  with_messages.messages = 1;
-  auto failed = write_sample(with_messages);
+  // SQLite cannot create a database past its longest path: the run fails
+  // after it made its folder and removes what it made, the folder it
+  // created or the files it wrote into an empty one.
+  const fs::path deep = dir / std::string(200, 'a') / std::string(200, 'b') / std::string(200, 'c');
+  fs::create_directories(deep);
+  SampleOptions too_deep = small_sample(deep / "new", 1);
+  auto failed = write_sample(too_deep);
   ASSERT_FALSE(failed);
-  EXPECT_EQ(failed.error(), "importing e-mail messages is not yet available");
-  EXPECT_FALSE(fs::exists(dir / "new"));
-  fs::create_directory(dir / "empty");
-  with_messages.out = dir / "empty";
-  ASSERT_FALSE(write_sample(with_messages));
-  EXPECT_TRUE(fs::exists(dir / "empty"));
-  EXPECT_TRUE(fs::is_empty(dir / "empty"));
+  EXPECT_TRUE(failed.error().starts_with("cannot create " + (deep / "new" / "v016.sqlite").string())) << failed.error();
+  EXPECT_FALSE(fs::exists(deep / "new"));
+  fs::create_directory(deep / "empty");
+  too_deep.out = deep / "empty";
+  ASSERT_FALSE(write_sample(too_deep));
+  EXPECT_TRUE(fs::exists(deep / "empty"));
+  EXPECT_TRUE(fs::is_empty(deep / "empty"));
 }
 
 }  // namespace

@@ -175,7 +175,8 @@ Result<void> apply_pair(WriteBatch& batch, const IndexItem& a, const IndexItem& 
 
 }  // namespace
 
-v016::store::Result<void> schedule_indexing_task(WriteBatch& batch, uint8_t index, bool set) {
+v016::store::Result<void> schedule_indexing_task(WriteBatch& batch, uint8_t index, bool set,
+                                                 std::optional<uint64_t> at) {
   const auto account = batch.current_account();
   const auto document = batch.current_document();
   if (!account || !document || index >= v016::registry::schema::IndexDocumentType::kCount) {
@@ -191,13 +192,18 @@ v016::store::Result<void> schedule_indexing_task(WriteBatch& batch, uint8_t inde
   body.documentType = index;
   body.accountId = *account;
   body.documentId = *document;
-  const uint64_t now = indexing_task_time();
+  const uint64_t now = at ? *at : indexing_task_time();
   body.status.variant = schema::TaskStatus::kPending;
   body.status.pending.createdAt = static_cast<int64_t>(now);
   body.status.pending.due = static_cast<int64_t>(now);
   const uint16_t variant = task->variant;
   const auto object = v016::registry::Object::from(std::move(*task));
-  batch.schedule_task(share_notification_id(), now, variant, object.encode());
+  // A given time also fixes the id: its milliseconds and this node, sequence 0.
+  const uint64_t task_id = !at                         ? share_notification_id()
+                           : *at < kIdEpochSeconds      ? 0
+                                                        : ((*at - kIdEpochSeconds) * 1000) << 21 |
+                                                              (g_notification_node.load(std::memory_order_relaxed) & 0x1FF);
+  batch.schedule_task(task_id, now, variant, object.encode());
   return {};
 }
 

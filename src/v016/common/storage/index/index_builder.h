@@ -47,9 +47,13 @@ class IndexBuilder {
 // document: a registry Task, IndexDocument when `set` else UnindexDocument,
 // of document type `index` (0 e-mail, 1 calendar, 2 contacts, 3 file),
 // pending, created and due now (whole seconds, 0 before the epoch), under a
-// new time-ordered id. "store.unexpected-error" without a current account
-// or document, or for another type.
-v016::store::Result<void> schedule_indexing_task(v016::store::WriteBatch& batch, uint8_t index, bool set);
+// new time-ordered id. With `at` (seconds since the epoch) the task is
+// created and due then, and its id is the time-ordered id of that second
+// with sequence 0 (a writer that gives each task its own second gets
+// repeatable, distinct ids). "store.unexpected-error" without a current
+// account or document, or for another type.
+v016::store::Result<void> schedule_indexing_task(v016::store::WriteBatch& batch, uint8_t index, bool set,
+                                                 std::optional<uint64_t> at = std::nullopt);
 
 // The 64-bit time-ordered id of share notifications and scheduled tasks (0 before the epoch of
 // the ids). The node number is process-wide, 1 until set (at most 511).

@@ -256,7 +256,7 @@ v016::store::Result<void> build(WriteBatch& batch, IngestedMessage in) {
   threading.reserve(4 + 16 * keys.references.size());
   for (int shift = 24; shift >= 0; shift -= 8) threading.push_back(static_cast<uint8_t>(in.thread_id >> shift));
   for (const auto& r : keys.references) threading.insert(threading.end(), r.begin(), r.end());
-  const auto items = message_data_index_items(data, import_time());
+  const auto items = message_data_index_items(data, in.indexed_at ? *in.indexed_at : import_time());
 
   // 3. Selectors.
   if (batch.current_account() != in.account_id) batch.with_account_id(in.account_id);
@@ -276,7 +276,7 @@ v016::store::Result<void> build(WriteBatch& batch, IngestedMessage in) {
   batch.set(ValueClass::KeyedProperty{kThreadingProperty, v016::store::ShortBytes::from_term(keys.thread)},
             std::move(threading));
   // 13. Search indexing; the account and document are selected.
-  TW_CHECK(v016::common::storage::index::schedule_indexing_task(batch, kEmailIndex, true));
+  TW_CHECK(v016::common::storage::index::schedule_indexing_task(batch, kEmailIndex, true, in.indexed_at));
   // 14. Blob commit.
   if (in.commit_blob) batch.set(ValueClass::Blob{in.blob_hash, ValueClass::Blob::HashOnly{}}, {});
   return {};

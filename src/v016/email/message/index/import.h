@@ -43,6 +43,9 @@ struct IngestedMessage {
   v016::store::Bytes extra_headers;
   uint64_t change_id = 0;
   uint64_t received_at = 0;  // seconds since the epoch
+  // The time of the received-stamp index entry and of the indexing task
+  // (which fixes the task's id); the current time when none.
+  std::optional<uint64_t> indexed_at;
   std::array<uint8_t, 32> blob_hash{};
   uint32_t account_id = 0;
   uint32_t document_id = 0;

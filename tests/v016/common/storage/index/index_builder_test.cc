@@ -225,6 +225,25 @@ TEST(IndexBuilder, SearchIndexItemsNeedADocument) {
   EXPECT_EQ(batch.ops().size(), before);
 }
 
+TEST(IndexBuilder, AGivenTimeFixesTheIndexingTaskAndItsId) {
+  // 1632280001 is one second past the epoch of the ids: 1000 ms << 21, node 1.
+  struct Case {
+    uint64_t at;
+    uint64_t id;
+  } cases[] = {{1632280001, (uint64_t{1000} << 21) | 1}, {1632279999, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.at);
+    Selected s;
+    ASSERT_TRUE(schedule_indexing_task(s.batch, 0, true, c.at).has_value());
+    const auto ops = s.appended();
+    ASSERT_EQ(ops.size(), 2u);
+    const auto scheduled = scheduled_index_task(ops[0], ops[1]);
+    EXPECT_EQ(scheduled.id, c.id);
+    EXPECT_EQ(scheduled.due, c.at);
+    EXPECT_EQ(static_cast<uint64_t>(scheduled.task.indexDocument.status.pending.createdAt), c.at);
+  }
+}
+
 TEST(IndexBuilder, NotificationIdsAreTimeOrderedWithTheNode) {
   set_share_notification_node(3);
   const uint64_t a = share_notification_id();
