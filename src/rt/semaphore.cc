@@ -9,21 +9,21 @@
 #include "rt/cancelled.h"
 
 namespace rt {
-namespace {
 
-struct Waiter {
+// One blocked acquire. Not in an anonymous namespace: Semaphore::State holds
+// a list of them, and a class with external linkage must not hold a member
+// whose type has internal linkage.
+struct SemaphoreWaiter {
   std::size_t needed;
   bool granted = false;
 };
-
-}  // namespace
 
 struct Semaphore::State {
   mutable std::mutex mutex;
   std::condition_variable_any cv;
   std::size_t available = 0;
   bool closed = false;
-  std::list<Waiter*> queue;  // first come, first served; waiters live on their own stacks
+  std::list<SemaphoreWaiter*> queue;  // first come, first served; waiters live on their own stacks
   NotifyList notify;         // bumped when permits come back and on close
 
   // Grants permits to the waiters at the head of the queue while the free
@@ -72,7 +72,7 @@ std::expected<Permit, SemaphoreError> Semaphore::acquire(std::size_t n, std::sto
     s->available -= n;
     return Permit(s, n);
   }
-  Waiter waiter{n};
+  SemaphoreWaiter waiter{n};
   auto place = s->queue.insert(s->queue.end(), &waiter);
   s->cv.wait(lock, st, [&] { return waiter.granted || s->closed; });
   // A grant wins over a close or a stop that came at the same time: the

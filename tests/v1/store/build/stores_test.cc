@@ -59,8 +59,12 @@ TEST_P(StoreCases, Build) {
   EXPECT_EQ(set.tracing.has_value(), c.tracing);
   EXPECT_EQ(set.metrics.has_value(), c.metrics);
   EXPECT_EQ(set.data.kind(), StoreKind::Sqlite);
-  if (set.search) EXPECT_EQ(set.search->store.kind(), StoreKind::Sqlite);
-  if (c.metrics) EXPECT_EQ(set.metrics->kind(), StoreKind::Sqlite);
+  if (set.search) {
+    EXPECT_EQ(set.search->store.kind(), StoreKind::Sqlite);
+  }
+  if (c.metrics) {
+    EXPECT_EQ(set.metrics->kind(), StoreKind::Sqlite);
+  }
 }
 
 schema::BlobStore blob_variant(uint16_t variant) {
