@@ -11,6 +11,7 @@
 #include "target_v1/finalize.h"
 #include "target_v1/precheck.h"
 #include "target_v1/prefetch.h"
+#include "target_v1/registry_io.h"
 #include "target_v1/store_stage.h"
 #include "v1/common/config/inner/stage_registry_filter.h"
 #include "v1/store/open/open_data_store.h"
@@ -149,8 +150,9 @@ model::Result<std::vector<std::optional<platform::json::Json>>> TargetV1::read_r
   return out;
 }
 
-model::Result<std::vector<model::ReportItem>> TargetV1::write_registry(const std::vector<model::RegistryObject>&) {
-  return std::unexpected(not_available_here("writing registry objects"));
+model::Result<std::vector<model::ReportItem>> TargetV1::write_registry(
+    const std::vector<model::RegistryObject>& objects) {
+  return registry_io::write_objects(v1::store::Registry(store_, v1::store::Registry::Settings{}), objects);
 }
 
 model::Result<void> TargetV1::start_server_stage() {
