@@ -11,7 +11,9 @@
 #include "target_v1/finalize.h"
 #include "target_v1/precheck.h"
 #include "target_v1/prefetch.h"
+#include "target_v1/registry_io.h"
 #include "target_v1/store_stage.h"
+#include "v1/common/config/inner/stage_registry_filter.h"
 #include "v1/store/open/open_data_store.h"
 #include "v1/store/registry/build.h"
 
@@ -59,7 +61,7 @@ model::Result<std::shared_ptr<TargetV1>> TargetV1::open(const DataStore& definit
   if (claim) {
     if (auto checked = claim::check(*store, *claim); !checked) return std::unexpected(std::move(checked.error()));
   }
-  return std::shared_ptr<TargetV1>(new TargetV1(std::move(*store), claim));
+  return std::shared_ptr<TargetV1>(new TargetV1(std::move(*store), claim, definition.variant));
 }
 
 model::Result<model::TargetState> TargetV1::inspect() {
@@ -148,12 +150,42 @@ model::Result<std::vector<std::optional<platform::json::Json>>> TargetV1::read_r
   return out;
 }
 
-model::Result<std::vector<model::ReportItem>> TargetV1::write_registry(const std::vector<model::RegistryObject>&) {
-  return std::unexpected(not_available_here("writing registry objects"));
+model::Result<std::vector<model::ReportItem>> TargetV1::write_registry(
+    const std::vector<model::RegistryObject>& objects) {
+  return registry_io::write_objects(v1::store::Registry(store_, v1::store::Registry::Settings{}), objects);
 }
 
 model::Result<void> TargetV1::start_server_stage() {
-  return std::unexpected(not_available_here("starting the v1 server stage (the v1 settings build)"));
+  std::lock_guard lock(stage_mutex_);
+  if (stage_) return {};
+  // The target's paths are mapped when it is opened, so the stage's filter
+  // has no path map of its own.
+  v1::store::Registry registry(store_, v1::store::Registry::Settings{});
+  auto built = v1::common::config::inner::build(
+      registry, v1::common::config::inner::stage_registry_filter(std::nullopt), server_);
+  if (!built) return std::unexpected(std::move(built.error()));
+
+  // The filter resets the search store to the data store's own: kept in
+  // its subspaces for the embedded back ends, in SQL tables of its
+  // database otherwise.
+  const bool sql_store = store_variant_ == DataStore::kPostgreSql || store_variant_ == DataStore::kMySql;
+  wipe::WipeStage stage{store_, registry,
+                        sql_store ? wipe::SearchPlace::DataStoreTables : wipe::SearchPlace::DataStoreKept, {}, {}};
+  if (sql_store) {
+    stage.unindex = [](uint8_t, uint32_t) -> model::Result<void> {
+      return std::unexpected(not_available_here("removing an account from SQL search tables"));
+    };
+  }
+  stage.destroy_account = [store = store_](uint32_t account_id) {
+    return wipe::unlink_account_blobs(store, account_id);
+  };
+  stage_ = std::move(stage);
+  return {};
+}
+
+std::optional<wipe::WipeStage> TargetV1::started_stage() const {
+  std::lock_guard lock(stage_mutex_);
+  return stage_;
 }
 
 model::Result<std::vector<model::ReportItem>> TargetV1::write_objects(uint32_t, const model::ObjectBatch&,
@@ -185,9 +217,10 @@ model::Result<std::vector<uint32_t>> TargetV1::present_ids(uint32_t account_id, 
   return out;
 }
 
-model::Result<void> TargetV1::wipe_account(uint32_t) {
-  if (!stage_started_) return std::unexpected(stage_not_started());
-  return std::unexpected(not_available_here("wiping an account"));
+model::Result<void> TargetV1::wipe_account(uint32_t account_id) {
+  const auto stage = started_stage();
+  if (!stage) return std::unexpected(stage_not_started());
+  return wipe::wipe_account(*stage, account_id);
 }
 
 model::Result<void> TargetV1::apply_log_entries(uint32_t, model::LogKind, const std::vector<model::LogRow>&) {
@@ -215,7 +248,7 @@ model::Result<void> TargetV1::raise_counters(uint32_t account_id, const model::A
 }
 
 model::Result<std::vector<model::ReportItem>> TargetV1::finalize(model::CategorySet) {
-  if (!stage_started_) return std::unexpected(stage_not_started());
+  if (!started_stage()) return std::unexpected(stage_not_started());
   return std::unexpected(not_available_here("finalizing the target"));
 }
 

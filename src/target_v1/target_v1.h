@@ -6,20 +6,24 @@
 //
 // Operations that need the version 1 server stage (the account wipe,
 // finalize) fail with "the v1 server stage has not been started" until
-// start_server_stage has run; the settings build that stage needs is not
-// part of this build yet, so start_server_stage fails as not yet available.
-// The object, registry, change-log and blob writers come later and fail as
-// not yet available.
+// start_server_stage has run. start_server_stage builds the server's
+// settings from the migrated registry, through the stage's object filter
+// (v1/common/config/inner/stage_registry_filter.h), and keeps the result;
+// settings that do not load fail it. The object, change-log and blob
+// writers come later and fail as not yet available.
 //
 // Thread-safe: the store handle is shared by every task of a run; the
 // operations keep no state of their own between calls.
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <optional>
 
 #include "model/target.h"
 #include "target_v1/claim.h"
+#include "target_v1/wipe.h"
+#include "v1/common/config/inner/build.h"
 #include "v1/registry/schema/data_store.h"
 #include "v1/store/store.h"
 
@@ -64,13 +68,21 @@ class TargetV1 final : public model::Target {
   model::Result<std::vector<model::ReportItem>> finalize(model::CategorySet categories) override;
 
  private:
-  TargetV1(v1::store::Store store, std::optional<claim::TargetClaim> claim)
-      : store_(std::move(store)), claim_(std::move(claim)) {}
+  TargetV1(v1::store::Store store, std::optional<claim::TargetClaim> claim, uint16_t store_variant)
+      : store_(std::move(store)), claim_(std::move(claim)), store_variant_(store_variant) {}
+
+  // The wipe's view of the stage, once started.
+  std::optional<wipe::WipeStage> started_stage() const;
 
   v1::store::Store store_;
   std::optional<claim::TargetClaim> claim_;
+  // The DataStore variant the target was opened with.
+  uint16_t store_variant_ = 0;
+  // The server built by start_server_stage.
+  v1::common::config::inner::ServerCell server_;
+  mutable std::mutex stage_mutex_;
   // Set by start_server_stage once the stage is built.
-  bool stage_started_ = false;
+  std::optional<wipe::WipeStage> stage_;
 };
 
 }  // namespace target_v1

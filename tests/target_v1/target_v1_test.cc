@@ -4,6 +4,7 @@
 
 #include "support/temp_dir.h"
 #include "target_v1/sqlite_target.h"
+#include "v1/store/registry/keys.h"
 
 namespace target_v1 {
 namespace {
@@ -142,6 +143,49 @@ TEST(TargetV1, StageOperationsNeedTheStage) {
   ASSERT_FALSE(finalized);
   EXPECT_EQ(finalized.error(), wiped.error());
   EXPECT_FALSE(target->transaction_byte_limit());
+}
+
+TEST(TargetV1, StartedStageLetsTheWipeRunAndStartsOnce) {
+  TempDir dir;
+  const auto path = dir / "target.db";
+  auto target = open_new(path);
+  ASSERT_TRUE(target);
+  put_row(path, 'p', "00000005" "0B32" "00000001");
+  put_row(path, 'p', "00000006" "0B32" "00000001");
+  auto started = target->start_server_stage();
+  ASSERT_TRUE(started) << started.error().to_string();
+  ASSERT_TRUE(target->start_server_stage()) << "a second start keeps the stage";
+
+  ASSERT_TRUE(target->wipe_account(5));
+  auto wiped = target->store().exists(v1::store::ValueKey{5, 11, 1, v1::store::Property{50}});
+  ASSERT_TRUE(wiped);
+  EXPECT_FALSE(*wiped);
+  auto other = target->store().exists(v1::store::ValueKey{6, 11, 1, v1::store::Property{50}});
+  ASSERT_TRUE(other);
+  EXPECT_TRUE(*other);
+  // No longer refused for the stage; the rest of finalize comes later.
+  auto finalized = target->finalize({});
+  ASSERT_FALSE(finalized);
+  EXPECT_NE(finalized.error().message(), "the v1 server stage has not been started");
+}
+
+TEST(TargetV1, SettingsThatDoNotLoadFailTheStageStart) {
+  TempDir dir;
+  auto target = open_new(dir / "target.db");
+  ASSERT_TRUE(target);
+  constexpr uint16_t kSymmetricKey = 123;
+  v1::store::WriteBatch batch;
+  batch.set(v1::store::registry::object_class(kSymmetricKey, 9), v1::store::Bytes{0xFF});
+  ASSERT_TRUE(target->store().commit(batch));
+
+  auto started = target->start_server_stage();
+  ASSERT_FALSE(started);
+  EXPECT_EQ(started.error().error_class(), model::ErrorClass::Fatal);
+  EXPECT_EQ(started.error().message().rfind("the migrated v1 settings do not load: ", 0), 0u)
+      << started.error().message();
+  auto wiped = target->wipe_account(5);
+  ASSERT_FALSE(wiped);
+  EXPECT_EQ(wiped.error().message(), "the v1 server stage has not been started");
 }
 
 }  // namespace

@@ -65,7 +65,7 @@ void Bootstrap::push_store_error(Error error, std::optional<ObjectId> object) {
   store_error_recorded_ = true;
 }
 
-bool Bootstrap::apply_filter(const Object& object, uint64_t hash) const { return filter_ && filter_(object, hash); }
+bool Bootstrap::apply_filter(Object& object, uint64_t hash) const { return filter_ && filter_(object, hash); }
 
 std::optional<HashedObject> Bootstrap::get(ObjectType kind, uint64_t id) {
   auto read = registry_.get(kind, id);

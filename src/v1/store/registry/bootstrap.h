@@ -81,8 +81,10 @@ RecordSink object_sink(std::vector<ListedObject>& out);
 
 class Bootstrap {
  public:
-  // Answers true for an object (and its record hash) to be treated as absent.
-  using Filter = std::function<bool(const v1::registry::Object&, uint64_t hash)>;
+  // Answers true for an object (and its record hash) to be treated as
+  // absent; it may rewrite an object it keeps, in place, before the
+  // settings code sees it.
+  using Filter = std::function<bool(v1::registry::Object&, uint64_t hash)>;
 
   explicit Bootstrap(Registry registry, Filter filter = {})
       : registry_(std::move(registry)), filter_(std::move(filter)) {}
@@ -105,8 +107,8 @@ class Bootstrap {
   void push_issue(BootstrapIssue issue);
   // Records the first store error of the context; later ones are dropped.
   void push_store_error(Error error, std::optional<ObjectId> object);
-  // Whether the filter discards the object.
-  bool apply_filter(const v1::registry::Object& object, uint64_t hash) const;
+  // Whether the filter discards the object (which it may have rewritten).
+  bool apply_filter(v1::registry::Object& object, uint64_t hash) const;
 
   // One object through Registry::get: absent, failed and filtered-out reads
   // give nothing; a failure is recorded by push_store_error.

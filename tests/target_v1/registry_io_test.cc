@@ -1,0 +1,180 @@
+// Registry writes of the v1 target on SQLite: objects written with their id
+// or as singletons and read back, refusals as report items, and the id
+// counters raised above the written ids.
+#include "target_v1/registry_io.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "platform/json/json.h"
+#include "support/temp_dir.h"
+#include "target_v1/sqlite_target.h"
+#include "target_v1/target_v1.h"
+#include "v1/common/storage/counter_ops.h"
+#include "v1/registry/object.h"
+#include "v1/registry/schema/public_key.h"
+#include "v1/store/registry/keys.h"
+
+namespace target_v1::registry_io {
+namespace {
+
+using tw::testing::TempDir;
+
+constexpr uint16_t kDomainKind = 37;
+
+platform::json::Json registry_json(std::string_view text) {
+  auto parsed = platform::json::parse(text);
+  EXPECT_TRUE(parsed) << text;
+  return parsed ? *parsed : platform::json::Json{};
+}
+
+int64_t id_counter_of(const v1::store::Store& store, uint16_t kind) {
+  auto read = store.get_counter(v1::store::ValueKey{0, 0, 0, v1::store::registry::id_counter_class(kind)});
+  EXPECT_TRUE(read);
+  return read ? *read : -1;
+}
+
+std::shared_ptr<TargetV1> open_registry_target(const std::filesystem::path& path) {
+  auto target = TargetV1::open(test_support::sqlite_definition(path), std::nullopt);
+  EXPECT_TRUE(target) << target.error().to_string();
+  return target ? *target : nullptr;
+}
+
+TEST(RegistryIdCounter, RaisedToTheWantedValueAndNeverLowered) {
+  struct Case {
+    uint64_t wanted;
+    int64_t after;
+  };
+  const Case cases[] = {
+      {7, 10},
+      {12, 12},
+      {std::numeric_limits<uint64_t>::max(), std::numeric_limits<int64_t>::max()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.wanted);
+    TempDir dir;
+    const auto store = test_support::store_with_tables(dir / "target.db");
+    v1::store::WriteBatch start;
+    v1::common::storage::add(start, v1::store::registry::id_counter_class(kDomainKind), 10);
+    ASSERT_TRUE(store.commit(start));
+
+    v1::store::WriteBatch batch;
+    auto read = read_id_counter(store, batch, kDomainKind, c.wanted);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(*read, 10);
+    ASSERT_TRUE(commit(store, batch));
+    EXPECT_EQ(id_counter_of(store, kDomainKind), c.after);
+  }
+}
+
+TEST(RegistryWrite, EmptyListWritesNothing) {
+  TempDir dir;
+  auto target = open_registry_target(dir / "target.db");
+  ASSERT_TRUE(target);
+  auto issues = target->write_registry({});
+  ASSERT_TRUE(issues) << issues.error().to_string();
+  EXPECT_TRUE(issues->empty());
+  v1::store::WriteBatch empty;
+  EXPECT_TRUE(commit(target->store(), empty));
+}
+
+TEST(RegistryWrite, ObjectsAreWrittenReadBackAndCountersRaised) {
+  TempDir dir;
+  auto target = open_registry_target(dir / "target.db");
+  ASSERT_TRUE(target);
+  const std::vector<model::RegistryObject> objects = {
+      {"x:Domain", 50, registry_json(R"({"name": "example.org"})")},
+      {"Domain", 41, registry_json(R"({"name": "example.net"})")},
+      {"Imap", std::nullopt, registry_json(R"({"minUidBatchSize": 200})")},
+  };
+  auto issues = target->write_registry(objects);
+  ASSERT_TRUE(issues) << issues.error().to_string();
+  EXPECT_TRUE(issues->empty()) << (*issues)[0].message;
+  EXPECT_EQ(id_counter_of(target->store(), kDomainKind), 50);
+
+  auto read = target->read_registry({{"Domain", 50}, {"Domain", 41}, {"Imap", std::nullopt}});
+  ASSERT_TRUE(read);
+  ASSERT_EQ(read->size(), 3u);
+  ASSERT_TRUE((*read)[0] && (*read)[1] && (*read)[2]);
+  EXPECT_EQ((*read)[0]->at("name"), platform::json::Json("example.org"));
+  EXPECT_EQ((*read)[1]->at("name"), platform::json::Json("example.net"));
+  EXPECT_EQ((*read)[2]->at("minUidBatchSize"), platform::json::Json(200));
+
+  // A second write of an object replaces it; the counter stays.
+  auto again = target->write_registry({{"Domain", 50, registry_json(R"({"name": "example.com"})")}});
+  ASSERT_TRUE(again);
+  EXPECT_TRUE(again->empty());
+  auto reread = target->read_registry({{"Domain", 50}});
+  ASSERT_TRUE(reread && (*reread)[0]);
+  EXPECT_EQ((*reread)[0]->at("name"), platform::json::Json("example.com"));
+  EXPECT_EQ(id_counter_of(target->store(), kDomainKind), 50);
+}
+
+TEST(RegistryWrite, RefusedObjectsBecomeReportItemsAndTheOthersAreWritten) {
+  TempDir dir;
+  auto target = open_registry_target(dir / "target.db");
+  ASSERT_TRUE(target);
+  struct Expected {
+    std::string prefix;
+    uint8_t disposition;
+  };
+  const std::vector<model::RegistryObject> objects = {
+      {"Nonsense", 1, registry_json("{}")},
+      {"Domain", 2, registry_json(R"({"name": 5})")},
+      {"Domain", 3, registry_json(R"({"name": "example.org"})")},
+      {"Domain", 4, registry_json(R"({"name": "example.org"})")},
+      {"ArchivedItem", 5, registry_json("{}")},
+      {"Imap", std::nullopt, registry_json(R"({"minUidBatchSize": 501})")},
+  };
+  const std::vector<Expected> expected = {
+      {"unknown v1 registry object Nonsense", kRefused},
+      {"invalid v1 object: ", kInvalidObject},
+      {"rejected by v1: Primary key conflict on property ", kRetryAfterDeletes},
+      {"writing v1 ArchivedItem objects with their id is not yet available", kRefused},
+      {"rejected by v1: Validation error: ", kInvalidObject},
+  };
+  auto issues = target->write_registry(objects);
+  ASSERT_TRUE(issues) << issues.error().to_string();
+  ASSERT_EQ(issues->size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const auto& item = (*issues)[i];
+    EXPECT_EQ(item.message.rfind(expected[i].prefix, 0), 0u) << item.message;
+    EXPECT_EQ(item.disposition, expected[i].disposition) << item.message;
+    EXPECT_EQ(item.category, state::ReportCategory::Failed);
+    EXPECT_EQ(item.severity, state::Severity::Error);
+  }
+  EXPECT_EQ((*issues)[2].object, model::ReportObject::named("Domain", 4));
+  auto read = target->read_registry({{"Domain", 3}, {"Domain", 4}});
+  ASSERT_TRUE(read);
+  EXPECT_TRUE((*read)[0]);
+  EXPECT_FALSE((*read)[1]);
+  EXPECT_EQ(id_counter_of(target->store(), kDomainKind), 3);
+}
+
+TEST(RegistryWrite, UnusablePublicKeyIsWrittenWithAWarning) {
+  TempDir dir;
+  auto target = open_registry_target(dir / "target.db");
+  ASSERT_TRUE(target);
+  v1::registry::schema::PublicKey key{};
+  key.accountId = 4;
+  key.key = "not a key";
+  key.description = "old";
+  auto issues = target->write_registry({{"PublicKey", 9, v1::registry::Object::from(key).serialize()}});
+  ASSERT_TRUE(issues) << issues.error().to_string();
+  ASSERT_EQ(issues->size(), 2u);
+  // The key is checked before the write, which goes ahead (and is refused
+  // here only because account 4 does not exist).
+  EXPECT_EQ((*issues)[1].message, "rejected by v1: Invalid foreign key: Account with id e");
+  EXPECT_EQ((*issues)[1].disposition, kInvalidObject);
+  const auto& item = (*issues)[0];
+  EXPECT_EQ(item.message,
+            "v1 cannot encrypt with this public key (The OpenPGP key data is malformed.); accounts that use it for "
+            "encryption at rest store new messages unencrypted until a supported key is set");
+  EXPECT_EQ(item.category, state::ReportCategory::Skipped);
+  EXPECT_EQ(item.severity, state::Severity::Warning);
+  EXPECT_EQ(item.disposition, kRefused);
+}
+
+}  // namespace
+}  // namespace target_v1::registry_io
