@@ -95,7 +95,7 @@ TEST(SetCommand, LocalSlotsAreRenumberedAtTheEnd) {
   EXPECT_EQ(r->variable_slots, 6u);
   EXPECT_EQ(r->blob[8] | (r->blob[9] << 8), 6);  // the header's variable count
 
-  // The spec'd smallest case: three ordinary slots, one local in a block.
+  // The smallest case: three ordinary slots, one local in a block.
   auto small = compile_frame(
       "require \"variables\"; set \"a\" \"1\"; set \"b\" \"2\"; set \"c\" \"3\"; if true { set :local \"d\" \"4\"; }");
   ASSERT_TRUE(small.has_value()) << small.error().to_string();
