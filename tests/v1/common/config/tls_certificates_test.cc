@@ -186,7 +186,8 @@ TEST(TlsCertificates, ExpiryAtNowRemovesAndStartAtNowIsValid) {
   const auto pem = certificate_pem(key.get(), "a.example", "", kNow - 10, kNow + 20);
   const auto key_text = key_pem(key.get());
   SettingsRegistry reg;
-  reg.put(certificate_object({pem, key_text, {"old.example"}, kNow - 100, kNow}), 1);
+  // Held texts are never parsed: the stored dates alone expire it.
+  reg.put(certificate_object({"not a certificate", key_text, {"old.example"}, kNow - 100, kNow}), 1);
   reg.put(certificate_object({pem, key_text, {"new.example"}, kNow, kNow + 100}), 2);
   reg.put(certificate_object({pem, key_text, {"later.example"}, kNow + 1, kNow + 100}), 3);
   const auto run = run_tls(reg);
