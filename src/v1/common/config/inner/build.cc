@@ -1,5 +1,6 @@
 #include "v1/common/config/inner/build.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <fmt/format.h>
@@ -9,6 +10,7 @@
 #include "generic/utils/http/http.h"
 #include "v1/common/cache/caches.h"
 #include "v1/common/config/build.h"
+#include "v1/common/config/tls_certificates.h"
 #include "v1/common/inner.h"
 #include "v1/common/storage/change_id.h"
 #include "v1/common/tls/self_signed.h"
@@ -104,9 +106,13 @@ std::expected<void, model::Error> build(const v1::store::Registry& registry, con
   // 7. Settings core.
   std::unique_ptr<Core> core = config::build(std::move(stores), context);
 
-  // 8. TLS certificates: their reader is still to come; the name set holds
-  //    "localhost" when it gives no names.
+  // 8. TLS certificates: the names they were registered for, or
+  //    "localhost" when there are none. The certificate map is not kept:
+  //    this stage serves no TLS connections.
+  const std::int64_t certificates_now = std::max<std::int64_t>(seconds_now(), 0);
+  CertificateMap certificates;
   std::set<std::string> names;
+  read_tls_certificates(context, certificates_now, certificates, names);
   if (names.empty()) names.insert("localhost");
 
   // 9. Identifier generator.
