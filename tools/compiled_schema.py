@@ -21,7 +21,12 @@ What the documents hold, from the schema data:
             type's schema)
   fields    the properties of every structure, with their value types and
             the plain defaults (scalars, enumeration values, lists of them)
-  enums     every enumeration's named values
+  enums     every enumeration's named values, and three enumerations of
+            the telemetry and expression vocabulary, each present when its
+            data file is: EventType (the dotted event names of events.toml,
+            categories and events in file order), MetricType (the metric
+            names of metrics.toml, in index order) and ExpressionVariable
+            (the variable names of expression/variables.toml)
 
 Value types: bool boolean; u64 number unsignedInteger (size when marked);
 i64 integer; f64 float; duration duration; datetime utcDateTime; string
@@ -154,6 +159,40 @@ def plain_default(t, value):
     return None
 
 
+VOCABULARY_FILES = {
+    "EventType": "events.toml",
+    "MetricType": "metrics.toml",
+    "ExpressionVariable": os.path.join("expression", "variables.toml"),
+}
+
+
+def vocabulary_names(enum: str, table: dict) -> list[str]:
+    """The value names of one vocabulary enumeration from its data file."""
+    if enum == "EventType":
+        return [e["name"] for c in table.get("category", []) for e in c.get("events", [])]
+    if enum == "MetricType":
+        return [m["name"] for m in table.get("metrics", [])]
+    return list(table.get("variables", []))
+
+
+def vocabulary_enums(schema_dir: str) -> dict:
+    """EventType, MetricType and ExpressionVariable, each from its data file
+    when the version has it; a name the schema declares itself is refused."""
+    out = {}
+    for enum, rel in VOCABULARY_FILES.items():
+        path = os.path.join(schema_dir, rel)
+        if not os.path.exists(path):
+            continue
+        with open(path, "rb") as fh:
+            names = vocabulary_names(enum, tomllib.load(fh))
+        if not names or not all(isinstance(n, str) and n for n in names):
+            raise MarkError(f"{rel}: {enum} needs a list of non-empty names")
+        if len(set(names)) != len(names):
+            raise MarkError(f"{rel}: {enum} names a value twice")
+        out[enum] = [{"name": n} for n in names]
+    return out
+
+
 def document(version: str, schema_dir: str) -> dict:
     schema, kind_rows, kind_names, kind_marks = load(version, schema_dir)
     objects, schemas, fields, enums = {}, {}, {}, {}
@@ -202,6 +241,10 @@ def document(version: str, schema_dir: str) -> dict:
             schemas["x:" + name] = copy.deepcopy(schemas["x:" + tname])
     for ename, values in schema.enums.items():
         enums[ename] = [{"name": v} for v in values if v]
+    for ename, values in vocabulary_enums(schema_dir).items():
+        if ename in enums:
+            raise MarkError(f"enum {ename} is both declared and read from its data file")
+        enums[ename] = values
     return {"objects": objects, "schemas": schemas, "fields": fields, "forms": {}, "lists": {},
             "enums": enums, "dashboards": {}, "layouts": {}}
 

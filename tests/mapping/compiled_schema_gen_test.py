@@ -4,9 +4,11 @@ JSON documents, and marks outside the grammar are refused."""
 import gzip
 import json
 import os
+import re
 import shutil
 import sys
 import tempfile
+import tomllib
 import unittest
 
 SOURCE = os.environ.get("TW_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "..", ".."))
@@ -128,6 +130,81 @@ class CompiledSchemaTest(unittest.TestCase):
                 with self.assertRaises(error):
                     compiled_schema.document("v1", d)
                 shutil.rmtree(d)
+
+    def with_vocabulary(self, events, metrics, variables):
+        d = os.path.join(self.tmp, "vocabulary")
+        shutil.copytree(FIXTURE, d)
+        os.makedirs(os.path.join(d, "expression"))
+        for rel, text in (("events.toml", events), ("metrics.toml", metrics),
+                          (os.path.join("expression", "variables.toml"), variables)):
+            if text is not None:
+                with open(os.path.join(d, rel), "w", encoding="utf-8") as f:
+                    f.write(text)
+        return d
+
+    EVENTS = ('[[category]]\nname = "Arc"\nid = 0\nevents = [\n'
+              '  { event = "ChainInvalid", id = 1, level = "Info", name = "arc.chain-invalid", description = "x" },\n'
+              '  { event = "Pass", id = 0, level = "Info", name = "arc.pass", description = "y" },\n]\n'
+              '[[category]]\nname = "Dkim"\nid = 1\nevents = [\n'
+              '  { event = "Fail", id = 2, level = "Warn", name = "dkim.fail", description = "z" },\n]\n')
+    METRICS = 'metrics = [\n  { name = "server.memory" },\n  { name = "dkim.fail", counts = "dkim.fail" },\n]\n'
+
+    def test_vocabulary_enumerations_come_from_their_data_files(self):
+        d = self.with_vocabulary(self.EVENTS, self.METRICS, 'variables = ["ip", "ip_reverse"]\n')
+        doc = compiled_schema.document("v1", d)
+        expected = {
+            "EventType": [{"name": "arc.chain-invalid"}, {"name": "arc.pass"}, {"name": "dkim.fail"}],
+            "MetricType": [{"name": "server.memory"}, {"name": "dkim.fail"}],
+            "ExpressionVariable": [{"name": "ip"}, {"name": "ip_reverse"}],
+        }
+        self.assertEqual(doc["enums"], dict(EXPECTED["enums"], **expected))
+        # Nothing enterprise reaches them: the open-source document keeps all three.
+        oss = compiled_schema.open_source(doc)
+        self.assertEqual({k: oss["enums"][k] for k in expected}, expected)
+        # Without its data file an enumeration is left out.
+        shutil.rmtree(d)
+        d = self.with_vocabulary(None, None, None)
+        self.assertEqual(compiled_schema.document("v1", d)["enums"], EXPECTED["enums"])
+
+    def test_vocabulary_refusals(self):
+        cases = [
+            ('variables = ["ip", "ip"]\n', "names a value twice"),
+            ("variables = []\n", "needs a list of non-empty names"),
+            ('variables = ["ip", ""]\n', "needs a list of non-empty names"),
+        ]
+        for text, message in cases:
+            with self.subTest(text=text):
+                d = self.with_vocabulary(None, None, text)
+                with self.assertRaisesRegex(compiled_schema.MarkError, message):
+                    compiled_schema.document("v1", d)
+                shutil.rmtree(d)
+        d = self.with_vocabulary(None, None, 'variables = ["ip"]\n')
+        with open(os.path.join(d, "demo.toml"), "a", encoding="utf-8") as f:
+            f.write('\n[enum.ExpressionVariable]\nvalues = ["ip"]\n')
+        with self.assertRaisesRegex(compiled_schema.MarkError, "both declared and read"):
+            compiled_schema.document("v1", d)
+
+    def test_expression_variables_match_the_compiled_vocabulary(self):
+        # The expression compiler numbers variables by their place in its own
+        # list; the data file must hold the same names in the same order.
+        with open(os.path.join(SOURCE, "src", "v1", "common", "expr", "vocabulary.cc"), encoding="utf-8") as f:
+            source = f.read()
+        match = re.search(r"kVariables = \{(.*?)\};", source, re.S)
+        self.assertIsNotNone(match)
+        with open(os.path.join(SOURCE, "schema", "v1", "expression", "variables.toml"), "rb") as f:
+            data = tomllib.load(f)["variables"]
+        self.assertEqual(data, re.findall(r'"([^"]*)"', match.group(1)))
+        self.assertEqual(len(data), 95)
+
+    def test_full_data_holds_the_vocabulary_of_both_versions(self):
+        v016 = compiled_schema.document("v016", os.path.join(SOURCE, "schema", "v016"))
+        v1 = compiled_schema.document("v1", os.path.join(SOURCE, "schema", "v1"))
+        for doc, old, new in ((v016, "arc.broken-chain", "message-ingest.index-time"),
+                              (v1, "arc.chain-invalid", "search-index.index-time")):
+            self.assertIn({"name": old}, doc["enums"]["EventType"])
+            self.assertIn({"name": new}, doc["enums"]["MetricType"])
+        self.assertIn({"name": "ip_reverse"}, v1["enums"]["ExpressionVariable"])
+        self.assertNotIn("ExpressionVariable", v016["enums"])
 
 
 if __name__ == "__main__":

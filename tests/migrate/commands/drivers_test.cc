@@ -404,7 +404,7 @@ TEST(OpenSourceTest, ContextsOfTheOpeningFailures) {
   EXPECT_TRUE(adapters::open_source_v016(dir / "mapped.json", map));
 }
 
-TEST(DriversWithoutComponents, StopAtTheFirstMissingOneWithoutALock) {
+TEST(DriversWithoutComponents, StopAtTheFirstMissingOne) {
   tw::testing::TempDir dir;
   write(dir / "s.json", sqlite_definition(dir / "s.db"));
   write(dir / "t.json", sqlite_definition(dir / "t.db"));
@@ -424,14 +424,15 @@ TEST(DriversWithoutComponents, StopAtTheFirstMissingOneWithoutALock) {
     EXPECT_NE(result.error().to_string().find("answers.toml not found; run prepare first"), std::string::npos);
   }
   EXPECT_FALSE(fs::exists(dir / "state" / "state.lock"));
-  // With it, run stops at the first component that cannot be built or is
-  // missing, before it takes the lock.
+  // With it, the built-in mapping engine loads and run stops at the first
+  // missing component, the source database, which it opens under the lock.
   fs::create_directories(dir / "state");
   write(dir / "state" / "answers.toml", "version = 1\n");
   const CommandResult result = run_command(run, orchestrator::ShutdownFlag());
   ASSERT_FALSE(result);
   EXPECT_EQ(exit_status_of(result.error()), 1) << result.error().to_string();
-  EXPECT_FALSE(fs::exists(dir / "state" / "state.lock"));
+  EXPECT_NE(result.error().to_string().find("cannot open the v0.16 store: SQLite database"), std::string::npos)
+      << result.error().to_string();
 }
 
 TEST(TargetClaimTest, RecordedClaimIsReusedAndADamagedOneReplaced) {

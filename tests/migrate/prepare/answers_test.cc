@@ -81,10 +81,9 @@ TEST_F(PrepareAnswersTest, GlobalAnswersByQuestionNameAndEditionCheck) {
   EXPECT_EQ(require_answers(dir_)->globals.at("blob_store").at("mode"), "copy");
 }
 
-// The compiled version 1 schema does not hold the enumerations EventType,
-// MetricType and ExpressionVariable yet, so the enumeration rules of the rule
-// text cannot be checked against it; enable once the schema data has them.
-TEST(BuildMappingEngine, DISABLED_LoadsTheBuiltInDataAgainstTheFullSchemas) {
+// The built-in rule text loads against the compiled schemas of the full schema
+// data, their EventType, MetricType and ExpressionVariable enumerations included.
+TEST(BuildMappingEngine, LoadsTheBuiltInDataAgainstTheFullSchemas) {
   auto engine = load_builtin_mapping_engine();
   ASSERT_TRUE(engine.has_value()) << engine.error().to_string();
   std::size_t properties = 0;
