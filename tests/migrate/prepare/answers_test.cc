@@ -96,11 +96,11 @@ TEST(BuildMappingEngine, LoadsTheBuiltInDataAgainstTheFullSchemas) {
   EXPECT_TRUE(build_mapping_engine(Answers{}).has_value());
 }
 
-TEST(BuildMappingEngine, AFailedLoadIsTheMappingError) {
+TEST(BuildMappingEngine, TheBuiltInDataLoads) {
+  // A load failure would be a Mapping error naming the rule text.
   auto engine = build_mapping_engine(Answers{});
-  if (engine) GTEST_SKIP() << "the built-in data loads";
-  EXPECT_EQ(engine.error().kind(), CommandError::Kind::Mapping);
-  EXPECT_TRUE(engine.error().to_string().find("v016_to_v1.toml: rule ") != std::string::npos) << engine.error().to_string();
+  ASSERT_TRUE(engine) << engine.error().to_string();
+  EXPECT_TRUE(*engine);
 }
 
 }  // namespace
