@@ -199,13 +199,35 @@ std::expected<std::vector<SampleUser>, std::string> write_sample_settings(const 
 
 // --- mail -----------------------------------------------------------------
 
+// The change log keys its entries by the log collection of a store
+// collection, and mailboxes, calendars and address books are containers
+// there (of the e-mail, calendar and contact logs).
+struct SampleLogEntry {
+  uint8_t log_collection;
+  bool container;
+};
+SampleLogEntry sample_log_entry(uint8_t collection) {
+  switch (collection) {
+    case kMailboxCollection: return {0, true};
+    case kIdentityCollection: return {5, false};
+    case kSieveCollection: return {7, false};
+    case kCalendarCollection: return {2, true};
+    case kEventCollection: return {2, false};
+    case kAddressBookCollection: return {3, true};
+    case kCardCollection: return {3, false};
+    default: return {collection, false};
+  }
+}
+
 // Puts the current document's value and its change-log entry.
 template <class T>
 SampleResult put_sample_document(vs::WriteBatch& batch, uint8_t collection, uint32_t document, T value) {
   batch.with_collection(collection).with_document_id(document);
   auto r = serialized(vs::Archive::serialize(batch, std::move(value)));
   if (!r) return r;
-  batch.log_insert(collection);
+  const SampleLogEntry log = sample_log_entry(collection);
+  if (log.container) batch.log_container_insert(log.log_collection);
+  else batch.log_insert(log.log_collection);
   return {};
 }
 

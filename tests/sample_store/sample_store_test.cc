@@ -118,6 +118,12 @@ TEST(SampleStore, ASampleOpensWithTheSourceWithTheAskedCounts) {
       ASSERT_TRUE(page) << page.error().message();
       EXPECT_EQ(page->batch.objects.size(), count);
       EXPECT_TRUE(page->items.empty()) << "every record decodes";
+      // Every document is in the change log, where the source looks for
+      // the collection's changes.
+      auto changes = (*source)->changes_since(account.account_id, collection, 0);
+      ASSERT_TRUE(changes) << changes.error().message();
+      ASSERT_TRUE(changes->has_value());
+      EXPECT_EQ((*changes)->inserted.size() + (*changes)->updated.size(), count);
     }
     auto counters = (*source)->account_counters(account.account_id);
     ASSERT_TRUE(counters) << counters.error().message();
