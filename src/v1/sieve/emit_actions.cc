@@ -39,16 +39,6 @@ constexpr std::uint8_t kModifierRecordTag = 30;
 constexpr std::uint8_t kDsnItemRecordTag = 33;
 constexpr std::uint8_t kNoVariableRecordTag = 34;
 
-std::uint8_t action_comparator_code(const Comparator& c) {
-  return c.kind == ComparatorKind::Other ? 0 : static_cast<std::uint8_t>(c.kind);
-}
-
-std::uint64_t action_match_parameter(const MatchType& m) {
-  if (m.sets_match_variables()) return m.match_variables;
-  if (m.kind == MatchKind::Value || m.kind == MatchKind::Count) return static_cast<std::uint64_t>(m.relational);
-  return 0;
-}
-
 std::uint8_t action_flag_byte(bool b) { return b ? 1 : 0; }
 
 }  // namespace
@@ -150,9 +140,9 @@ bool Emitter::emit_action(const Instruction& instruction) {
     put_u8(kOpDeleteHeader);
     put_u8(action_flag_byte(d->index.has_value()));
     put_u32(static_cast<std::uint32_t>(d->index.value_or(0)));
-    put_u8(action_comparator_code(d->comparator));
+    put_u8(comparator_operand(d->comparator));
     put_u8(static_cast<std::uint8_t>(d->match_type.kind));
-    put_u64(action_match_parameter(d->match_type));
+    put_u64(match_operand(d->match_type));
     put_record(value_operand(d->field_name));
     put_run(list_operand(d->value_patterns));
     put_u8(action_flag_byte(d->mime_anychild));

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "platform/try.h"
+#include "v1/sieve/command_frame.h"
 #include "v1/sieve/compiler.h"
 #include "v1/sieve/test_parsers.h"
 
@@ -10,9 +11,8 @@ namespace v1::sieve {
 
 std::expected<void, CompileError> check_declared_capability(const CompilerState& state, const Capability& capability,
                                                    std::uint64_t line, std::uint64_t column) {
-  if (state.compiler.no_capability_check || state.has_capability(capability)) return {};
-  return std::unexpected(
-      CompileError::at(line, column, ErrorType::with_capability(ErrorKind::UndeclaredCapability, capability)));
+  // The frame's capability rule, at the given place rather than a token's.
+  return check_capability(state, capability, LocatedToken{Token{}, line, column});
 }
 
 std::expected<void, CompileError> accept_tag(CompilerState& state, const LocatedToken& tag, std::size_t flag,
