@@ -5,6 +5,7 @@
 #include "platform/codec/fixed.h"
 #include "platform/hash/xxh3.h"
 #include "platform/text/utf8.h"
+#include "v1/groupware/checked_archive_reader.h"
 #include "v1/quillet/archived.h"
 #include "v1/types/archived_string.h"
 
@@ -28,36 +29,7 @@ bool is_fingerprint_property(uint8_t member) {
   return false;
 }
 
-// Reads of a stored card, every one bounds-checked.
-class StoredCardReader {
- public:
-  explicit StoredCardReader(store::ByteView payload) : p_(payload) {}
-  bool fits(std::size_t pos, std::size_t width) const { return pos <= p_.size() && p_.size() - pos >= width; }
-  uint8_t u8(std::size_t pos) const { return p_[pos]; }
-  std::optional<std::string_view> text(std::size_t pos) const {
-    auto at = types::read_archived_string(p_, pos);
-    if (!at || (at->first != pos && at->first + at->second > pos)) return std::nullopt;
-    std::string_view t(reinterpret_cast<const char*>(p_.data()) + at->first, at->second);
-    if (!platform::text::is_valid_utf8(t)) return std::nullopt;
-    return t;
-  }
-  bool optional_text(std::size_t pos) const { return fits(pos, 9) && (u8(pos) == 0 || (u8(pos) == 1 && text(pos + 1))); }
-  // (first, count): elements inside the payload and before the field.
-  std::optional<std::pair<std::size_t, std::size_t>> list(std::size_t pos, std::size_t width) const {
-    if (!fits(pos, 8)) return std::nullopt;
-    const auto rel = static_cast<int32_t>(decode_fixed_le<uint32_t>(p_.data() + pos));
-    const std::size_t count = decode_fixed_le<uint32_t>(p_.data() + pos + 4);
-    const int64_t start = static_cast<int64_t>(pos) + rel;
-    if (start < 0 || static_cast<uint64_t>(start) > pos) return std::nullopt;
-    if (count != 0 && (pos - static_cast<std::size_t>(start)) / width < count) return std::nullopt;
-    return std::pair{static_cast<std::size_t>(start), count};
-  }
-
- private:
-  store::ByteView p_;
-};
-
-std::expected<void, std::string> check_stored_card_param(const StoredCardReader& r, std::size_t p) {
+std::expected<void, std::string> check_stored_card_param(const CheckedArchiveReader& r, std::size_t p) {
   if (r.u8(p) > 27 || (r.u8(p) == 0 && !r.text(p + 1))) return std::unexpected(std::string("invalid parameter name"));
   const std::size_t v = p + 10;
   static constexpr std::array<uint8_t, 9> kLimits = {0, 0, 0, 2, 12, 32, 5, 6, 4};
@@ -74,7 +46,7 @@ std::expected<void, std::string> check_stored_card_param(const StoredCardReader&
       auto list = r.list(v, 9);
       if (!list) return std::unexpected(std::string("parameter list out of bounds"));
       for (std::size_t i = 0; i < list->second; ++i) {
-        if (!r.optional_text(list->first + i * 9)) return std::unexpected(std::string("invalid parameter text"));
+        if (!r.optional_text_ok(list->first + i * 9)) return std::unexpected(std::string("invalid parameter text"));
       }
       return {};
     }
@@ -84,14 +56,14 @@ std::expected<void, std::string> check_stored_card_param(const StoredCardReader&
   }
 }
 
-std::expected<void, std::string> check_stored_card_value(const StoredCardReader& r, std::size_t v) {
+std::expected<void, std::string> check_stored_card_value(const CheckedArchiveReader& r, std::size_t v) {
   bool ok = true;
   switch (r.u8(v)) {
     case 0:
       ok = r.text(v + 1).has_value();
       break;
     case 5:
-      ok = r.optional_text(v + 1) && r.list(v + 10, 1);
+      ok = r.optional_text_ok(v + 1) && r.list(v + 10, 1);
       break;
     case 6:
       ok = r.u8(v + 1) < std::size(quillet::kVCardSexNames);
@@ -138,7 +110,7 @@ uint64_t card_text_fingerprint(const quillet::VCard& card) {
 
 uint64_t stored_card_text_fingerprint(const store::ArchivedRef& card) {
   const store::ByteView payload(card.archive.payload);
-  const StoredCardReader r(payload);
+  const CheckedArchiveReader r(payload);
   uint64_t fp = 0;
   auto entries = r.list(card.root_offset, kStoredCardEntrySize);
   if (!entries) return 0;
@@ -166,12 +138,12 @@ namespace contact::storage {
 
 std::expected<void, std::string> check_card_payload(store::ByteView payload) {
   if (payload.size() < 8) return std::unexpected(std::string("root record out of bounds"));
-  const StoredCardReader r(payload);
+  const CheckedArchiveReader r(payload);
   auto entries = r.list(payload.size() - 8, kStoredCardEntrySize);
   if (!entries) return std::unexpected(std::string("entry list out of bounds"));
   for (std::size_t i = 0; i < entries->second; ++i) {
     const std::size_t e = entries->first + i * kStoredCardEntrySize;
-    if (!r.optional_text(e)) return std::unexpected(std::string("invalid entry group"));
+    if (!r.optional_text_ok(e)) return std::unexpected(std::string("invalid entry group"));
     if (r.u8(e + 9) > 52 || (r.u8(e + 9) == 0 && !r.text(e + 10))) {
       return std::unexpected(std::string("invalid entry property"));
     }

@@ -24,6 +24,7 @@ class CheckedArchiveReader {
   // REQUIRES: has(pos, width of the read).
   uint8_t u8(std::size_t pos) const { return a_[pos]; }
   uint32_t u32(std::size_t pos) const { return platform::codec::decode_fixed_le<uint32_t>(a_.data() + pos); }
+  uint64_t u64(std::size_t pos) const { return platform::codec::decode_fixed_le<uint64_t>(a_.data() + pos); }
 
   // A UTF-8 text field, or none when it is unusable.
   std::optional<std::string_view> text(std::size_t pos) const {
@@ -38,6 +39,16 @@ class CheckedArchiveReader {
   bool optional_text_ok(std::size_t pos) const {
     if (!has(pos, 1 + types::kArchivedStringSize)) return false;
     return u8(pos) == 0 || (u8(pos) == 1 && text(pos + 1).has_value());
+  }
+  // An optional text: none when absent; `bad` set when the tag or text is
+  // unusable.
+  std::optional<std::string_view> optional_text(std::size_t pos, bool& bad) const {
+    if (!optional_text_ok(pos)) {
+      bad = true;
+      return std::nullopt;
+    }
+    if (u8(pos) == 0) return std::nullopt;
+    return text(pos + 1);
   }
   // (first element, count) of a list of `width`-byte elements.
   std::optional<std::pair<std::size_t, std::size_t>> list(std::size_t pos, std::size_t width) const {

@@ -4,6 +4,7 @@
 
 #include "platform/codec/fixed.h"
 #include "platform/text/utf8.h"
+#include "v1/groupware/checked_archive_reader.h"
 #include "v1/groupware/stored_objects.h"
 #include "v1/quillet/archived.h"
 #include "v1/types/archived_string.h"
@@ -22,52 +23,6 @@ constexpr std::size_t kZoneEntrySize = 25;
 constexpr std::size_t kZoneParameterSize = 31;
 constexpr std::size_t kZoneValueSize = 41;
 
-// The checked reads of an archive: a text or list field is usable when
-// what it refers to lies inside the archive and before the field.
-class StoredArchiveReader {
- public:
-  explicit StoredArchiveReader(ByteView archive) : a_(archive) {}
-
-  bool has(std::size_t pos, std::size_t width) const { return pos <= a_.size() && a_.size() - pos >= width; }
-  uint8_t u8(std::size_t pos) const { return a_[pos]; }
-  uint32_t u32(std::size_t pos) const { return decode_fixed_le<uint32_t>(a_.data() + pos); }
-  uint64_t u64(std::size_t pos) const { return decode_fixed_le<uint64_t>(a_.data() + pos); }
-
-  std::optional<std::string_view> text(std::size_t pos) const {
-    auto at = types::read_archived_string(a_, pos);
-    if (!at || (at->first != pos && at->first + at->second > pos)) return std::nullopt;
-    std::string_view t(reinterpret_cast<const char*>(a_.data()) + at->first, at->second);
-    if (!platform::text::is_valid_utf8(t)) return std::nullopt;
-    return t;
-  }
-  // An optional text: none when absent; `bad` set when the tag or text is
-  // unusable.
-  std::optional<std::string_view> optional_text(std::size_t pos, bool& bad) const {
-    if (!has(pos, 1 + types::kArchivedStringSize) || u8(pos) > 1) {
-      bad = true;
-      return std::nullopt;
-    }
-    if (u8(pos) == 0) return std::nullopt;
-    auto t = text(pos + 1);
-    if (!t) bad = true;
-    return t;
-  }
-  // (first element, count) of a list of `width`-byte elements.
-  std::optional<std::pair<std::size_t, std::size_t>> list(std::size_t pos, std::size_t width) const {
-    if (!has(pos, 8)) return std::nullopt;
-    const auto rel = static_cast<int32_t>(u32(pos));
-    const std::size_t count = u32(pos + 4);
-    const int64_t start = static_cast<int64_t>(pos) + rel;
-    if (start < 0 || static_cast<uint64_t>(start) > pos) return std::nullopt;
-    const auto first = static_cast<std::size_t>(start);
-    if (count != 0 && (pos - first) / width < count) return std::nullopt;
-    return std::pair{first, count};
-  }
-
- private:
-  ByteView a_;
-};
-
 store::Error stored_access_failed(std::string_view what, ByteView archive, std::string_view location) {
   return std::move(store::with_value(store::Error(trc::StoreEvent::DeserializeError), archive))
       .details("Archive access failed")
@@ -80,7 +35,7 @@ store::Error stored_access_failed(std::string_view what, ByteView archive, std::
 // and its counted size only ever reads a checked one.
 
 // Counted size of one archived parameter's value (value at `v`).
-uint64_t zone_parameter_size(const StoredArchiveReader& r, std::size_t v) {
+uint64_t zone_parameter_size(const CheckedArchiveReader& r, std::size_t v) {
   switch (r.u8(v)) {
     case 0:
       return 24 + r.text(v + 1).value_or("").size();
@@ -92,7 +47,7 @@ uint64_t zone_parameter_size(const StoredArchiveReader& r, std::size_t v) {
   }
 }
 
-uint64_t zone_value_size(const StoredArchiveReader& r, std::size_t v) {
+uint64_t zone_value_size(const CheckedArchiveReader& r, std::size_t v) {
   switch (r.u8(v)) {
     case 0:
       return r.u32(v + 5);
@@ -107,7 +62,7 @@ uint64_t zone_value_size(const StoredArchiveReader& r, std::size_t v) {
   }
 }
 
-uint64_t zone_property_name_size(const StoredArchiveReader& r, std::size_t e) {
+uint64_t zone_property_name_size(const CheckedArchiveReader& r, std::size_t e) {
   const uint8_t tag = r.u8(e);
   if (tag == quillet::ICalendarProperty::kMemberOther) return r.text(e + 1).value_or("").size();
   if (tag < quillet::ICalendarPropertyNames::kCount) return quillet::ICalendarPropertyNames::name(tag).size();
@@ -116,7 +71,7 @@ uint64_t zone_property_name_size(const StoredArchiveReader& r, std::size_t e) {
 
 // Checks the component list at `field` and, when it checks, gives its
 // counted size.
-std::optional<uint64_t> checked_zone_size(const StoredArchiveReader& r, std::size_t field) {
+std::optional<uint64_t> checked_zone_size(const CheckedArchiveReader& r, std::size_t field) {
   auto components = r.list(field, kZoneComponentSize);
   if (!components) return std::nullopt;
   uint64_t total = 0;
@@ -180,7 +135,7 @@ uint64_t count_address_book(uint64_t name_bytes, uint64_t preference_text_bytes)
 }
 uint64_t count_file_node(uint64_t name_bytes, uint64_t kind_bytes) { return 184 + name_bytes + kind_bytes; }
 
-std::vector<AclGrant> read_stored_grants(const StoredArchiveReader& r, std::size_t field) {
+std::vector<AclGrant> read_stored_grants(const CheckedArchiveReader& r, std::size_t field) {
   std::vector<AclGrant> out;
   auto list = r.list(field, kAclGrantSize);
   if (!list) return out;
@@ -193,7 +148,7 @@ std::vector<AclGrant> read_stored_grants(const StoredArchiveReader& r, std::size
 }
 
 // Checks one calendar preference at `p` and gives its counts.
-std::optional<PreferenceCounts> checked_calendar_preference(const StoredArchiveReader& r, std::size_t p) {
+std::optional<PreferenceCounts> checked_calendar_preference(const CheckedArchiveReader& r, std::size_t p) {
   PreferenceCounts c;
   bool bad = false;
   auto name = r.text(p + 4);
@@ -231,7 +186,7 @@ std::optional<PreferenceCounts> checked_calendar_preference(const StoredArchiveR
 // check.
 std::optional<uint64_t> checked_calendar_size(ByteView archive) {
   if (archive.size() < ArchivedCalendar::kRootSize) return std::nullopt;
-  const StoredArchiveReader r(archive);
+  const CheckedArchiveReader r(archive);
   const std::size_t root = archive.size() - ArchivedCalendar::kRootSize;
   auto name = r.text(root);
   auto prefs = r.list(root + 8, kCalendarPreferenceSize);
@@ -247,7 +202,7 @@ std::optional<uint64_t> checked_calendar_size(ByteView archive) {
 
 std::optional<uint64_t> checked_address_book_size(ByteView archive) {
   if (archive.size() < ArchivedAddressBook::kRootSize) return std::nullopt;
-  const StoredArchiveReader r(archive);
+  const CheckedArchiveReader r(archive);
   const std::size_t root = archive.size() - ArchivedAddressBook::kRootSize;
   auto name = r.text(root);
   auto prefs = r.list(root + 8, kAddressBookPreferenceSize);
@@ -266,7 +221,7 @@ std::optional<uint64_t> checked_address_book_size(ByteView archive) {
 
 std::optional<uint64_t> checked_file_node_size(ByteView archive) {
   if (archive.size() < ArchivedFileNode::kRootSize) return std::nullopt;
-  const StoredArchiveReader r(archive);
+  const CheckedArchiveReader r(archive);
   const std::size_t root = archive.size() - ArchivedFileNode::kRootSize;
   auto name = r.text(root + 4);
   if (!name || !r.list(root + 97, 4) || !r.list(root + 105, kAclGrantSize)) return std::nullopt;
@@ -303,7 +258,7 @@ uint64_t custom_zone_size(const CustomZone& zone) {
   if (!place) return 0;
   const std::size_t field = scratch.size();
   if (!archiver.put_list(*place)) return 0;
-  return checked_zone_size(StoredArchiveReader(scratch), field).value_or(0);
+  return checked_zone_size(CheckedArchiveReader(scratch), field).value_or(0);
 }
 
 }  // namespace
@@ -318,10 +273,10 @@ store::Result<ArchivedCalendar> ArchivedCalendar::view(ByteView archive) {
 }
 
 std::string_view ArchivedCalendar::name() const {
-  return StoredArchiveReader(archive_).text(archive_.size() - kRootSize).value_or("");
+  return CheckedArchiveReader(archive_).text(archive_.size() - kRootSize).value_or("");
 }
 std::vector<AclGrant> ArchivedCalendar::acls() const {
-  return read_stored_grants(StoredArchiveReader(archive_), archive_.size() - kRootSize + 16);
+  return read_stored_grants(CheckedArchiveReader(archive_), archive_.size() - kRootSize + 16);
 }
 uint64_t ArchivedCalendar::counted_size() const { return checked_calendar_size(archive_).value_or(0); }
 
@@ -333,10 +288,10 @@ store::Result<ArchivedAddressBook> ArchivedAddressBook::view(ByteView archive) {
 }
 
 std::string_view ArchivedAddressBook::name() const {
-  return StoredArchiveReader(archive_).text(archive_.size() - kRootSize).value_or("");
+  return CheckedArchiveReader(archive_).text(archive_.size() - kRootSize).value_or("");
 }
 std::vector<AclGrant> ArchivedAddressBook::acls() const {
-  return read_stored_grants(StoredArchiveReader(archive_), archive_.size() - kRootSize + 25);
+  return read_stored_grants(CheckedArchiveReader(archive_), archive_.size() - kRootSize + 25);
 }
 uint64_t ArchivedAddressBook::counted_size() const { return checked_address_book_size(archive_).value_or(0); }
 
@@ -348,7 +303,7 @@ store::Result<ArchivedFileNode> ArchivedFileNode::view(ByteView archive) {
 }
 
 std::string_view ArchivedFileNode::name() const {
-  return StoredArchiveReader(archive_).text(archive_.size() - kRootSize + 4).value_or("");
+  return CheckedArchiveReader(archive_).text(archive_.size() - kRootSize + 4).value_or("");
 }
 uint8_t ArchivedFileNode::kind_tag() const { return archive_[archive_.size() - kRootSize + 12]; }
 store::BlobHash ArchivedFileNode::blob_hash() const {
@@ -361,16 +316,16 @@ store::BlobHash ArchivedFileNode::blob_hash() const {
 uint32_t ArchivedFileNode::size() const { return decode_fixed_le<uint32_t>(archive_.data() + archive_.size() - kRootSize + 45); }
 std::optional<std::string_view> ArchivedFileNode::media_type() const {
   bool bad = false;
-  return StoredArchiveReader(archive_).optional_text(archive_.size() - kRootSize + 49, bad);
+  return CheckedArchiveReader(archive_).optional_text(archive_.size() - kRootSize + 49, bad);
 }
 std::string_view ArchivedFileNode::text() const {
-  return StoredArchiveReader(archive_).text(archive_.size() - kRootSize + 13).value_or("");
+  return CheckedArchiveReader(archive_).text(archive_.size() - kRootSize + 13).value_or("");
 }
 uint32_t ArchivedFileNode::content_hash() const {
   return decode_fixed_le<uint32_t>(archive_.data() + archive_.size() - kRootSize + 61);
 }
 std::vector<AclGrant> ArchivedFileNode::acls() const {
-  return read_stored_grants(StoredArchiveReader(archive_), archive_.size() - kRootSize + 105);
+  return read_stored_grants(CheckedArchiveReader(archive_), archive_.size() - kRootSize + 105);
 }
 uint64_t ArchivedFileNode::counted_size() const { return checked_file_node_size(archive_).value_or(0); }
 
