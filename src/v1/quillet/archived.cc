@@ -203,6 +203,16 @@ void archived_put_keyword(CalendarImageWriter& w, E v) {
   w.u8(static_cast<uint8_t>(v));
 }
 
+// The keyword a value or parameter variant holds, when it holds one.
+template <class Variant>
+void archived_put_held_keyword(CalendarImageWriter& w, const Variant& v) {
+  std::visit(
+      [&](const auto& held) {
+        if constexpr (std::is_enum_v<std::decay_t<decltype(held)>>) archived_put_keyword(w, held);
+      },
+      v);
+}
+
 ArchiveResult archived_put_value(CalendarImageWriter& w, const ICalendarValue& value, const ArchivedValuePlaces& p) {
   const std::size_t start = w.position();
   const auto& v = value.value;
@@ -229,11 +239,7 @@ ArchiveResult archived_put_value(CalendarImageWriter& w, const ICalendarValue& v
     case 8: w.le(std::get<8>(v)); break;
     case 9: TW_CHECK(w.text_field(std::get<9>(v).text, p.first)); break;
     default:
-      std::visit(
-          [&](const auto& keyword) {
-            if constexpr (std::is_enum_v<std::decay_t<decltype(keyword)>>) archived_put_keyword(w, keyword);
-          },
-          v);
+      archived_put_held_keyword(w, v);
       break;
   }
   w.pad_record(start, kArchivedValueSize);
@@ -284,11 +290,7 @@ ArchiveResult archived_put_parameter(CalendarImageWriter& w, const ICalendarPara
     case 16: w.u8(std::get<16>(v).id); break;
     case 17: break;
     default:
-      std::visit(
-          [&](const auto& keyword) {
-            if constexpr (std::is_enum_v<std::decay_t<decltype(keyword)>>) archived_put_keyword(w, keyword);
-          },
-          v);
+      archived_put_held_keyword(w, v);
       break;
   }
   w.pad_record(start, kArchivedParameterValueSize);
