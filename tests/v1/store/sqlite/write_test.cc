@@ -157,9 +157,11 @@ TEST_F(SqliteWrite, StaysLockedThenDatabaseIsLocked) {
 TEST_F(SqliteWrite, TimeBudgetEndsTheRetry) {
   WriteLock lock(path_);
   uint32_t waits = 0;
-  backend_->set_busy_retry({23, std::chrono::milliseconds(30), [&](uint32_t) {
+  // Waits of 600 ms against a budget of 1 s: the second wait always runs
+  // past the budget, and the first leaves ample margin on a loaded machine.
+  backend_->set_busy_retry({23, std::chrono::milliseconds(1000), [&](uint32_t) {
                               ++waits;
-                              return std::chrono::microseconds(20'000);
+                              return std::chrono::microseconds(600'000);
                             }});
   WriteBatch b;
   b.set(Raw{{1}, 't'}, Bytes{1});
