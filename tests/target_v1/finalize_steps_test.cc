@@ -224,7 +224,7 @@ constexpr uint16_t kBlobStoreKind = 16;
 constexpr uint16_t kTenantKind = 111;
 constexpr uint16_t kMemberTenantIdProperty = 21;
 
-TEST(TargetFinalize, TenantTotalsAndBundlesOfAFileSystemBlobStore) {
+TEST(TargetFinalize, BlobsTenantTotalsAndBundlesOfAFileSystemBlobStore) {
   TempDir dir;
   const auto path = dir / "target.db";
   auto target = open_finalize_target(path);
@@ -256,6 +256,20 @@ TEST(TargetFinalize, TenantTotalsAndBundlesOfAFileSystemBlobStore) {
   ASSERT_TRUE(blobs->put_blob(v1::store::ByteView(bundle.data(), bundle.size()), hex("01 02"), {}));
 
   ASSERT_TRUE(target->start_server_stage());
+  // Blobs go into the stage's blob store, the mark into the data store.
+  model::BlobHash blob{};
+  blob.fill(0x5A);
+  ASSERT_TRUE(target->write_blob(blob, model::make_bytes({'m', 'a', 'i', 'l'})));
+  auto in_files = blobs->get_blob(v1::store::ByteView(blob.data(), blob.size()), {});
+  ASSERT_TRUE(in_files && *in_files);
+  EXPECT_EQ(**in_files, (std::vector<uint8_t>{'m', 'a', 'i', 'l'}));
+  auto in_store = v1::store::BlobStore(store).get_blob(v1::store::ByteView(blob.data(), blob.size()), {});
+  ASSERT_TRUE(in_store);
+  EXPECT_FALSE(*in_store);
+  auto marked = target->blobs_exist({blob});
+  ASSERT_TRUE(marked);
+  EXPECT_EQ(*marked, std::vector<bool>{true});
+
   auto items = target->finalize({});
   ASSERT_TRUE(items) << items.error().to_string();
   EXPECT_EQ(counter_value(store, 0, v1::store::TenantQuotaUsed{1}), 350);
