@@ -6,15 +6,19 @@
 
 #include "model/error_context.h"
 #include "model/v1_store_error.h"
+#include "target_v1/blobs.h"
+#include "target_v1/change_log.h"
 #include "target_v1/counters.h"
 #include "target_v1/error.h"
 #include "target_v1/finalize.h"
+#include "target_v1/finalize_steps.h"
 #include "target_v1/pointers.h"
 #include "target_v1/precheck.h"
 #include "target_v1/prefetch.h"
 #include "target_v1/registry_io.h"
 #include "target_v1/store_stage.h"
 #include "v1/common/config/inner/stage_registry_filter.h"
+#include "v1/common/core.h"
 #include "v1/store/open/open_data_store.h"
 #include "v1/store/registry/build.h"
 
@@ -224,20 +228,44 @@ model::Result<void> TargetV1::wipe_account(uint32_t account_id) {
   return wipe::wipe_account(*stage, account_id);
 }
 
-model::Result<void> TargetV1::apply_log_entries(uint32_t, model::LogKind, const std::vector<model::LogRow>&) {
-  return std::unexpected(not_available_here("applying change-log entries"));
+model::Result<void> TargetV1::apply_log_entries(uint32_t account_id, model::LogKind kind,
+                                                const std::vector<model::LogRow>& rows) {
+  return change_log::apply_log_entries(store_, account_id, kind, rows);
 }
 
-model::Result<std::vector<bool>> TargetV1::blobs_exist(const std::vector<model::BlobHash>&) {
-  return std::unexpected(not_available_here("checking blobs"));
+model::Result<void> TargetV1::write_share_notifications(uint32_t account_id,
+                                                        const std::vector<model::ShareNotificationRow>& rows) {
+  return change_log::write_share_notifications(store_, account_id, rows);
 }
 
-model::Result<void> TargetV1::write_blob(const model::BlobHash&, const model::Bytes&) {
-  return std::unexpected(not_available_here("writing blobs"));
+model::Result<void> TargetV1::retain_share_notifications(uint32_t account_id, const std::vector<uint64_t>& keep) {
+  return change_log::retain_share_notifications(store_, account_id, keep);
 }
 
-model::Result<std::vector<model::ReportItem>> TargetV1::finalize_account(uint32_t, const model::AccountCounters&) {
-  return std::unexpected(not_available_here("finalizing an account"));
+model::Result<std::vector<bool>> TargetV1::blobs_exist(const std::vector<model::BlobHash>& hashes) {
+  return blobs::blobs_exist(store_, hashes);
+}
+
+model::Result<void> TargetV1::write_blob(const model::BlobHash& hash, const model::Bytes& bytes) {
+  if (!started_stage()) return std::unexpected(stage_not_started());
+  const auto server = server_.get();
+  if (!server || !server->core || !server->core->storage.blob) {
+    return std::unexpected(fatal_error("the v1 server stage has no blob store"));
+  }
+  return blobs::write_blob(store_, *server->core->storage.blob, server->core->blob.email, hash, bytes);
+}
+
+model::Result<std::vector<model::ReportItem>> TargetV1::finalize_account(uint32_t account_id,
+                                                                         const model::AccountCounters& counters) {
+  if (auto renewed = finalize::renew_change_log(store_, account_id, counters.change_counter); !renewed) {
+    return std::unexpected(std::move(renewed.error()));
+  }
+  const auto stage = started_stage();
+  if (!stage) return std::unexpected(stage_not_started());
+  if (auto recounted = finalize::recount_quota(stage->data, account_id); !recounted) {
+    return std::unexpected(std::move(recounted.error()));
+  }
+  return std::vector<model::ReportItem>{};
 }
 
 model::Result<std::vector<model::ReportItem>> TargetV1::write_pointers(uint32_t account_id,
@@ -255,8 +283,14 @@ model::Result<void> TargetV1::raise_counters(uint32_t account_id, const model::A
 }
 
 model::Result<std::vector<model::ReportItem>> TargetV1::finalize(model::CategorySet) {
-  if (!started_stage()) return std::unexpected(stage_not_started());
-  return std::unexpected(not_available_here("finalizing the target"));
+  const auto stage = started_stage();
+  if (!stage) return std::unexpected(stage_not_started());
+  if (auto totals = finalize::set_tenant_quota_totals(stage->registry, stage->data); !totals) {
+    return std::unexpected(std::move(totals.error()));
+  }
+  const auto server = server_.get();
+  if (!server || !server->core || !server->core->storage.blob) return std::vector<model::ReportItem>{};
+  return finalize::delete_application_bundles(stage->registry, *server->core->storage.blob);
 }
 
 }  // namespace target_v1

@@ -9,7 +9,9 @@
 // start_server_stage has run. start_server_stage builds the server's
 // settings from the migrated registry, through the stage's object filter
 // (v1/common/config/inner/stage_registry_filter.h), and keeps the result;
-// settings that do not load fail it. The object, change-log and blob
+// settings that do not load fail it. Blobs are written into the stage's
+// blob store, so write_blob needs the stage too; finalize_account renews the
+// change log first and needs the stage for the quota recount. The object
 // writers come later and fail as not yet available.
 //
 // Thread-safe: the store handle is shared by every task of a run; the
@@ -59,6 +61,9 @@ class TargetV1 final : public model::Target {
   model::Result<void> wipe_account(uint32_t account_id) override;
   model::Result<void> apply_log_entries(uint32_t account_id, model::LogKind kind,
                                         const std::vector<model::LogRow>& rows) override;
+  model::Result<void> write_share_notifications(uint32_t account_id,
+                                                const std::vector<model::ShareNotificationRow>& rows) override;
+  model::Result<void> retain_share_notifications(uint32_t account_id, const std::vector<uint64_t>& keep) override;
   model::Result<std::vector<bool>> blobs_exist(const std::vector<model::BlobHash>& hashes) override;
   model::Result<void> write_blob(const model::BlobHash& hash, const model::Bytes& bytes) override;
   model::Result<std::vector<model::ReportItem>> write_pointers(uint32_t account_id,

@@ -163,10 +163,10 @@ TEST(TargetV1, StartedStageLetsTheWipeRunAndStartsOnce) {
   auto other = target->store().exists(v1::store::ValueKey{6, 11, 1, v1::store::Property{50}});
   ASSERT_TRUE(other);
   EXPECT_TRUE(*other);
-  // No longer refused for the stage; the rest of finalize comes later.
+  // With the stage, finalize runs: no tenants, the data store's own blobs.
   auto finalized = target->finalize({});
-  ASSERT_FALSE(finalized);
-  EXPECT_NE(finalized.error().message(), "the v1 server stage has not been started");
+  ASSERT_TRUE(finalized) << finalized.error().to_string();
+  EXPECT_TRUE(finalized->empty());
 }
 
 TEST(TargetV1, SettingsThatDoNotLoadFailTheStageStart) {

@@ -5,48 +5,16 @@
 #include <atomic>
 
 #include "support/temp_dir.h"
+#include "target_v1/counting_backend.h"
 #include "target_v1/sqlite_target.h"
 #include "v1/common/storage/counter_ops.h"
 
 namespace target_v1::wipe {
 namespace {
 
+using test_support::counting_store;
 using test_support::put_row;
 using tw::testing::TempDir;
-
-// Passes every call to the SQLite back end and counts the chunks written.
-class CountingBackend final : public v1::store::Backend {
- public:
-  explicit CountingBackend(std::shared_ptr<v1::store::Backend> inner) : inner_(std::move(inner)) {}
-  v1::store::StoreKind kind() const override { return inner_->kind(); }
-  v1::store::Result<bool> get(uint8_t s, v1::store::ByteView k, const v1::store::ValueFn& f) override {
-    return inner_->get(s, k, f);
-  }
-  v1::store::Result<bool> exists(uint8_t s, v1::store::ByteView k) override { return inner_->exists(s, k); }
-  v1::store::Result<int64_t> get_counter(uint8_t s, v1::store::ByteView k) override {
-    return inner_->get_counter(s, k);
-  }
-  v1::store::Result<void> delete_range(uint8_t s, v1::store::ByteView from, v1::store::ByteView to) override {
-    return inner_->delete_range(s, from, to);
-  }
-  v1::store::Result<void> iterate(const v1::store::IterateParams& p, const v1::store::ScanFn& fn) override {
-    return inner_->iterate(p, fn);
-  }
-  v1::store::Result<void> write(const v1::store::BatchChunk& chunk, v1::store::AssignedIds& ids) override {
-    ++writes;
-    return inner_->write(chunk, ids);
-  }
-  std::atomic<int> writes{0};
-
- private:
-  std::shared_ptr<v1::store::Backend> inner_;
-};
-
-std::pair<v1::store::Store, std::shared_ptr<CountingBackend>> counting_store(const std::filesystem::path& path) {
-  auto inner = test_support::store_with_tables(path);
-  auto counting = std::make_shared<CountingBackend>(inner.backend());
-  return {v1::store::Store(counting), counting};
-}
 
 int64_t wipe_counter(const v1::store::Store& store, const v1::store::ValueKey& key) {
   auto read = store.get_counter(key);

@@ -6,6 +6,7 @@
 
 #include "v1/email/index_items.h"
 #include "v1/email/metadata_row.h"
+#include "v1/groupware/stored_objects.h"
 #include "v1/store/archive.h"
 
 namespace v1::services::task_manager::destroy_account {
@@ -19,6 +20,8 @@ using v1::store::Result;
 constexpr uint8_t kEmailCollection = 0;
 constexpr uint8_t kSieveCollection = 5;
 constexpr uint8_t kFileNodeCollection = 12;
+// The stored tag of a file node holding file content.
+constexpr uint8_t kFileContentTag = 1;
 
 struct UnlinkPass {
   const v1::store::Store& store;
@@ -57,9 +60,11 @@ Result<std::optional<BlobHash>> unlink_hash_of(uint8_t collection, ByteView valu
     if (!script) return std::unexpected(std::move(script.error()));
     return std::optional<BlobHash>(script->blob_hash());
   }
-  return std::unexpected(Error(v1::trc::StoreEvent::NotSupported)
-                             .details("reading archived records of collection fileNode (12) is not yet available")
-                             .caused_by(TW_TRC_LOCATION));
+  auto node = v1::groupware::ArchivedFileNode::view(archive->payload);
+  if (!node) return std::unexpected(std::move(node.error()));
+  // Only a node holding file content (tag 1) references a blob.
+  if (node->kind_tag() != kFileContentTag) return std::optional<BlobHash>();
+  return std::optional<BlobHash>(node->blob_hash());
 }
 
 Result<void> unlink_commit(UnlinkPass& pass) {

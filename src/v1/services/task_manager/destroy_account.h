@@ -12,9 +12,9 @@
 // clears go into batches committed when above 5000000 bytes or 5000
 // operations, checked before each clear is added.
 //
-// Archived file nodes are read by the groupware code, which is not part of
-// this build yet: an account that holds one fails with a "not yet available"
-// error naming the collection, before anything is removed for it.
+// Archived file nodes are read through the groupware code's checked view;
+// only a node holding file content references a blob. A row that does not
+// read fails the scan.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,5 @@
 #include "v1/services/task_manager/maintenance.h"
 
-#include <fmt/format.h>
-
 #include <array>
 #include <string_view>
 
@@ -9,7 +7,9 @@
 #include "v1/common/storage/metadata/cleanup.h"
 #include "v1/email/index_items.h"
 #include "v1/email/message_data.h"
+#include "v1/groupware/size_readers.h"
 #include "v1/store/archive.h"
+#include "v1/store/scan_callbacks.h"
 
 namespace v1::services::task_manager::maintenance {
 namespace {
@@ -20,17 +20,6 @@ using v1::store::Result;
 
 constexpr std::array<uint8_t, 8> kRecountCollections = {8, 9, 13, 10, 11, 12, 5, 4};
 
-std::string_view recount_collection_name(uint8_t collection) {
-  switch (collection) {
-    case 8: return "calendar";
-    case 9: return "calendarEvent";
-    case 10: return "addressBook";
-    case 11: return "contactCard";
-    case 12: return "fileNode";
-    default: return "calendarEventNotification";
-  }
-}
-
 Error with_recount_context(Error e, uint32_t account_id, uint8_t collection, std::string_view step) {
   return std::move(e)
       .caused_by(TW_TRC_LOCATION)
@@ -39,39 +28,51 @@ Error with_recount_context(Error e, uint32_t account_id, uint8_t collection, std
       .caused_by(step);
 }
 
+// The size readers of the recounted collections: Sieve scripts from the
+// mail code, the groupware kinds from the groupware code.
+const v1::store::ArchivedSizeReaders& recount_size_readers() {
+  static const v1::store::ArchivedSizeReaders readers = [] {
+    v1::store::ArchivedSizeReaders r;
+    r.sieve_script = [](const v1::store::Archive& archive) -> Result<uint64_t> {
+      auto script = v1::email::ArchivedSieveScript::view(archive.payload);
+      if (!script) return std::unexpected(std::move(script.error()));
+      return script->size();
+    };
+    v1::groupware::add_groupware_size_readers(r);
+    return r;
+  }();
+  return readers;
+}
+
 Result<void> tally_collection(const v1::store::Store& store, uint32_t account_id, uint8_t collection,
                               QuotaTotals& totals) {
   v1::store::IterateParams params;
   params.subspace = 'p';
   params.begin = v1::store::ValueKey{account_id, collection, 0, v1::store::Property{50}}.serialize();
   params.end = v1::store::ValueKey{account_id, collection, UINT32_MAX, v1::store::Property{50}}.serialize();
-  if (collection != 0) params.end.push_back(0xFF);
-  return store.iterate(params, [&](ByteView key, ByteView value) -> Result<bool> {
-    if (key.size() < 4) return std::unexpected(Error(v1::trc::StoreEvent::DataCorruption).caused_by(TW_TRC_LOCATION));
-    if (collection == 0) {
+  if (collection == 0) {
+    return store.iterate(params, [&](ByteView key, ByteView value) -> Result<bool> {
+      if (key.size() < 4) {
+        return std::unexpected(Error(v1::trc::StoreEvent::DataCorruption).caused_by(TW_TRC_LOCATION));
+      }
       auto data = v1::email::MessageData::deserialize(value);
       if (!data) return std::unexpected(std::move(data.error()));
       totals.used_bytes += data->size;
       ++totals.emails;
       return true;
-    }
-    auto archive = v1::store::Archive::unpack(value);
-    if (!archive) return std::unexpected(std::move(archive.error()));
-    if (collection == 4) {
-      ++totals.email_submissions;
-      return true;
-    }
-    if (collection == 5) {
-      auto script = v1::email::ArchivedSieveScript::view(archive->payload);
-      if (!script) return std::unexpected(std::move(script.error()));
-      totals.used_bytes += script->size();
-      return true;
-    }
-    return std::unexpected(Error(v1::trc::StoreEvent::NotSupported)
-                               .details(fmt::format("reading archived records of collection {} ({}) is not yet available",
-                                                    recount_collection_name(collection), collection))
-                               .caused_by(TW_TRC_LOCATION));
-  });
+    });
+  }
+  params.end.push_back(0xFF);
+  v1::store::ArchivedSizeTally tally{collection};
+  if (auto scanned = store.iterate(params, v1::store::tally_archived_sizes_closure(tally, recount_size_readers()));
+      !scanned) {
+    return scanned;
+  }
+  totals.used_bytes += tally.total_size;
+  totals.calendar_events += tally.event_count;
+  totals.calendar_event_notifications += tally.notification_count;
+  totals.email_submissions += tally.submission_count;
+  return {};
 }
 
 }  // namespace

@@ -11,9 +11,10 @@
 //   n 02 A 00 e-mails   n 02 A 02 submissions   n 02 A 08 calendar events
 //   n 02 A 09 calendar event notifications      n 03 A used bytes
 //
-// The archived groupware objects (collections 8 to 13) are read by the
-// groupware code, which is not part of this build yet: an account holding
-// one fails with a "not yet available" error naming its collection, before
+// Each archived object is read by the code that owns its type (the size
+// readers of v1/store/scan_callbacks.h): Sieve scripts by the mail code,
+// calendars, events, address books, cards, file nodes and notifications by
+// the groupware code. An object that does not read fails the recount before
 // any counter changes.
 #pragma once
 

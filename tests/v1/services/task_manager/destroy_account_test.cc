@@ -8,7 +8,9 @@
 #include "target_v1/sqlite_target.h"
 #include "v1/email/archived_values.h"
 #include "v1/email/metadata_row.h"
+#include "v1/groupware/stored_objects.h"
 #include "v1/store/archive.h"
+#include "v1/store/operation.h"
 
 namespace v1::services::task_manager::destroy_account {
 namespace {
@@ -75,7 +77,34 @@ TEST(DestroyAccount, UnlinksTheBlobsOfMailAndSieveScriptsOnly) {
   EXPECT_TRUE(scan(store, 77));
 }
 
-TEST(DestroyAccount, FileNodesAreNotYetReadable) {
+// The stored value of a file node as its writer hands it to a batch.
+Bytes unlink_file_node_value(v1::groupware::FileNode node) {
+  v1::store::WriteBatch batch;
+  EXPECT_TRUE(v1::groupware::FileNode::store_archive(std::move(node), batch).has_value());
+  return std::get<v1::store::OpSetPatched>(std::get<v1::store::OpValue>(batch.ops().back()).op).bytes;
+}
+
+TEST(DestroyAccount, FileNodesUnlinkTheirContentBlobs) {
+  tw::testing::TempDir dir;
+  const auto path = dir / "target.db";
+  const auto store = target_v1::test_support::store_with_tables(path);
+  v1::groupware::FileNode file;
+  file.name = "a.txt";
+  file.kind = v1::groupware::FileContent{filled_hash(0x33), 10, "text/plain", false};
+  v1::groupware::FileNode folder;
+  folder.name = "Docs";
+  put_row(path, 'p', "00000005" "0C" "32" "00000004", unlink_hex(unlink_file_node_value(file)));
+  put_row(path, 'p', "00000005" "0C" "32" "00000005", unlink_hex(unlink_file_node_value(folder)));
+  const std::string h3(64, '3');
+  put_row(path, 'k', h3 + "00000005" "0C" "00000004");
+  put_row(path, 'k', h3 + "00000005" "0C" "00000005");  // no content: kept
+
+  ASSERT_TRUE(scan(store, 5));
+  EXPECT_FALSE(link_exists(store, h3 + "00000005" "0C" "00000004"));
+  EXPECT_TRUE(link_exists(store, h3 + "00000005" "0C" "00000005"));
+}
+
+TEST(DestroyAccount, UnreadableFileNodeFailsTheScan) {
   tw::testing::TempDir dir;
   const auto path = dir / "target.db";
   const auto store = target_v1::test_support::store_with_tables(path);
@@ -84,7 +113,7 @@ TEST(DestroyAccount, FileNodesAreNotYetReadable) {
   put_row(path, 'p', "00000005" "0C" "32" "00000001", unlink_hex(*sealed));
   auto scanned = scan(store, 5);
   ASSERT_FALSE(scanned);
-  EXPECT_NE(scanned.error().to_string().find("collection fileNode (12) is not yet available"), std::string::npos)
+  EXPECT_NE(scanned.error().to_string().find("invalid archived file node"), std::string::npos)
       << scanned.error().to_string();
 }
 

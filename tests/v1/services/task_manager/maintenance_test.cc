@@ -7,7 +7,9 @@
 #include "target_v1/sqlite_target.h"
 #include "v1/common/storage/counter_ops.h"
 #include "v1/email/archived_values.h"
+#include "v1/groupware/stored_objects.h"
 #include "v1/store/archive.h"
+#include "v1/store/operation.h"
 
 namespace v1::services::task_manager::maintenance {
 namespace {
@@ -76,7 +78,34 @@ TEST(QuotaRecount, EmptyAccountEndsAtZero) {
   EXPECT_EQ(recount_counter(store, v1::store::QuotaUsed{}), 0);
 }
 
-TEST(QuotaRecount, GroupwareRecordsAreNotYetReadableAndNothingChanges) {
+// The stored value of a groupware object as its writer hands it to a batch.
+template <class Value>
+v1::store::Bytes recount_groupware_value(Value value) {
+  v1::store::WriteBatch batch;
+  EXPECT_TRUE(Value::store_archive(std::move(value), batch).has_value());
+  return std::get<v1::store::OpSetPatched>(std::get<v1::store::OpValue>(batch.ops().back()).op).bytes;
+}
+
+TEST(QuotaRecount, GroupwareObjectsCountTheirSizes) {
+  tw::testing::TempDir dir;
+  const auto path = dir / "target.db";
+  const auto store = target_v1::test_support::store_with_tables(path);
+  fill_recount_account(path, store);
+  v1::groupware::Calendar calendar;
+  calendar.name = "abcd";
+  v1::groupware::FileNode folder;
+  folder.name = "Docs";
+  put_row(path, 'p', "00000005" "08" "32" "00000007", recount_hex(recount_groupware_value(calendar)));
+  put_row(path, 'p', "00000005" "0C" "32" "00000008", recount_hex(recount_groupware_value(folder)));
+  auto totals = tally(store, 5);
+  ASSERT_TRUE(totals) << totals.error().to_string();
+  // A calendar named "abcd" counts 108 bytes, a folder named "Docs" 188.
+  EXPECT_EQ(*totals, (QuotaTotals{1500 + 108 + 188, 2, 0, 0, 1}));
+  ASSERT_TRUE(scan(store, 5));
+  EXPECT_EQ(recount_counter(store, v1::store::QuotaUsed{}), 1796);
+}
+
+TEST(QuotaRecount, UnreadableGroupwareRecordFailsAndNothingChanges) {
   tw::testing::TempDir dir;
   const auto path = dir / "target.db";
   const auto store = target_v1::test_support::store_with_tables(path);
@@ -86,7 +115,7 @@ TEST(QuotaRecount, GroupwareRecordsAreNotYetReadableAndNothingChanges) {
   put_row(path, 'p', "00000005" "0B" "32" "00000001", recount_hex(*sealed));
   auto recounted = scan(store, 5);
   ASSERT_FALSE(recounted);
-  EXPECT_NE(recounted.error().to_string().find("collection contactCard (11) is not yet available"), std::string::npos)
+  EXPECT_NE(recounted.error().to_string().find("store.data-corruption"), std::string::npos)
       << recounted.error().to_string();
   EXPECT_EQ(recount_counter(store, v1::store::QuotaUsed{}), 99999);
 }
