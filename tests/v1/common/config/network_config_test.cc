@@ -173,6 +173,33 @@ TEST(NetworkSettings, ServiceHostLists) {
                                       "https://jmap.example.org", "imap.example.org", "mx.example.org"}));
   EXPECT_TRUE(net.jmap_or_webdav);
 
+  // The base URL's host: with an explicit port only when it is not the
+  // scheme's own; a registrable domain only for a domain name with a label
+  // left of its public suffix.
+  struct BaseCase {
+    const char* url;
+    std::optional<std::string> first_host;
+    std::optional<std::string> registrable;
+  };
+  const BaseCase base_cases[] = {
+      {"https://192.0.2.1:8443/", "192.0.2.1:8443", std::nullopt},
+      {"https://[2001:db8::1]/", "[2001:db8::1]", std::nullopt},
+      {"https://www.example.org.:443/", "www.example.org.", "example.org."},
+      {"https://localhost/", "localhost", std::nullopt},
+      {"not a url", std::nullopt, std::nullopt},
+  };
+  for (const BaseCase& c : base_cases) {
+    SCOPED_TRACE(c.url);
+    SettingsRegistry base(network_node(false, c.url));
+    base.put_json_singleton(kNetSystemSettingsKind,
+                            R"({"defaultDomainId": "f", "defaultHostname": "mx.example.org", "services": {"smtp": {}}})");
+    auto base_context = base.bootstrap();
+    const NetworkConfig base_net = parse_network(base_context, kNetworkNow);
+    EXPECT_EQ(base_net.http_hosts.empty() ? std::nullopt : std::optional(base_net.http_hosts[0]), c.first_host);
+    EXPECT_EQ(base_net.registrable_domain, c.registrable);
+    EXPECT_FALSE(base_net.jmap_or_webdav);
+  }
+
   // Without a public URL the base URL takes the jmap service's own host.
   SettingsRegistry own(network_node());
   own.put_json_singleton(kNetSystemSettingsKind, R"({"defaultDomainId": "f", "defaultHostname": "mx.example.org",
