@@ -11,8 +11,10 @@
 
 #include "migrate/commands/final_report.h"
 #include "migrate/orchestrator/fakes.h"
+#include "source_v1/source_v1.h"
 #include "state/sqlite/state_db.h"
 #include "support/temp_dir.h"
+#include "target_v1/target_v1.h"
 #include "v016/store/sqlite/test_store.h"
 #include "v016/store/store.h"
 
@@ -205,6 +207,20 @@ TEST_F(RunHandOver, FinalRunVerifiedThroughTheRunLoopIsMarkedDoneAndReported) {
 TEST(RunHandOverReader, OnlyAVersion1TargetGivesAVerificationReader) {
   EXPECT_EQ(verification_reader(std::make_shared<tw::testing::FakeTarget>()), nullptr);
   EXPECT_EQ(verification_reader(nullptr), nullptr);
+
+  // The version 1 target is read back through its own store.
+  tw::testing::TempDir dir;
+  v1::registry::schema::DataStore definition;
+  definition.variant = v1::registry::schema::DataStore::kSqlite;
+  definition.sqlite.path = (dir / "v1.db").string();
+  auto target = target_v1::TargetV1::open(definition, std::nullopt);
+  ASSERT_TRUE(target) << target.error().message();
+  const auto reader = verification_reader(*target);
+  const auto* source = dynamic_cast<const source_v1::SourceV1*>(reader.get());
+  ASSERT_NE(source, nullptr);
+  auto accounts = reader->accounts();
+  ASSERT_TRUE(accounts) << accounts.error().message();
+  EXPECT_TRUE(accounts->empty());
 }
 
 }  // namespace
