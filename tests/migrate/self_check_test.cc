@@ -32,9 +32,6 @@ class StartUpSelfCheck : public ::testing::Test {
   tw::testing::TempDir dir;
 };
 
-constexpr const char* kV1BlobCheckMissing =
-    "the shared blob store check of a v1 store (reading its blob settings) is not yet available";
-
 TEST_F(StartUpSelfCheck, PassesForEveryCommand) {
   const fs::path state = dir / "state";
   const cli::CliCommand commands[] = {with_stores(cli::PrepareArgs{}, state), with_stores(cli::RunArgs{}, state),
@@ -44,11 +41,10 @@ TEST_F(StartUpSelfCheck, PassesForEveryCommand) {
     auto checked = self_check(command);
     EXPECT_TRUE(checked) << checked.error().to_string();
   }
-  // A rollback reads a v1 store's blob settings, which cannot be read yet:
-  // its check fails instead of passing unchecked.
+  // A rollback reads the v1 source's blob settings; a store that is not
+  // there has none to check.
   auto rollback = self_check(with_stores(cli::RollbackArgs{}, state));
-  ASSERT_FALSE(rollback);
-  EXPECT_EQ(rollback.error().to_string(), kV1BlobCheckMissing);
+  EXPECT_TRUE(rollback) << rollback.error().to_string();
   EXPECT_FALSE(fs::exists(state));
 }
 
@@ -117,10 +113,9 @@ TEST_F(StartUpSelfCheck, RollbackAgainstTheForwardMigration) {
             "the rollback source " + (dir / "old.db").string() + " overlaps the v0.16 store the migration read from " +
                 (dir / "old.db").string() + "; rollback reads the migrated v1 store");
 
-  // Every overlap check passed; the v1 blob store check is the one still to come.
+  // Every overlap check passes.
   auto passed = self_check(rollback);
-  ASSERT_FALSE(passed);
-  EXPECT_EQ(passed.error().to_string(), kV1BlobCheckMissing);
+  EXPECT_TRUE(passed) << passed.error().to_string();
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "migrate/cli/tuning_settings.h"
 #include "migrate/commands/drivers.h"
 #include "migrate/commands/final_report.h"
+#include "migrate/commands/run_handover.h"
 #include "migrate/mapping_engine.h"
 #include "source_v016/source_v016.h"
 #include "platform/log/log.h"
@@ -78,8 +79,8 @@ std::expected<void, CommandError> DriverComponents::confirm_stopped_nodes(bool y
   return commands::confirm_stopped_nodes(yes, false);
 }
 
-std::expected<RunOutcome, CommandError> DriverComponents::run_loop(RunRequest) const {
-  return std::unexpected(CommandError::failed("the hand-over to the run loop (migrate::orchestrator::run_loop) is not yet available"));
+std::expected<RunOutcome, CommandError> DriverComponents::run_loop(RunRequest request) const {
+  return hand_over_run(std::move(request));
 }
 
 std::expected<RunOutcome::Verification, CommandError> DriverComponents::run_verification(const RunRequest&, bool,

@@ -79,44 +79,5 @@ TEST(BlobStorePathsTest, RewritesAndListsFileSystemDirectories) {
   EXPECT_TRUE(blob_store_dirs(fdb).empty());
 }
 
-TEST(V1StorePathsTest, MapThenProbeLocalStores) {
-  tw::testing::TempDir dir;
-  fs::create_directories(dir / "rocks");
-  std::ofstream(dir / "rocks" / "CURRENT") << "MANIFEST-1\n";
-  fs::create_directories(dir / "empty-rocks");
-  std::ofstream(dir / "v1.db") << "x";
-  const auto rewrite = path_rewriter(stores::order_path_map({{"/srv", dir.path().string()}}));
-
-  auto store = [](std::uint16_t variant, std::string path) {
-    schema::DataStore d;
-    d.variant = variant;
-    d.rocksDb.path = path;
-    d.sqlite.path = path;
-    return d;
-  };
-  struct Case {
-    schema::DataStore definition;
-    std::optional<std::string> missing;  // the message, none when it exists
-  };
-  const Case cases[] = {
-      {store(schema::DataStore::kRocksDb, "/srv/rocks"), std::nullopt},
-      {store(schema::DataStore::kSqlite, "/srv/v1.db"), std::nullopt},
-      {store(schema::DataStore::kRocksDb, "/srv/empty-rocks"),
-       "the v1 store " + (dir / "empty-rocks").string() + " does not exist"},
-      {store(schema::DataStore::kSqlite, "/srv/rocks"), "the v1 store " + (dir / "rocks").string() + " does not exist"},
-      {store(schema::DataStore::kPostgreSql, "/srv/none"), std::nullopt},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(check_v1_store_exists(map_v1_store_paths(c.definition, &rewrite)), c.missing);
-  }
-  const schema::DataStore unmapped = store(schema::DataStore::kSqlite, "/srv/v1.db");
-  EXPECT_EQ(map_v1_store_paths(unmapped, nullptr), unmapped);
-  schema::DataStore fdb;
-  fdb.variant = schema::DataStore::kFoundationDb;
-  EXPECT_EQ(map_v1_store_paths(fdb, &rewrite).foundationDb.clusterFile, std::nullopt);
-  fdb.foundationDb.clusterFile = "/srv/fdb.cluster";
-  EXPECT_EQ(map_v1_store_paths(fdb, &rewrite).foundationDb.clusterFile, (dir / "fdb.cluster").string());
-}
-
 }  // namespace
 }  // namespace migrate::commands::adapters

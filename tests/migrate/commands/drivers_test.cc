@@ -20,6 +20,12 @@
 #include "v016/store/registry/registry.h"
 #include "v016/store/sqlite/test_store.h"
 #include "v016/store/store.h"
+#include "v1/registry/object.h"
+#include "v1/registry/schema/blob_store.h"
+#include "v1/store/registry/keys.h"
+#include "v1/store/sqlite/test_store.h"
+#include "v1/store/store.h"
+#include "v1/store/write_batch.h"
 
 namespace migrate::commands {
 namespace {
@@ -334,6 +340,61 @@ TEST(SharedBlobStoreTest, StateInsideAFileSystemBlobStoreAsEitherSideSeesIt) {
   write(dir / "plain.json", sqlite_definition(dir / "plain.db"));
   EXPECT_TRUE(adapters::check_shared_blob_store(dir / "here" / "blobs" / "s", dir / "plain.json",
                                                 StoreVersion::V016, own, other));
+}
+
+// A closed version 1 SQLite store whose blob store settings are `blobs`.
+void make_v1_store(const fs::path& db, v1::registry::schema::BlobStore blobs) {
+  {
+    auto writer = v1::store::sqlite::testing::open_with_tables(db);
+    ASSERT_TRUE(writer);
+    v1::store::WriteBatch batch;
+    batch.set(v1::store::registry::object_class(v1::registry::schema::BlobStore::kKind,
+                                                v1::registry::ObjectType::kSingletonId),
+              v1::registry::Object::from(std::move(blobs)).encode());
+    ASSERT_TRUE(v1::store::Store(writer).commit(batch));
+  }
+  std::error_code ec;
+  fs::remove(db.string() + "-wal", ec);
+  fs::remove(db.string() + "-shm", ec);
+}
+
+TEST(SharedBlobStoreTest, V1StoreChecksItsFileSystemMembers) {
+  tw::testing::TempDir dir;
+  fs::create_directories(dir / "here" / "blobs");
+  fs::create_directories(dir / "there" / "blobs");
+  namespace schema = v1::registry::schema;
+  schema::BlobStore sharded;
+  sharded.variant = schema::BlobStore::kSharded;
+  sharded.sharded.stores.resize(2);
+  sharded.sharded.stores[0].value.variant = schema::BlobStoreBase::kS3;
+  sharded.sharded.stores[1].value.variant = schema::BlobStoreBase::kFileSystem;
+  sharded.sharded.stores[1].value.fileSystem.path = "/srv/blobs";
+  make_v1_store(dir / "v1.db", sharded);
+  // The definition names the store as its own host sees it.
+  write(dir / "v1.json", sqlite_definition("/srv/v1.db"));
+  const stores::PathMap own = {{"/srv", (dir / "here").string()}};
+  const stores::PathMap other = {{"/srv", (dir / "there").string()}};
+  using adapters::StoreVersion;
+
+  std::error_code ec;
+  fs::rename(dir / "v1.db", dir / "here" / "v1.db", ec);
+  ASSERT_FALSE(ec);
+  auto mine = adapters::check_shared_blob_store(dir / "here" / "blobs" / "state", dir / "v1.json", StoreVersion::V1,
+                                                own, other);
+  ASSERT_FALSE(mine);
+  EXPECT_EQ(exit_status_of(mine.error()), 2);
+  EXPECT_EQ(mine.error().to_string(), "the --state directory " + (dir / "here" / "blobs" / "state").string() +
+                                          " overlaps the v1 file system blob store " +
+                                          (dir / "here" / "blobs").string() + "; keep the state outside every store");
+  auto theirs = adapters::check_shared_blob_store(dir / "there" / "blobs" / "s", dir / "v1.json", StoreVersion::V1,
+                                                  own, other);
+  ASSERT_FALSE(theirs);
+  EXPECT_NE(theirs.error().to_string().find(" overlaps the v0.16 file system blob store "), std::string::npos);
+  EXPECT_TRUE(
+      adapters::check_shared_blob_store(dir / "state", dir / "v1.json", StoreVersion::V1, own, other));
+  // A store that is not there, as its own map places it, has nothing to check.
+  EXPECT_TRUE(adapters::check_shared_blob_store(dir / "here" / "blobs" / "s", dir / "v1.json", StoreVersion::V1,
+                                                other, own));
 }
 
 TEST(BlobModeTest, DataStoreBlobsAreCopiedAndOtherwiseTheAnswerDecides) {

@@ -9,6 +9,9 @@
 #include "migrate/commands/store_definition.h"
 #include "source_v016/sqlite_fingerprint.h"
 #include "source_v016/store_access.h"
+#include "source_v1/store_paths.h"
+#include "v1/store/open/open_data_store.h"
+#include "v1/store/registry/registry.h"
 #include "target_v1/precheck.h"
 #include "target_v1/target_v1.h"
 
@@ -75,43 +78,6 @@ v1::registry::schema::DataStore without_read_replicas(v1::registry::schema::Data
   definition.postgreSql.readReplicas.clear();
   definition.mySql.readReplicas.clear();
   return definition;
-}
-
-v1::registry::schema::DataStore map_v1_store_paths(v1::registry::schema::DataStore definition,
-                                                   const source_v016::PathMap* map) {
-  using V1Store = v1::registry::schema::DataStore;
-  if (map == nullptr) return definition;
-  switch (definition.variant) {
-    case V1Store::kRocksDb:
-      definition.rocksDb.path = (*map)(definition.rocksDb.path);
-      break;
-    case V1Store::kSqlite:
-      definition.sqlite.path = (*map)(definition.sqlite.path);
-      break;
-    case V1Store::kFoundationDb:
-      if (definition.foundationDb.clusterFile) {
-        definition.foundationDb.clusterFile = (*map)(*definition.foundationDb.clusterFile);
-      }
-      break;
-    default:
-      break;
-  }
-  return definition;
-}
-
-std::optional<std::string> check_v1_store_exists(const v1::registry::schema::DataStore& definition) {
-  using V1Store = v1::registry::schema::DataStore;
-  std::string path;
-  bool exists = true;
-  if (definition.variant == V1Store::kRocksDb) {
-    path = definition.rocksDb.path;
-    exists = regular_file_at(fs::path(path) / "CURRENT");
-  } else if (definition.variant == V1Store::kSqlite) {
-    path = definition.sqlite.path;
-    exists = regular_file_at(path);
-  }
-  if (exists) return std::nullopt;
-  return fmt::format("the v1 store {} does not exist", path);
 }
 
 void map_blob_store_paths(const source_v016::PathMap& rewrite, v1::registry::schema::BlobStore& settings) {
@@ -184,33 +150,58 @@ std::expected<source_v016::SchemaVersion, std::string> probe_v016_store(const fs
   return *version;
 }
 
-std::expected<void, CommandError> check_shared_blob_store(const fs::path& state, const fs::path& definition,
-                                                          StoreVersion version, const stores::PathMap& own_map,
-                                                          const std::optional<stores::PathMap>& other_map) {
-  // Reading a version 1 store's settings comes with the version 1 source;
-  // until then the check fails rather than passing unchecked.
-  if (version == StoreVersion::V1) {
-    return std::unexpected(CommandError::failed(
-        "the shared blob store check of a v1 store (reading its blob settings) is not yet available"));
-  }
+namespace {
+
+// The file-system blob directories a version 0.16 store's settings name, as
+// written there; none when the definition, the store or the settings cannot
+// be read.
+std::vector<std::string> v016_file_system_blob_dirs(const fs::path& definition, const stores::PathMap& own_map) {
   auto config = source_v016::read_store_definition(definition.string());
   if (!config) return {};
   auto store = source_v016::open_data_store(source_v016::remap_store_paths(config->data_store, path_rewriter(own_map)));
   if (!store) return {};
   auto settings = source_v016::read_blob_settings(*store);
   if (!settings) return {};
-  const std::vector<std::string> dirs = file_system_blob_dirs(*settings);
+  return file_system_blob_dirs(*settings);
+}
+
+// The same for a version 1 store, opened read-only; a store kept in local
+// files that do not exist has nothing to check.
+std::vector<std::string> v1_file_system_blob_dirs(const fs::path& definition, const stores::PathMap& own_map) {
+  auto loaded = load_store_definition(definition.string());
+  if (!loaded) return {};
+  const source_v016::PathMap rewrite = path_rewriter(own_map);
+  auto mapped = without_read_replicas(source_v1::map_store_paths(std::move(*loaded), &rewrite));
+  if (source_v1::check_store_exists(mapped)) return {};
+  auto store = v1::store::build_data_store(std::move(mapped));
+  if (!store) return {};
+  const v1::store::Registry registry(std::move(*store), {});
+  auto read = registry.get(v1::registry::ObjectType(v1::registry::schema::BlobStore::kKind),
+                           v1::registry::ObjectType::kSingletonId);
+  if (!read || !*read) return {};
+  const auto* settings = (*read)->object.get<v1::registry::schema::BlobStore>();
+  return settings ? blob_store_dirs(*settings) : std::vector<std::string>{};
+}
+
+}  // namespace
+
+std::expected<void, CommandError> check_shared_blob_store(const fs::path& state, const fs::path& definition,
+                                                          StoreVersion version, const stores::PathMap& own_map,
+                                                          const std::optional<stores::PathMap>& other_map) {
+  constexpr std::string_view kV016Label = "v0.16 file system blob store";
+  constexpr std::string_view kV1Label = "v1 file system blob store";
+  const auto dirs = version == StoreVersion::V1 ? v1_file_system_blob_dirs(definition, own_map)
+                                                : v016_file_system_blob_dirs(definition, own_map);
   if (dirs.empty()) return {};
+  const std::string_view own_label = version == StoreVersion::V1 ? kV1Label : kV016Label;
+  const std::string_view other_label = version == StoreVersion::V1 ? kV016Label : kV1Label;
   const fs::path resolved_state = stores::resolve_path(state, 40);
   for (const std::string& dir : dirs) {
     const stores::StoreLocation own{false, stores::resolve_path(stores::map_path(own_map, dir), 40)};
-    if (auto outside = stores::check_state_outside_store(resolved_state, own, "v0.16 file system blob store"); !outside) {
-      return outside;
-    }
+    if (auto outside = stores::check_state_outside_store(resolved_state, own, own_label); !outside) return outside;
     if (other_map) {
       const stores::StoreLocation other{false, stores::resolve_path(stores::map_path(*other_map, dir), 40)};
-      if (auto outside = stores::check_state_outside_store(resolved_state, other, "v1 file system blob store");
-          !outside) {
+      if (auto outside = stores::check_state_outside_store(resolved_state, other, other_label); !outside) {
         return outside;
       }
     }
@@ -249,7 +240,7 @@ std::expected<v1::registry::schema::DataStore, std::string> mapped_target_defini
   auto loaded = load_store_definition(definition.string());
   if (!loaded) return std::unexpected(loaded.error().to_string());
   const source_v016::PathMap rewrite = path_rewriter(ordered_map);
-  return without_read_replicas(map_v1_store_paths(std::move(*loaded), &rewrite));
+  return without_read_replicas(source_v1::map_store_paths(std::move(*loaded), &rewrite));
 }
 
 }  // namespace

@@ -36,17 +36,6 @@ source_v016::PathMap path_rewriter(stores::PathMap ordered);
 // opens its primary database alone.
 v1::registry::schema::DataStore without_read_replicas(v1::registry::schema::DataStore definition);
 
-// The version 1 definition with its RocksDB or SQLite path, or its
-// FoundationDB cluster file when present, passed through `map`; unchanged
-// without a map and for the network stores.
-v1::registry::schema::DataStore map_v1_store_paths(v1::registry::schema::DataStore definition,
-                                                   const source_v016::PathMap* map);
-
-// None when the version 1 store exists (a SQLite file, or a RocksDB
-// directory holding a regular file "CURRENT") or is a network store; else
-// "the v1 store {path} does not exist".
-std::optional<std::string> check_v1_store_exists(const v1::registry::schema::DataStore& definition);
-
 // Rewrites the directory of each file-system blob store and the cluster file
 // of each FoundationDB blob store, members of a sharded store included.
 void map_blob_store_paths(const source_v016::PathMap& rewrite, v1::registry::schema::BlobStore& settings);
@@ -74,9 +63,8 @@ enum class StoreVersion : std::uint8_t { V016, V1 };
 // The state directory must lie outside every file-system blob store of the
 // store's settings, as this host sees it through the own map and, when given,
 // through the other side's map. Best effort: a definition that cannot be
-// read, a store that cannot be opened or settings that cannot be read pass.
-// A version 1 store fails with "not yet available" until its settings can be
-// read.
+// read, a store that cannot be opened or settings that cannot be read pass,
+// and so does a version 1 store kept in local files that do not exist.
 std::expected<void, CommandError> check_shared_blob_store(const std::filesystem::path& state,
                                                           const std::filesystem::path& definition, StoreVersion version,
                                                           const stores::PathMap& own_map,

@@ -12,8 +12,6 @@ namespace schema = v1::registry::schema;
 using v1::registry::ObjectType;
 using v1::store::registry::Bootstrap;
 
-NetworkConfig parse_network(Bootstrap&) { return {}; }
-
 SmtpConfig parse_smtp(Bootstrap& context) {
   context.singleton(ObjectType(schema::DnsResolver::kKind));
   context.singleton(ObjectType(schema::Cache::kKind));

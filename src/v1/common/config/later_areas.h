@@ -1,10 +1,11 @@
-// The settings areas whose readers are still to come: network, SMTP (but for
-// its sender authentication), metrics and the spam filter. Each stand-in
+// The settings areas whose readers are still to come: SMTP (but for its
+// sender authentication), metrics and the spam filter. Each stand-in
 // reads the objects its area starts from, so invalid objects and store
 // failures are recorded in the order of the build, and returns the area's
 // defaults (an empty record) until its reader replaces it.
 #pragma once
 
+#include "v1/common/config/network_config.h"
 #include "v1/common/config/oauth_config.h"
 #include "v1/common/config/sender_auth_config.h"
 
@@ -14,7 +15,6 @@ class Bootstrap;
 
 namespace v1::common::config {
 
-struct NetworkConfig {};
 // Holds only its sender authentication part until the SMTP reader comes.
 struct SmtpConfig {
   SenderAuthConfig sender_auth;
@@ -22,7 +22,6 @@ struct SmtpConfig {
 struct MetricsConfig {};
 struct SpamFilterConfig {};
 
-NetworkConfig parse_network(v1::store::registry::Bootstrap& context);
 SmtpConfig parse_smtp(v1::store::registry::Bootstrap& context);
 MetricsConfig parse_metrics(v1::store::registry::Bootstrap& context);
 SpamFilterConfig parse_spam_filter(v1::store::registry::Bootstrap& context);
