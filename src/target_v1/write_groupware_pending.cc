@@ -1,6 +1,6 @@
-// The groupware writers, their object removal and the Sieve script writer
-// are still to come: each fails the call, so no batch of their collections
-// is recorded as written or deleted.
+// The groupware writers and the Sieve script writer are still to come:
+// each fails the call, so no batch of their collections is recorded as
+// written.
 #include <string>
 
 #include "target_v1/write_context.h"
@@ -42,14 +42,6 @@ model::Result<void> write_event_notifications(writer::WriteContext&, const std::
 }
 model::Result<void> write_contact_cards(writer::WriteContext&, const std::vector<model::SourceObject>&) {
   return groupware_writer_pending(model::Collection::ContactCard);
-}
-
-model::Result<void> delete_object(writer::WriteContext&, writer::ObjectWriteBatch&, model::Collection collection,
-                                  uint32_t, const v1::store::Archive&) {
-  const auto number = static_cast<uint8_t>(collection);
-  if (number < 8 || number > 13) return {};
-  return std::unexpected(model::Error::fatal("deleting v1 " + std::string(model::collection_name(collection)) +
-                                             " objects is not yet available"));
 }
 
 }  // namespace groupware

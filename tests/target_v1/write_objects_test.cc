@@ -232,6 +232,13 @@ TEST(WriteObjects, DeletedMailboxesAndIdentitiesAreGoneAndEmptyListsTouchNothing
 
   auto groupware = t.target->delete_objects(kWriterAccount, model::Collection::Calendar, {1});
   ASSERT_TRUE(groupware) << "nothing stored, nothing to delete";
+  v1::store::WriteBatch calendar;
+  calendar.with_account_id(kWriterAccount).with_collection(8).with_document(1);
+  calendar.set(v1::store::Property{50}, *v1::store::Archive::seal({1, 2, 3}, 1024));
+  ASSERT_TRUE(t.target->store().commit(calendar));
+  auto stored_calendar = t.target->delete_objects(kWriterAccount, model::Collection::Calendar, {1});
+  ASSERT_FALSE(stored_calendar);
+  EXPECT_EQ(stored_calendar.error().message(), "deleting v1 calendar objects is not yet available");
 }
 
 }  // namespace
