@@ -29,6 +29,7 @@
 #include "v1/email/metadata.h"
 #include "v1/email/metadata_row.h"
 #include "v1/email/mime.h"
+#include "v1/email/thread_name.h"
 #include "v1/store/value_key.h"
 #include "v1/types/keyword.h"
 
@@ -50,6 +51,7 @@ constexpr uint32_t kKeptKeywordBits = 0xE0028000u;
 constexpr uint8_t kMessageDataField = 50;
 constexpr uint8_t kMetadataField = static_cast<uint8_t>(v1::email::EmailField::Metadata);
 constexpr uint8_t kSortKeysField = static_cast<uint8_t>(v1::email::EmailField::SortKeys);
+constexpr uint8_t kThreadNameField = static_cast<uint8_t>(v1::email::EmailField::ThreadName);
 
 uint32_t saturate_to_u32(uint64_t v) {
   return static_cast<uint32_t>(std::min<uint64_t>(v, std::numeric_limits<uint32_t>::max()));
@@ -320,11 +322,18 @@ model::Result<bool> delete_email(WriteContext& context, ObjectWriteBatch& batch,
   if (!stored) return false;
   const auto metadata_key = v1::store::ValueKey{context.account_id, static_cast<uint8_t>(kEmailCollection), document_id,
                                                 v1::store::AuxProperty{kMetadataField}};
-  auto row = context.store.get_value<std::optional<model::BlobHash>>(
-      metadata_key, [](v1::store::ByteView, v1::store::ByteView value) -> v1::store::Result<std::optional<model::BlobHash>> {
+  // The blob and the thread row key of the message, from its metadata row.
+  using RowKeys = std::pair<model::BlobHash, std::array<uint8_t, 16>>;
+  auto row = context.store.get_value<RowKeys>(
+      metadata_key, [](v1::store::ByteView, v1::store::ByteView value) -> v1::store::Result<RowKeys> {
         TW_TRY(const auto opened, v1::email::MetadataRow::unarchive(value));
         TW_TRY(const auto archived, opened.check_archived());
-        return std::optional<model::BlobHash>(archived.blob_hash());
+        TW_TRY(const auto headers, opened.raw_headers());
+        const v1::store::ByteView header_bytes = std::visit(
+            [](const auto& h) { return v1::store::ByteView(h.data(), h.size()); }, headers);
+        const auto parsed = v1::email::mime::parse_message(std::string(header_bytes.begin(), header_bytes.end()));
+        const auto derived = v1::email::message::derive_headers(parsed);
+        return RowKeys{archived.blob_hash(), v1::email::thread_name_hash(derived.thread_name)};
       });
   if (!row) return std::unexpected(model::from_v1_store(std::move(row.error())));
 
@@ -338,8 +347,9 @@ model::Result<bool> delete_email(WriteContext& context, ObjectWriteBatch& batch,
   batch.batch.clear(cls);
   batch.batch.clear(v1::store::AuxProperty{kMetadataField});
   batch.batch.clear(v1::store::AuxProperty{kSortKeysField});
-  if (*row && **row) {
-    batch.batch.clear(v1::store::BlobLink{***row, v1::store::BlobLink::Target::Document, 0});
+  if (*row) {
+    batch.batch.clear(v1::store::BlobLink{(*row)->first, v1::store::BlobLink::Target::Document, 0});
+    batch.batch.clear(v1::store::ValueIndex{kThreadNameField, (*row)->second});
   }
   IndexBuilder::queue_search_index(batch.batch, static_cast<uint8_t>(v1::store::SearchIndex::Email), context.account_id,
                                    false);

@@ -7,6 +7,7 @@
 #include "target_v1/write_message_blob.h"
 #include "target_v1/writer_target.h"
 #include "v1/email/message_data.h"
+#include "v1/email/thread_name.h"
 
 namespace target_v1 {
 namespace {
@@ -214,6 +215,17 @@ TEST(WriteEmails, KeywordsAndMailboxesAreRewrittenOverAStoredMessage) {
   ASSERT_TRUE(t.target->delete_objects(kWriterAccount, model::Collection::Email, {1, 3}));
   EXPECT_FALSE(stored_message(t, 1));
   EXPECT_TRUE(stored_message(t, 2));
+  // The message's rows go with it: metadata, sort keys and thread row.
+  const v1::store::ValueClass rows[] = {
+      v1::store::AuxProperty{71}, v1::store::AuxProperty{72},
+      v1::store::ValueIndex{90, v1::email::thread_name_hash("hello")}};
+  for (const auto& cls : rows) {
+    auto gone = t.target->store().exists(v1::store::ValueKey{kWriterAccount, 0, 1, cls});
+    auto kept = t.target->store().exists(v1::store::ValueKey{kWriterAccount, 0, 2, cls});
+    ASSERT_TRUE(gone && kept);
+    EXPECT_FALSE(*gone);
+    EXPECT_TRUE(*kept);
+  }
 }
 
 TEST(MessageBlobReader, KeptBlobsAreFoundByHashAndOthersReadFromTheStore) {
