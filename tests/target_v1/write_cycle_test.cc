@@ -121,5 +121,42 @@ TEST(UpdateIndexItems, AMailboxWhoseSortOrderChangedRewritesNoEntry) {
   EXPECT_GT(renamed.batch.ops().size(), before_rename);
 }
 
+TEST(UpdateIndexItems, ASubmissionWhoseDeliveryChangedOnlyLogsTheItemAgain) {
+  v1::email::SubmissionValue before;
+  before.ids = {1, 2, 3};
+  before.time = 1700000000;
+  before.sender.email = "jane@example.org";
+  before.delivery = {{"bob@example.org", "250 ok", 0, 0}};
+  v1::email::SubmissionValue after = before;
+  after.delivery[0].delivered = 1;
+  const auto items_of = [](const v1::email::SubmissionValue& v, v1::store::Bytes& keep) {
+    keep = *v1::email::archive_value(v);
+    auto view = v1::email::ArchivedSubmission::view(keep);
+    EXPECT_TRUE(view);
+    return v1::email::submission_index_items(*view);
+  };
+  v1::store::Bytes old_bytes;
+  v1::store::Bytes new_bytes;
+  ObjectWriteBatch batch = new_batch(std::nullopt, 7);
+  select_object(batch, model::Collection::EmailSubmission, 4);
+  const std::size_t before_walk = batch.batch.ops().size();
+  const std::size_t counted = batch.batch.op_count();
+  update_index_items(batch, Principal{7, std::nullopt}, items_of(before, old_bytes), items_of(after, new_bytes));
+  EXPECT_EQ(batch.batch.ops().size(), before_walk);
+  EXPECT_EQ(batch.batch.op_count(), counted);
+  EXPECT_TRUE(batch.batch.pending().empty()) << "the counter item is unchanged";
+  batch.batch.commit_point();
+  std::size_t logs = 0;
+  for (const auto& op : batch.batch.ops()) {
+    if (const auto* log = std::get_if<v1::store::OpLog>(&op)) {
+      ++logs;
+      EXPECT_EQ(log->collection, 6);
+      // A pair update (flag 0x20) of the item without a parent.
+      EXPECT_EQ(std::get<v1::store::Bytes>(log->value), (v1::store::Bytes{0x20, 0x01, 0x04}));
+    }
+  }
+  EXPECT_EQ(logs, 1u);
+}
+
 }  // namespace
 }  // namespace target_v1::writer
