@@ -11,8 +11,8 @@
 // (v1/common/config/inner/stage_registry_filter.h), and keeps the result;
 // settings that do not load fail it. Blobs are written into the stage's
 // blob store, so write_blob needs the stage too; finalize_account renews the
-// change log first and needs the stage for the quota recount. The object
-// writers come later and fail as not yet available.
+// change log first and needs the stage for the quota recount. Objects are
+// written and deleted by the writers of write_context.h.
 //
 // Thread-safe: the store handle is shared by every task of a run; the
 // operations keep no state of their own between calls.
@@ -58,6 +58,8 @@ class TargetV1 final : public model::Target {
                                                               uint8_t write_mode) override;
   model::Result<std::vector<uint32_t>> present_ids(uint32_t account_id, model::Collection collection,
                                                    const std::vector<uint32_t>& ids) override;
+  model::Result<void> delete_objects(uint32_t account_id, model::Collection collection,
+                                     const std::vector<uint32_t>& ids) override;
   model::Result<void> wipe_account(uint32_t account_id) override;
   model::Result<void> apply_log_entries(uint32_t account_id, model::LogKind kind,
                                         const std::vector<model::LogRow>& rows) override;
