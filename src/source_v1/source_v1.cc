@@ -66,20 +66,6 @@ model::Result<std::vector<model::AccountEntry>> SourceV1::accounts() {
   return out;
 }
 
-model::Result<std::vector<model::LogRow>> SourceV1::read_log(uint32_t, model::LogKind, uint64_t, uint64_t,
-                                                             uint32_t) {
-  return std::unexpected(model::Error::not_yet_available("reading the v1 change log as model rows", kSourceHolder));
-}
-
-model::Result<model::ScanPage> SourceV1::scan_records(uint32_t, model::Collection,
-                                                      std::optional<std::vector<uint8_t>>, uint32_t) {
-  return std::unexpected(model::Error::not_yet_available("listing the objects of a v1 collection", kSourceHolder));
-}
-
-model::Result<model::ReadObjects> SourceV1::read_objects(uint32_t, model::Collection, const std::vector<uint32_t>&) {
-  return std::unexpected(model::Error::not_yet_available("reading the objects of a v1 collection", kSourceHolder));
-}
-
 model::Result<std::optional<model::Bytes>> SourceV1::read_blob(const model::BlobHash& hash) {
   TW_CHECK(blob_store());
   return read_v1_blob(*blobs_, ring_, hash);

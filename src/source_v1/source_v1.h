@@ -36,8 +36,14 @@ class SourceV1 : public model::Source {
   // each with its account's change total (0 without change counters).
   // Totals of ids without an Account object are dropped.
   model::Result<std::vector<model::AccountEntry>> accounts() override;
+  // Model rows (log_rows.h).
   model::Result<std::vector<model::LogRow>> read_log(uint32_t account_id, model::LogKind kind, uint64_t after,
                                                      uint64_t bound, uint32_t limit) override;
+  model::Result<std::optional<model::CollectionChanges>> changes_since(uint32_t account_id,
+                                                                       model::Collection collection,
+                                                                       uint64_t after) override;
+  // Pages of a collection; the cursor is the last document id, 4 bytes
+  // big-endian (objects.h).
   model::Result<model::ScanPage> scan_records(uint32_t account_id, model::Collection collection,
                                               std::optional<std::vector<uint8_t>> after, uint32_t limit) override;
   model::Result<model::ReadObjects> read_objects(uint32_t account_id, model::Collection collection,
