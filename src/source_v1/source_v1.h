@@ -57,6 +57,9 @@ class SourceV1 : public model::Source {
   // per mailbox (0 when it has none), in mailbox id order.
   model::Result<model::AccountCounters> account_counters(uint32_t account_id) override;
 
+  // The six principal properties of the account (pointers.h).
+  model::Result<model::AccountPointers> account_pointers(uint32_t account_id) override;
+
   // Mailboxes are listed in pages of this many ids.
   static constexpr uint32_t kMailboxPage = 1024;
 
