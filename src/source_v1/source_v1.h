@@ -7,11 +7,13 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "model/source.h"
+#include "source_v1/blob_access.h"
 #include "source_v1/blobs.h"
 #include "source_v1/change_log.h"
 #include "v1/store/store.h"
@@ -20,12 +22,19 @@ namespace source_v1 {
 
 class SourceV1 : public model::Source {
  public:
-  explicit SourceV1(v1::store::Store store) : store_(std::move(store)) {}
-  // With the blob store and key ring the store's settings describe (their
-  // opening from the settings is still to come; without them the blob
-  // operations are not yet available).
+  // `path_map` rewrites the file-system paths the store's settings name
+  // (blob store directory, key files) into paths on this host.
+  explicit SourceV1(v1::store::Store store, std::optional<PathMap> path_map = std::nullopt)
+      : store_(std::move(store)), path_map_(std::move(path_map)) {}
+  // With the blob store and key ring given instead of read from the settings.
   SourceV1(v1::store::Store store, v1::store::BlobStore blobs, v1::store::BlobKeyRing ring)
       : store_(std::move(store)), blobs_(std::move(blobs)), ring_(std::move(ring)) {}
+
+  // The blob store and the key ring the settings describe (blob_access.h),
+  // each built once on first use; a failed build is tried again by the
+  // next call.
+  model::Result<v1::store::BlobStore> open_blob_store();
+  model::Result<v1::store::BlobKeyRing> blob_encryption_keys();
 
   const v1::store::Store& store() const { return store_; }
 
@@ -80,8 +89,11 @@ class SourceV1 : public model::Source {
 
  private:
   v1::store::Store store_;
+  std::optional<PathMap> path_map_;
+  std::mutex blobs_lock_;
   std::optional<v1::store::BlobStore> blobs_;
-  v1::store::BlobKeyRing ring_;
+  std::mutex ring_lock_;
+  std::optional<v1::store::BlobKeyRing> ring_;
 };
 
 }  // namespace source_v1
