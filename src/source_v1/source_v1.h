@@ -16,6 +16,7 @@
 #include "source_v1/blob_access.h"
 #include "source_v1/blobs.h"
 #include "source_v1/change_log.h"
+#include "source_v1/quota.h"
 #include "v1/store/store.h"
 
 namespace source_v1 {
@@ -68,6 +69,10 @@ class SourceV1 : public model::Source {
 
   // The six principal properties of the account (pointers.h).
   model::Result<model::AccountPointers> account_pointers(uint32_t account_id) override;
+
+  // The account's stored quota and object counters beside what its objects
+  // add up to (quota.h); read by the verification of a v1 store.
+  model::Result<quota::QuotaUsage> quota_usage(uint32_t account_id) const;
 
   // Mailboxes are listed in pages of this many ids.
   static constexpr uint32_t kMailboxPage = 1024;
