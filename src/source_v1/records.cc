@@ -284,6 +284,15 @@ std::optional<std::string_view> mailbox_role(uint16_t flags) {
   return kMailboxRoles[role];
 }
 
+model::ReportItem skipped_record_item(model::Collection collection, uint32_t document_id, const model::Error& error) {
+  model::ReportItem item;
+  item.message = "cannot read the v1 object: " + error.message();
+  item.object = model::ReportObject::document(collection, document_id);
+  item.category = state::ReportCategory::Skipped;
+  item.severity = state::Severity::Error;
+  return item;
+}
+
 model::Error invalid_data(std::string_view text) { return model::Error::invalid_v1_data(text); }
 
 model::Result<RecordPage> decode_records(uint32_t account_id, model::Collection collection,
@@ -326,12 +335,7 @@ model::Result<RecordPage> decode_records(uint32_t account_id, model::Collection 
     if (e.error_class() == model::ErrorClass::Transient || e.error_class() == model::ErrorClass::Fatal) {
       return std::unexpected(std::move(e));
     }
-    model::ReportItem item;
-    item.message = "cannot read the v1 object: " + e.message();
-    item.object = model::ReportObject::document(collection, input.document_id);
-    item.category = state::ReportCategory::Skipped;
-    item.severity = state::Severity::Error;
-    page.items.push_back(std::move(item));
+    page.items.push_back(skipped_record_item(collection, input.document_id, e));
   }
   return page;
 }

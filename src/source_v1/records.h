@@ -164,6 +164,10 @@ struct RecordPage {
   std::optional<uint32_t> next;
 };
 
+// The report item of a record that is skipped because of `error`: "cannot
+// read the v1 object: {message}", category skipped, severity error.
+model::ReportItem skipped_record_item(model::Collection collection, uint32_t document_id, const model::Error& error);
+
 // Account error "invalid v1 data: {text}".
 model::Error invalid_data(std::string_view text);
 
