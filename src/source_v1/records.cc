@@ -8,6 +8,7 @@
 #include "platform/codec/fixed.h"
 #include "platform/try.h"
 #include "source_v1/record_fields.h"
+#include "source_v1/records_groupware.h"
 #include "v1/email/message_data.h"
 #include "v1/email/metadata_row.h"
 #include "v1/store/archive.h"
@@ -307,21 +308,27 @@ model::Result<RecordPage> decode_records(uint32_t account_id, model::Collection 
     case model::ObjectKind::Identity: decode = decode_identity_record; break;
     case model::ObjectKind::EmailSubmission: decode = decode_submission_record; break;
     case model::ObjectKind::SieveScript: decode = decode_sieve_record; break;
-    case model::ObjectKind::Email: break;
+    case model::ObjectKind::Email:
+    case model::ObjectKind::Calendar:
+    case model::ObjectKind::AddressBook:
+    case model::ObjectKind::FileNode: break;
     default:
       return std::unexpected(model::Error::not_yet_available(
           "decoding v1 " + std::string(model::collection_name(collection)) + " records", "source"));
   }
   RecordContext context{store, account_id, collection, {}};
   for (const RecordInput& s : secondary) context.secondary.insert_or_assign(s.document_id, s.value);
+  RecordPage page;
   auto decode_one = [&](const RecordInput& input) -> model::Result<std::optional<model::SourceObject>> {
-    if (decode == nullptr) return decode_email_record(context, input);
+    if (decode == nullptr) {
+      if (*kind == model::ObjectKind::Email) return decode_email_record(context, input);
+      return decode_groupware_record(context, input, page.items);
+    }
     auto decoded = decode(input);
     if (!decoded) return std::unexpected(model::from_v1_trc(std::move(decoded.error())));
     return std::move(*decoded);
   };
 
-  RecordPage page;
   page.batch = model::ObjectBatch::of_kind(*kind);
   page.batch.objects.reserve(primary.size());
   if (!primary.empty()) page.next = primary.back().document_id;

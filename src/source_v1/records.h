@@ -12,9 +12,11 @@
 // "store.deserialize-error".
 //
 // Mailboxes, identities, e-mail submissions, Sieve scripts and e-mails are
-// decoded here; the other collections are not yet available. An e-mail is
-// read from two values: its message data (the record) and its metadata row
-// (the second value, read ahead or tested for).
+// decoded here, calendars, address books and file nodes in
+// records_groupware.h; calendar events, contact cards and event
+// notifications are not yet available. An e-mail is read from two values:
+// its message data (the record) and its metadata row (the second value,
+// read ahead or tested for).
 #pragma once
 
 #include <array>
