@@ -311,7 +311,9 @@ model::Result<RecordPage> decode_records(uint32_t account_id, model::Collection 
     case model::ObjectKind::Email:
     case model::ObjectKind::Calendar:
     case model::ObjectKind::AddressBook:
-    case model::ObjectKind::FileNode: break;
+    case model::ObjectKind::FileNode:
+    case model::ObjectKind::CalendarEvent:
+    case model::ObjectKind::CalendarEventNotification: break;
     default:
       return std::unexpected(model::Error::not_yet_available(
           "decoding v1 " + std::string(model::collection_name(collection)) + " records", "source"));

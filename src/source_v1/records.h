@@ -12,9 +12,9 @@
 // "store.deserialize-error".
 //
 // Mailboxes, identities, e-mail submissions, Sieve scripts and e-mails are
-// decoded here, calendars, address books and file nodes in
-// records_groupware.h; calendar events, contact cards and event
-// notifications are not yet available. An e-mail is read from two values:
+// decoded here, calendars, address books, file nodes, calendar events and
+// event notifications in records_groupware.h; contact cards are not yet
+// available. An e-mail is read from two values:
 // its message data (the record) and its metadata row (the second value,
 // read ahead or tested for).
 #pragma once

@@ -3,12 +3,14 @@
 #include <cstdlib>
 
 #include "generic/calendar/duration.h"
+#include "generic/store/archive_validator.h"
 #include "model/v1_store_error.h"
 #include "platform/try.h"
 #include "source_v1/record_fields.h"
 #include "v1/quillet/archived.h"
 #include "v1/quillet/tz.h"
 #include "v1/registry/canonical.h"
+#include "v1/store/archive_checks.h"
 #include "v1/store/stored_object_checks.h"
 
 namespace source_v1::records {
@@ -210,6 +212,128 @@ model::Result<std::optional<model::SourceObject>> decode_file_node_record(Record
   return std::optional<model::SourceObject>(std::move(object));
 }
 
+// The iCalendar text of the archived calendar whose component list is the
+// 8-byte field at `field`; none when it cannot be read.
+std::optional<std::string> archived_calendar_text(v1::store::ByteView payload, std::size_t field) {
+  if (field > payload.size() || payload.size() - field < 8) return std::nullopt;
+  auto calendar = v1::quillet::read_archived_icalendar(payload.first(field + 8));
+  if (!calendar) return std::nullopt;
+  auto text = calendar->to_text();
+  if (!text) return std::nullopt;
+  return std::move(*text);
+}
+
+std::expected<void, std::string> validate_event_data_payload(v1::store::ByteView payload) {
+  generic::store::ArchiveValidator v(payload);
+  std::size_t r = 0;
+  if (v.root(v1::store::archived_root::kGroupwareRecord, 1, r)) v1::store::check_v1_component_list(v, r);
+  if (!v.ok()) return std::unexpected(std::string("failed without error information"));
+  return {};
+}
+
+constexpr std::size_t kNotificationDataRoot = 27;
+
+std::expected<void, std::string> validate_notification_data_payload(v1::store::ByteView payload) {
+  generic::store::ArchiveValidator v(payload);
+  std::size_t r = 0;
+  if (v.root(kNotificationDataRoot, 1, r)) {
+    v.tag(r, 1);
+    if (v.ok() && v.u8(r) == 1) {
+      v1::store::check_v1_component_list(v, r + 1);
+      if (v.optional(r + 9)) v1::store::check_v1_component_list(v, r + 10);
+      if (v.optional(r + 18)) v1::store::check_v1_component_list(v, r + 19);
+    } else if (v.ok()) {
+      if (v.optional(r + 1)) v1::store::check_v1_component_list(v, r + 2);
+      if (v.optional(r + 10)) v1::store::check_v1_component_list(v, r + 11);
+    }
+  }
+  if (!v.ok()) return std::unexpected(std::string("failed without error information"));
+  return {};
+}
+
+std::optional<uint32_t> optional_u32(RecordFields& f, std::size_t at) {
+  if (f.u8(at) == 0) return std::nullopt;
+  return f.fixed<uint32_t>(at + 1);
+}
+
+model::Result<std::optional<model::SourceObject>> decode_calendar_event_record(
+    RecordContext& context, const RecordInput& input, std::vector<model::ReportItem>& items) {
+  TW_TRY(auto second, take_second_value(context, input.document_id));
+  if (!second) return std::optional<model::SourceObject>{};
+  TW_TRY(auto opened, open_groupware_root(model::Collection::CalendarEvent, input));
+  const v1::store::ByteView payload(opened.archive.payload);
+  bool ok = true;
+  RecordFields f(payload, opened.root_offset, ok);
+  CalendarEventRecord m;
+  m.document_id = input.document_id;
+  for (std::size_t at : f.list(0, 12)) {
+    RecordFields n = f.at(at);
+    std::string name = n.text(0);
+    m.hrefs.emplace_back(n.fixed<uint32_t>(8), std::move(name));
+  }
+  m.display_name = f.optional_text(16);
+  m.timestamps = read_timestamps(f, 37);
+  m.size = f.fixed<uint32_t>(53);
+  m.flags = f.fixed<uint16_t>(61);
+  m.schedule_tag = optional_u32(f, 63);
+  if (!ok) return std::unexpected(model::from_v1_trc(record_copy_error(payload)));
+
+  auto data = open_record(*second, v1::store::archived_root::kGroupwareRecord, validate_event_data_payload);
+  if (!data) return std::unexpected(model::from_v1_trc(std::move(data.error())));
+  const v1::store::ByteView data_payload(data->archive.payload);
+  auto text = archived_calendar_text(data_payload, data->root_offset);
+  if (!text) return std::unexpected(model::from_v1_trc(record_copy_error(data_payload)));
+  m.icalendar = std::move(*text);
+
+  const uint8_t reader_flags =
+      static_cast<uint8_t>(((m.flags >> 10) & 0x01) | (((m.flags >> 4) & 0x01) << 1));
+  TW_TRY(auto dead, read_record_dead_properties(context, input.document_id, reader_flags, true, items));
+  if (!dead) return std::optional<model::SourceObject>{};
+  m.dead_properties = std::move(dead->events);
+  model::SourceObject object(input.document_id, false);
+  object.field_lengths = {m.icalendar.size(), 0};
+  object.value = std::move(m);
+  return std::optional<model::SourceObject>(std::move(object));
+}
+
+model::Result<std::optional<model::SourceObject>> decode_notification_record(RecordContext& context,
+                                                                            const RecordInput& input) {
+  TW_TRY(auto second, take_second_value(context, input.document_id));
+  if (!second) return std::optional<model::SourceObject>{};
+  TW_TRY(auto opened, open_groupware_root(model::Collection::CalendarEventNotification, input));
+  const v1::store::ByteView payload(opened.archive.payload);
+  bool ok = true;
+  RecordFields f(payload, opened.root_offset, ok);
+  CalendarEventNotificationRecord m;
+  m.document_id = input.document_id;
+  m.event_id = optional_u32(f, 0);
+  if (f.u8(5) == 0) {
+    m.changed_by = f.fixed<uint32_t>(6);
+  } else {
+    m.changed_by = f.text(6);
+  }
+  m.timestamps = read_timestamps(f, 30);
+  m.number = f.fixed<uint32_t>(46);
+  m.flags = f.fixed<uint16_t>(54);
+  if (!ok) return std::unexpected(model::from_v1_trc(record_copy_error(payload)));
+
+  auto data = open_record(*second, kNotificationDataRoot, validate_notification_data_payload);
+  if (!data) return std::unexpected(model::from_v1_trc(std::move(data.error())));
+  const v1::store::ByteView data_payload(data->archive.payload);
+  const std::size_t r = data->root_offset;
+  if (data_payload[r] == 0) {
+    return std::unexpected(
+        groupware_account_error(v1::registry::json::no_v016_equivalent("direct calendar notification")));
+  }
+  auto text = archived_calendar_text(data_payload, r + 1);
+  if (!text) return std::unexpected(model::from_v1_trc(record_copy_error(data_payload)));
+  m.icalendar = std::move(*text);
+  model::SourceObject object(input.document_id, false);
+  object.field_lengths = {m.icalendar.size(), 0};
+  object.value = std::move(m);
+  return std::optional<model::SourceObject>(std::move(object));
+}
+
 }  // namespace
 
 model::Result<std::string> time_zone_name(uint16_t code) {
@@ -236,6 +360,8 @@ model::Result<std::optional<model::SourceObject>> decode_groupware_record(Record
     case model::Collection::Calendar: return decode_calendar_record(context, input, items);
     case model::Collection::AddressBook: return decode_address_book_record(context, input, items);
     case model::Collection::FileNode: return decode_file_node_record(context, input, items);
+    case model::Collection::CalendarEvent: return decode_calendar_event_record(context, input, items);
+    case model::Collection::CalendarEventNotification: return decode_notification_record(context, input);
     default:
       return std::unexpected(model::Error::not_yet_available(
           "decoding v1 " + std::string(model::collection_name(context.collection)) + " records", "source"));

@@ -26,6 +26,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "model/result.h"
@@ -113,13 +114,50 @@ struct FileNodeRecord {
   friend bool operator==(const FileNodeRecord&, const FileNodeRecord&) = default;
 };
 
+// A resource name of an event: (calendar id, name).
+using ResourceName = std::pair<uint32_t, std::string>;
+
+// The record of the event (root 68: names 0 (12 bytes: text, calendar id),
+// display name 16, created 37, modified 45, size 53, flags 61 (bits 10 and
+// 4: dead properties), schedule tag 63) and the iCalendar text of its
+// second value (root 48, the calendar's component list at 0).
+struct CalendarEventRecord {
+  uint32_t document_id = 0;
+  std::vector<ResourceName> hrefs;
+  std::optional<std::string> display_name;
+  std::string icalendar;
+  uint32_t size = 0;
+  uint16_t flags = 0;
+  std::optional<uint32_t> schedule_tag;
+  Timestamps timestamps;
+  std::vector<dead::DeadPropertyEvent> dead_properties;
+  friend bool operator==(const CalendarEventRecord&, const CalendarEventRecord&) = default;
+};
+
+// The record of a notification (root 56: event id 0, changed by 5 (0
+// account | 1 text), created 30, modified 38, a u32 at 46, flags 54) and the
+// iCalendar text of the first calendar of its second value (root 27: kind
+// 1, calendar 1, optional calendars 9 and 18; kind 0, a direct calendar
+// notification, is not carried).
+struct CalendarEventNotificationRecord {
+  uint32_t document_id = 0;
+  std::string icalendar;
+  std::optional<uint32_t> event_id;
+  std::variant<uint32_t, std::string> changed_by;
+  uint16_t flags = 0;
+  uint32_t number = 0;
+  Timestamps timestamps;
+  friend bool operator==(const CalendarEventNotificationRecord&, const CalendarEventNotificationRecord&) = default;
+};
+
 // The name of a stored 16-bit zone code (read as signed): a table zone
 // (593 "Etc/UTC"), or a fixed offset ("Etc/UTC" under an hour, else
 // "Etc/GMT-h" east, "Etc/GMT+h" west); else the account error "invalid v1
 // data: unknown time zone id {code}".
 model::Result<std::string> time_zone_name(uint16_t code);
 
-// One record of a groupware collection (calendar, address book, file node):
+// One record of a groupware collection (calendar, address book, file node,
+// calendar event, event notification):
 // none with a report item when its dead properties cannot be read.
 model::Result<std::optional<model::SourceObject>> decode_groupware_record(RecordContext& context,
                                                                          const RecordInput& input,
