@@ -67,6 +67,9 @@ class SourceV1 : public model::Source {
   // per mailbox (0 when it has none), in mailbox id order.
   model::Result<model::AccountCounters> account_counters(uint32_t account_id) override;
 
+  // A v1 store has no file identity to watch: always unchanged.
+  model::Result<void> check_sqlite_unchanged() override { return {}; }
+
   // The six principal properties of the account (pointers.h).
   model::Result<model::AccountPointers> account_pointers(uint32_t account_id) override;
 
