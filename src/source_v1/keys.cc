@@ -35,6 +35,28 @@ model::Result<std::vector<std::pair<uint32_t, v1::store::Bytes>>> scan_values(co
   return out;
 }
 
+model::Result<std::vector<std::pair<uint32_t, v1::store::Bytes>>> scan_range(const v1::store::Store& store,
+                                                                             uint32_t account_id,
+                                                                             uint8_t collection,
+                                                                             const v1::store::ValueClass& cls,
+                                                                             uint32_t first, uint32_t last) {
+  std::vector<std::pair<uint32_t, v1::store::Bytes>> out;
+  const v1::store::ValueKey from{account_id, collection, first, cls};
+  const v1::store::ValueKey to{account_id, collection, last, cls};
+  v1::store::IterateParams range;
+  range.subspace = from.subspace();
+  range.begin = from.serialize();
+  range.end = to.serialize();
+  auto scanned = store.iterate(range, [&](v1::store::ByteView key, v1::store::ByteView value) -> v1::store::Result<bool> {
+    auto id = v1::store::document_id_of(key);
+    if (!id) return std::unexpected(std::move(id.error()));
+    out.emplace_back(*id, v1::store::Bytes(value.begin(), value.end()));
+    return true;
+  });
+  if (!scanned) return std::unexpected(model::from_v1_trc(std::move(scanned.error())));
+  return out;
+}
+
 model::Result<std::vector<std::pair<uint32_t, v1::store::Bytes>>> get_values(const v1::store::Store& store,
                                                                              uint32_t account_id,
                                                                              uint8_t collection,

@@ -24,6 +24,14 @@ model::Result<std::vector<std::pair<uint32_t, v1::store::Bytes>>> scan_values(co
                                                                               std::optional<uint32_t> after,
                                                                               uint32_t limit);
 
+// Every (document id, stored value) of `cls` in (account, collection) with
+// ids from `first` to `last`, both included, ascending, without a row limit.
+model::Result<std::vector<std::pair<uint32_t, v1::store::Bytes>>> scan_range(const v1::store::Store& store,
+                                                                             uint32_t account_id,
+                                                                             uint8_t collection,
+                                                                             const v1::store::ValueClass& cls,
+                                                                             uint32_t first, uint32_t last);
+
 // Reads at once, at most.
 inline constexpr std::size_t kReadsInFlight = 16;
 

@@ -7,6 +7,8 @@
 #include "generic/store/archive_validator.h"
 #include "platform/codec/fixed.h"
 #include "platform/try.h"
+#include "source_v1/record_fields.h"
+#include "source_v1/records_groupware.h"
 #include "v1/email/message_data.h"
 #include "v1/email/metadata_row.h"
 #include "v1/store/archive.h"
@@ -21,74 +23,6 @@ namespace {
 constexpr std::array<std::string_view, 12> kMailboxRoles{
     "",       "inbox", "trash",     "junk",  "drafts",    "archive",
     "sent",   "shared", "important", "memos", "scheduled", "snoozed"};
-
-// A field copied out of a root that leads outside the payload.
-v1::store::Error record_copy_error(v1::store::ByteView payload) {
-  return v1::store::with_value(v1::store::Error(v1::trc::StoreEvent::DeserializeError), payload)
-      .caused_by(TW_TRC_LOCATION);
-}
-
-// Reads out of a trusted or validated payload, every reference checked.
-// Fields are at offsets from `root`; `at` reads an element of a list the
-// same way. The first reference outside the payload clears the shared flag.
-class RecordFields {
- public:
-  RecordFields(v1::store::ByteView payload, std::size_t root, bool& ok) : p_(payload), root_(root), ok_(&ok) {}
-  RecordFields at(std::size_t pos) const { return RecordFields(p_, pos, *ok_); }
-
-  uint8_t u8(std::size_t at) { return in(root_ + at, 1) ? p_[root_ + at] : 0; }
-  template <class T>
-  T fixed(std::size_t at) {
-    return in(root_ + at, sizeof(T)) ? platform::codec::decode_fixed_le<T>(p_.data() + root_ + at) : T{};
-  }
-  template <class T>
-  std::optional<T> optional_fixed(std::size_t at) {
-    if (u8(at) == 0) return std::nullopt;
-    return fixed<T>(at + 1);
-  }
-  std::string text(std::size_t at) {
-    if (!*ok_) return {};
-    auto place = v1::types::read_archived_string(p_, root_ + at);
-    if (!place) {
-      *ok_ = false;
-      return {};
-    }
-    return std::string(reinterpret_cast<const char*>(p_.data()) + place->first, place->second);
-  }
-  std::optional<std::string> optional_text(std::size_t at) {
-    if (u8(at) == 0) return std::nullopt;
-    return text(at + 1);
-  }
-  // The element positions of a list of `size`-byte elements.
-  std::vector<std::size_t> list(std::size_t at, std::size_t size) {
-    const int32_t rel = fixed<int32_t>(at);
-    const uint32_t count = fixed<uint32_t>(at + 4);
-    const int64_t start = static_cast<int64_t>(root_ + at) + rel;
-    std::vector<std::size_t> out;
-    if (!*ok_ || start < 0 || !in(static_cast<std::size_t>(start), std::size_t{count} * size)) return out;
-    out.reserve(count);
-    for (uint32_t i = 0; i < count; ++i) out.push_back(static_cast<std::size_t>(start) + size * i);
-    return out;
-  }
-
- private:
-  bool in(std::size_t pos, std::size_t len) {
-    if (*ok_ && pos <= p_.size() && len <= p_.size() - pos) return true;
-    *ok_ = false;
-    return false;
-  }
-  v1::store::ByteView p_;
-  std::size_t root_;
-  bool* ok_;
-};
-
-// Unpacks a stored value and opens its root, trusted or validated.
-v1::store::Result<v1::store::ArchivedRef> open_record(const RecordInput& input, std::size_t root_size,
-                                                      const v1::store::PayloadCheck& validate) {
-  auto archive = v1::store::Archive::unpack(input.value);
-  if (!archive) return std::unexpected(std::move(archive.error()));
-  return v1::store::access(std::move(*archive), root_size, validate);
-}
 
 std::expected<void, std::string> validator_result(const generic::store::ArchiveValidator& v) {
   if (!v.ok()) return std::unexpected(std::string("failed without error information"));
@@ -108,7 +42,7 @@ std::expected<void, std::string> validate_mailbox_payload(v1::store::ByteView pa
 }
 
 v1::store::Result<model::SourceObject> decode_mailbox_record(const RecordInput& input) {
-  TW_TRY(auto opened, open_record(input, v1::store::archived_root::kMailbox, validate_mailbox_payload));
+  TW_TRY(auto opened, open_record(input.value, v1::store::archived_root::kMailbox, validate_mailbox_payload));
   const v1::store::ByteView payload(opened.archive.payload);
   bool ok = true;
   RecordFields f(payload, opened.root_offset, ok);
@@ -160,7 +94,7 @@ std::optional<std::vector<IdentityAddress>> read_identity_addresses(RecordFields
 }
 
 v1::store::Result<model::SourceObject> decode_identity_record(const RecordInput& input) {
-  TW_TRY(auto opened, open_record(input, v1::store::archived_root::kIdentity, validate_identity_payload));
+  TW_TRY(auto opened, open_record(input.value, v1::store::archived_root::kIdentity, validate_identity_payload));
   const v1::store::ByteView payload(opened.archive.payload);
   bool ok = true;
   RecordFields f(payload, opened.root_offset, ok);
@@ -222,7 +156,7 @@ EnvelopeAddress read_envelope_address(RecordFields a) {
 }
 
 v1::store::Result<model::SourceObject> decode_submission_record(const RecordInput& input) {
-  TW_TRY(auto opened, open_record(input, v1::store::archived_root::kEmailSubmission, validate_submission_payload));
+  TW_TRY(auto opened, open_record(input.value, v1::store::archived_root::kEmailSubmission, validate_submission_payload));
   const v1::store::ByteView payload(opened.archive.payload);
   bool ok = true;
   RecordFields f(payload, opened.root_offset, ok);
@@ -248,7 +182,7 @@ v1::store::Result<model::SourceObject> decode_submission_record(const RecordInpu
 // 54, subject 63, text 72, HTML 81, each optional), byte list 90.
 v1::store::Result<model::SourceObject> decode_sieve_record(const RecordInput& input) {
   const auto check = v1::store::stored_object_check(static_cast<uint8_t>(model::Collection::SieveScript));
-  TW_TRY(auto opened, open_record(input, check->root_size, check->validate));
+  TW_TRY(auto opened, open_record(input.value, check->root_size, check->validate));
   const v1::store::ByteView payload(opened.archive.payload);
   bool ok = true;
   RecordFields f(payload, opened.root_offset, ok);
@@ -351,6 +285,15 @@ std::optional<std::string_view> mailbox_role(uint16_t flags) {
   return kMailboxRoles[role];
 }
 
+model::ReportItem skipped_record_item(model::Collection collection, uint32_t document_id, const model::Error& error) {
+  model::ReportItem item;
+  item.message = "cannot read the v1 object: " + error.message();
+  item.object = model::ReportObject::document(collection, document_id);
+  item.category = state::ReportCategory::Skipped;
+  item.severity = state::Severity::Error;
+  return item;
+}
+
 model::Error invalid_data(std::string_view text) { return model::Error::invalid_v1_data(text); }
 
 model::Result<RecordPage> decode_records(uint32_t account_id, model::Collection collection,
@@ -365,21 +308,29 @@ model::Result<RecordPage> decode_records(uint32_t account_id, model::Collection 
     case model::ObjectKind::Identity: decode = decode_identity_record; break;
     case model::ObjectKind::EmailSubmission: decode = decode_submission_record; break;
     case model::ObjectKind::SieveScript: decode = decode_sieve_record; break;
-    case model::ObjectKind::Email: break;
+    case model::ObjectKind::Email:
+    case model::ObjectKind::Calendar:
+    case model::ObjectKind::AddressBook:
+    case model::ObjectKind::FileNode:
+    case model::ObjectKind::CalendarEvent:
+    case model::ObjectKind::CalendarEventNotification: break;
     default:
       return std::unexpected(model::Error::not_yet_available(
           "decoding v1 " + std::string(model::collection_name(collection)) + " records", "source"));
   }
   RecordContext context{store, account_id, collection, {}};
   for (const RecordInput& s : secondary) context.secondary.insert_or_assign(s.document_id, s.value);
+  RecordPage page;
   auto decode_one = [&](const RecordInput& input) -> model::Result<std::optional<model::SourceObject>> {
-    if (decode == nullptr) return decode_email_record(context, input);
+    if (decode == nullptr) {
+      if (*kind == model::ObjectKind::Email) return decode_email_record(context, input);
+      return decode_groupware_record(context, input, page.items);
+    }
     auto decoded = decode(input);
     if (!decoded) return std::unexpected(model::from_v1_trc(std::move(decoded.error())));
     return std::move(*decoded);
   };
 
-  RecordPage page;
   page.batch = model::ObjectBatch::of_kind(*kind);
   page.batch.objects.reserve(primary.size());
   if (!primary.empty()) page.next = primary.back().document_id;
@@ -393,12 +344,7 @@ model::Result<RecordPage> decode_records(uint32_t account_id, model::Collection 
     if (e.error_class() == model::ErrorClass::Transient || e.error_class() == model::ErrorClass::Fatal) {
       return std::unexpected(std::move(e));
     }
-    model::ReportItem item;
-    item.message = "cannot read the v1 object: " + e.message();
-    item.object = model::ReportObject::document(collection, input.document_id);
-    item.category = state::ReportCategory::Skipped;
-    item.severity = state::Severity::Error;
-    page.items.push_back(std::move(item));
+    page.items.push_back(skipped_record_item(collection, input.document_id, e));
   }
   return page;
 }

@@ -12,9 +12,11 @@
 // "store.deserialize-error".
 //
 // Mailboxes, identities, e-mail submissions, Sieve scripts and e-mails are
-// decoded here; the other collections are not yet available. An e-mail is
-// read from two values: its message data (the record) and its metadata row
-// (the second value, read ahead or tested for).
+// decoded here, calendars, address books, file nodes, calendar events and
+// event notifications in records_groupware.h; contact cards are not yet
+// available. An e-mail is read from two values:
+// its message data (the record) and its metadata row (the second value,
+// read ahead or tested for).
 #pragma once
 
 #include <array>
@@ -163,6 +165,10 @@ struct RecordPage {
   // The last primary record's document id, decoded or not.
   std::optional<uint32_t> next;
 };
+
+// The report item of a record that is skipped because of `error`: "cannot
+// read the v1 object: {message}", category skipped, severity error.
+model::ReportItem skipped_record_item(model::Collection collection, uint32_t document_id, const model::Error& error);
 
 // Account error "invalid v1 data: {text}".
 model::Error invalid_data(std::string_view text);

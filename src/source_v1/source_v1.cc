@@ -31,8 +31,26 @@ v1::store::Bytes account_registry_key(uint64_t id) {
 
 }  // namespace
 
+model::Result<v1::store::BlobStore> SourceV1::open_blob_store() {
+  std::lock_guard lock(blobs_lock_);
+  if (!blobs_) {
+    TW_TRY(auto opened, open_v1_blob_store(store_, path_map_));
+    blobs_ = std::move(opened);
+  }
+  return *blobs_;
+}
+
+model::Result<v1::store::BlobKeyRing> SourceV1::blob_encryption_keys() {
+  std::lock_guard lock(ring_lock_);
+  if (!ring_) {
+    TW_TRY(auto loaded, load_v1_blob_keys(store_, path_map_));
+    ring_ = std::move(loaded);
+  }
+  return *ring_;
+}
+
 model::Result<void> SourceV1::blob_store() {
-  if (!blobs_) return std::unexpected(model::Error::not_yet_available("opening the v1 blob store", kSourceHolder));
+  TW_CHECK(open_blob_store());
   return {};
 }
 
@@ -66,28 +84,15 @@ model::Result<std::vector<model::AccountEntry>> SourceV1::accounts() {
   return out;
 }
 
-model::Result<std::vector<model::LogRow>> SourceV1::read_log(uint32_t, model::LogKind, uint64_t, uint64_t,
-                                                             uint32_t) {
-  return std::unexpected(model::Error::not_yet_available("reading the v1 change log as model rows", kSourceHolder));
-}
-
-model::Result<model::ScanPage> SourceV1::scan_records(uint32_t, model::Collection,
-                                                      std::optional<std::vector<uint8_t>>, uint32_t) {
-  return std::unexpected(model::Error::not_yet_available("listing the objects of a v1 collection", kSourceHolder));
-}
-
-model::Result<model::ReadObjects> SourceV1::read_objects(uint32_t, model::Collection, const std::vector<uint32_t>&) {
-  return std::unexpected(model::Error::not_yet_available("reading the objects of a v1 collection", kSourceHolder));
-}
-
 model::Result<std::optional<model::Bytes>> SourceV1::read_blob(const model::BlobHash& hash) {
-  TW_CHECK(blob_store());
-  return read_v1_blob(*blobs_, ring_, hash);
+  TW_TRY(auto blobs, open_blob_store());
+  TW_TRY(auto ring, blob_encryption_keys());
+  return read_v1_blob(blobs, ring, hash);
 }
 
 model::Result<std::vector<bool>> SourceV1::blobs_exist(const std::vector<model::BlobHash>& hashes) {
-  TW_CHECK(blob_store());
-  return v1_blobs_exist(*blobs_, hashes);
+  TW_TRY(auto blobs, open_blob_store());
+  return v1_blobs_exist(blobs, hashes);
 }
 
 model::Result<model::ChangeCounters> SourceV1::change_counters(uint32_t account_id, uint64_t) {

@@ -7,25 +7,35 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "model/source.h"
+#include "source_v1/blob_access.h"
 #include "source_v1/blobs.h"
 #include "source_v1/change_log.h"
+#include "source_v1/quota.h"
 #include "v1/store/store.h"
 
 namespace source_v1 {
 
 class SourceV1 : public model::Source {
  public:
-  explicit SourceV1(v1::store::Store store) : store_(std::move(store)) {}
-  // With the blob store and key ring the store's settings describe (their
-  // opening from the settings is still to come; without them the blob
-  // operations are not yet available).
+  // `path_map` rewrites the file-system paths the store's settings name
+  // (blob store directory, key files) into paths on this host.
+  explicit SourceV1(v1::store::Store store, std::optional<PathMap> path_map = std::nullopt)
+      : store_(std::move(store)), path_map_(std::move(path_map)) {}
+  // With the blob store and key ring given instead of read from the settings.
   SourceV1(v1::store::Store store, v1::store::BlobStore blobs, v1::store::BlobKeyRing ring)
       : store_(std::move(store)), blobs_(std::move(blobs)), ring_(std::move(ring)) {}
+
+  // The blob store and the key ring the settings describe (blob_access.h),
+  // each built once on first use; a failed build is tried again by the
+  // next call.
+  model::Result<v1::store::BlobStore> open_blob_store();
+  model::Result<v1::store::BlobKeyRing> blob_encryption_keys();
 
   const v1::store::Store& store() const { return store_; }
 
@@ -36,8 +46,14 @@ class SourceV1 : public model::Source {
   // each with its account's change total (0 without change counters).
   // Totals of ids without an Account object are dropped.
   model::Result<std::vector<model::AccountEntry>> accounts() override;
+  // Model rows (log_rows.h).
   model::Result<std::vector<model::LogRow>> read_log(uint32_t account_id, model::LogKind kind, uint64_t after,
                                                      uint64_t bound, uint32_t limit) override;
+  model::Result<std::optional<model::CollectionChanges>> changes_since(uint32_t account_id,
+                                                                       model::Collection collection,
+                                                                       uint64_t after) override;
+  // Pages of a collection; the cursor is the last document id, 4 bytes
+  // big-endian (objects.h).
   model::Result<model::ScanPage> scan_records(uint32_t account_id, model::Collection collection,
                                               std::optional<std::vector<uint8_t>> after, uint32_t limit) override;
   model::Result<model::ReadObjects> read_objects(uint32_t account_id, model::Collection collection,
@@ -50,6 +66,16 @@ class SourceV1 : public model::Source {
   // Document id counters, the highest change counter and one UID counter
   // per mailbox (0 when it has none), in mailbox id order.
   model::Result<model::AccountCounters> account_counters(uint32_t account_id) override;
+
+  // A v1 store has no file identity to watch: always unchanged.
+  model::Result<void> check_sqlite_unchanged() override { return {}; }
+
+  // The six principal properties of the account (pointers.h).
+  model::Result<model::AccountPointers> account_pointers(uint32_t account_id) override;
+
+  // The account's stored quota and object counters beside what its objects
+  // add up to (quota.h); read by the verification of a v1 store.
+  model::Result<quota::QuotaUsage> quota_usage(uint32_t account_id) const;
 
   // Mailboxes are listed in pages of this many ids.
   static constexpr uint32_t kMailboxPage = 1024;
@@ -71,8 +97,11 @@ class SourceV1 : public model::Source {
 
  private:
   v1::store::Store store_;
+  std::optional<PathMap> path_map_;
+  std::mutex blobs_lock_;
   std::optional<v1::store::BlobStore> blobs_;
-  v1::store::BlobKeyRing ring_;
+  std::mutex ring_lock_;
+  std::optional<v1::store::BlobKeyRing> ring_;
 };
 
 }  // namespace source_v1

@@ -77,7 +77,9 @@ TEST_F(Blobs, StoreErrorsAndMissingBlobStore) {
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error().error_class(), model::ErrorClass::Fatal);
 
-  SourceV1 without(store_);
+  // Without a data store the blob store settings cannot be read: every
+  // blob operation fails with the store's error.
+  SourceV1 without(v1::store::Store{});
   auto opened = without.blob_store();
   auto tested = without.blobs_exist({});
   auto read = without.read_blob(blob_hash(1));
@@ -85,7 +87,7 @@ TEST_F(Blobs, StoreErrorsAndMissingBlobStore) {
   ASSERT_FALSE(tested);
   ASSERT_FALSE(read);
   for (const model::Error& e : {opened.error(), tested.error(), read.error()}) {
-    EXPECT_EQ(e, model::Error::not_yet_available("opening the v1 blob store", "source"));
+    EXPECT_EQ(e.error_class(), model::ErrorClass::Fatal) << e.to_string();
   }
 }
 

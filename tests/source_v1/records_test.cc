@@ -114,10 +114,10 @@ TEST(Records, CollectionsWithoutRecordsAndOnesStillToCome) {
   ASSERT_FALSE(thread);
   EXPECT_EQ(thread.error(),
             model::Error(model::ErrorClass::Account, "invalid v1 data: collection thread has no records"));
-  auto calendar = decode_records(1, model::Collection::Calendar, {}, {});
-  ASSERT_FALSE(calendar);
-  EXPECT_EQ(calendar.error().error_class(), model::ErrorClass::Fatal);
-  EXPECT_NE(calendar.error().message().find("not yet available"), std::string::npos);
+  auto cards = decode_records(1, model::Collection::ContactCard, {}, {});
+  ASSERT_FALSE(cards);
+  EXPECT_EQ(cards.error().error_class(), model::ErrorClass::Fatal);
+  EXPECT_NE(cards.error().message().find("not yet available"), std::string::npos);
   EXPECT_EQ(invalid_data("x"), model::Error(model::ErrorClass::Account, "invalid v1 data: x"));
 }
 

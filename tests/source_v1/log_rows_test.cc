@@ -1,0 +1,104 @@
+// The change log in the model's form: rows for the replay and the folded
+// changes of one collection, read from a SQLite store.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "source_v1/log_rows.h"
+#include "source_v1/source_v1.h"
+#include "support/hex.h"
+#include "v1/store/log_key.h"
+#include "v1_store.h"
+
+namespace source_v1 {
+namespace {
+
+using model::LogKind;
+
+class ModelLog : public test_support::V1Store {
+ protected:
+  void put_log_row(uint32_t account, LogKind kind, uint64_t change_id, const std::string& value_hex) {
+    v1::store::WriteBatch b;
+    b.set(v1::store::Raw{v1::store::LogKey{change_id, account, static_cast<uint8_t>(kind), std::nullopt}.serialize(),
+                         v1::store::kSubspaceLog},
+          support::hex(value_hex));
+    commit(b);
+  }
+};
+
+TEST_F(ModelLog, RowsInTheModelForm) {
+  // Changed containers (3) and inserted items 5, 6.
+  put_log_row(1, LogKind::Calendar, 10, "14 01 02 03 05 01");
+  // Updated containers 4, then changed container 9.
+  put_log_row(1, LogKind::Calendar, 11, "06 01 01 04 09");
+  put_log_row(1, LogKind::Calendar, 12, "");
+  put_log_row(1, LogKind::VanishedEmail, 13, "05 02 01 01 02 00");
+  SourceV1 source(store_);
+
+  auto rows = source.read_log(1, LogKind::Calendar, 0, 100, 10);
+  ASSERT_TRUE(rows) << rows.error().to_string();
+  ASSERT_EQ(rows->size(), 3u);
+  EXPECT_EQ((*rows)[0].change_id, 10u);
+  EXPECT_EQ((*rows)[0].kind, LogKind::Calendar);
+  EXPECT_EQ((*rows)[0].changes, (model::ChangeSet{{5, 6}, {}, {}, {}, {3}, {}}));
+  EXPECT_EQ((*rows)[1].changes, (model::ChangeSet{{}, {}, {}, {}, {4, 9}, {}}));
+  EXPECT_EQ((*rows)[2].change_id, 12u);
+  EXPECT_EQ((*rows)[2].changes, model::ChangeSet{});
+
+  auto vanished = source.read_log(1, LogKind::VanishedEmail, 0, 100, 10);
+  ASSERT_TRUE(vanished) << vanished.error().to_string();
+  ASSERT_EQ(vanished->size(), 1u);
+  const std::vector<uint64_t> pairs{(uint64_t{5} << 32) | 1, (uint64_t{5} << 32) | 2};
+  EXPECT_EQ((*vanished)[0].changes, (model::ChangeSet{{}, {}, pairs, {}, {}, {}}));
+}
+
+TEST_F(ModelLog, VanishedNamesAndShareNotificationsAreRefused) {
+  put_log_row(7, LogKind::VanishedFileNode, 4, "03 61 2F 62 02 01 63");
+  SourceV1 source(store_);
+  auto names = source.read_log(7, LogKind::VanishedFileNode, 0, 10, 10);
+  ASSERT_FALSE(names);
+  EXPECT_EQ(names.error().error_class(), model::ErrorClass::Fatal);
+  EXPECT_NE(names.error().message().find("changelog row 4 of VanishedFileNode for account 7"), std::string::npos)
+      << names.error().message();
+
+  auto shares = source.read_log(7, LogKind::ShareNotification, 0, 10, 10);
+  ASSERT_FALSE(shares);
+  EXPECT_EQ(shares.error().error_class(), model::ErrorClass::Fatal);
+}
+
+TEST_F(ModelLog, ChangesSinceFoldsFirstAndLastKinds) {
+  // E-mail items are (prefix, document) pairs; containers are plain ids.
+  put_log_row(1, LogKind::Email, 1, "10 02 00 0A 00 02");     // inserted 5, 6
+  put_log_row(1, LogKind::Email, 2, "20 01 00 0A");           // updated 5
+  put_log_row(1, LogKind::Email, 3, "41 01 01 02 00 0C");     // container 2 inserted, 6 deleted
+  put_log_row(1, LogKind::Email, 4, "20 01 01 0E");           // updated 7 (prefix 1)
+  put_log_row(2, LogKind::Email, 1, "10 01 00 0A");
+  put_log_row(2, LogKind::Email, 2, "");
+  SourceV1 source(store_);
+
+  struct Case {
+    uint32_t account;
+    model::Collection collection;
+    uint64_t after;
+    std::optional<model::CollectionChanges> want;
+  };
+  const std::vector<Case> cases{
+      {1, model::Collection::Email, 0, model::CollectionChanges{{5}, {7}, {6}}},
+      {1, model::Collection::Email, 1, model::CollectionChanges{{}, {5, 7}, {6}}},
+      {1, model::Collection::Email, 4, model::CollectionChanges{}},
+      {1, model::Collection::Mailbox, 0, model::CollectionChanges{{2}, {}, {}}},
+      {1, model::Collection::Thread, 0, model::CollectionChanges{}},
+      {2, model::Collection::Email, 0, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    auto got = source.changes_since(c.account, c.collection, c.after);
+    ASSERT_TRUE(got) << got.error().to_string();
+    EXPECT_EQ(*got, c.want) << c.account << " " << model::collection_name(c.collection) << " after " << c.after;
+  }
+}
+
+}  // namespace
+}  // namespace source_v1
