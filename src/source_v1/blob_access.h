@@ -17,13 +17,14 @@
 #include <string_view>
 
 #include "model/result.h"
+#include "source_v1/store_paths.h"
 #include "v1/store/blob/blob_store.h"
 #include "v1/store/store.h"
 
 namespace source_v1 {
 
-// Rewrites a path as stored in the settings into the path on this host.
-using PathMap = std::function<std::string(std::string_view)>;
+// Paths as stored in the settings go through the store's PathMap
+// (source_v1/store_paths.h) to become paths on this host.
 
 // The blob store the settings of `store` describe; a file-system store's
 // path (not those of sharded members) goes through `path_map`.

@@ -16,19 +16,15 @@
 
 #include "model/collection.h"
 #include "model/report_item.h"
+#include "model/dead_property_event.h"
 #include "model/result.h"
 #include "v1/store/store.h"
 #include "v1/types/metadata/dead_property.h"
 
 namespace source_v1::dead {
 
-struct DeadPropertyEvent {
-  enum class Kind : uint8_t { Start = 0, End = 1, Text = 2 };
-  Kind kind = Kind::End;
-  std::string name;                       // Start: the element name; Text: the text
-  std::optional<std::string> attributes;  // Start only
-  friend bool operator==(const DeadPropertyEvent&, const DeadPropertyEvent&) = default;
-};
+// The event form both versions share.
+using DeadPropertyEvent = model::DeadPropertyEvent;
 
 std::optional<std::string> attribute_text(std::optional<std::string_view> ns, std::optional<std::string_view> lang,
                                           const std::vector<v1::types::metadata::XmlAttributeView>& attributes);
