@@ -25,6 +25,10 @@
 
 namespace migrate::orchestrator::verify {
 
+namespace registry {
+struct SettingsRules;
+}  // namespace registry
+
 struct VerifySettings {
   retry::RetryPolicy retry;
   // None: no progress events.
@@ -50,6 +54,9 @@ struct VerifyShared {
   model::Source* target = nullptr;
   const state::sqlite::StateDb* state = nullptr;
   std::shared_ptr<mapping::Engine> engine;
+  // The conversion side of the settings verification; none until the
+  // settings conversion exists.
+  std::shared_ptr<const registry::SettingsRules> settings_rules;
   ShutdownFlag shutdown;
   int64_t run_id = 0;
   // The target is expected to equal the source: a final run has been done.

@@ -83,6 +83,7 @@ std::expected<VerifySummary, RunError> run_verification(VerifySettings settings,
   shared.target = handles.target;
   shared.state = handles.state;
   shared.engine = handles.engine;
+  shared.settings_rules = handles.settings_rules;
   shared.shutdown = handles.shutdown;
   shared.run_id = started->run_id;
   shared.final_done = final_done;

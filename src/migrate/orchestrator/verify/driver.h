@@ -28,6 +28,9 @@ struct VerifyHandles {
   const state::sqlite::StateDb* state = nullptr;
   std::shared_ptr<mapping::Engine> engine;
   ShutdownFlag shutdown;
+  // The conversion side of the settings verification (none until the
+  // settings conversion exists).
+  std::shared_ptr<const registry::SettingsRules> settings_rules = nullptr;
 };
 
 // The whole text is an optional "+" or "-" and one or more ASCII digits

@@ -4,7 +4,9 @@
 
 #include "migrate/orchestrator/executor.h"
 #include "migrate/orchestrator/verify/account.h"
+#include "migrate/orchestrator/verify/explanation_index.h"
 #include "migrate/orchestrator/verify/sample.h"
+#include "migrate/orchestrator/verify/settings.h"
 
 namespace migrate::orchestrator::verify {
 
@@ -25,9 +27,39 @@ RunError fatal_run_error(std::string_view text) { return RunError::store(model::
 
 }  // namespace
 
-std::expected<void, RunError> verify_settings_and_global(VerifyShared& shared, std::stop_token) {
+std::expected<void, RunError> verify_settings_and_global(VerifyShared& shared, std::stop_token st) {
   if ((shared.settings.categories & kSettingsCategories) != 0) {
-    return std::unexpected(fatal_run_error("the settings verification is not yet available"));
+    if (!shared.settings_rules) {
+      return std::unexpected(fatal_run_error("the settings verification is not yet available"));
+    }
+    state::ReportFilter filter;
+    filter.global_only = true;
+    auto rows = shared.state->report_rows(filter).await_reply(st);
+    if (!rows) return std::unexpected(RunError::state(std::move(rows.error())));
+    registry::SettingsInputs inputs;
+    const RunWindow window{std::nullopt, shared.accepted_errors};
+    for (const auto& row : *rows) {
+      auto explanation = row_explanation(row, window);
+      if (!explanation || explanation->kind != state::Explanation::Kind::Missing || !row.object) continue;
+      std::optional<uint64_t> id;
+      if (row.object_id) id = static_cast<uint64_t>(*row.object_id);
+      inputs.explained_missing.insert({*row.object, id});
+    }
+    auto names = shared.state->registry_object_names().await_reply(st);
+    if (!names) return std::unexpected(RunError::state(std::move(names.error())));
+    inputs.object_names = std::move(*names);
+    auto fallback = shared.state->registry_fallback().await_reply(st);
+    if (!fallback) return std::unexpected(RunError::state(std::move(fallback.error())));
+    for (auto& key : *fallback) inputs.fallback_keys.insert({std::move(key.object), key.id});
+
+    auto findings = registry::verify_settings(shared, *shared.settings_rules, inputs, st);
+    if (!findings) return std::unexpected(std::move(findings.error()));
+    if ((shared.settings.categories & kGlobalCategories) != 0) {
+      return std::unexpected(fatal_run_error("global data verification is not yet available"));
+    }
+    shared.mismatches.fetch_add(findings->items.size());
+    shared.unexplained.fetch_add(findings->unexplained);
+    return record_verify_rows(shared, std::nullopt, std::move(findings->items), st);
   }
   if ((shared.settings.categories & kGlobalCategories) != 0) {
     return std::unexpected(fatal_run_error("global data verification is not yet available"));

@@ -10,11 +10,12 @@
 
 namespace migrate::orchestrator::verify {
 
-// The settings comparison and the global data comparison. Neither exists
-// yet: a pass whose categories reach settings objects fails with "the
-// settings verification is not yet available", one with a global data
-// category with "global data verification is not yet available", so that
-// nothing unchecked is reported verified.
+// The settings comparison (registry::verify_settings over the pass's
+// settings rules; without them "the settings verification is not yet
+// available"), then the global data comparison, which does not exist yet: a
+// pass with a global data category fails with "global data verification is
+// not yet available", so that nothing unchecked is reported verified. The
+// settings rows are recorded only when both succeed.
 std::expected<void, RunError> verify_settings_and_global(VerifyShared& shared, std::stop_token st = {});
 
 // Records "account {id} exists in the target but not in the source" (no

@@ -4,6 +4,7 @@
 #include "migrate/orchestrator/verify/change_log_reader.h"
 #include "migrate/orchestrator/verify/driver.h"
 #include "migrate/orchestrator/verify/field_diff.h"
+#include "migrate/orchestrator/verify/settings.h"
 #include "migrate/orchestrator/verify/verify_fakes.h"
 
 namespace {
@@ -78,8 +79,10 @@ struct VerifyRig {
     target.notifications = source.notifications;
   }
 
+  std::shared_ptr<const registry::SettingsRules> rules;
+
   std::expected<VerifySummary, RunError> run() {
-    return run_verification(settings, VerifyHandles{&source, &target, state.get(), nullptr, shutdown});
+    return run_verification(settings, VerifyHandles{&source, &target, state.get(), nullptr, shutdown, rules});
   }
 
   std::vector<state::ReportRow> rows(int64_t run_id) {
@@ -221,6 +224,33 @@ TEST(VerifyPass, ComponentsStillToComeFailThePass) {
     EXPECT_EQ(summary.error().to_string(), c.error);
     EXPECT_EQ(rig.last_run().status, state::RunStatus::Failed);
   }
+}
+
+TEST(VerifyPass, SettingsRowsCarryNoAccount) {
+  VerifyRig rig;
+  rig.add_account(1);
+  rig.mirror();
+  rig.settings.categories |= model::Category(model::Category::Settings).bit();
+  rig.source.registry.push_back({"Domain", 4, platform::json::Json{{"name", "example.org"}}});
+  auto rules = std::make_shared<registry::SettingsRules>();
+  rules->convert = [](const std::vector<model::RegistryObject>& objects, model::CategorySet) {
+    registry::ConvertedSettings out;
+    for (const auto& o : objects) out.converted.push_back({{o.kind, o.id}, o.body});
+    return std::expected<registry::ConvertedSettings, std::string>(std::move(out));
+  };
+  rules->canonicalize = [](const registry::ObjectKey&, const platform::json::Json& v) {
+    return std::expected<platform::json::Json, std::string>(v);
+  };
+  rig.rules = rules;
+  auto summary = rig.run();
+  ASSERT_TRUE(summary.has_value()) << summary.error().to_string();
+  EXPECT_EQ(summary->status, state::RunStatus::Failed);
+  const auto rows = rig.rows(summary->run_id);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].message, "the converted source object is missing in the target");
+  EXPECT_EQ(rows[0].object, "Domain");
+  EXPECT_EQ(rows[0].object_id, 4);
+  EXPECT_FALSE(rows[0].account_id.has_value());
 }
 
 TEST(VerifyPass, ShutdownAndBlobStoreFailures) {

@@ -22,6 +22,9 @@ class VerifyFakeSource : public model::Source {
   std::map<std::pair<uint32_t, model::LogKind>, std::vector<model::LogRow>> logs;
   std::map<uint32_t, model::AccountCounters> counters;
   std::map<uint32_t, std::vector<model::ShareNotificationRow>> notifications;
+  std::vector<model::RegistryObject> registry;
+  // Answers of blobs_exist, one list per call, before the blob map is asked.
+  std::vector<model::Result<std::vector<bool>>> blob_answers;
   // An error for the named operation and account, or none.
   std::function<std::optional<model::Error>(std::string_view op, uint32_t account)> fail;
   mutable std::mutex mutex;
@@ -39,7 +42,16 @@ class VerifyFakeSource : public model::Source {
     return {};
   }
   model::Result<std::vector<model::RegistryObject>> registry_objects(uint64_t) override {
-    return std::vector<model::RegistryObject>{};
+    if (auto e = injected("registry_objects")) return std::unexpected(*e);
+    return registry;
+  }
+  model::Result<std::vector<bool>> blobs_exist(const std::vector<model::BlobHash>& hashes) override {
+    if (!blob_answers.empty()) {
+      auto answer = blob_answers.front();
+      blob_answers.erase(blob_answers.begin());
+      return answer;
+    }
+    return model::Source::blobs_exist(hashes);
   }
   model::Result<std::vector<model::AccountEntry>> accounts() override {
     if (auto e = injected("accounts")) return std::unexpected(*e);
