@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "migrate/orchestrator/verify/dead_properties.h"
+#include "migrate/orchestrator/verify/groupware_text.h"
 #include "migrate/orchestrator/verify/keywords.h"
 
 namespace migrate::orchestrator::verify {
@@ -114,7 +115,7 @@ void diff_file_node(const rec::FileNode& a, const rec::FileNode& b, FieldList& o
 void diff_calendar_event(const rec::CalendarEvent& a, const rec::CalendarEvent& b, FieldList& out) {
   if (!same_hrefs(a.hrefs, b.hrefs)) out.push_back("hrefs");
   if (a.display_name != b.display_name) out.push_back("displayName");
-  if (a.icalendar != b.icalendar) out.push_back("icalendar");
+  if (!icalendar_texts_equal(a.icalendar, b.icalendar)) out.push_back("icalendar");
   if (flagged_event_entries(a) != flagged_event_entries(b)) out.push_back("preferences");
   if ((a.flags & 0xF) != (b.flags & 0xF)) out.push_back("flags");
   if (!same_dead_properties(a.dead_properties, b.dead_properties)) out.push_back("deadProperties");
@@ -124,7 +125,7 @@ void diff_calendar_event(const rec::CalendarEvent& a, const rec::CalendarEvent& 
 
 void diff_event_notification(const rec::CalendarEventNotification& a, const rec::CalendarEventNotification& b,
                              FieldList& out) {
-  if (a.icalendar != b.icalendar) out.push_back("icalendar");
+  if (!icalendar_texts_equal(a.icalendar, b.icalendar)) out.push_back("icalendar");
   if (a.event_id != b.event_id) out.push_back("eventId");
   if (a.changed_by != b.changed_by) out.push_back("changedBy");
   if ((a.number16 & 0x3) != (b.number16 & 0x3)) out.push_back("flags");
@@ -134,7 +135,7 @@ void diff_event_notification(const rec::CalendarEventNotification& a, const rec:
 void diff_contact_card(const rec::ContactCard& a, const rec::ContactCard& b, FieldList& out) {
   if (!same_hrefs(a.hrefs, b.hrefs)) out.push_back("hrefs");
   if (a.display_name != b.display_name) out.push_back("displayName");
-  if (a.vcard != b.vcard) out.push_back("vcard");
+  if (!vcard_texts_equal(a.vcard, b.vcard)) out.push_back("vcard");
   if (!same_dead_properties(a.dead_properties, b.dead_properties)) out.push_back("deadProperties");
   if (a.timestamps != b.timestamps) out.push_back("timestamps");
 }

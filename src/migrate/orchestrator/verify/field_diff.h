@@ -5,7 +5,8 @@
 // comparison appends the names of the differing fields, in a fixed order, to
 // the list; an empty list means equal. Lists whose order carries no meaning
 // are compared as multisets, keywords by canonical name, dead properties in
-// canonical form.
+// canonical form, calendar data and cards as the version 1 library parses
+// them.
 #pragma once
 
 #include <string>

@@ -5,6 +5,10 @@
 #include "migrate/orchestrator/verify/keywords.h"
 #include "migrate/orchestrator/verify/object_compare.h"
 #include "source_v1/records.h"
+#include "v1/quillet/entry.h"
+#include "v1/quillet/icalendar.h"
+#include "v1/quillet/parser.h"
+#include "v1/quillet/vcard.h"
 
 namespace {
 
@@ -126,6 +130,50 @@ TEST(FieldDiff, FieldOrderAndMultisets) {
   EXPECT_EQ(fields, (FieldList{"identity"}));
 }
 
+TEST(FieldDiff, CalendarAndCardTexts) {
+  const std::string event =
+      "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:1\r\nSUMMARY:a long summary\r\nEND:VEVENT\r\n"
+      "END:VCALENDAR\r\n";
+  const std::string folded =
+      "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:1\r\nSUMMARY:a lo\r\n ng summary\r\nEND:VEVENT\r\n"
+      "END:VCALENDAR\r\n";
+  const std::string other =
+      "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:2\r\nSUMMARY:a long summary\r\nEND:VEVENT\r\n"
+      "END:VCALENDAR\r\n";
+  rec::CalendarEvent a;
+  a.icalendar = event;
+  rec::CalendarEvent b = a;
+  b.icalendar = folded;
+  FieldList fields;
+  diff_calendar_event(a, b, fields);
+  EXPECT_TRUE(fields.empty());
+  b.icalendar = other;
+  b.flags = 0x10;  // above the compared bits
+  diff_calendar_event(a, b, fields);
+  EXPECT_EQ(fields, (FieldList{"icalendar"}));
+
+  const std::string card = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Jo Doe\r\nEMAIL;TYPE=work:jo@example.org\r\nEND:VCARD\r\n";
+  v1::quillet::Parser parser(card);
+  auto entry = parser.entry();
+  const auto* parsed = std::get_if<v1::quillet::VCard>(&entry.value);
+  ASSERT_NE(parsed, nullptr);
+  auto rewritten = parsed->to_text(v1::quillet::VCardVersion::V3_0);
+  ASSERT_TRUE(rewritten.has_value());
+  rec::ContactCard x;
+  x.vcard = card;
+  rec::ContactCard y = x;
+  y.vcard = *rewritten;
+  fields.clear();
+  diff_contact_card(x, y, fields);
+  EXPECT_TRUE(fields.empty());
+  x.vcard = y.vcard = "not a card";
+  diff_contact_card(x, y, fields);
+  EXPECT_TRUE(fields.empty());
+  y.vcard = "not a card either";
+  diff_contact_card(x, y, fields);
+  EXPECT_EQ(fields, (FieldList{"vcard"}));
+}
+
 TEST(FieldDiff, EmailExplanations) {
   rec::Email source;
   source.keywords = {"$seen", "work", "urgent"};
@@ -244,9 +292,9 @@ TEST(CompareObjects, ListsAHundredPerCollection) {
   for (uint32_t id = 0; id < 150; ++id) {
     rec::CalendarEvent e;
     e.document_id = id;
-    e.icalendar = "BEGIN:VCALENDAR";
+    e.display_name = "Meeting";
     source.push_back(object_of(id, e));
-    e.icalendar = "BEGIN:VCALENDAR\r\n";
+    e.display_name = "Call";
     target.push_back(object_of(id, e));
   }
   MismatchSink sink;
@@ -258,7 +306,7 @@ TEST(CompareObjects, ListsAHundredPerCollection) {
   EXPECT_EQ(sink.items.size(), 101u);
   EXPECT_EQ(recorder.not_listed(), 50u);
   EXPECT_EQ(sink.mismatches, 150u);
-  EXPECT_EQ(sink.items[0].message, "differs in the target: icalendar");
+  EXPECT_EQ(sink.items[0].message, "differs in the target: displayName");
 }
 
 TEST(CompareObjects, OtherKindTargetAndUnknownForms) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "migrate/orchestrator/fakes.h"
 #include "migrate/orchestrator/verify/change_log_reader.h"
 #include "migrate/orchestrator/verify/driver.h"
@@ -339,6 +341,45 @@ TEST(VerifyPass, CountersAndShareNotifications) {
   EXPECT_EQ(messages[101], "email document id counter 0 in the target is below 4");
   EXPECT_EQ(messages[102], "mailbox 1 UID counter 9 in the target is below 10");
   EXPECT_EQ(summary->mismatches, 152u);
+}
+
+// A source whose account listing takes a while.
+struct SlowListing : VerifyFakeSource {
+  model::Result<std::vector<model::AccountEntry>> accounts() override {
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    return VerifyFakeSource::accounts();
+  }
+};
+
+TEST(VerifyDriver, ProgressTickerLogsWhileThePassRuns) {
+  struct Case {
+    platform::log::Level level;
+    std::optional<std::chrono::milliseconds> interval;
+    bool events;
+  };
+  const Case cases[] = {{platform::log::Level::Info, std::chrono::milliseconds(20), true},
+                        {platform::log::Level::Info, std::nullopt, false},
+                        {platform::log::Level::Warn, std::chrono::milliseconds(20), false}};
+  for (const auto& c : cases) {
+    tw::testing::TempDir dir;
+    auto state = tw::testing::open_state(dir);
+    SlowListing source;
+    VerifyFakeSource target;
+    VerifySettings settings;
+    settings.categories = model::Category(model::Category::Mail).bit();
+    settings.progress_interval = c.interval;
+    tw::testing::LogCapture log(c.level);
+    auto summary = run_verification(settings, VerifyHandles{&source, &target, state.get(), nullptr, ShutdownFlag()});
+    ASSERT_TRUE(summary.has_value());
+    const auto events = log.with_message("verify progress");
+    EXPECT_EQ(!events.empty(), c.events);
+    if (!events.empty()) {
+      std::vector<std::string> names;
+      for (const auto& f : events[0].fields) names.push_back(f.name);
+      EXPECT_EQ(names, (std::vector<std::string>{"run_id", "registry_blobs_checked", "registry_blobs",
+                                                 "accounts_checked", "accounts", "mismatches"}));
+    }
+  }
 }
 
 TEST(VerifyDriver, AcceptedErrorsAndStatistics) {
