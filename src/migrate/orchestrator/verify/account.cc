@@ -6,6 +6,7 @@
 
 #include "migrate/orchestrator/account_job_shaping.h"
 #include "migrate/orchestrator/verify/account_log.h"
+#include "migrate/orchestrator/verify/blob_references.h"
 #include "migrate/orchestrator/verify/object_compare.h"
 
 namespace migrate::orchestrator::verify {
@@ -71,17 +72,20 @@ std::expected<std::optional<job::SourcePage>, RunError> next_collection_page(Ver
 
 std::expected<void, RunError> check_blobs(VerifyShared& shared, C collection, const model::ObjectBatch& target,
                                           MismatchRecorder& recorder, std::stop_token st) {
+  std::vector<model::BlobHash> hashes;
+  std::vector<uint32_t> holders;
   for (const auto& object : target.objects) {
-    auto hash = compared_blob(collection, object);
-    if (!hash) continue;
-    const std::vector<model::BlobHash> one{*hash};
-    auto answer = retry::with_retry(shared.settings.retry, [&] { return shared.target->blobs_exist(one); }, st);
-    if (!answer) return std::unexpected(RunError::store(std::move(answer.error())));
-    if (answer->empty()) {
-      return std::unexpected(RunError::store(
-          model::Error::account(fmt::format("no existence answer for blob {}", model::blob_hash_hex(*hash)))));
+    if (auto hash = compared_blob(collection, object)) {
+      hashes.push_back(*hash);
+      holders.push_back(object.document_id);
     }
-    if (!answer->front()) recorder.differs(object.document_id, {"blob"}, "", false);
+  }
+  if (hashes.empty()) return {};
+  // No allowance: the first lookup that fails for good ends the comparison.
+  auto outcomes = check_blob_references(shared.settings.retry, *shared.target, hashes, 0, st);
+  if (!outcomes) return std::unexpected(RunError::store(std::move(outcomes.error())));
+  for (std::size_t i = 0; i < outcomes->size(); ++i) {
+    if (!std::get<bool>((*outcomes)[i])) recorder.differs(holders[i], {"blob"}, "", false);
   }
   return {};
 }

@@ -2,6 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <optional>
+
+#include "source_v1/ordered_window.h"
+
 namespace migrate::orchestrator::verify {
 
 std::expected<std::vector<BlobOutcome>, model::Error> check_blob_references(const retry::RetryPolicy& policy,
@@ -11,23 +15,32 @@ std::expected<std::vector<BlobOutcome>, model::Error> check_blob_references(cons
   std::vector<BlobOutcome> outcomes;
   outcomes.reserve(hashes.size());
   uint64_t errors = 0;
-  for (const auto& hash : hashes) {
-    const std::vector<model::BlobHash> one{hash};
+  std::optional<model::Error> ended;
+  auto lookup = [&](std::size_t i) -> model::Result<bool> {
+    const std::vector<model::BlobHash> one{hashes[i]};
     auto answer = retry::with_retry(policy, [&] { return store.blobs_exist(one); }, st);
-    if (answer && answer->empty()) {
-      answer = std::unexpected(
-          model::Error::account(fmt::format("no existence answer for blob {}", model::blob_hash_hex(hash))));
+    if (!answer) return std::unexpected(std::move(answer.error()));
+    if (answer->empty()) {
+      return std::unexpected(
+          model::Error::account(fmt::format("no existence answer for blob {}", model::blob_hash_hex(hashes[i]))));
     }
+    return static_cast<bool>(answer->front());
+  };
+  auto deliver = [&](std::size_t, model::Result<bool> answer) {
     if (answer) {
-      outcomes.emplace_back(static_cast<bool>(answer->front()));
-      continue;
+      outcomes.emplace_back(*answer);
+      return true;
     }
     ++errors;
     if (answer.error().error_class() != model::ErrorClass::Transient || errors > allowance) {
-      return std::unexpected(std::move(answer.error()));
+      ended = std::move(answer.error());
+      return false;
     }
     outcomes.emplace_back(std::move(answer.error()));
-  }
+    return true;
+  };
+  source_v1::run_ordered_window(hashes.size(), kBlobLookupsInFlight, lookup, deliver);
+  if (ended) return std::unexpected(std::move(*ended));
   return outcomes;
 }
 

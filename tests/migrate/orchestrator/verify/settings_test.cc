@@ -230,6 +230,14 @@ TEST(VerifySettings, FailedBlobLookupsEndTheVerificationPastTheAllowance) {
   EXPECT_EQ(found->unexplained, 100u);
   EXPECT_TRUE(found->items[0].message.ends_with("referenced by the object could not be verified: busy"));
 
+  SettingsRig fatal;
+  for (uint64_t id = 1; id <= 3; ++id) fatal.both("ArchivedItem", id, Json{{"b", 7}});
+  fatal.target.blob_answers = {std::vector<bool>{false}, std::unexpected(model::Error::fatal("gone"))};
+  auto ended = fatal.run();
+  ASSERT_FALSE(ended.has_value());
+  EXPECT_EQ(ended.error().to_string(), "fatal error: gone");
+  EXPECT_EQ(fatal.shared.registry_blobs_checked.load(), 0u);
+
   SettingsRig silent;
   silent.both("ArchivedItem", 1, Json{{"b", 7}});
   silent.target.blob_answers.push_back(std::vector<bool>{});

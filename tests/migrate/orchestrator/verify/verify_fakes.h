@@ -46,10 +46,13 @@ class VerifyFakeSource : public model::Source {
     return registry;
   }
   model::Result<std::vector<bool>> blobs_exist(const std::vector<model::BlobHash>& hashes) override {
-    if (!blob_answers.empty()) {
-      auto answer = blob_answers.front();
-      blob_answers.erase(blob_answers.begin());
-      return answer;
+    {
+      std::lock_guard lock(mutex);
+      if (!blob_answers.empty()) {
+        auto answer = blob_answers.front();
+        blob_answers.erase(blob_answers.begin());
+        return answer;
+      }
     }
     return model::Source::blobs_exist(hashes);
   }
