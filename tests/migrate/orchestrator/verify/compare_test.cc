@@ -286,6 +286,74 @@ TEST(CompareObjects, EmailKeywordsAndDetail) {
             "differs in the target: keywords (keywords only in the source: \"work\"; only in the target: none)");
 }
 
+// The same object as the version 0.16 source decodes it and as the version 1
+// source decodes it, for each collection read in both forms.
+struct BothForms {
+  model::Collection collection;
+  std::any v016;
+  std::any v1;
+};
+
+std::vector<BothForms> both_forms() {
+  namespace v1r = source_v1::records;
+  std::vector<BothForms> out;
+  rec::Mailbox m{1, "Inbox", 3u, "inbox", 5u, 9, {2, 1}, {{7, 0x1F}}};
+  v1r::MailboxRecord vm{1, "Inbox", 3u, 5u, 9, {1, 2}, {{0x1F, 7}}, "inbox"};
+  out.push_back({model::Collection::Mailbox, m, vm});
+  rec::Identity i{1, "Jo", "jo@example.org", std::vector<rec::EmailAddress>{{"Jo", "r@example.org"}}, std::nullopt,
+                  "text", "<p>html</p>"};
+  v1r::IdentityRecord vi{1, "Jo", "jo@example.org", std::vector<v1r::IdentityAddress>{{"Jo", "r@example.org"}},
+                         std::nullopt, "text", "<p>html</p>"};
+  out.push_back({model::Collection::Identity, i, vi});
+  rec::EmailSubmission sub;
+  sub.document_id = 1;
+  sub.ids = {1, 2, 3};
+  sub.time = 99;
+  sub.sender = {"a@example.org", std::nullopt};
+  sub.recipients = {{"b@example.org", std::nullopt}};
+  sub.delivery_status = {{"b@example.org", "250 ok", 1, 0}};
+  v1r::EmailSubmissionRecord vsub;
+  vsub.document_id = 1;
+  vsub.ids = {1, 2, 3};
+  vsub.time = 99;
+  vsub.sender = {"a@example.org", std::nullopt};
+  vsub.recipients = {{"b@example.org", std::nullopt}};
+  vsub.delivery = {{"b@example.org", "250 ok", 1, 0}};
+  out.push_back({model::Collection::EmailSubmission, sub, vsub});
+  rec::SieveScript script{1, "main", {}, 10, rec::VacationResponse{1u, std::nullopt, "away", std::nullopt, std::nullopt}};
+  v1r::SieveScriptRecord vscript{1, "main", {}, 10, v1r::VacationResponse{1u, std::nullopt, "away", std::nullopt, std::nullopt}};
+  out.push_back({model::Collection::SieveScript, script, vscript});
+  rec::Email e;
+  e.document_id = 1;
+  e.keywords = {"$seen"};
+  e.mailboxes = {{1, 4}};
+  e.header_offset = 2;
+  e.headers = {'X', ':', ' ', 'y'};
+  e.size = 50;
+  v1r::EmailRecord ve;
+  ve.document_id = 1;
+  ve.keywords = {"$seen"};
+  ve.mailboxes = {{1, 4}};
+  ve.header_offset = 2;
+  ve.headers = "X: y";
+  ve.size = 50;
+  out.push_back({model::Collection::Email, e, ve});
+  return out;
+}
+
+TEST(CompareObjects, BothSourceFormsCompareInEitherDirection) {
+  for (const auto& forms : both_forms()) {
+    const auto name = model::collection_name(forms.collection);
+    MismatchSink sink;
+    MismatchRecorder recorder(sink, forms.collection);
+    const auto old_form = batch_of(forms.collection, {object_of(1, forms.v016)});
+    const auto new_form = batch_of(forms.collection, {object_of(1, forms.v1)});
+    ASSERT_TRUE(compare_objects(old_form, new_form, ExplanationIndex{}, recorder).has_value()) << name;
+    ASSERT_TRUE(compare_objects(new_form, old_form, ExplanationIndex{}, recorder).has_value()) << name;
+    EXPECT_TRUE(sink.items.empty()) << name << ": " << (sink.items.empty() ? "" : sink.items[0].message);
+  }
+}
+
 TEST(CompareObjects, ListsAHundredPerCollection) {
   using C = model::Collection;
   std::vector<model::SourceObject> source, target;
