@@ -14,7 +14,10 @@
 #include "migrate/commands/final_report.h"
 #include "migrate/commands/run_handover.h"
 #include "migrate/mapping_engine.h"
+#include "migrate/orchestrator/verify/driver.h"
 #include "source_v016/source_v016.h"
+#include "source_v1/source_v1.h"
+#include "target_v1/target_v1.h"
 #include "platform/log/log.h"
 #include "state/lock.h"
 
@@ -83,10 +86,35 @@ std::expected<RunOutcome, CommandError> DriverComponents::run_loop(RunRequest re
   return hand_over_run(std::move(request));
 }
 
-std::expected<RunOutcome::Verification, CommandError> DriverComponents::run_verification(const RunRequest&, bool,
-                                                                                         std::uint8_t) const {
-  return std::unexpected(
-      CommandError::failed("the verification (migrate::orchestrator::verify::run_verification) is not yet available"));
+// The verify command's pass: the version 0.16 source against the version 1
+// target read through the version 1 source adapter.
+std::expected<RunOutcome::Verification, CommandError> DriverComponents::run_verification(const RunRequest& request,
+                                                                                         bool full,
+                                                                                         std::uint8_t percent) const {
+  auto v1_target = std::dynamic_pointer_cast<target_v1::TargetV1>(request.stores.target);
+  if (!v1_target || !request.stores.source) {
+    return std::unexpected(CommandError::failed("the verification needs the v0.16 source and the v1 target"));
+  }
+  source_v1::SourceV1 reader(v1_target->store());
+  orchestrator::verify::VerifySettings settings;
+  settings.retry = request.settings.retry;
+  if (request.settings.progress_interval.count() > 0) settings.progress_interval = request.settings.progress_interval;
+  settings.run = request.settings;
+  settings.categories = request.settings.categories;
+  settings.full = full;
+  settings.sample_percent = percent;
+  settings.final_run = false;
+  orchestrator::verify::VerifyHandles handles{request.stores.source.get(), &reader, request.db, request.engine,
+                                              request.shutdown};
+  auto summary = orchestrator::verify::run_verification(std::move(settings), handles);
+  if (!summary) return std::unexpected(CommandError(std::move(summary.error())));
+  RunOutcome::Verification out;
+  out.status = summary->status;
+  out.accounts = summary->accounts_checked;
+  out.mismatches = summary->mismatches;
+  out.unexplained = summary->unexplained;
+  out.run_id = summary->run_id;
+  return out;
 }
 
 void DriverComponents::print(const std::string& text) const {

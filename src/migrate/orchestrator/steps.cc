@@ -1,6 +1,8 @@
 #include "migrate/orchestrator/steps.h"
 
 #include "migrate/orchestrator/job/account_job.h"
+#include "migrate/orchestrator/context.h"
+#include "migrate/orchestrator/verify/driver.h"
 
 #include "platform/log/log.h"
 
@@ -29,13 +31,20 @@ std::expected<void, RunError> PassSteps::account_task(Context& ctx, account::Acc
   return result;
 }
 
-// Until verification exists its stand-in reports a failed verification, so
-// that no final run can be marked done without one.
-std::expected<verify::VerifySummary, RunError> PassSteps::verify(Context&, model::Source&, std::stop_token) {
-  TW_DEBUG("migrate::orchestrator::verify", "verification not yet available; counted as failed");
-  verify::VerifySummary summary;
-  summary.status = state::RunStatus::Failed;
-  return summary;
+// The verification that concludes a final run or a rollback: a sample of 1
+// percent of the accounts (at least 16), read from the run's source and the
+// target reader given.
+std::expected<verify::VerifySummary, RunError> PassSteps::verify(Context& ctx, model::Source& reader,
+                                                                std::stop_token st) {
+  verify::VerifySettings settings;
+  settings.retry = ctx.settings.retry;
+  if (ctx.settings.progress_interval.count() > 0) settings.progress_interval = ctx.settings.progress_interval;
+  settings.run = ctx.settings;
+  settings.categories = ctx.settings.categories;
+  settings.sample_percent = 1;
+  settings.final_run = true;
+  verify::VerifyHandles handles{ctx.source.get(), &reader, ctx.state.get(), ctx.engine, ctx.shutdown};
+  return verify::run_verification(std::move(settings), handles, st);
 }
 
 std::expected<uint64_t, RunError> PassSteps::verify_spam_model(Context&, model::Source&, std::stop_token) {

@@ -133,20 +133,37 @@ TEST(RunLoop, FinalRunFinalizesVerifiesAndMarksDone) {
             "--force-after-final to write anyway");
 }
 
+// Steps whose verification finds differences.
+class FailingVerification : public tw::testing::TestSteps {
+ public:
+  std::expected<migrate::orchestrator::verify::VerifySummary, migrate::orchestrator::RunError> verify(
+      migrate::orchestrator::Context&, model::Source&, std::stop_token) override {
+    migrate::orchestrator::verify::VerifySummary summary;
+    summary.status = state::RunStatus::Failed;
+    return summary;
+  }
+};
+
 TEST(RunLoop, FinalRunWithoutAVerificationIsNotMarkedDone) {
-  // The default steps have no verification yet: the final run must not
-  // count as done.
+  // The default verification cannot compare the settings yet: the final run
+  // ends with that error and must not count as done.
   Harness h;
   h.source->account_list = {{3, 1}};
   auto settings = test_settings();
   settings.mode = state::RunMode::Final;
   auto out = run_loop(inputs(h, settings));
-  ASSERT_TRUE(out.has_value()) << out.error().to_string();
-  ASSERT_TRUE(out->verification.has_value());
-  EXPECT_EQ(out->verification->status, state::RunStatus::Failed);
+  ASSERT_FALSE(out.has_value());
+  EXPECT_EQ(out.error().to_string(), "fatal error: the settings verification is not yet available");
   auto done = h.state->meta(state::MetaKey::FinalDone).await_reply();
   ASSERT_TRUE(done.has_value());
   EXPECT_FALSE(done->has_value());
+
+  // A verification that finds differences does not mark it done either.
+  auto failed = run_loop(inputs(h, settings, std::make_shared<FailingVerification>()));
+  ASSERT_TRUE(failed.has_value()) << failed.error().to_string();
+  ASSERT_TRUE(failed->verification.has_value());
+  EXPECT_EQ(failed->verification->status, state::RunStatus::Failed);
+  EXPECT_FALSE(h.state->meta(state::MetaKey::FinalDone).await_reply()->has_value());
 }
 
 TEST(RunLoop, FinalizedRunWithoutAVerificationReaderIsNotMarkedDone) {
@@ -187,7 +204,7 @@ TEST(RunLoop, FinalRunWithAFailedAccountDoesNotFinalize) {
 
   // With --allow-errors the target is finalized and the mark recorded.
   settings.allow_errors = true;
-  auto allowed = run_loop(inputs(h, settings));
+  auto allowed = run_loop(inputs(h, settings, std::make_shared<FailingVerification>()));
   ASSERT_TRUE(allowed.has_value());
   EXPECT_EQ(h.target->finalize_calls, 1);
   auto mark = h.state->meta(state::MetaKey::AcceptedErrors).await_reply();

@@ -10,27 +10,26 @@ uint64_t object_key(model::Collection c, uint32_t id) { return uint64_t{static_c
 
 }  // namespace
 
+std::optional<state::Explanation> row_explanation(const state::ReportRow& row, const RunWindow& window) {
+  using Kind = state::Explanation::Kind;
+  if (window.first && row.run_id < *window.first) return std::nullopt;
+  if (row.severity == state::Severity::Warning) {
+    if (!row.explains || row.explains->kind == Kind::LogRow) return std::nullopt;
+    return row.explains;
+  }
+  if (row.severity != state::Severity::Error) return std::nullopt;
+  if (!window.last || row.run_id > *window.last) return std::nullopt;
+  if (row.explains) return row.explains;
+  if (row.category == "skipped" || row.category == "failed") return state::Explanation::simple(Kind::Missing);
+  return std::nullopt;
+}
+
 ExplanationIndex ExplanationIndex::build(const std::vector<state::ReportRow>& rows, const RunWindow& window) {
   using Kind = state::Explanation::Kind;
   ExplanationIndex index;
   for (const auto& row : rows) {
-    if (window.first && row.run_id < *window.first) continue;
-    std::optional<state::Explanation> candidate;
-    if (row.severity == state::Severity::Warning) {
-      if (!row.explains || row.explains->kind == Kind::LogRow) continue;
-      candidate = row.explains;
-    } else if (row.severity == state::Severity::Error) {
-      if (!window.last || row.run_id > *window.last) continue;
-      if (row.explains) {
-        candidate = row.explains;
-      } else if (row.category == "skipped" || row.category == "failed") {
-        candidate = state::Explanation::simple(Kind::Missing);
-      } else {
-        continue;
-      }
-    } else {
-      continue;
-    }
+    std::optional<state::Explanation> candidate = row_explanation(row, window);
+    if (!candidate) continue;
     if (candidate->kind == Kind::LogRow) {
       index.log_rows_.emplace(candidate->collection, candidate->number);
       continue;

@@ -21,6 +21,11 @@ struct RunWindow {
   std::optional<int64_t> last;
 };
 
+// The explanation a report row gives within the window: a warning's own
+// (never a change-log row's), an error's own, or "missing" for an error of
+// category skipped or failed without one; none otherwise.
+std::optional<state::Explanation> row_explanation(const state::ReportRow& row, const RunWindow& window);
+
 class ExplanationIndex {
  public:
   static ExplanationIndex build(const std::vector<state::ReportRow>& rows, const RunWindow& window);

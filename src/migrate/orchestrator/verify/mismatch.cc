@@ -98,6 +98,27 @@ void MismatchRecorder::changelog_mismatch(model::LogKind kind, std::string_view 
   if (count(explained)) list(fmt::format("changelog {}: {}", log_kind_name(kind), detail), model::ReportObject::none());
 }
 
+void MismatchRecorder::differs(uint32_t object_id, const std::vector<std::string_view>& fields,
+                               std::string_view detail, bool explained) {
+  if (!count(explained)) return;
+  std::string message = "differs in the target: ";
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (i > 0) message += ", ";
+    message += fields[i];
+  }
+  message += detail;
+  list(std::move(message), model::ReportObject::document(static_cast<model::Collection>(scope_), object_id));
+}
+
+void MismatchRecorder::unnamed_mismatch(std::string message, bool explained) {
+  if (count(explained)) list(std::move(message), model::ReportObject::none());
+}
+
+void MismatchRecorder::summarise_as(std::string message) {
+  if (not_listed_ == 0) return;
+  sink_.items.push_back(mismatch_item(std::move(message), model::ReportObject::none()));
+}
+
 void MismatchRecorder::summarise() {
   if (not_listed_ == 0) return;
   sink_.items.push_back(mismatch_item(fmt::format("{} more {} mismatches are not listed", not_listed_,

@@ -45,6 +45,15 @@ class MismatchRecorder {
   void missing_in_target(uint32_t object_id, bool explained);
   void global_mismatch(std::string name, std::optional<uint64_t> id, std::string message, bool explained);
   void changelog_mismatch(model::LogKind kind, std::string_view detail, bool explained);
+  // "differs in the target: {fields joined by ", "}{detail}" for a document
+  // of the scope's collection.
+  void differs(uint32_t object_id, const std::vector<std::string_view>& fields, std::string_view detail,
+               bool explained);
+  // A difference with the given message and no object.
+  void unnamed_mismatch(std::string message, bool explained);
+  // Adds `message` as an item that is not counted, when differences were
+  // left out.
+  void summarise_as(std::string message);
   // Adds "{n} more {kind} mismatches are not listed" when differences were
   // left out. REQUIRES: a global data scope.
   void summarise();

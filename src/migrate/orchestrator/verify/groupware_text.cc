@@ -1,0 +1,56 @@
+#include "migrate/orchestrator/verify/groupware_text.h"
+
+#include <optional>
+#include <string>
+
+#include "v1/quillet/entry.h"
+#include "v1/quillet/icalendar.h"
+#include "v1/quillet/parser.h"
+#include "v1/quillet/vcard.h"
+
+namespace migrate::orchestrator::verify {
+
+namespace {
+
+std::optional<v1::quillet::ICalendar> parsed_icalendar(std::string_view text) {
+  v1::quillet::Parser parser(text);
+  auto entry = parser.entry();
+  if (auto* calendar = std::get_if<v1::quillet::ICalendar>(&entry.value)) return std::move(*calendar);
+  return std::nullopt;
+}
+
+std::optional<v1::quillet::VCard> parsed_vcard(std::string_view text) {
+  v1::quillet::Parser parser(text);
+  auto entry = parser.entry();
+  if (auto* card = std::get_if<v1::quillet::VCard>(&entry.value)) return std::move(*card);
+  return std::nullopt;
+}
+
+bool same_card_entries(const v1::quillet::VCard& a, const v1::quillet::VCard& b) {
+  return a.entries.size() == b.entries.size() && v1::quillet::VCard::eq(a.entries, b.entries, a.entries.size());
+}
+
+}  // namespace
+
+bool icalendar_texts_equal(std::string_view a, std::string_view b) {
+  if (a == b) return true;
+  auto first = parsed_icalendar(a);
+  if (!first) return false;
+  auto second = parsed_icalendar(b);
+  return second && *first == *second;
+}
+
+bool vcard_texts_equal(std::string_view source, std::string_view target) {
+  if (source == target) return true;
+  auto source_card = parsed_vcard(source);
+  auto target_card = parsed_vcard(target);
+  if (!source_card || !target_card) return false;
+  if (same_card_entries(*source_card, *target_card)) return true;
+  const auto version = source_card->version().value_or(v1::quillet::VCardVersion::V4_0);
+  auto rewritten = source_card->to_text(version);
+  if (!rewritten) return false;
+  auto reparsed = parsed_vcard(*rewritten);
+  return reparsed && same_card_entries(*reparsed, *target_card);
+}
+
+}  // namespace migrate::orchestrator::verify

@@ -1,0 +1,308 @@
+#include "migrate/orchestrator/verify/object_compare.h"
+
+#include <fmt/format.h>
+
+#include <unordered_map>
+
+#include "migrate/orchestrator/verify/dead_properties.h"
+#include "migrate/orchestrator/verify/keywords.h"
+#include "source_v1/records.h"
+
+namespace migrate::orchestrator::verify {
+
+namespace {
+
+namespace v1rec = source_v1::records;
+
+// The comparable form of a decoded object: the version 0.16 record itself,
+// or the version 1 record of the same collection brought to that shape.
+template <class Record>
+std::optional<Record> comparable_record(const std::any& value) {
+  if (const auto* r = std::any_cast<Record>(&value)) return *r;
+  return std::nullopt;
+}
+
+template <>
+std::optional<rec::Mailbox> comparable_record<rec::Mailbox>(const std::any& value) {
+  if (const auto* r = std::any_cast<rec::Mailbox>(&value)) return *r;
+  const auto* v1 = std::any_cast<v1rec::MailboxRecord>(&value);
+  if (v1 == nullptr) return std::nullopt;
+  rec::Mailbox out;
+  out.document_id = v1->document_id;
+  out.name = v1->name;
+  out.parent = v1->parent;
+  if (v1->role) out.role = std::string(*v1->role);
+  out.sort_order = v1->sort_order;
+  out.uid_validity = v1->uid_validity;
+  out.subscribers = v1->subscribers;
+  for (const auto& [rights, account] : v1->acls) out.acls.emplace_back(account, rights);
+  return out;
+}
+
+std::optional<std::vector<rec::EmailAddress>> comparable_addresses(
+    const std::optional<std::vector<v1rec::IdentityAddress>>& list) {
+  if (!list) return std::nullopt;
+  std::vector<rec::EmailAddress> out;
+  for (const auto& a : *list) out.push_back({a.name, a.email});
+  return out;
+}
+
+template <>
+std::optional<rec::Identity> comparable_record<rec::Identity>(const std::any& value) {
+  if (const auto* r = std::any_cast<rec::Identity>(&value)) return *r;
+  const auto* v1 = std::any_cast<v1rec::IdentityRecord>(&value);
+  if (v1 == nullptr) return std::nullopt;
+  return rec::Identity{v1->document_id,
+                       v1->name,
+                       v1->email,
+                       comparable_addresses(v1->reply_to),
+                       comparable_addresses(v1->bcc),
+                       v1->text_signature,
+                       v1->html_signature};
+}
+
+rec::SubmissionAddress comparable_envelope(const v1rec::EnvelopeAddress& a) { return {a.email, a.parameters}; }
+
+template <>
+std::optional<rec::EmailSubmission> comparable_record<rec::EmailSubmission>(const std::any& value) {
+  if (const auto* r = std::any_cast<rec::EmailSubmission>(&value)) return *r;
+  const auto* v1 = std::any_cast<v1rec::EmailSubmissionRecord>(&value);
+  if (v1 == nullptr) return std::nullopt;
+  rec::EmailSubmission out;
+  out.document_id = v1->document_id;
+  out.ids = v1->ids;
+  out.time = v1->time;
+  out.number = v1->number;
+  out.undo_status = v1->undo_status;
+  out.sender = comparable_envelope(v1->sender);
+  for (const auto& r : v1->recipients) out.recipients.push_back(comparable_envelope(r));
+  for (const auto& d : v1->delivery) out.delivery_status.push_back({d.recipient, d.reply, d.delivered, d.displayed});
+  return out;
+}
+
+template <>
+std::optional<rec::SieveScript> comparable_record<rec::SieveScript>(const std::any& value) {
+  if (const auto* r = std::any_cast<rec::SieveScript>(&value)) return *r;
+  const auto* v1 = std::any_cast<v1rec::SieveScriptRecord>(&value);
+  if (v1 == nullptr) return std::nullopt;
+  rec::SieveScript out;
+  out.document_id = v1->document_id;
+  out.name = v1->name;
+  out.blob_hash = v1->blob_hash;
+  out.size = v1->size;
+  if (v1->vacation) {
+    const auto& v = *v1->vacation;
+    out.vacation = rec::VacationResponse{v.from_time, v.to_time, v.subject, v.text_body, v.html_body};
+  }
+  return out;
+}
+
+template <>
+std::optional<rec::Email> comparable_record<rec::Email>(const std::any& value) {
+  if (const auto* r = std::any_cast<rec::Email>(&value)) return *r;
+  const auto* v1 = std::any_cast<v1rec::EmailRecord>(&value);
+  if (v1 == nullptr) return std::nullopt;
+  rec::Email out;
+  out.document_id = v1->document_id;
+  out.keywords = v1->keywords;
+  out.mailboxes = v1->mailboxes;
+  out.header_offset = v1->header_offset;
+  out.headers.assign(v1->headers.begin(), v1->headers.end());
+  out.change_id = v1->change_id;
+  out.received_at = v1->received_at;
+  out.blob_hash = v1->blob_hash;
+  out.thread_id = v1->thread_id;
+  out.size = v1->size;
+  return out;
+}
+
+model::Error comparison_not_available(model::Collection collection) {
+  return model::Error::fatal(
+      fmt::format("the comparison of {} objects is not yet available", model::collection_name(collection)));
+}
+
+bool holds_missing(const std::vector<state::Explanation>& list) {
+  for (const auto& e : list)
+    if (e.kind == state::Explanation::Kind::Missing) return true;
+  return false;
+}
+
+// The per-kind steps of the comparison.
+template <class Record>
+struct KindSteps;
+
+template <>
+struct KindSteps<rec::Mailbox> {
+  static void diff(const rec::Mailbox& a, const rec::Mailbox& b, FieldList& out) { diff_mailbox(a, b, out); }
+  static void explain(rec::Mailbox& copy, const state::Explanation& e, const rec::Mailbox& target) {
+    explain_mailbox(copy, e, target.role.has_value());
+  }
+};
+template <>
+struct KindSteps<rec::Identity> {
+  static void diff(const rec::Identity& a, const rec::Identity& b, FieldList& out) { diff_identity(a, b, out); }
+  static void explain(rec::Identity&, const state::Explanation&, const rec::Identity&) {}
+};
+template <>
+struct KindSteps<rec::EmailSubmission> {
+  static void diff(const rec::EmailSubmission& a, const rec::EmailSubmission& b, FieldList& out) {
+    diff_email_submission(a, b, out);
+  }
+  static void explain(rec::EmailSubmission&, const state::Explanation&, const rec::EmailSubmission&) {}
+};
+template <>
+struct KindSteps<rec::SieveScript> {
+  static void diff(const rec::SieveScript& a, const rec::SieveScript& b, FieldList& out) {
+    diff_sieve_script(a, b, out);
+  }
+  static void explain(rec::SieveScript&, const state::Explanation&, const rec::SieveScript&) {}
+};
+template <>
+struct KindSteps<rec::Email> {
+  static void diff(const rec::Email& a, const rec::Email& b, FieldList& out) { diff_email(a, b, out); }
+  static void explain(rec::Email& copy, const state::Explanation& e, const rec::Email& target) {
+    explain_email(copy, e, target);
+  }
+};
+template <>
+struct KindSteps<rec::Calendar> {
+  static void diff(const rec::Calendar& a, const rec::Calendar& b, FieldList& out) { diff_calendar(a, b, out); }
+  static void explain(rec::Calendar& copy, const state::Explanation& e, const rec::Calendar&) {
+    explain_calendar(copy, e);
+  }
+};
+template <>
+struct KindSteps<rec::AddressBook> {
+  static void diff(const rec::AddressBook& a, const rec::AddressBook& b, FieldList& out) {
+    diff_address_book(a, b, out);
+  }
+  static void explain(rec::AddressBook& copy, const state::Explanation& e, const rec::AddressBook&) {
+    explain_dead_properties(copy.dead_properties, e);
+  }
+};
+template <>
+struct KindSteps<rec::FileNode> {
+  static void diff(const rec::FileNode& a, const rec::FileNode& b, FieldList& out) { diff_file_node(a, b, out); }
+  static void explain(rec::FileNode& copy, const state::Explanation& e, const rec::FileNode&) {
+    explain_file_node(copy, e);
+  }
+};
+template <>
+struct KindSteps<rec::CalendarEvent> {
+  static void diff(const rec::CalendarEvent& a, const rec::CalendarEvent& b, FieldList& out) {
+    diff_calendar_event(a, b, out);
+  }
+  static void explain(rec::CalendarEvent& copy, const state::Explanation& e, const rec::CalendarEvent&) {
+    explain_dead_properties(copy.dead_properties, e);
+  }
+};
+template <>
+struct KindSteps<rec::CalendarEventNotification> {
+  static void diff(const rec::CalendarEventNotification& a, const rec::CalendarEventNotification& b,
+                   FieldList& out) {
+    diff_event_notification(a, b, out);
+  }
+  static void explain(rec::CalendarEventNotification&, const state::Explanation&,
+                      const rec::CalendarEventNotification&) {}
+};
+template <>
+struct KindSteps<rec::ContactCard> {
+  static void diff(const rec::ContactCard& a, const rec::ContactCard& b, FieldList& out) {
+    diff_contact_card(a, b, out);
+  }
+  static void explain(rec::ContactCard& copy, const state::Explanation& e, const rec::ContactCard&) {
+    explain_dead_properties(copy.dead_properties, e);
+  }
+};
+
+template <class Record>
+model::Result<void> compare_kind(const model::ObjectBatch& source, const model::ObjectBatch& target,
+                                 const ExplanationIndex& explanations, MismatchRecorder& recorder) {
+  const model::Collection collection = source.collection;
+  std::unordered_map<uint32_t, Record> by_id;
+  by_id.reserve(target.size());
+  for (const auto& object : target.objects) {
+    auto record = comparable_record<Record>(object.value);
+    if (!record) return std::unexpected(comparison_not_available(collection));
+    by_id.insert_or_assign(object.document_id, std::move(*record));
+  }
+  for (const auto& object : source.objects) {
+    const auto& list = explanations.lookup(collection, object.document_id);
+    auto record = comparable_record<Record>(object.value);
+    if (!record) return std::unexpected(comparison_not_available(collection));
+    auto found = by_id.find(object.document_id);
+    if (found == by_id.end()) {
+      recorder.missing_in_target(object.document_id, holds_missing(list));
+      continue;
+    }
+    FieldList fields;
+    KindSteps<Record>::diff(*record, found->second, fields);
+    if (fields.empty()) continue;
+    bool explained = false;
+    if (!list.empty()) {
+      Record copy = *record;
+      for (const auto& e : list) KindSteps<Record>::explain(copy, e, found->second);
+      FieldList again;
+      KindSteps<Record>::diff(copy, found->second, again);
+      explained = again.empty();
+    }
+    std::string detail;
+    if constexpr (std::is_same_v<Record, rec::Email>) {
+      keyword_difference_detail(record->keywords, found->second.keywords, detail);
+    }
+    recorder.differs(object.document_id, fields, detail, explained);
+  }
+  return {};
+}
+
+}  // namespace
+
+model::Result<void> compare_objects(const model::ObjectBatch& source, const model::ObjectBatch& target,
+                                    const ExplanationIndex& explanations, MismatchRecorder& recorder) {
+  if (source.empty()) return {};
+  if (target.collection != source.collection || target.empty()) {
+    for (const auto& object : source.objects) {
+      recorder.missing_in_target(object.document_id,
+                                 holds_missing(explanations.lookup(source.collection, object.document_id)));
+    }
+    return {};
+  }
+  using C = model::Collection;
+  switch (source.collection) {
+    case C::Mailbox: return compare_kind<rec::Mailbox>(source, target, explanations, recorder);
+    case C::Identity: return compare_kind<rec::Identity>(source, target, explanations, recorder);
+    case C::EmailSubmission: return compare_kind<rec::EmailSubmission>(source, target, explanations, recorder);
+    case C::SieveScript: return compare_kind<rec::SieveScript>(source, target, explanations, recorder);
+    case C::Email: return compare_kind<rec::Email>(source, target, explanations, recorder);
+    case C::Calendar: return compare_kind<rec::Calendar>(source, target, explanations, recorder);
+    case C::AddressBook: return compare_kind<rec::AddressBook>(source, target, explanations, recorder);
+    case C::FileNode: return compare_kind<rec::FileNode>(source, target, explanations, recorder);
+    case C::CalendarEvent: return compare_kind<rec::CalendarEvent>(source, target, explanations, recorder);
+    case C::CalendarEventNotification:
+      return compare_kind<rec::CalendarEventNotification>(source, target, explanations, recorder);
+    case C::ContactCard: return compare_kind<rec::ContactCard>(source, target, explanations, recorder);
+    default: return std::unexpected(comparison_not_available(source.collection));
+  }
+}
+
+std::optional<model::BlobHash> compared_blob(model::Collection collection, const model::SourceObject& object) {
+  if (collection == model::Collection::Email) {
+    if (auto e = comparable_record<rec::Email>(object.value)) return e->blob_hash;
+    return object.blob;
+  }
+  if (collection == model::Collection::FileNode) {
+    if (const auto* f = std::any_cast<rec::FileNode>(&object.value)) {
+      if (!f->file) return std::nullopt;
+      return f->file->blob_hash;
+    }
+    return object.has_content ? object.blob : std::nullopt;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::pair<model::BlobHash, uint32_t>> script_blob(const model::SourceObject& object) {
+  if (auto s = comparable_record<rec::SieveScript>(object.value)) return std::pair{s->blob_hash, s->size};
+  return std::nullopt;
+}
+
+}  // namespace migrate::orchestrator::verify
