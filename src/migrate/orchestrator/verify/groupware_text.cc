@@ -4,20 +4,12 @@
 #include <string>
 
 #include "v1/quillet/entry.h"
-#include "v1/quillet/icalendar.h"
 #include "v1/quillet/parser.h"
 #include "v1/quillet/vcard.h"
 
 namespace migrate::orchestrator::verify {
 
 namespace {
-
-std::optional<v1::quillet::ICalendar> parsed_icalendar(std::string_view text) {
-  v1::quillet::Parser parser(text);
-  auto entry = parser.entry();
-  if (auto* calendar = std::get_if<v1::quillet::ICalendar>(&entry.value)) return std::move(*calendar);
-  return std::nullopt;
-}
 
 std::optional<v1::quillet::VCard> parsed_vcard(std::string_view text) {
   v1::quillet::Parser parser(text);
@@ -31,14 +23,6 @@ bool same_card_entries(const v1::quillet::VCard& a, const v1::quillet::VCard& b)
 }
 
 }  // namespace
-
-bool icalendar_texts_equal(std::string_view a, std::string_view b) {
-  if (a == b) return true;
-  auto first = parsed_icalendar(a);
-  if (!first) return false;
-  auto second = parsed_icalendar(b);
-  return second && *first == *second;
-}
 
 bool vcard_texts_equal(std::string_view source, std::string_view target) {
   if (source == target) return true;

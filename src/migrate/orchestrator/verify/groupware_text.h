@@ -5,10 +5,12 @@
 
 #include <string_view>
 
+#include "v1/quillet/icalendar_compare.h"
+
 namespace migrate::orchestrator::verify {
 
 // Equal texts, or both parse as iCalendar data with equal component trees.
-bool icalendar_texts_equal(std::string_view a, std::string_view b);
+using v1::quillet::icalendar_texts_equal;
 
 // Both parse as cards with the same entries; otherwise the source card
 // written again in its own vCard version ("4.0" when it names none) and
