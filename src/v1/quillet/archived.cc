@@ -49,11 +49,10 @@ class CalendarImageWriter {
     le(static_cast<int32_t>(rel));
     return {};
   }
+  // An empty list points where its array would have started, as every
+  // archive of the store does; the store's checks refuse a pointer outside
+  // the data laid before the record.
   ArchiveResult list_field(ArchivedListPlace place) {
-    if (place.count == 0) {
-      le(uint64_t{0});
-      return {};
-    }
     if (place.count > std::numeric_limits<uint32_t>::max()) return archived_out_of_range();
     TW_CHECK(relative(place.position));
     le(static_cast<uint32_t>(place.count));

@@ -3,7 +3,7 @@
 //
 // Little-endian, unaligned, no padding; every byte not named is 0.
 //   list      := rel:i32 (from this field to the first element) count:u32;
-//                an empty list is all zero
+//                an empty list points where its array would have started
 //   text      := the archived string of v1/types/archived_string.h (8 bytes)
 //   opt<T>    := present:u8 T            (T zero when absent)
 //   name      := tag:u8 text             (text only for a name kept as written)

@@ -37,17 +37,17 @@ TEST(V1ArchivedCalendar, FixedLayouts) {
     ICalendar calendar;
     std::string expected;
   } cases[] = {
-      {"a VEVENT: tag 2, then zeros; the root list points back 25 bytes",
+      {"a VEVENT: tag 2, no name, two empty lists pointing at the start; the root list points back 25 bytes",
        archived_sample({}),
-       "02 0000000000000000 0000000000000000 0000000000000000  E7FFFFFF 01000000"},
+       "02 0000000000000000 F7FFFFFF00000000 EFFFFFFF00000000  E7FFFFFF 01000000"},
       {"a component kept by name: tag 0 and the name padded with FF",
        archived_sample({}, ICalendarComponentType::named("X-ABC")),
-       "00 582D414243FFFFFF 0000000000000000 0000000000000000  E7FFFFFF 01000000"},
+       "00 582D414243FFFFFF F7FFFFFF00000000 EFFFFFFF00000000  E7FFFFFF 01000000"},
       {"a property name of ten bytes lies out of line before the entry",
        archived_sample({ICalendarEntry{ICalendarProperty::named("X-LONGNAME"), {}, {}}}),
        "582D4C4F4E474E414D45"                                   // the name, at 0
-       "02 8A000000 F5FFFFFF 0000000000000000 0000000000000000"  // entry at 10
-       "02 0000000000000000 DEFFFFFF01000000 0000000000000000"   // component at 35
+       "02 8A000000 F5FFFFFF F7FFFFFF00000000 EFFFFFFF00000000"  // entry at 10, empty lists at 10
+       "02 0000000000000000 DEFFFFFF01000000 EFFFFFFF00000000"   // component at 35, no ids: at 35
        "E7FFFFFF 01000000"},
       {"a known property, a parameter without value and a UTC date-time",
        archived_sample({ICalendarEntry{
@@ -61,21 +61,22 @@ TEST(V1ArchivedCalendar, FixedLayouts) {
        "03 01E807 0101 0102 0103 0104 0105 0100 0100 00 00000000000000000000000000000000000000000000"
        // entry at 72: DTSTART (22), lists back to 0 and 31
        "16 0000000000000000 AFFFFFFF01000000 C6FFFFFF01000000"
-       "02 0000000000000000 DEFFFFFF01000000 0000000000000000"  // component at 97
+       "02 0000000000000000 DEFFFFFF01000000 EFFFFFFF00000000"  // component at 97
        "E7FFFFFF 01000000"},
       {"a recurrence rule lies out of line, its BYDAY array before it",
        archived_sample({ICalendarEntry{ICalendarProperty::known(ICalendarProperty::kRrule), {},
                                        {ICalendarValue{Box<ICalendarRecurrenceRule>(rule)}}}}),
        "01 FFFF 05"  // BYDAY -1FR at 0
-       // rule at 4: MONTHLY, no UNTIL, COUNT 10, no INTERVAL, BYDAY back to 0
+       // rule at 4: MONTHLY, no UNTIL, COUNT 10, no INTERVAL, BYDAY back to 0; the empty lists
+       // laid before BYDAY point at 0, those laid after it at 4
        "01 00000000000000000000000000000000000000 010A000000 000000"
-       "0000000000000000 0000000000000000 0000000000000000 C8FFFFFF01000000"
-       "0000000000000000 0000000000000000 0000000000000000 0000000000000000 0000000000000000"
+       "E0FFFFFF00000000 D8FFFFFF00000000 D0FFFFFF00000000 C8FFFFFF01000000"
+       "C4FFFFFF00000000 BCFFFFFF00000000 B4FFFFFF00000000 ACFFFFFF00000000 A4FFFFFF00000000"
        "0000 0000 0000"
        // value at 110: tag 5, offset back to the rule, 36 zero bytes
        "05 95FFFFFF 000000000000000000000000000000000000000000000000000000000000000000000000"
-       "29 0000000000000000 0000000000000000 C6FFFFFF01000000"  // entry at 151: RRULE (41)
-       "02 0000000000000000 DEFFFFFF01000000 0000000000000000"  // component at 176
+       "29 0000000000000000 60FFFFFF00000000 C6FFFFFF01000000"  // entry at 151: RRULE (41), no parameters: at 0
+       "02 0000000000000000 DEFFFFFF01000000 EFFFFFFF00000000"  // component at 176
        "E7FFFFFF 01000000"},
   };
   for (const auto& c : cases) {
