@@ -15,6 +15,7 @@
 #include "mapping/prompts/summary.h"
 #include "migrate/registry_object_rules.h"
 #include "migrate/settings_names.h"
+#include "migrate/write_order.h"
 #include "v1/registry/object_type.h"
 
 namespace migrate {
@@ -290,6 +291,7 @@ SettingsContext SettingsContext::new_forward(std::shared_ptr<const mapping::Load
   context.engine = std::move(engine);
   context.answers = std::move(answers);
   context.options = options;
+  context.type_references = build_type_references(context.engine->target_schema());
   return context;
 }
 

@@ -9,7 +9,9 @@
 // recover it with `settings_context_of`.
 #pragma once
 
+#include <map>
 #include <memory>
+#include <set>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,8 +31,11 @@ struct SettingsContext {
   mapping::ConvertOptions options;
   // Set in a rollback: the conversion runs from version 1 to version 0.16.
   bool reverse = false;
+  // For each kind of the target schema, the bare names of the kinds its
+  // properties refer to (build_type_references).
+  std::map<std::string, std::set<std::string>> type_references;
 
-  // The forward context.
+  // The forward context, with the references of the version 1 schema.
   static SettingsContext new_forward(std::shared_ptr<const mapping::LoadedEngine> engine, mapping::Answers answers,
                                      mapping::ConvertOptions options);
 };

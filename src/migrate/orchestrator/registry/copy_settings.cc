@@ -129,6 +129,9 @@ std::expected<BlobObjects, RunError> copy_settings(Context& ctx, bool account_re
   KeySet handled;
   KeySet retry_set;
   std::string buffer;
+  SourceText no_source;
+  no_source.hash = json_fingerprint(platform::json::Json(nullptr), buffer);
+  no_source.text = buffer;
   for (auto& object : conversion.objects) {
     const ObjectKey key{object.target_key.kind, object.target_key.id};
     for (const auto& scope : removal.scope_kinds)
@@ -136,13 +139,15 @@ std::expected<BlobObjects, RunError> copy_settings(Context& ctx, bool account_re
     const auto full = full_versions.find(key);
     const state::ContentHash target_hash =
         json_fingerprint(full != full_versions.end() ? *full->second : object.value, buffer);
-    const auto source = sources.find({object.source_key.kind, object.source_key.id});
-    if (source == sources.end()) continue;
+    // An object the conversion made without a source object (a completed
+    // singleton, a copy in a tenant) is tracked with the text "null".
+    const auto found = sources.find({object.source_key.kind, object.source_key.id});
+    const SourceText& source = found != sources.end() ? found->second : no_source;
     std::optional<state::RegistryRow> row;
     if (auto node = tracked.extract(key)) row = std::move(node.mapped());
     bool write = true;
     if (pending.erase(key) == 0 && row) {
-      const bool unchanged = row->source_hash == source->second.hash && row->target_hash == target_hash;
+      const bool unchanged = row->source_hash == source.hash && row->target_hash == target_hash;
       if (unchanged && row->status == state::RegistryStatus::Ok) write = false;
       if (unchanged && row->status == state::RegistryStatus::Error) retry_set.insert(key);
     }
@@ -152,8 +157,8 @@ std::expected<BlobObjects, RunError> copy_settings(Context& ctx, bool account_re
     handled.insert(key);
     state::RegistryUpsert upsert;
     upsert.key = state_key_of(key);
-    upsert.source_json = text_bytes_of(source->second.text);
-    upsert.source_hash = source->second.hash;
+    upsert.source_json = text_bytes_of(source.text);
+    upsert.source_hash = source.hash;
     upsert.target_hash = target_hash;
     rows.push_back(std::move(upsert));
   }

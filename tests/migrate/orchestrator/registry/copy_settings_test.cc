@@ -70,6 +70,24 @@ TEST(CopySettings, WritesRecordsAndThenLeavesAnUnchangedSourceAlone) {
   EXPECT_EQ(ctx->stats.get(Counter::Issues), 0u);
 }
 
+TEST(CopySettings, ObjectsTheConversionAddsAreWrittenOnce) {
+  RegistryHarness h;
+  h.complete_singletons = true;
+  h.registry_source->put("AcmeProvider", acme_providers(1, 1));
+  auto first = registry::copy_settings(*h.run_context(), false);
+  ASSERT_TRUE(first) << first.error().to_string();
+  std::string keys;
+  for (const auto& [key, value] : h.registry_target->registry) keys += key.first + " " + value.dump() + "\n";
+  ASSERT_TRUE(h.registry_target->registry.contains({"x:Cache", std::nullopt})) << keys << report_messages(h);
+  const auto rows = rows_of(h, "x:Cache");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].status, state::RegistryStatus::Ok);
+
+  const std::size_t writes = h.registry_target->write_sizes.size();
+  ASSERT_TRUE(registry::copy_settings(*h.run_context(), false));
+  EXPECT_EQ(h.registry_target->write_sizes.size(), writes);
+}
+
 TEST(CopySettings, WritesAgainWhatFailedOrWasLeftPendingWithoutReportingItTwice) {
   RegistryHarness h;
   h.registry_source->put("AcmeProvider", acme_providers(1, 3));

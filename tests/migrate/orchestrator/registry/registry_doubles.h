@@ -89,19 +89,24 @@ class RegistryTarget : public FakeTarget {
 };
 
 // The forward settings context over the conversion fixtures' engine, with
-// the global questions and the completion of singletons left out.
-inline migrate::SettingsContext fixture_settings_context() {
+// the global questions and (unless `complete_singletons`) the completion of
+// singletons left out.
+inline migrate::SettingsContext fixture_settings_context(bool complete_singletons = false) {
   static const std::shared_ptr<mapping::LoadedEngine> engine = mapping::testing::fixture_engine("convert");
   mapping::ConvertOptions options;
   options.skip_global_questions = true;
-  options.skip_singleton_completion = true;
+  options.skip_singleton_completion = !complete_singletons;
   options.skip_normalisation = true;
-  return migrate::SettingsContext::new_forward(engine, {}, options);
+  mapping::Answers answers;
+  // The question that comes with completed singletons.
+  answers.global[mapping::PromptId::changed_defaults] = {{"policy", "pin"}};
+  return migrate::SettingsContext::new_forward(engine, std::move(answers), options);
 }
 
 struct RegistryHarness : Harness {
   std::shared_ptr<RegistrySource> registry_source = std::make_shared<RegistrySource>();
   std::shared_ptr<RegistryTarget> registry_target = std::make_shared<RegistryTarget>();
+  bool complete_singletons = false;
 
   RegistryHarness() {
     source = registry_source;
@@ -114,7 +119,7 @@ struct RegistryHarness : Harness {
     auto started = state->start_run(settings.mode).await_reply();
     if (!started) throw std::runtime_error(started.error().to_string());
     auto h = handles();
-    h.engine = std::make_shared<migrate::SettingsEngine>(fixture_settings_context());
+    h.engine = std::make_shared<migrate::SettingsEngine>(fixture_settings_context(complete_singletons));
     return std::make_shared<migrate::orchestrator::Context>(std::move(settings), started->run_id, started->interrupted,
                                                             std::move(h));
   }
