@@ -10,6 +10,7 @@ namespace {
 
 using namespace tw::testing;
 using migrate::orchestrator::stats::Counter;
+using platform::json::Json;
 namespace registry = migrate::orchestrator::registry;
 
 std::vector<state::RegistryRow> rows_of(RegistryHarness& h, const std::string& kind) {
@@ -163,6 +164,52 @@ TEST(CopySettings, MassRemovalGuardHoldsMoreThanATenthOfAKind) {
       EXPECT_EQ(h.registry_target->registry.size(), c.tracked - c.missing);
     }
   }
+}
+
+TEST(CopySettings, AnObjectTheConversionNowDropsLeavesTheTargetAndKeepsADroppedRow) {
+  RegistryHarness h;
+  h.registry_source->put("Domain", {{"Domain", 1, {{"name", "a.example"}}}, {"Domain", 2, {{"name", "b.example"}}}});
+  ASSERT_TRUE(registry::copy_settings(*h.run_context(), false));
+  h.registry_source->put("Domain", {{"Domain", 1, Json("not an object")}, {"Domain", 2, {{"name", "b.example"}}}});
+  auto ctx = h.run_context();
+  ASSERT_TRUE(registry::copy_settings(*ctx, false));
+  EXPECT_EQ(h.registry_target->deleted, (std::vector<model::RegistryRef>{{"x:Domain", 1}}));
+  EXPECT_EQ(ctx->stats.get(Counter::RegistryDropped), 1u);
+  const auto rows = rows_of(h, "x:Domain");
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].status, state::RegistryStatus::Dropped);
+  EXPECT_FALSE(rows[0].target_hash);
+  EXPECT_TRUE(pending_of(h).empty());
+
+  // The drop is on record: a third run changes nothing.
+  auto third = h.run_context();
+  ASSERT_TRUE(registry::copy_settings(*third, false));
+  EXPECT_EQ(third->stats.get(Counter::RegistryDropped), 0u);
+  EXPECT_EQ(third->stats.get(Counter::Issues), 0u);
+}
+
+TEST(CopySettings, AShutdownBetweenChunksLeavesTheRestPendingForTheNextRun) {
+  RegistryHarness h;
+  h.registry_source->put("AcmeProvider", acme_providers(1, 4));
+  auto settings = test_settings();
+  settings.batch_ops = 2;
+  h.registry_target->refuse_write = [&](const std::vector<model::RegistryObject>&) -> std::optional<model::Error> {
+    h.shutdown.request();
+    return std::nullopt;
+  };
+  auto interrupted = registry::copy_settings(*h.run_context(settings), false);
+  ASSERT_FALSE(interrupted);
+  EXPECT_TRUE(interrupted.error().is_interrupted());
+  EXPECT_EQ(h.registry_target->registry.size(), 2u);
+  EXPECT_EQ(pending_of(h).size(), 4u);
+  EXPECT_TRUE(rows_of(h, "x:AcmeProvider").empty());
+
+  h.registry_target->refuse_write = nullptr;
+  h.shutdown = migrate::orchestrator::ShutdownFlag();
+  ASSERT_TRUE(registry::copy_settings(*h.run_context(settings), false));
+  EXPECT_EQ(h.registry_target->registry.size(), 4u);
+  EXPECT_EQ(rows_of(h, "x:AcmeProvider").size(), 4u);
+  EXPECT_TRUE(pending_of(h).empty());
 }
 
 TEST(CopySettings, ASourceWithoutDomainsHoldsEveryDomainRemoval) {
