@@ -1,6 +1,8 @@
 #include "migrate/orchestrator/registry/write_blob_objects.h"
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <optional>
 #include <utility>
 
@@ -11,10 +13,14 @@
 #include "migrate/orchestrator/context.h"
 #include "migrate/orchestrator/registry/writing.h"
 #include "migrate/orchestrator/state_call.h"
+#include "rt/cancelled.h"
 
 namespace migrate::orchestrator::registry {
 
 namespace {
+
+// The existence tests of one chunk that run at once.
+constexpr std::size_t kExistenceTestsInFlight = 16;
 
 std::string blob_hash_hex(const model::BlobHash& hash) {
   std::string out;
@@ -32,14 +38,47 @@ std::expected<std::vector<model::BlobHash>, RunError> find_missing_blobs(Context
   const std::size_t size = std::max<uint64_t>(ctx.settings.batch_ops, 1);
   for (std::size_t at = 0; at < hashes.size(); at += size) {
     if (ctx.shutdown_requested()) return std::unexpected(RunError::interrupted());
-    for (std::size_t i = at; i < std::min(hashes.size(), at + size); ++i) {
-      const std::vector<model::BlobHash> one{hashes[i]};
-      auto answer = ctx.retry([&] { return ctx.target->blobs_exist(one); }, st);
-      if (!answer) return std::unexpected(RunError::store(std::move(answer.error())));
-      if (answer->empty())
-        return std::unexpected(RunError::store(
-            model::Error::account(fmt::format("no existence answer for blob {}", blob_hash_hex(hashes[i])))));
-      if (!answer->front()) missing.push_back(hashes[i]);
+    const std::size_t end = std::min(hashes.size(), at + size);
+    // One existence test per hash, at most kExistenceTestsInFlight at once;
+    // the chunk ends when every test has finished.
+    std::vector<std::optional<model::Result<bool>>> results(end - at);
+    std::atomic<std::size_t> next{at};
+    std::atomic<bool> failed{false};
+    std::atomic<bool> cancelled{false};
+    auto test_hashes = [&] {
+      try {
+        for (std::size_t i = next++; i < end && !failed; i = next++) {
+          const std::vector<model::BlobHash> one{hashes[i]};
+          auto answer = ctx.retry([&] { return ctx.target->blobs_exist(one); }, st);
+          auto& result = results[i - at];
+          if (!answer) {
+            failed = true;
+            result.emplace(std::unexpected(std::move(answer.error())));
+          } else if (answer->empty()) {
+            failed = true;
+            result.emplace(std::unexpected(
+                model::Error::account(fmt::format("no existence answer for blob {}", blob_hash_hex(hashes[i])))));
+          } else {
+            result.emplace(answer->front());
+          }
+        }
+      } catch (const rt::Cancelled&) {
+        cancelled = true;
+        failed = true;
+      }
+    };
+    {
+      std::vector<std::jthread> testers;
+      const std::size_t count = std::min<std::size_t>(kExistenceTestsInFlight, end - at);
+      for (std::size_t t = 1; t < count; ++t) testers.emplace_back(test_hashes);
+      test_hashes();
+    }
+    if (cancelled) throw rt::Cancelled{};
+    for (std::size_t i = at; i < end; ++i) {
+      auto& result = results[i - at];
+      if (!result) continue;  // not started after a failure
+      if (!*result) return std::unexpected(RunError::store(std::move(result->error())));
+      if (!**result) missing.push_back(hashes[i]);
     }
   }
   return missing;

@@ -69,6 +69,24 @@ TEST(WriteBlobObjects, AnObjectWhoseBlobIsMissingIsReportedAndNotWritten) {
   }
 }
 
+TEST(WriteBlobObjects, ASharedStoreIsAskedOnceAboutEachBlob) {
+  RegistryHarness h;
+  h.copies_blobs = false;
+  std::vector<model::RegistryObject> objects;
+  for (uint8_t b = 1; b <= 40; ++b) {
+    objects.push_back(sample(b, b));
+    if (b % 4 != 0) h.target->blobs[hash_of(b)] = {b};
+  }
+  objects.push_back(sample(41, 4));  // the same missing blob as object 4
+  auto ctx = h.context();
+  ASSERT_TRUE(registry::write_blob_objects(*ctx, blob_objects_of(objects)));
+  EXPECT_EQ(h.target->exist_calls.size(), 40u);
+  EXPECT_EQ(h.registry_target->registry.size(), 30u);
+  auto reports = h.state->report_rows(state::ReportFilter{}).await_reply();
+  ASSERT_TRUE(reports);
+  EXPECT_EQ(reports->size(), 11u);
+}
+
 TEST(WriteBlobObjects, QuietObjectsKeepTheirItemsOutAndNothingHandedOverDoesNothing) {
   RegistryHarness h;
   auto ctx = h.context();
