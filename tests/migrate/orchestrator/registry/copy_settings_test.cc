@@ -212,6 +212,35 @@ TEST(CopySettings, AShutdownBetweenChunksLeavesTheRestPendingForTheNextRun) {
   EXPECT_TRUE(pending_of(h).empty());
 }
 
+TEST(CopySettings, TheGuardHoldsWhatDependsOnHeldObjectsAndNamesInterruptedWrites) {
+  RegistryHarness h;
+  LogCapture log;
+  h.registry_source->put("AcmeProvider", acme_providers(1, 10));
+  h.registry_source->put("Domain", {{"Domain", 1, {{"name", "a.example"}}},
+                                    {"Domain", 2, {{"name", "b.example"}, {"acmeProviderId", "b"}}}});
+  ASSERT_TRUE(registry::copy_settings(*h.run_context(), false));
+  ASSERT_EQ(h.registry_target->registry.at({"x:Domain", 2}).at("acmeProviderId"), "b");
+  h.registry_source->put("AcmeProvider", {});
+  h.registry_source->put("Domain", {{"Domain", 1, {{"name", "a.example"}}}});
+  // Ten more an interrupted run wrote that no source object matches.
+  std::vector<state::RegistryKey> interrupted;
+  for (uint64_t id = 101; id <= 110; ++id) interrupted.push_back({"x:Role", id});
+  ASSERT_TRUE(h.state->set_registry_pending(interrupted, {}).await_reply());
+
+  ASSERT_TRUE(registry::copy_settings(*h.run_context(), false));
+  EXPECT_TRUE(h.registry_target->deleted.empty());
+  EXPECT_EQ(log.with_message("not deleting x:Domain/2: it belongs to x:AcmeProvider/1, whose removal is held by the "
+                             "mass-removal guard")
+                .size(),
+            1u);
+  EXPECT_EQ(log.with_message("10 x:Role objects written by an interrupted run are no longer in the source; not "
+                             "deleting them. Check the source configuration or pass --allow-mass-removal")
+                .size(),
+            1u);
+  EXPECT_EQ(rows_of(h, "x:Domain").size(), 2u);
+  EXPECT_EQ(rows_of(h, "x:AcmeProvider").size(), 10u);
+}
+
 TEST(CopySettings, ASourceWithoutDomainsHoldsEveryDomainRemoval) {
   RegistryHarness h;
   LogCapture log;
