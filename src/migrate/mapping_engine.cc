@@ -4,6 +4,7 @@
 
 #include "mapping/builtin.h"
 #include "mapping/loaded_engine.h"
+#include "migrate/settings_context.h"
 
 namespace migrate {
 
@@ -24,10 +25,11 @@ std::expected<std::shared_ptr<mapping::LoadedEngine>, CommandError> load_builtin
   return std::move(*engine);
 }
 
-std::expected<std::shared_ptr<mapping::Engine>, CommandError> build_mapping_engine(const prepare::Answers&) {
+std::expected<std::shared_ptr<mapping::Engine>, CommandError> build_mapping_engine(const prepare::Answers& answers) {
   auto engine = load_builtin_mapping_engine();
   if (!engine) return std::unexpected(std::move(engine.error()));
-  return std::shared_ptr<mapping::Engine>(std::move(*engine));
+  return std::shared_ptr<mapping::Engine>(std::make_shared<SettingsEngine>(
+      SettingsContext::new_forward(std::move(*engine), answers.answers, mapping::ConvertOptions{})));
 }
 
 }  // namespace migrate

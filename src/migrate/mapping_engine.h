@@ -16,8 +16,9 @@ namespace migrate {
 // with the engine error's display.
 std::expected<std::shared_ptr<mapping::LoadedEngine>, CommandError> load_builtin_mapping_engine();
 
-// The engine as the run and verify drivers hold it. The answers are not part
-// of the engine: each conversion reads them from its context.
+// The engine as the run and verify drivers hold it: a SettingsEngine
+// carrying the forward settings context (the loaded engine and the answers),
+// which the settings steps recover with settings_context_of.
 std::expected<std::shared_ptr<mapping::Engine>, CommandError> build_mapping_engine(const prepare::Answers& answers);
 
 }  // namespace migrate

@@ -38,6 +38,29 @@ class Source {
   // Every settings object of the source once, read in pages of `page_size`.
   virtual Result<std::vector<RegistryObject>> registry_objects(uint64_t page_size) = 0;
 
+  // The names of the kinds with at least one record in the source's data
+  // store, in ascending kind number (version 1 names carry "x:").
+  // Provided: a fatal "not yet available" error.
+  virtual Result<std::vector<std::string>> registry_kinds() {
+    return std::unexpected(Error::not_yet_available("listing the registry kinds", "source"));
+  }
+  // Up to max(page_size, 1) objects of `kind` (with or without "x:") whose
+  // ids follow `after` (from the first without it), ascending, with the
+  // records met on the way that do not decode. Provided: a fatal "not yet
+  // available" error.
+  virtual Result<RegistryListing> registry_page(const std::string& kind, std::optional<uint64_t> after,
+                                                uint64_t page_size) {
+    (void)kind;
+    (void)after;
+    (void)page_size;
+    return std::unexpected(Error::not_yet_available("reading a registry page", "source"));
+  }
+  // The registry id counters above 0 of the kinds that keep one, in
+  // ascending kind number. Provided: a fatal "not yet available" error.
+  virtual Result<std::vector<RegistryCounter>> registry_id_counters() {
+    return std::unexpected(Error::not_yet_available("reading the registry id counters", "source"));
+  }
+
   // Every account once, in the source's order. An empty list is valid.
   virtual Result<std::vector<AccountEntry>> accounts() = 0;
 

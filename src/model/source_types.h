@@ -89,4 +89,19 @@ struct RegistryRef {
   friend bool operator==(const RegistryRef&, const RegistryRef&) = default;
 };
 
+// One page of a kind's settings objects, or a whole listing: the objects
+// and the references of the records whose stored value does not decode.
+struct RegistryListing {
+  std::vector<RegistryObject> objects;
+  std::vector<RegistryRef> unreadable;
+};
+
+// The registry id counter of one kind: its name (as the side names it) and
+// the counter's value.
+struct RegistryCounter {
+  std::string kind;
+  uint64_t value = 0;
+  friend bool operator==(const RegistryCounter&, const RegistryCounter&) = default;
+};
+
 }  // namespace model

@@ -53,6 +53,21 @@ class Target {
   // as a report item of severity error naming it.
   virtual Result<std::vector<ReportItem>> write_registry(const std::vector<RegistryObject>& objects) = 0;
 
+  // Deletes the settings objects (and what the target indexes from them)
+  // and commits; a deletion the target refuses is a fatal "cannot delete
+  // {key}: {reason}". Provided: a fatal "not yet available" error.
+  virtual Result<void> delete_registry(const std::vector<RegistryRef>& refs) {
+    (void)refs;
+    return std::unexpected(Error::not_yet_available("deleting settings objects", "target"));
+  }
+  // Raises each kind's registry id counter to at least the given value
+  // (capped at the largest signed 64-bit number) and commits; never lowers
+  // one. Provided: a fatal "not yet available" error.
+  virtual Result<void> raise_registry_id_counters(const std::vector<RegistryCounter>& counters) {
+    (void)counters;
+    return std::unexpected(Error::not_yet_available("raising the registry id counters", "target"));
+  }
+
   // Builds the target version's server settings; account data and blobs can
   // be written only afterwards.
   virtual Result<void> start_server_stage() = 0;

@@ -102,4 +102,44 @@ model::Result<std::vector<model::RegistryObject>> SourceV016::registry_objects(u
   return out;
 }
 
+model::Result<std::vector<std::string>> SourceV016::registry_kinds() {
+  const v016::store::Store store = current_store();
+  std::vector<std::string> kinds;
+  for (uint16_t id = 0; id < v016::registry::ObjectType::count(); ++id) {
+    const auto kind = v016::registry::ObjectType::from_id(id);
+    if (!kind) continue;
+    auto found = probe_registry_kind(store, id);
+    if (!found) return std::unexpected(std::move(found.error()));
+    if (*found) kinds.emplace_back(kind->as_str());
+  }
+  return kinds;
+}
+
+model::Result<model::RegistryListing> SourceV016::registry_page(const std::string& kind, std::optional<uint64_t> after,
+                                                                uint64_t page_size) {
+  auto page = list_registry_objects(after, current_store(), kind, page_size);
+  if (!page) return std::unexpected(std::move(page.error()));
+  model::RegistryListing out;
+  out.objects.reserve(page->objects.size());
+  for (auto& [ref, json] : page->objects) out.objects.push_back(model::RegistryObject{ref.kind, ref.id, std::move(json)});
+  out.unreadable = std::move(page->undecodable);
+  return out;
+}
+
+model::Result<std::vector<model::RegistryCounter>> SourceV016::registry_id_counters() {
+  // The flag of the kinds whose ids come from a counter.
+  constexpr uint8_t kCounterIds = 0x02;
+  const v016::store::Store store = current_store();
+  std::vector<model::RegistryCounter> out;
+  for (uint16_t id = 0; id < v016::registry::ObjectType::count(); ++id) {
+    const auto kind = v016::registry::ObjectType::from_id(id);
+    if (!kind || (kind->flags() & kCounterIds) == 0) continue;
+    const ValueKey key{0, 0, 0, ValueClass(RegistryClass(RegistryClass::IdCounter{id}))};
+    auto value = store.get_counter(key);
+    if (!value) return std::unexpected(into_model_error(std::move(value.error())));
+    if (*value > 0) out.push_back({std::string(kind->as_str()), static_cast<uint64_t>(*value)});
+  }
+  return out;
+}
+
 }  // namespace source_v016

@@ -131,6 +131,13 @@ class SourceV016 : public model::Source {
   // The objects of list_every_registry_object. The model's answer has no
   // place for the references of undecodable objects; they are left out.
   model::Result<std::vector<model::RegistryObject>> registry_objects(uint64_t page_size) override;
+  // The kinds with records, in kind number order (plain names).
+  model::Result<std::vector<std::string>> registry_kinds() override;
+  // One page of list_registry_objects; the kind name as passed.
+  model::Result<model::RegistryListing> registry_page(const std::string& kind, std::optional<uint64_t> after,
+                                                      uint64_t page_size) override;
+  // The id counters above 0 of the kinds whose flags keep one.
+  model::Result<std::vector<model::RegistryCounter>> registry_id_counters() override;
   model::Result<std::vector<model::AccountEntry>> accounts() override;
   model::Result<std::vector<model::LogRow>> read_log(uint32_t account_id, model::LogKind kind, uint64_t after,
                                                      uint64_t bound, uint32_t limit) override;

@@ -110,5 +110,31 @@ TEST_P(RegistryListingTest, MalformedKeysDoNotHideAKind) {
   }
 }
 
+TEST_P(RegistryListingTest, TheSourceListsKindsPagesAndIdCounters) {
+  constexpr uint16_t kDomain = 37;  // its ids come from a counter
+  for (uint64_t id : {1, 2, 3, 4}) put_application(id, id != 2);
+  {
+    WriteBatch b;
+    b.add_and_get_counter(RegistryClass::IdCounter{kDomain}, 41);
+    b.add_and_get_counter(RegistryClass::IdCounter{kApplication}, 7);  // a kind without counter ids
+    ASSERT_TRUE(store.commit(b));
+  }
+  SourceV016::Parts parts;
+  parts.data = store;
+  parts.blobs = v016::store::blob::BlobStore::over(store);
+  SourceV016 source(std::move(parts));
+  auto kinds = source.registry_kinds();
+  ASSERT_TRUE(kinds) << kinds.error().to_string();
+  EXPECT_EQ(*kinds, (std::vector<std::string>{"Application"}));
+  auto page = source.registry_page("Application", 1, 2);
+  ASSERT_TRUE(page) << page.error().to_string();
+  ASSERT_EQ(page->objects.size(), 2u);
+  EXPECT_EQ(page->objects[0].id, 3u);
+  EXPECT_EQ(page->unreadable, (std::vector<model::RegistryRef>{{"Application", 2}}));
+  auto counters = source.registry_id_counters();
+  ASSERT_TRUE(counters) << counters.error().to_string();
+  EXPECT_EQ(*counters, (std::vector<model::RegistryCounter>{{"Domain", 41}}));
+}
+
 }  // namespace
 }  // namespace source_v016

@@ -2,22 +2,30 @@
 
 #include "migrate/orchestrator/job/account_job.h"
 #include "migrate/orchestrator/context.h"
+#include "migrate/orchestrator/registry/copy_settings.h"
+#include "migrate/orchestrator/registry/write_blob_objects.h"
 #include "migrate/orchestrator/verify/driver.h"
+#include "migrate/settings_context.h"
+#include "migrate/stock_spam_tags.h"
 
 #include "platform/log/log.h"
 
 namespace migrate::orchestrator {
 
-// The stand-ins of steps still to come fail, so that no run is recorded as
-// done with a step missing.
-std::expected<SettingsOutcome, RunError> PassSteps::copy_settings(Context&, bool, std::stop_token) {
-  return std::unexpected(RunError::store(model::Error::fatal("the settings copy is not yet available")));
+std::expected<SettingsOutcome, RunError> PassSteps::copy_settings(Context& ctx, bool removals_held,
+                                                                  std::stop_token st) {
+  auto blob_objects = registry::copy_settings(ctx, removals_held, st);
+  if (!blob_objects) return std::unexpected(std::move(blob_objects.error()));
+  return SettingsOutcome{std::move(*blob_objects)};
 }
 
-std::expected<void, RunError> PassSteps::check_blob_references(Context&, const SettingsOutcome&, std::stop_token) {
-  return std::unexpected(
-      RunError::store(model::Error::fatal("the blob reference check of the settings is not yet available")));
+std::expected<void, RunError> PassSteps::check_blob_references(Context& ctx, const SettingsOutcome& outcome,
+                                                               std::stop_token st) {
+  return registry::write_blob_objects(ctx, outcome.blob_objects, st);
 }
+
+// The stand-ins of steps still to come fail, so that no run is recorded as
+// done with a step missing.
 
 std::expected<void, RunError> PassSteps::copy_global_data(Context&, bool, std::stop_token) {
   return std::unexpected(RunError::store(model::Error::fatal("the global data copy is not yet available")));
@@ -52,8 +60,12 @@ std::expected<uint64_t, RunError> PassSteps::verify_spam_model(Context&, model::
 }
 
 std::expected<std::vector<model::RegistryObject>, RunError> PassSteps::missing_stock_spam_tags(
-    Context&, const std::vector<model::RegistryObject>&) {
-  return std::unexpected(RunError::store(model::Error::fatal("the stock spam tag search is not yet available")));
+    Context& ctx, const std::vector<model::RegistryObject>& source) {
+  const SettingsContext* settings = settings_context_of(ctx.engine.get());
+  if (settings == nullptr)
+    return std::unexpected(
+        RunError::store(model::Error::fatal("the stock spam tag search needs the run's mapping engine")));
+  return migrate::missing_stock_spam_tags(*settings, source);
 }
 
 }  // namespace migrate::orchestrator

@@ -2,9 +2,11 @@
 // settings copy and the check of its blob references, the global data copy,
 // the account job, verification and the spam model check. The pass driver
 // and the run loop call them through this interface. The account task is
-// the account job; the defaults of the other steps stand in for steps that
-// are not yet available. The settings copy, its blob reference check and the
-// global data copy fail with a fatal "not yet available" error, and the
+// the account job, the settings copy and its blob reference check are the
+// settings pass (registry/), the stock spam tag search is the settings
+// conversion's; the defaults of the other steps stand in for steps that
+// are not yet available. The global data copy fails with a fatal "not yet
+// available" error, and the
 // stand-in of verification reports a failed verification, so that no run is
 // recorded as done with a step missing. The spam model check and the stock
 // spam tag search find nothing and say so at debug level.
@@ -18,6 +20,7 @@
 
 #include "model/category.h"
 #include "migrate/orchestrator/account_work.h"
+#include "migrate/orchestrator/registry/blob_objects.h"
 #include "migrate/orchestrator/run_error.h"
 #include "model/source.h"
 #include "rt/semaphore.h"
@@ -27,8 +30,11 @@ namespace migrate::orchestrator {
 
 class Context;
 
-// What the settings copy hands to the check of blob references.
-struct SettingsOutcome {};
+// What the settings copy hands to the check of blob references: the
+// converted objects that refer to a blob, not yet written.
+struct SettingsOutcome {
+  registry::BlobObjects blob_objects;
+};
 
 namespace verify {
 

@@ -22,6 +22,15 @@ std::string_view ObjectType::as_str() const {
   return {tables::k_kind_text + tables::k_kind_offset[id_], tables::k_kind_length[id_]};
 }
 
+std::string ObjectType::schema_name() const {
+  const std::string_view name = as_str();
+  std::string out;
+  out.reserve(name.size() + 2);
+  out += "x:";
+  out += name;
+  return out;
+}
+
 std::uint16_t ObjectType::flags() const { return tables::k_kind_flags[id_]; }
 
 std::optional<ObjectType> ObjectType::parse(std::string_view name) {

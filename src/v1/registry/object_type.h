@@ -30,6 +30,8 @@ class ObjectType {
   constexpr std::uint16_t id() const { return id_; }
   // The kind's name without prefix; constant data, never empty.
   std::string_view as_str() const;
+  // The schema form of the name: "x:" followed by as_str().
+  std::string schema_name() const;
   std::uint16_t flags() const;
   bool has_flag(std::uint16_t bit) const { return (flags() & bit) != 0; }
 

@@ -185,16 +185,18 @@ class SettingsCopied : public migrate::orchestrator::PassSteps {
 };
 
 // A pass over the stand-ins of steps still to come fails at the first of
-// them, so no run can be recorded as done with a step missing.
+// them, so no run can be recorded as done with a step missing. The settings
+// copy needs the run's mapping engine; with nothing handed over, the blob
+// reference check has nothing to do.
 TEST(Pass, StandInsOfMissingStepsFailThePass) {
   struct Case {
     std::shared_ptr<migrate::orchestrator::PassSteps> steps;
     std::string error;
   };
   const Case cases[] = {
-      {std::make_shared<migrate::orchestrator::PassSteps>(), "fatal error: the settings copy is not yet available"},
-      {std::make_shared<SettingsCopied>(false),
-       "fatal error: the blob reference check of the settings is not yet available"},
+      {std::make_shared<migrate::orchestrator::PassSteps>(),
+       "fatal error: the settings copy needs the run's mapping engine"},
+      {std::make_shared<SettingsCopied>(false), "fatal error: the global data copy is not yet available"},
       {std::make_shared<SettingsCopied>(true), "fatal error: the global data copy is not yet available"},
   };
   for (const auto& c : cases) {
@@ -208,8 +210,9 @@ TEST(Pass, StandInsOfMissingStepsFailThePass) {
   }
 }
 
-// The spam model check and the stock spam tag search of a final run fail until
-// they exist, rather than finding no difference and no missing tag.
+// The spam model check of a final run fails until it exists, and the stock
+// spam tag search fails without the run's mapping engine, rather than finding
+// no difference and no missing tag.
 TEST(Pass, TheSpamModelCheckAndStockTagStandInsFail) {
   Harness h;
   auto steps = std::make_shared<migrate::orchestrator::PassSteps>();
@@ -220,7 +223,7 @@ TEST(Pass, TheSpamModelCheckAndStockTagStandInsFail) {
   // Nor does the final run find no stock spam tags missing.
   auto tags = steps->missing_stock_spam_tags(*ctx, {});
   ASSERT_FALSE(tags.has_value());
-  EXPECT_EQ(tags.error().to_string(), "fatal error: the stock spam tag search is not yet available");
+  EXPECT_EQ(tags.error().to_string(), "fatal error: the stock spam tag search needs the run's mapping engine");
 }
 
 }  // namespace stand_ins

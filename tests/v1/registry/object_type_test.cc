@@ -89,5 +89,14 @@ TEST(ObjectType, SchemaPrefixIsRemovedOnce) {
   EXPECT_EQ(strip_kind_prefix("x:"), "");
 }
 
+TEST(ObjectType, SchemaNameIsThePrefixedName) {
+  EXPECT_EQ(ObjectType(0).schema_name(), "x:Account");
+  for (uint16_t id = 0; id < ObjectType::count(); ++id) {
+    const auto kind = ObjectType::from_id(id);
+    if (!kind) continue;
+    EXPECT_EQ(ObjectType::parse_prefixed(kind->schema_name()), kind);
+  }
+}
+
 }  // namespace
 }  // namespace v1::registry

@@ -21,6 +21,7 @@
 #include "v016/registry/schema/store.h"
 #include "v016/store/key_reader.h"
 #include "v016/store/registry/index_entries.h"
+#include "v016/types/id.h"
 
 namespace v016::store {
 namespace {
@@ -254,7 +255,7 @@ namespace registry {
 
 std::string WriteResult::to_string() const {
   struct Show {
-    std::string operator()(const Success& s) const { return fmt::format("Success: {}", s.id); }
+    std::string operator()(const Success& s) const { return "Success: " + v016::types::Id::to_base32(s.id); }
     std::string operator()(const CannotDeleteLinked& c) const {
       std::string out = fmt::format("Cannot delete {} because it is linked to: ", c.object.to_string());
       for (const auto& l : c.linked) out += l.to_string() + ", ";

@@ -81,7 +81,7 @@ struct VerifyRig {
     target.notifications = source.notifications;
   }
 
-  std::shared_ptr<const registry::SettingsRules> rules;
+  std::shared_ptr<const verify::registry::SettingsRules> rules;
 
   std::expected<VerifySummary, RunError> run() {
     return run_verification(settings, VerifyHandles{&source, &target, state.get(), nullptr, shutdown, rules});
@@ -234,13 +234,13 @@ TEST(VerifyPass, SettingsRowsCarryNoAccount) {
   rig.mirror();
   rig.settings.categories |= model::Category(model::Category::Settings).bit();
   rig.source.registry.push_back({"Domain", 4, platform::json::Json{{"name", "example.org"}}});
-  auto rules = std::make_shared<registry::SettingsRules>();
+  auto rules = std::make_shared<verify::registry::SettingsRules>();
   rules->convert = [](const std::vector<model::RegistryObject>& objects, model::CategorySet) {
-    registry::ConvertedSettings out;
+    verify::registry::ConvertedSettings out;
     for (const auto& o : objects) out.converted.push_back({{o.kind, o.id}, o.body});
-    return std::expected<registry::ConvertedSettings, std::string>(std::move(out));
+    return std::expected<verify::registry::ConvertedSettings, std::string>(std::move(out));
   };
-  rules->canonicalize = [](const registry::ObjectKey&, const platform::json::Json& v) {
+  rules->canonicalize = [](const verify::registry::ObjectKey&, const platform::json::Json& v) {
     return std::expected<platform::json::Json, std::string>(v);
   };
   rig.rules = rules;

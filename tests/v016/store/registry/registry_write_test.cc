@@ -237,5 +237,37 @@ TEST_F(RegistryWriteTest, DamagedLocalFilesAreReadErrors) {
   }
 }
 
+// The text of each write result: object references as "{kind} with id
+// {base-32 id}", list entries each followed by ", ".
+TEST(RegistryWriteResultText, EveryVariantShowsItsText) {
+  using v016::registry::ObjectId;
+  using v016::registry::Property;
+  using v016::registry::ValidationError;
+  const ObjectId domain{ObjectType(kDomain), 33};
+  const ObjectId account{kAccount, 1};
+  const Property first(0);
+  const struct {
+    WriteResult result;
+    std::string text;
+  } cases[] = {
+      {WriteResult::Success{33}, "Success: bb"},
+      {WriteResult::CannotDeleteLinked{domain, {account, account}},
+       "Cannot delete Domain with id bb because it is linked to: Account with id b, Account with id b, "},
+      {WriteResult::CannotDeleteLinked{domain, {}}, "Cannot delete Domain with id bb because it is linked to: "},
+      {WriteResult::InvalidSingletonId{}, "Invalid singleton id"},
+      {WriteResult::CannotDeleteSingleton{}, "Cannot delete singleton"},
+      {WriteResult::NotFound{domain}, "Not found: Domain with id bb"},
+      {WriteResult::InvalidForeignKey{account}, "Invalid foreign key: Account with id b"},
+      {WriteResult::PrimaryKeyConflict{first, account},
+       "Primary key conflict on property " + std::string(first.as_str()) + " with existing object Account with id b"},
+      {WriteResult::ValidationError{{ValidationError::required(first), ValidationError::invalid(first, "x")}},
+       "Validation error: " + ValidationError::required(first).to_string() + ", " +
+           ValidationError::invalid(first, "x").to_string() + ", "},
+      {WriteResult::ValidationError{{}}, "Validation error: "},
+      {WriteResult::NotSupported{}, "Operation not supported"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.result.to_string(), c.text);
+}
+
 }  // namespace
 }  // namespace v016::store
