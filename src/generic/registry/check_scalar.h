@@ -56,7 +56,8 @@ void check_scalar(const FieldDesc& f, const TypeDesc& t, const void* v, Errors& 
   const auto max_value = [&](std::int64_t n) { out.push_back(Error::max_value(f.property, static_cast<Bound>(n))); };
   const auto& checks = f.checks;
 
-  const bool missing = walk::missing(t, v) || (t.code == Code::Blob && walk::missing_blob(as<typename Rules::BlobId>(v)));
+  const bool missing =
+      walk::missing(t, v) || (t.code == Code::Blob && walk::missing_blob(as<typename Rules::BlobId>(v)));
   if (checks.required && missing) out.push_back(Error::required(f.property));
   if (checks.max_len > 0 && t.code == Code::String && as<std::string>(v).size() > checks.max_len)
     out.push_back(Error::max_length(f.property, checks.max_len));
@@ -116,7 +117,8 @@ void check_scalar(const FieldDesc& f, const TypeDesc& t, const void* v, Errors& 
   if (checks.not_any_ipv4 && t.code == Code::IpAddr) {
     // The IPv4 address 0.0.0.0; the IPv6 unspecified address passes.
     const auto& addr = as<types::IpAddr>(v);
-    if (walk::any_ipv4(types::IpAddrOrMask{addr, {}})) out.push_back(Error::invalid(f.property, types::format_ip_addr(addr)));
+    if (walk::any_ipv4(types::IpAddrOrMask{addr, {}}))
+      out.push_back(Error::invalid(f.property, types::format_ip_addr(addr)));
   }
 }
 

@@ -29,16 +29,26 @@ struct ScalarField {
   desc::Checks checks;
 };
 
-// A finding written as text, with its bound as the rules carry it.
+// A finding written as text, with its bound as the rules carry it ("u" an
+// unsigned bound, "i" a signed one).
 struct Finding {
   std::string text;
-  static Finding required(std::uint16_t p) { return {"required " + std::to_string(p)}; }
-  static Finding max_length(std::uint16_t p, std::uint32_t n) { return {"max_length " + std::to_string(p) + " " + std::to_string(n)}; }
-  static Finding invalid(std::uint16_t p, std::string v) { return {"invalid " + std::to_string(p) + " " + v}; }
-  static Finding min_value(std::uint16_t p, std::uint64_t n) { return {"min_value " + std::to_string(p) + " u" + std::to_string(n)}; }
-  static Finding min_value(std::uint16_t p, std::int64_t n) { return {"min_value " + std::to_string(p) + " i" + std::to_string(n)}; }
-  static Finding max_value(std::uint16_t p, std::uint64_t n) { return {"max_value " + std::to_string(p) + " u" + std::to_string(n)}; }
-  static Finding max_value(std::uint16_t p, std::int64_t n) { return {"max_value " + std::to_string(p) + " i" + std::to_string(n)}; }
+  static std::string head(const char* name, std::uint16_t p) { return std::string(name) + " " + std::to_string(p); }
+  static Finding bound(const char* name, std::uint16_t p, std::uint64_t n) {
+    return {head(name, p) + " u" + std::to_string(n)};
+  }
+  static Finding bound(const char* name, std::uint16_t p, std::int64_t n) {
+    return {head(name, p) + " i" + std::to_string(n)};
+  }
+  static Finding required(std::uint16_t p) { return {head("required", p)}; }
+  static Finding max_length(std::uint16_t p, std::uint32_t n) {
+    return {head("max_length", p) + " " + std::to_string(n)};
+  }
+  static Finding invalid(std::uint16_t p, std::string v) { return {head("invalid", p) + " " + v}; }
+  static Finding min_value(std::uint16_t p, std::uint64_t n) { return bound("min_value", p, n); }
+  static Finding min_value(std::uint16_t p, std::int64_t n) { return bound("min_value", p, n); }
+  static Finding max_value(std::uint16_t p, std::uint64_t n) { return bound("max_value", p, n); }
+  static Finding max_value(std::uint16_t p, std::int64_t n) { return bound("max_value", p, n); }
 };
 
 struct ScalarTestBlob {
@@ -137,8 +147,9 @@ TEST(CheckScalar, RequiredAndLargestValues) {
   required.required = true;
   const std::string empty;
   const ScalarTestBlob zero_blob;
-  EXPECT_EQ(findings_of<SignedExactRules>(ScalarCode::String, required, &empty), std::vector<std::string>{"required 7"});
-  EXPECT_EQ(findings_of<SignedExactRules>(ScalarCode::Blob, required, &zero_blob), std::vector<std::string>{"required 7"});
+  const std::vector<std::string> required_finding{"required 7"};
+  EXPECT_EQ(findings_of<SignedExactRules>(ScalarCode::String, required, &empty), required_finding);
+  EXPECT_EQ(findings_of<SignedExactRules>(ScalarCode::Blob, required, &zero_blob), required_finding);
 
   desc::Checks not_max;
   not_max.not_max = true;
