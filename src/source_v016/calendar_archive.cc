@@ -394,6 +394,13 @@ void check_dead_property_tags(ArchiveValidator& v, std::size_t pos) {
   });
 }
 
+void check_text_pair_list(ArchiveValidator& v, std::size_t pos) {
+  v.list(pos, 24, 4, [&](std::size_t pair) {
+    if (v.optional(pair)) v.string(pair + 4);
+    if (v.optional(pair + 12)) v.string(pair + 16);
+  });
+}
+
 std::optional<q::PartialDateTime> decode_date_time(ByteView p, std::size_t at) {
   if (at + 20 > p.size()) return std::nullopt;
   q::PartialDateTime t;
@@ -495,6 +502,27 @@ std::optional<std::vector<DeadPropertyTag>> decode_dead_property_tags(ByteView p
       if (!tag.attributes) return std::nullopt;
     }
     out.push_back(std::move(tag));
+  }
+  return out;
+}
+
+std::optional<std::vector<OptionalTextPair>> decode_text_pair_list(ByteView p, std::size_t pos) {
+  const auto it = items(p, pos, 24);
+  if (!it) return std::nullopt;
+  std::vector<OptionalTextPair> out;
+  out.reserve(it->count);
+  // One text of a pair: its option tag, then the text 4 bytes on.
+  auto optional_text = [&](std::size_t tag, std::optional<std::string>& into) {
+    if (p[tag] > 1) return false;
+    if (p[tag] == 0) return true;
+    into = text(p, tag + 4);
+    return into.has_value();
+  };
+  for (uint32_t i = 0; i < it->count; ++i) {
+    const std::size_t pair = it->start + i * 24;
+    OptionalTextPair decoded;
+    if (!optional_text(pair, decoded.first) || !optional_text(pair + 12, decoded.second)) return std::nullopt;
+    out.push_back(std::move(decoded));
   }
   return out;
 }

@@ -1,6 +1,7 @@
 // Checkers and decoders of the archived parts the groupware records share:
 // calendar component lists (components, property entries, parameters,
-// values, recurrence rules) and dead-property tag lists.
+// values, recurrence rules), dead-property tag lists and optional text pair
+// lists.
 //
 //   ComponentList 8      list<Component 28/4> 0
 //   Component 28/4       type u8 0 (0..15; 0: name text 4); list<Entry> 12;
@@ -32,6 +33,8 @@
 //   DeadPropertyList 8   list<Tag 24/4> 0
 //   Tag 24/4             kind u8 0: 0 start (name text 4; optional 12: text 16),
 //                        1 end, 2 text (text 4)
+//   TextPairList 8       list<TextPair 24/4> 0
+//   TextPair 24/4        optional 0: text 4; optional 12: text 16
 //
 // Every nested region lies before the record that refers to it and
 // siblings follow field order (the window rule of ArchiveValidator).
@@ -40,6 +43,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "generic/store/archive_validator.h"
@@ -54,10 +58,14 @@ using generic::store::ArchiveValidator;
 // One WebDAV dead-property tag: the model's event, which the target reads.
 using DeadPropertyTag = model::DeadPropertyEvent;
 
+// One element of an optional text pair list: each text may be absent.
+using OptionalTextPair = std::pair<std::optional<std::string>, std::optional<std::string>>;
+
 // Checks of the list field at `pos` (and everything it reaches).
 void check_icalendar_components(ArchiveValidator& v, std::size_t pos);
 void check_icalendar_entries(ArchiveValidator& v, std::size_t pos);
 void check_dead_property_tags(ArchiveValidator& v, std::size_t pos);
+void check_text_pair_list(ArchiveValidator& v, std::size_t pos);
 
 // Decoders of a checked (or trusted) list field at `pos`; none when a part
 // lies outside the payload (only a damaged trusted value can do that).
@@ -68,6 +76,9 @@ std::optional<std::vector<v016::quillet::ICalendarEntry>> decode_icalendar_entri
 std::optional<v016::quillet::Uri> decode_uri(v016::store::ByteView payload, std::size_t pos);
 std::optional<std::vector<DeadPropertyTag>> decode_dead_property_tags(v016::store::ByteView payload,
                                                                       std::size_t pos);
+// The pairs in stored order; an option tag above 1 (only a damaged trusted
+// value can hold one) gives none.
+std::optional<std::vector<OptionalTextPair>> decode_text_pair_list(v016::store::ByteView payload, std::size_t pos);
 // Shrinks every text of a decoded list to its exact length, in place.
 void compact_dead_property_tags(std::vector<DeadPropertyTag>& tags);
 

@@ -150,7 +150,7 @@ void PartialDateTime::parse_vcard_date_part(ByteCursor& cursor, PartialDateTime&
   read_two(cursor, t.day);
 }
 
-void PartialDateTime::parse_vcard_date(ByteCursor& cursor, PartialDateTime& t) {
+void PartialDateTime::parse_vcard_date(ByteCursor& cursor, PartialDateTime& t, bool dash_before_day) {
   parse_year(cursor, t);
   if (t.year && cursor.peek() == '-') {
     cursor.next();
@@ -158,6 +158,7 @@ void PartialDateTime::parse_vcard_date(ByteCursor& cursor, PartialDateTime& t) {
     return;
   }
   parse_two_digits(cursor, t.month);
+  if (dash_before_day && !t.year && t.month && cursor.peek() == '-') cursor.next();
   read_two(cursor, t.day);
 }
 

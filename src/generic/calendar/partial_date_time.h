@@ -56,8 +56,10 @@ struct PartialDateTime {
   // digits.
   static void parse_vcard_date_part(ByteCursor& cursor, PartialDateTime& target);
   // A vCard 4.0 date: as the date part, but year "-" month ends after the
-  // month.
-  static void parse_vcard_date(ByteCursor& cursor, PartialDateTime& target);
+  // month. With `dash_before_day`, a month without a year may be followed
+  // by one "-" before the day ("--10-22" gives month 10, day 22; without it
+  // the day is not read).
+  static void parse_vcard_date(ByteCursor& cursor, PartialDateTime& target, bool dash_before_day = false);
   // A vCard 4.0 time and its zone; "-" placeholders only when allowed.
   static void parse_vcard_time(ByteCursor& cursor, PartialDateTime& target, bool no_placeholders);
   // The extended ISO 8601 forms of older cards (1996-04-15T10:22:00-05:00).

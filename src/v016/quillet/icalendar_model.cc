@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "generic/calendar/period.h"
 #include "platform/text/ascii.h"
 #include "v016/quillet/icalendar.h"
 
@@ -211,14 +212,11 @@ bool parse_time(ByteCursor& cursor, PartialDateTime& t) {
 }
 
 std::optional<ICalendarPeriod> parse_period(std::string_view text) {
-  ByteCursor cursor(text);
-  PartialDateTime start;
-  if (!PartialDateTime::parse_timestamp(cursor, start, true)) return std::nullopt;
-  if (auto duration = ICalendarDuration::parse(cursor)) return ICalendarPeriod(std::in_place_index<1>, start, *duration);
-  // The duration reader leaves a byte that cannot start a duration unread.
-  PartialDateTime end;
-  if (!PartialDateTime::parse_timestamp(cursor, end, true)) return std::nullopt;
-  return ICalendarPeriod(std::in_place_index<0>, start, end);
+  auto period = generic::calendar::read_period(text);
+  if (!period) return std::nullopt;
+  if (const auto* end = std::get_if<PartialDateTime>(&period->end))
+    return ICalendarPeriod(std::in_place_index<0>, period->start, *end);
+  return ICalendarPeriod(std::in_place_index<1>, period->start, std::get<ICalendarDuration>(period->end));
 }
 
 }  // namespace v016::quillet

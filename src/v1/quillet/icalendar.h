@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "generic/calendar/duration.h"
+#include "generic/calendar/period.h"
 #include "v1/quillet/values.h"
 #include "v1/quillet/writer_sink.h"
 
@@ -220,11 +221,7 @@ struct ICalendarRecurrenceRule {
 };
 
 // A start and either an end or a duration.
-struct ICalendarPeriod {
-  PartialDateTime start;
-  std::variant<PartialDateTime, ICalendarDuration> end;
-  friend bool operator==(const ICalendarPeriod&, const ICalendarPeriod&) = default;
-};
+using generic::calendar::ICalendarPeriod;
 
 struct ICalendarBinary {
   std::string bytes;

@@ -169,20 +169,6 @@ std::optional<PartialDateTime> read_time(std::string_view text) {
   return t;
 }
 
-std::optional<ICalendarPeriod> read_period(std::string_view text) {
-  ByteCursor cursor(text);
-  ICalendarPeriod p;
-  if (!PartialDateTime::parse_timestamp(cursor, p.start, true)) return std::nullopt;
-  if (auto d = ICalendarDuration::parse(cursor)) {
-    p.end = *d;
-    return p;
-  }
-  PartialDateTime end;
-  if (!PartialDateTime::parse_timestamp(cursor, end, true)) return std::nullopt;
-  p.end = end;
-  return p;
-}
-
 bool is_keyword_kind(T t) { return t >= T::CalendarScale; }
 
 ICalendarValue keyword_value(T kind, Token& token) {
@@ -254,7 +240,7 @@ ICalendarValue typed_value(T kind, Token& token, LineState& line) {
       return text_value();
     }
     case T::Period:
-      if (auto p = read_period(text)) return ICalendarValue{Box<ICalendarPeriod>(std::move(*p))};
+      if (auto p = generic::calendar::read_period(text)) return ICalendarValue{Box<ICalendarPeriod>(std::move(*p))};
       return text_value();
     case T::Float: {
       auto r = std::move(token).to_float();

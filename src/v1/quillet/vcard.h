@@ -203,7 +203,8 @@ namespace vcard {
 std::optional<std::string> legacy_media_type(std::string_view property, std::string_view type_text);
 bool is_image_subtype(std::string_view text);
 
-// The vCard 4 date reader: YYYYMMDD, YYYY-MM, YYYY, --MMDD, --MM, ---DD.
+// The vCard 4 date reader: YYYYMMDD, YYYY-MM, YYYY, --MMDD, --MM-DD, --MM, ---DD
+// (the shared reader with the dash before the day).
 void read_date(ByteCursor& cursor, PartialDateTime& target);
 // A date, then "T" and a time; the text back when no part was read.
 std::expected<PartialDateTime, std::string> read_date_and_or_time(std::string_view text);

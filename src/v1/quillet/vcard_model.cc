@@ -197,27 +197,7 @@ std::optional<std::string> legacy_media_type(std::string_view property, std::str
 }
 
 void read_date(ByteCursor& cursor, PartialDateTime& t) {
-  PartialDateTime::parse_year(cursor, t);
-  if (t.year && cursor.peek() == '-') {
-    cursor.next();
-    PartialDateTime::parse_two_digits(cursor, t.month);
-    return;
-  }
-  PartialDateTime::parse_two_digits(cursor, t.month);
-  if (!t.year && t.month && cursor.peek() == '-') cursor.next();
-  int count = 0;
-  while (auto b = cursor.peek()) {
-    if (is_digit(*b)) {
-      cursor.next();
-      const unsigned v = static_cast<unsigned>(t.day.value_or(0)) * 10 + (*b - '0');
-      t.day = static_cast<uint8_t>(std::min(v, 255u));
-      if (++count == 2) return;
-    } else if (is_wide_blank(*b)) {
-      cursor.next();
-    } else {
-      return;
-    }
-  }
+  PartialDateTime::parse_vcard_date(cursor, t, /*dash_before_day=*/true);
 }
 
 std::expected<PartialDateTime, std::string> read_date_and_or_time(std::string_view text) {

@@ -12,20 +12,10 @@
 #include <array>
 #include <cstdint>
 
+#include "v1/utils/public_suffix.h"
+
 namespace v1::utils {
 namespace {
-
-// The list file of the system's public suffix package; the library's own
-// built-in list serves when the file cannot be read.
-constexpr const char* kPublicSuffixFile = "/usr/share/publicsuffix/public_suffix_list.dafsa";
-
-const psl_ctx_t* email_suffix_list() {
-  static const psl_ctx_t* list = [] {
-    const psl_ctx_t* loaded = psl_load_file(kPublicSuffixFile);
-    return loaded != nullptr ? loaded : psl_builtin();
-  }();
-  return list;
-}
 
 bool email_is_white_space(UChar32 c) { return c == 0x20 || (c >= 0x09 && c <= 0x0D); }
 
@@ -115,7 +105,7 @@ bool is_valid_domain(std::string_view domain) {
   const std::size_t last_dot = domain.rfind('.');
   if (last_dot != std::string_view::npos) {
     const std::string name(domain);
-    const psl_ctx_t* list = email_suffix_list();
+    const psl_ctx_t* list = public_suffix_list();
     const char* suffix = list != nullptr ? psl_unregistrable_domain(list, name.c_str()) : nullptr;
     if (suffix != nullptr && psl_is_public_suffix2(list, suffix, PSL_TYPE_ANY | PSL_TYPE_NO_STAR_RULE)) return true;
   }

@@ -4,6 +4,7 @@
 #include "generic/calendar/duration.h"
 #include "generic/calendar/names.h"
 #include "generic/calendar/partial_date_time.h"
+#include "generic/calendar/period.h"
 
 namespace generic::calendar {
 namespace {
@@ -89,6 +90,47 @@ TEST(PartialDateTimeTest, VCardDateAndTimeForms) {
   EXPECT_EQ(time("--00", false), make({}, {}, {}, {}, {}, 0));
   EXPECT_EQ(time("102200Z", false), make({}, {}, {}, 10, 22, 0, 0, 0));
   EXPECT_EQ(time("1022-0800", false), make({}, {}, {}, 10, 22, {}, 8, 0, true));
+}
+
+TEST(PartialDateTimeTest, VCardDateDashBeforeDayIsTheCallersChoice) {
+  struct Case {
+    const char* text;
+    PartialDateTime plain;        // the day after a dash is not read
+    PartialDateTime dash_day;     // one dash may stand before the day
+  };
+  const Case cases[] = {
+      {"--10-22", make({}, 10, {}), make({}, 10, 22)},
+      {"--1022", make({}, 10, 22), make({}, 10, 22)},
+      {"--10", make({}, 10, {}), make({}, 10, {})},
+      {"1985-04-12", make(1985, 4, {}), make(1985, 4, {})},
+      {"---12", make({}, {}, 12), make({}, {}, 12)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    ByteCursor plain_cursor(c.text);
+    PartialDateTime plain;
+    PartialDateTime::parse_vcard_date(plain_cursor, plain, false);
+    EXPECT_EQ(plain, c.plain);
+    ByteCursor dash_cursor(c.text);
+    PartialDateTime dash_day;
+    PartialDateTime::parse_vcard_date(dash_cursor, dash_day, true);
+    EXPECT_EQ(dash_day, c.dash_day);
+  }
+}
+
+TEST(PeriodTest, StartWithEndOrDuration) {
+  const PartialDateTime start = make(1997, 3, 8, 16, 0, 0, 0, 0);
+  auto with_end = read_period("19970308T160000Z/19970308T180000Z");
+  ASSERT_TRUE(with_end);
+  EXPECT_EQ(*with_end, (ICalendarPeriod{start, make(1997, 3, 8, 18, 0, 0, 0, 0)}));
+  auto with_duration = read_period("19970308T160000Z/PT8H30M");
+  ASSERT_TRUE(with_duration);
+  EXPECT_EQ(*with_duration, (ICalendarPeriod{start, ICalendarDuration{false, 0, 0, 8, 30, 0}}));
+  // Both ends need their time; an end that is no date-time and no duration fails.
+  for (const char* bad : {"19970308/P1D", "19970308T160000Z/19970309", "19970308T160000Z/X", "", "/PT1H"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_EQ(read_period(bad), std::nullopt);
+  }
 }
 
 TEST(PartialDateTimeTest, OlderCardForms) {

@@ -17,6 +17,7 @@
 #include "v1/common/expr/vocabulary.h"
 #include "v1/registry/schema/http.h"
 #include "v1/store/registry/bootstrap.h"
+#include "v1/utils/public_suffix.h"
 
 namespace v1::common::config::network {
 
@@ -34,18 +35,6 @@ constexpr std::string_view kEndpointVariables[] = {"listener", "remote_ip", "rem
                                                    "local_port", "protocol", "is_tls", "url",
                                                    "path", "headers", "method"};
 
-// The list file of the system's public suffix package; the library's
-// built-in list serves when the file cannot be read.
-constexpr const char* kHostSuffixFile = "/usr/share/publicsuffix/public_suffix_list.dafsa";
-
-const psl_ctx_t* host_suffix_list() {
-  static const psl_ctx_t* list = [] {
-    const psl_ctx_t* loaded = psl_load_file(kHostSuffixFile);
-    return loaded != nullptr ? loaded : psl_builtin();
-  }();
-  return list;
-}
-
 bool host_is_ip_address(const std::string& host) {
   unsigned char buffer[16];
   return ::inet_pton(AF_INET, host.c_str(), buffer) == 1 || ::inet_pton(AF_INET6, host.c_str(), buffer) == 1;
@@ -56,7 +45,7 @@ bool host_is_ip_address(const std::string& host) {
 std::optional<std::string> registrable_domain_of(std::string_view host) {
   const bool trailing_dot = host.ends_with('.');
   const std::string name(trailing_dot ? host.substr(0, host.size() - 1) : host);
-  const psl_ctx_t* list = host_suffix_list();
+  const psl_ctx_t* list = v1::utils::public_suffix_list();
   if (list == nullptr || name.empty()) return std::nullopt;
   const char* found = psl_registrable_domain(list, name.c_str());
   if (found == nullptr) return std::nullopt;

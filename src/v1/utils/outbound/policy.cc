@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/text/ascii.h"
+#include "v1/utils/public_suffix.h"
 
 namespace v1::utils::outbound {
 namespace {
@@ -44,12 +45,6 @@ Ipv4Address v4_at(const Ipv6Address& a, size_t offset) {
 bool all_zero(const Ipv6Address& a, size_t from, size_t to) {
   return std::all_of(a.begin() + static_cast<std::ptrdiff_t>(from), a.begin() + static_cast<std::ptrdiff_t>(to),
                      [](uint8_t b) { return b == 0; });
-}
-
-const psl_ctx_t* suffix_list() {
-  // The newest of the built-in list and the system's list file.
-  static const psl_ctx_t* psl = psl_latest(nullptr);
-  return psl;
 }
 
 }  // namespace
@@ -127,7 +122,7 @@ bool is_public_address(const sockaddr* address) {
 std::expected<void, OutboundError> check_public_host(std::string_view host) {
   std::string name = platform::text::ascii_lowercase(host);
   if (!name.empty() && name.back() == '.') name.pop_back();
-  const psl_ctx_t* psl = suffix_list();
+  const psl_ctx_t* psl = v1::utils::public_suffix_list();
   if (name.empty() || psl == nullptr) return std::unexpected(OutboundError::NonPublicHost);
   // A top-level label the list does not name is matched only by the implicit
   // default rule.
