@@ -1,0 +1,48 @@
+// The groupware writers and the Sieve script writer are still to come:
+// each fails the call, so no batch of their collections is recorded as
+// written.
+#include <string>
+
+#include "target_v1/write_context.h"
+
+namespace target_v1 {
+namespace {
+
+model::Result<void> groupware_writer_pending(model::Collection collection) {
+  return std::unexpected(model::Error::fatal("writing v1 " + std::string(model::collection_name(collection)) +
+                                             " objects is not yet available"));
+}
+
+}  // namespace
+
+namespace mail {
+
+model::Result<void> write_sieve_scripts(writer::WriteContext&, const std::vector<model::SourceObject>&) {
+  return groupware_writer_pending(model::Collection::SieveScript);
+}
+
+}  // namespace mail
+
+namespace groupware {
+
+model::Result<void> write_calendars(writer::WriteContext&, const std::vector<model::SourceObject>&) {
+  return groupware_writer_pending(model::Collection::Calendar);
+}
+model::Result<void> write_address_books(writer::WriteContext&, const std::vector<model::SourceObject>&) {
+  return groupware_writer_pending(model::Collection::AddressBook);
+}
+model::Result<void> write_file_nodes(writer::WriteContext&, const std::vector<model::SourceObject>&) {
+  return groupware_writer_pending(model::Collection::FileNode);
+}
+model::Result<void> write_calendar_events(writer::WriteContext&, const std::vector<model::SourceObject>&) {
+  return groupware_writer_pending(model::Collection::CalendarEvent);
+}
+model::Result<void> write_event_notifications(writer::WriteContext&, const std::vector<model::SourceObject>&) {
+  return groupware_writer_pending(model::Collection::CalendarEventNotification);
+}
+model::Result<void> write_contact_cards(writer::WriteContext&, const std::vector<model::SourceObject>&) {
+  return groupware_writer_pending(model::Collection::ContactCard);
+}
+
+}  // namespace groupware
+}  // namespace target_v1
