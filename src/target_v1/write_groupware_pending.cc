@@ -1,4 +1,4 @@
-// The groupware writers and the Sieve script writer are still to come:
+// The groupware writers still to come:
 // each fails the call, so no batch of their collections is recorded as
 // written.
 #include <string>
@@ -14,14 +14,6 @@ model::Result<void> groupware_writer_pending(model::Collection collection) {
 }
 
 }  // namespace
-
-namespace mail {
-
-model::Result<void> write_sieve_scripts(writer::WriteContext&, const std::vector<model::SourceObject>&) {
-  return groupware_writer_pending(model::Collection::SieveScript);
-}
-
-}  // namespace mail
 
 namespace groupware {
 
