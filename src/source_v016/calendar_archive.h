@@ -43,6 +43,7 @@
 #include <vector>
 
 #include "generic/store/archive_validator.h"
+#include "model/dead_property_event.h"
 #include "v016/quillet/icalendar.h"
 #include "v016/store/bytes.h"
 
@@ -50,14 +51,8 @@ namespace source_v016 {
 
 using generic::store::ArchiveValidator;
 
-// One WebDAV dead-property tag.
-struct DeadPropertyTag {
-  enum class Kind : uint8_t { Start = 0, End = 1, Text = 2 };
-  Kind kind = Kind::End;
-  std::string name;                       // Start: the element name; Text: the text
-  std::optional<std::string> attributes;  // Start only
-  friend bool operator==(const DeadPropertyTag&, const DeadPropertyTag&) = default;
-};
+// One WebDAV dead-property tag: the model's event, which the target reads.
+using DeadPropertyTag = model::DeadPropertyEvent;
 
 // Checks of the list field at `pos` (and everything it reaches).
 void check_icalendar_components(ArchiveValidator& v, std::size_t pos);
