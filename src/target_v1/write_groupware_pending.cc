@@ -17,15 +17,6 @@ model::Result<void> groupware_writer_pending(model::Collection collection) {
 
 namespace groupware {
 
-model::Result<void> write_calendars(writer::WriteContext&, const std::vector<model::SourceObject>&) {
-  return groupware_writer_pending(model::Collection::Calendar);
-}
-model::Result<void> write_address_books(writer::WriteContext&, const std::vector<model::SourceObject>&) {
-  return groupware_writer_pending(model::Collection::AddressBook);
-}
-model::Result<void> write_file_nodes(writer::WriteContext&, const std::vector<model::SourceObject>&) {
-  return groupware_writer_pending(model::Collection::FileNode);
-}
 model::Result<void> write_calendar_events(writer::WriteContext&, const std::vector<model::SourceObject>&) {
   return groupware_writer_pending(model::Collection::CalendarEvent);
 }
