@@ -17,6 +17,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "v1/store/change_set.h"
@@ -92,6 +93,35 @@ struct CommitPoint {
   std::size_t limited = 0;
 };
 
+// What storing one account object changes (WriteBatch::write_object).
+struct ObjectWrite {
+  // The object is removed.
+  struct Delete {
+    friend bool operator==(const Delete&, const Delete&) = default;
+  };
+  // Absent (nothing to do), Delete, or the object's serialized bytes.
+  std::variant<std::monostate, Delete, Bytes> value;
+  // 1 when the account's tenant quota moves too.
+  uint32_t tenant_flag = 0;
+  uint32_t tenant_id = 0;
+  // The stored value the caller read, if any: its size and check value.
+  bool previous_present = false;
+  uint32_t previous_size = 0;
+  uint32_t previous_check = 0;
+  // 0, 1 or 2: an item change whose parent is a known id (0), an id slot
+  // assigned at commit (1) or none (2); 3: a container change; any other
+  // value: no change-log entry.
+  uint32_t change_kind = 0xFFFFFFFF;
+  uint32_t parent_id = 0;
+  uint32_t account_id = 0;
+  uint8_t collection = 0;
+};
+
+// The change-log collection of an object collection: 0, 1 -> 0; 2 -> 1;
+// 3 -> 5; 4 -> 6; 5 -> 7; 6, 7 -> 10; 8, 9 -> 2; 10, 11 -> 3; 12 -> 4;
+// 13 -> 8; above 13 -> 10.
+uint8_t object_sync_collection(uint8_t collection);
+
 class WriteBatch {
  public:
   static constexpr std::size_t kLargeBytes = 5'000'000;
@@ -134,6 +164,24 @@ class WriteBatch {
   // Grows the byte and operation counts by work the caller keeps in the
   // batch's own state (a pending counter change) rather than as an operation.
   void count(std::size_t bytes, std::size_t ops);
+  // Adds `amount` to a counter. The queue quota counters, the account's used
+  // quota and per-kind usage (under the current account, 0xFFFFFFFF when
+  // none) and a tenant's used quota fold into one pending sum per counter
+  // (saturating), counted once while the sum is not 0; every other class
+  // gets an add operation per call.
+  WriteBatch& add(ValueClass cls, int64_t amount);
+
+  // --- objects -------------------------------------------------------------------------
+  // Everything storing one account object needs: the value under property
+  // field 50 of (account, collection, document) sealed with a compression
+  // threshold of 1024 bytes, an assertion that the stored value is still
+  // the one read (or that none is stored), the used-quota counters moved by
+  // the change in size, and the object's entry in the account's change set.
+  // Nothing happens for an absent value or for deleting an object that was
+  // not stored. The selected account, collection and document are the ones
+  // selected before the call (when they were set). Fails only when the value
+  // cannot be sealed; the batch is then unchanged.
+  Result<void> write_object(const ObjectWrite& write, uint32_t document_id);
 
   // --- share notifications --------------------------------------------------------------
   // Marks `grantee` as having a share notification of `change_id` (its

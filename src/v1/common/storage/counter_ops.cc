@@ -9,13 +9,6 @@ using namespace v1::store;
 
 constexpr std::uint32_t kNoAccount = 0xFFFFFFFF;
 
-std::int64_t saturating_add(std::int64_t a, std::int64_t b) {
-  std::int64_t out;
-  if (__builtin_add_overflow(a, b, &out))
-    return b > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
-  return out;
-}
-
 }  // namespace
 
 std::optional<CounterKey> counter_identity(const WriteBatch& batch, const ValueClass& cls) {
@@ -43,15 +36,6 @@ void clear(WriteBatch& batch, ValueClass cls) {
   batch.clear(std::move(cls));
 }
 
-void add(WriteBatch& batch, ValueClass cls, std::int64_t delta) {
-  if (auto key = counter_identity(batch, cls)) {
-    PendingCounter& pending = batch.counter(*key);
-    const bool first = pending.delta == 0;
-    pending.delta = saturating_add(pending.delta, delta);
-    if (first) batch.count(cls.serialized_size() + 8, 1);
-    return;
-  }
-  batch.push_value(std::move(cls), OpAdd{delta}, 8);
-}
+void add(WriteBatch& batch, ValueClass cls, std::int64_t delta) { batch.add(std::move(cls), delta); }
 
 }  // namespace v1::common::storage
