@@ -20,9 +20,6 @@ namespace groupware {
 model::Result<void> write_calendar_events(writer::WriteContext&, const std::vector<model::SourceObject>&) {
   return groupware_writer_pending(model::Collection::CalendarEvent);
 }
-model::Result<void> write_contact_cards(writer::WriteContext&, const std::vector<model::SourceObject>&) {
-  return groupware_writer_pending(model::Collection::ContactCard);
-}
 
 }  // namespace groupware
 }  // namespace target_v1
