@@ -9,6 +9,7 @@
 #include "target_v1/counters.h"
 #include "target_v1/error.h"
 #include "target_v1/finalize.h"
+#include "target_v1/pointers.h"
 #include "target_v1/precheck.h"
 #include "target_v1/prefetch.h"
 #include "target_v1/registry_io.h"
@@ -237,6 +238,12 @@ model::Result<void> TargetV1::write_blob(const model::BlobHash&, const model::By
 
 model::Result<std::vector<model::ReportItem>> TargetV1::finalize_account(uint32_t, const model::AccountCounters&) {
   return std::unexpected(not_available_here("finalizing an account"));
+}
+
+model::Result<std::vector<model::ReportItem>> TargetV1::write_pointers(uint32_t account_id,
+                                                                       const model::AccountPointers& pointers) {
+  if (!started_stage()) return std::unexpected(stage_not_started());
+  return pointers::write_pointers(store_, pointers, account_id);
 }
 
 model::Result<void> TargetV1::reopen_account(uint32_t account_id, const model::LogPositions& positions) {

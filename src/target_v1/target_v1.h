@@ -61,6 +61,8 @@ class TargetV1 final : public model::Target {
                                         const std::vector<model::LogRow>& rows) override;
   model::Result<std::vector<bool>> blobs_exist(const std::vector<model::BlobHash>& hashes) override;
   model::Result<void> write_blob(const model::BlobHash& hash, const model::Bytes& bytes) override;
+  model::Result<std::vector<model::ReportItem>> write_pointers(uint32_t account_id,
+                                                               const model::AccountPointers& pointers) override;
   model::Result<std::vector<model::ReportItem>> finalize_account(uint32_t account_id,
                                                                  const model::AccountCounters& counters) override;
   model::Result<void> reopen_account(uint32_t account_id, const model::LogPositions& positions) override;

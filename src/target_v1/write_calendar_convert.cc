@@ -5,6 +5,7 @@
 #include <utility>
 #include <variant>
 
+#include "target_v1/default_alerts.h"
 #include "v1/quillet/entry.h"
 #include "v1/quillet/parser.h"
 #include "v1/quillet/tz.h"
@@ -13,63 +14,6 @@ namespace target_v1::groupware {
 
 namespace records = source_v016::records;
 namespace gw = v1::groupware;
-using v1::quillet::ICalendarDuration;
-
-std::optional<ICalendarDuration> parse_alert_offset(std::string_view text) {
-  ICalendarDuration out;
-  std::size_t at = 0;
-  if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
-    out.neg = text[at] == '-';
-    ++at;
-  }
-  if (at >= text.size() || text[at] != 'P') return std::nullopt;
-  ++at;
-  bool after_t = false;
-  while (at < text.size()) {
-    if (text[at] == 'T') {
-      if (after_t) return std::nullopt;
-      after_t = true;
-      ++at;
-      continue;
-    }
-    uint64_t number = 0;
-    const std::size_t digits_start = at;
-    while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
-      number = number * 10 + static_cast<uint64_t>(text[at] - '0');
-      if (number > UINT32_MAX) return std::nullopt;
-      ++at;
-    }
-    // A letter without its number, or a number at the end or before "T".
-    if (at == digits_start || at >= text.size()) return std::nullopt;
-    const auto value = static_cast<uint32_t>(number);
-    switch (text[at]) {
-      case 'W':
-        if (after_t) return std::nullopt;
-        out.weeks = value;
-        break;
-      case 'D':
-        if (after_t) return std::nullopt;
-        out.days = value;
-        break;
-      case 'H':
-        if (!after_t) return std::nullopt;
-        out.hours = value;
-        break;
-      case 'M':
-        if (!after_t) return std::nullopt;
-        out.minutes = value;
-        break;
-      case 'S':
-        if (!after_t) return std::nullopt;
-        out.seconds = value;
-        break;
-      default:
-        return std::nullopt;
-    }
-    ++at;
-  }
-  return out;
-}
 
 std::optional<uint16_t> named_zone_code(std::string_view name) {
   const auto zone = v1::quillet::Tz::from_name(name);
@@ -105,7 +49,7 @@ std::vector<gw::DefaultAlert> convert_default_alerts(const records::CalendarPref
   std::vector<gw::DefaultAlert> out;
   out.reserve(preference.default_alerts.size());
   for (const records::DefaultAlert& alert : preference.default_alerts) {
-    auto offset = parse_alert_offset(alert.duration);
+    auto offset = target_v1::calendar::parse_alert_offset(alert.duration);
     if (!offset) {
       model::ReportItem item;
       item.message = fmt::format("default alert offset {} does not parse", alert.duration);

@@ -1,9 +1,8 @@
 // Calendars, address books and file nodes of the version 0.16 source turned
 // into the version 1 values their writers store, with the findings version 1
 // forces on them:
-//   - a default alert's offset is read as a signed ISO 8601 duration
-//     ([+|-] "P" part*, part := "T" | digits (W|D before "T", H|M|S after));
-//     an offset that does not read drops the alert;
+//   - a default alert's offset is read by calendar::parse_alert_offset
+//     (default_alerts.h); an offset that does not read drops the alert;
 //   - a preference's time zone goes through the version 1 zone table (a
 //     named zone) or calendar reader (a custom VTIMEZONE); what version 1
 //     does not know leaves the entry without a zone;
@@ -21,9 +20,6 @@
 #include "v1/groupware/stored_objects.h"
 
 namespace target_v1::groupware {
-
-// The offset of a default alert; none when the text does not read.
-std::optional<v1::quillet::ICalendarDuration> parse_alert_offset(std::string_view text);
 
 // The zone code of a named zone version 1 knows: its table index, 0x8000 for
 // floating, 0x85A0 for any other answer; none for an unknown name.

@@ -11,6 +11,7 @@
 
 #include "support/temp_dir.h"
 #include "target_v1/sqlite_target.h"
+#include "v1/common/inner.h"
 #include "v1/common/storage/metadata.h"
 #include "v1/common/storage/metadata/dead_property.h"
 #include "v1/types/metadata/dead_property_read.h"
@@ -272,6 +273,40 @@ TEST_F(DeadPropertiesTest, FailedPrincipalLookupKeepsTheWarnings) {
   ASSERT_FALSE(plan);
   EXPECT_EQ(plan.error().error_class(), model::ErrorClass::Transient);
   EXPECT_EQ(reports_.size(), 1u);
+}
+
+// A server's principal lookup (here over an empty registry, where only the
+// reserved recovery administrator exists); a server without a settings
+// core gives the default limits.
+TEST(DeadPropertiesServer, TakesPrincipalsFromTheServer) {
+  TempDir dir;
+  const v1::store::Store store = test_support::store_with_tables(dir.path() / "target.sqlite");
+  const v1::store::Registry registry(store, v1::store::Registry::Settings{});
+  v1::store::registry::Bootstrap bootstrap(registry);
+  auto inner = std::make_shared<v1::common::Inner>();
+  inner->caches = v1::common::cache::Caches::build(bootstrap, registry,
+                                                   v1::common::cache::swap::SwapStores{store, std::nullopt});
+  const MetadataTarget target = MetadataTarget::of(v1::common::Server{inner, nullptr}, store);
+  EXPECT_EQ(target.limits.max_entry_size, 8192u);
+  EXPECT_EQ(target.limits.max_size, 65536u);
+  EXPECT_EQ(target.limits.max_entries, 128u);
+
+  const std::vector<Event> events = property_events("p", "", "x");
+  DeadPropertyObject object;
+  object.account_id = 4294967295;
+  object.document_id = 1;
+  object.events = events;
+  std::vector<model::ReportItem> reports;
+  auto plan = convert_dead_properties(target, object, reports);
+  ASSERT_TRUE(plan) << plan.error().to_string();
+  EXPECT_EQ(plan->outcome, MetadataPlan::Store);
+  EXPECT_EQ(plan->principal_id, 4294967295u);
+  EXPECT_EQ(plan->tenant, std::nullopt);
+
+  object.account_id = kAccount;
+  auto missing = convert_dead_properties(target, object, reports);
+  ASSERT_FALSE(missing);
+  EXPECT_NE(missing.error().message().find("Account not found."), std::string::npos) << missing.error().message();
 }
 
 }  // namespace

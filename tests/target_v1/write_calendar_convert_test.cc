@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "target_v1/default_alerts.h"
 #include "v1/groupware/index_items.h"
 #include "v1/quillet/tz.h"
 
@@ -48,7 +49,7 @@ TEST(AlertOffset, ReadsSignedDurationsAndRefusesTheRest) {
       {"--PT1M", std::nullopt},
   };
   for (const OffsetCase& c : cases) {
-    EXPECT_EQ(parse_alert_offset(c.text), c.want) << '"' << c.text << '"';
+    EXPECT_EQ(target_v1::calendar::parse_alert_offset(c.text), c.want) << '"' << c.text << '"';
   }
 }
 
