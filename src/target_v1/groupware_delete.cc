@@ -1,5 +1,7 @@
 #include "target_v1/groupware_delete.h"
 
+#include "target_v1/event_alarm_holders.h"
+
 #include "model/v1_store_error.h"
 #include "platform/codec/fixed.h"
 #include "platform/try.h"
@@ -36,13 +38,6 @@ constexpr std::size_t kAddressBookFlagAt = 24;
 constexpr std::size_t kFileNodeFlagAt = 59;
 constexpr std::size_t kEventFlagAt = 61;
 constexpr std::size_t kCardFlagAt = 49;
-// The event data's user properties: the list at root offset 40 of the
-// 48-byte root; 20-byte entries (account u32 at 0, property list at 12) of
-// 32-byte property entries (value u32 at 0, code u16 at 4).
-constexpr std::size_t kEventDataRoot = 48;
-constexpr std::size_t kUserPropertiesAt = 40;
-constexpr std::size_t kUserPropertiesSize = 20;
-constexpr std::size_t kPropertyEntrySize = 32;
 
 v1::store::AssertValue::ArchiveForm delete_assert_form(const v1::store::Archive& stored) {
   switch (stored.form) {
@@ -147,34 +142,6 @@ model::Result<void> release_metadata(const v1::store::Store& store, const writer
   return {};
 }
 
-// The accounts an event's stored alarms were queued for: the owner, then
-// every other account whose entry takes default alerts (value 0, code bit
-// 0) or has alerts of its own (code bit 4).
-std::optional<std::vector<gw::calendar::schedule::TaskRef>> alarm_holders(ByteView event_data, uint32_t owner) {
-  std::vector<gw::calendar::schedule::TaskRef> out{{gw::calendar::schedule::TaskRef::Kind::Owner, 0}};
-  if (event_data.size() < kEventDataRoot) return std::nullopt;
-  const gw::CheckedArchiveReader r(event_data);
-  const std::size_t root = event_data.size() - kEventDataRoot;
-  auto users = r.list(root + kUserPropertiesAt, kUserPropertiesSize);
-  if (!users) return std::nullopt;
-  for (std::size_t i = 0; i < users->second; ++i) {
-    const std::size_t u = users->first + i * kUserPropertiesSize;
-    const uint32_t account = r.u32(u);
-    auto entries = r.list(u + 12, kPropertyEntrySize);
-    if (!entries) return std::nullopt;
-    if (account == owner) continue;
-    bool holds = false;
-    for (std::size_t k = 0; k < entries->second && !holds; ++k) {
-      const std::size_t e = entries->first + k * kPropertyEntrySize;
-      const uint32_t value = r.u32(e);
-      const uint16_t code = platform::codec::decode_fixed_le<uint16_t>(event_data.data() + e + 4);
-      holds = (value == 0 && (code & 0x1) != 0) || (code & 0x10) != 0;
-    }
-    if (holds) out.push_back({gw::calendar::schedule::TaskRef::Kind::Account, account});
-  }
-  return out;
-}
-
 model::Result<void> delete_container(const v1::store::Store& store, const writer::Principal& principal,
                                      v1::store::WriteBatch& batch, uint32_t account_id, uint32_t document_id,
                                      model::Collection collection, const v1::store::Archive& stored,
@@ -216,7 +183,7 @@ model::Result<void> delete_event(const v1::store::Store& store, const writer::Pr
     if (!data) return std::unexpected(model::from_v1_store(std::move(data.error()).caused_by(kEventDataRead)));
     std::vector<gw::calendar::schedule::TaskRef> holders{{gw::calendar::schedule::TaskRef::Kind::Owner, 0}};
     if (*data) {
-      auto read = alarm_holders(ByteView((*data)->payload), account_id);
+      auto read = stored_alarm_holders(ByteView((*data)->payload), account_id);
       if (!read) {
         return std::unexpected(model::from_v1_store(
             std::move(v1::store::with_value(v1::store::Error(v1::trc::StoreEvent::DataCorruption),

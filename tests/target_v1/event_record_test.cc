@@ -1,4 +1,5 @@
 #include "target_v1/event_record.h"
+#include "target_v1/event_alarm_holders.h"
 
 #include <gtest/gtest.h>
 
@@ -133,6 +134,31 @@ TEST(EventUid, TakesTheFirstSchedulingComponentWithOne) {
                                        "BEGIN:VTODO\r\nUID:todo-uid\r\nEND:VTODO\r\nEND:VCALENDAR\r\n")),
             "todo-uid");
   EXPECT_EQ(event_uid(event_components("BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n")), "");
+}
+
+}  // namespace
+}  // namespace target_v1::groupware
+
+namespace target_v1::groupware {
+namespace {
+
+TEST(StoredAlarmHolders, TakesTheOwnerAndTheAccountsWithAlerts) {
+  using v1::groupware::calendar::schedule::TaskRef;
+  const std::vector<v1::quillet::ICalendarComponent> components;
+  const EventTimes times;
+  EventData data{&components, &times,
+                 {{30, 0, {{0, 0x1}}},     // the owner's own entry: never a second holder
+                  {31, 0, {{2, 0x1}}},     // default alerts of one instance only: no
+                  {32, 0, {{2, 0x11}}},    // alerts of its own: yes
+                  {33, 0, {{0, 0x3}}},     // default alerts: yes
+                  {34, 0, {}}}};
+  auto archive = archive_event_data(data);
+  ASSERT_TRUE(archive);
+  auto holders = stored_alarm_holders(*archive, 30);
+  ASSERT_TRUE(holders);
+  EXPECT_EQ(*holders, (std::vector<TaskRef>{{TaskRef::Kind::Owner, 0}, {TaskRef::Kind::Account, 32},
+                                            {TaskRef::Kind::Account, 33}}));
+  EXPECT_FALSE(stored_alarm_holders(v1::store::ByteView(archive->data(), 10), 30));
 }
 
 }  // namespace

@@ -1,5 +1,10 @@
 #include "target_v1/groupware_delete.h"
 
+#include "target_v1/alarm_tasks.h"
+#include "target_v1/event_record.h"
+#include "target_v1/groupware_stored_value.h"
+#include "v1/groupware/schedule_tasks.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -106,6 +111,51 @@ TEST(GroupwareDelete, LeavesAVanishedEntryForAFileNode) {
   EXPECT_TRUE(vanished);
   ASSERT_TRUE(t.store.commit(batch));
   EXPECT_FALSE(t.present(model::Collection::FileNode, 7));
+}
+
+TEST(GroupwareDelete, WithdrawsTheAlarmTasksOfAnEventWithAlarms) {
+  namespace schedule = v1::groupware::calendar::schedule;
+  DeleteTarget t;
+  const std::vector<v1::quillet::ICalendarComponent> components;
+  const EventTimes times;
+  EventData data{&components, &times, {{33, 0, {{0, 0x1}}}}};
+  auto archived = archive_event_data(data);
+  ASSERT_TRUE(archived);
+  auto wrapped = wrap_stored_data(std::move(*archived), kEventDataDictionary);
+  ASSERT_TRUE(wrapped);
+  CalendarEventRecord record;
+  record.uid = "event";
+  record.flags = 0x120;
+  auto record_archive = record.archive();
+  ASSERT_TRUE(record_archive);
+
+  v1::store::WriteBatch write;
+  write.with_account_id(kDeleteAccount);
+  write.with_collection(9);
+  write.with_document(6);
+  write.set_archived(std::move(*record_archive), true);
+  write.set(v1::store::Property{1}, std::move(*wrapped));
+  AlarmEntry owner;
+  owner.due = 2000000000;
+  AlarmEntry other = owner;
+  other.holder_kind = 1;
+  other.holder_account = 33;
+  ASSERT_TRUE(schedule_alarm_tasks(write, {owner, other}, 1));
+  ASSERT_TRUE(t.store.commit(write));
+  const uint64_t other_task = schedule::task_id(kDeleteAccount, 6, {schedule::TaskRef::Kind::Account, 33});
+  ASSERT_TRUE(*schedule::read_task_due(t.store, other_task));
+
+  v1::store::WriteBatch batch;
+  batch.with_account_id(kDeleteAccount);
+  ASSERT_TRUE(delete_object(t.store, t.principal, batch, kDeleteAccount, 6, model::Collection::CalendarEvent,
+                            t.stored(model::Collection::CalendarEvent, 6)));
+  ASSERT_TRUE(t.store.commit(batch));
+  EXPECT_FALSE(t.present(model::Collection::CalendarEvent, 6));
+  EXPECT_FALSE(*schedule::read_task_due(t.store, schedule::task_id(kDeleteAccount, 6, {})));
+  EXPECT_FALSE(*schedule::read_task_due(t.store, other_task));
+  auto data_left = t.store.get_archive(v1::store::ValueKey{kDeleteAccount, 9, 6, v1::store::Property{1}});
+  ASSERT_TRUE(data_left);
+  EXPECT_FALSE(*data_left);
 }
 
 TEST(GroupwareDelete, AddsNothingOutsideTheGroupwareCollections) {
