@@ -253,9 +253,10 @@ uint8_t container_metadata_bits(model::Collection collection, uint16_t flags) {
   }
 }
 
-model::Result<void> delete_object(const v1::store::Store& store, const writer::Principal& principal,
-                                  v1::store::WriteBatch& batch, uint32_t account_id, uint32_t document_id,
-                                  model::Collection collection, v1::store::Archive stored) {
+model::Result<void> append_object_removal(const v1::store::Store& store, const writer::Principal& principal,
+                                          v1::store::WriteBatch& batch, uint32_t account_id,
+                                          uint32_t document_id, model::Collection collection,
+                                          v1::store::Archive stored) {
   const auto number = static_cast<uint8_t>(collection);
   if (number < 8 || number > 13) return {};
   const v1::store::Archive kept = stored;
@@ -285,6 +286,13 @@ model::Result<void> delete_object(const v1::store::Store& store, const writer::P
     default:
       return delete_container(store, principal, batch, account_id, document_id, collection, kept, *opened);
   }
+}
+
+model::Result<void> delete_object(writer::WriteContext& context, writer::ObjectWriteBatch& batch,
+                                  model::Collection collection, uint32_t document_id,
+                                  const v1::store::Archive& stored) {
+  return append_object_removal(context.store, context.principal, batch.batch, context.account_id, document_id,
+                               collection, stored);
 }
 
 }  // namespace target_v1::groupware

@@ -30,10 +30,12 @@
 
 namespace target_v1::groupware {
 
-// `stored` is the record read under field 50 of the document.
-model::Result<void> delete_object(const v1::store::Store& store, const writer::Principal& principal,
-                                  v1::store::WriteBatch& batch, uint32_t account_id, uint32_t document_id,
-                                  model::Collection collection, v1::store::Archive stored);
+// `stored` is the record read under field 50 of the document. (The
+// writers' entry calls it through delete_object of write_context.h.)
+model::Result<void> append_object_removal(const v1::store::Store& store, const writer::Principal& principal,
+                                          v1::store::WriteBatch& batch, uint32_t account_id,
+                                          uint32_t document_id, model::Collection collection,
+                                          v1::store::Archive stored);
 
 // The metadata bits of a stored record's flags (bit 0 and bit 1: the object
 // has a metadata container); exposed for tests.

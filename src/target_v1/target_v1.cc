@@ -14,6 +14,7 @@
 #include "target_v1/prefetch.h"
 #include "target_v1/registry_io.h"
 #include "target_v1/store_stage.h"
+#include "target_v1/write_context.h"
 #include "v1/common/config/inner/stage_registry_filter.h"
 #include "v1/store/open/open_data_store.h"
 #include "v1/store/registry/build.h"
@@ -189,9 +190,13 @@ std::optional<wipe::WipeStage> TargetV1::started_stage() const {
   return stage_;
 }
 
-model::Result<std::vector<model::ReportItem>> TargetV1::write_objects(uint32_t, const model::ObjectBatch&,
-                                                                      const model::KeptBlobs&, uint8_t) {
-  return std::unexpected(not_available_here("writing objects"));
+model::Result<std::vector<model::ReportItem>> TargetV1::write_objects(uint32_t account_id,
+                                                                      const model::ObjectBatch& batch,
+                                                                      const model::KeptBlobs& kept,
+                                                                      uint8_t write_mode) {
+  const auto server = server_.get();
+  if (!started_stage() || !server) return std::unexpected(stage_not_started());
+  return writer::write_objects(store_, *server, transaction_byte_limit(), account_id, batch, kept, write_mode);
 }
 
 model::Result<std::vector<uint32_t>> TargetV1::present_ids(uint32_t account_id, model::Collection collection,
@@ -216,6 +221,14 @@ model::Result<std::vector<uint32_t>> TargetV1::present_ids(uint32_t account_id, 
   std::ranges::sort(out);
   out.erase(std::unique(out.begin(), out.end()), out.end());
   return out;
+}
+
+model::Result<void> TargetV1::delete_objects(uint32_t account_id, model::Collection collection,
+                                             const std::vector<uint32_t>& ids) {
+  if (ids.empty()) return {};
+  const auto server = server_.get();
+  if (!started_stage() || !server) return std::unexpected(stage_not_started());
+  return writer::delete_objects(store_, *server, transaction_byte_limit(), account_id, collection, ids);
 }
 
 model::Result<void> TargetV1::wipe_account(uint32_t account_id) {

@@ -9,8 +9,9 @@
 // start_server_stage has run. start_server_stage builds the server's
 // settings from the migrated registry, through the stage's object filter
 // (v1/common/config/inner/stage_registry_filter.h), and keeps the result;
-// settings that do not load fail it. The object, change-log and blob
-// writers come later and fail as not yet available.
+// settings that do not load fail it. Objects are written and deleted by the
+// writers of write_context.h; the change-log and blob writers come later and
+// fail as not yet available.
 //
 // Thread-safe: the store handle is shared by every task of a run; the
 // operations keep no state of their own between calls.
@@ -56,6 +57,8 @@ class TargetV1 final : public model::Target {
                                                               uint8_t write_mode) override;
   model::Result<std::vector<uint32_t>> present_ids(uint32_t account_id, model::Collection collection,
                                                    const std::vector<uint32_t>& ids) override;
+  model::Result<void> delete_objects(uint32_t account_id, model::Collection collection,
+                                     const std::vector<uint32_t>& ids) override;
   model::Result<void> wipe_account(uint32_t account_id) override;
   model::Result<void> apply_log_entries(uint32_t account_id, model::LogKind kind,
                                         const std::vector<model::LogRow>& rows) override;

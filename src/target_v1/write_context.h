@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "model/collection.h"
@@ -142,9 +143,34 @@ using CollectionWriter = model::Result<void> (*)(WriteContext& context,
 // The writer of a batch kind.
 CollectionWriter writer_for(model::ObjectKind kind);
 
+// The account's principal values from the server's principal cache; an
+// account the cache does not know fails as an account error naming it.
+model::Result<Principal> load_principal(const v1::common::Server& server, uint32_t account_id);
+
+// The entry of TargetV1::write_objects once the stage is known to be
+// started: looks the account up, runs the writer of the batch's kind and
+// answers its report items (dropped when it fails).
+model::Result<std::vector<model::ReportItem>> write_objects(const v1::store::Store& store,
+                                                            const v1::common::Server& server,
+                                                            std::optional<uint64_t> byte_budget, uint32_t account_id,
+                                                            const model::ObjectBatch& batch,
+                                                            const model::KeptBlobs& kept, uint8_t existing);
+
+// The entry of TargetV1::delete_objects once the stage is known to be
+// started: removes each stored object of the list (ids without one are
+// skipped) with its index entries, in one batch cut by finish_object.
+model::Result<void> delete_objects(const v1::store::Store& store, const v1::common::Server& server,
+                                   std::optional<uint64_t> byte_budget, uint32_t account_id,
+                                   model::Collection collection, const std::vector<uint32_t>& ids);
+
 }  // namespace target_v1::writer
 
 namespace target_v1::mail {
+
+// The version 1 code of a mailbox role name (ASCII case ignored): 1 inbox,
+// 2 trash, 3 junk, 4 drafts, 5 archive, 6 sent, 7 shared, 8 important,
+// 9 memos, 10 scheduled, 11 snoozed; 0 for any other text.
+uint16_t mailbox_role_code(std::string_view role);
 
 model::Result<void> write_mailboxes(writer::WriteContext& context, const std::vector<model::SourceObject>& objects);
 model::Result<void> write_identities(writer::WriteContext& context, const std::vector<model::SourceObject>& objects);
@@ -153,6 +179,16 @@ model::Result<void> write_sieve_scripts(writer::WriteContext& context,
 model::Result<void> write_emails(writer::WriteContext& context, const std::vector<model::SourceObject>& objects);
 model::Result<void> write_email_submissions(writer::WriteContext& context,
                                             const std::vector<model::SourceObject>& objects);
+
+// Appends the removal of a stored mailbox, identity, e-mail submission or
+// Sieve script: selectors, the assertion on the value read, the removal of
+// its index items and of the value.
+model::Result<void> delete_stored_object(writer::WriteContext& context, writer::ObjectWriteBatch& batch,
+                                         model::Collection collection, uint32_t document_id,
+                                         v1::store::Archive stored);
+// Appends the removal of a stored message; false when none is stored.
+model::Result<bool> delete_email(writer::WriteContext& context, writer::ObjectWriteBatch& batch,
+                                 uint32_t document_id);
 
 }  // namespace target_v1::mail
 
@@ -168,5 +204,11 @@ model::Result<void> write_event_notifications(writer::WriteContext& context,
                                               const std::vector<model::SourceObject>& objects);
 model::Result<void> write_contact_cards(writer::WriteContext& context,
                                         const std::vector<model::SourceObject>& objects);
+
+// Appends the removal of one stored object of a groupware collection (8 to
+// 13) from its stored value; any other collection adds nothing.
+model::Result<void> delete_object(writer::WriteContext& context, writer::ObjectWriteBatch& batch,
+                                  model::Collection collection, uint32_t document_id,
+                                  const v1::store::Archive& stored);
 
 }  // namespace target_v1::groupware

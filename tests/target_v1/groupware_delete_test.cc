@@ -65,7 +65,7 @@ TEST(GroupwareDelete, RemovesACalendarInOrderAndLeavesNoVanishedEntry) {
 
   v1::store::WriteBatch batch;
   batch.with_account_id(kDeleteAccount);
-  ASSERT_TRUE(delete_object(t.store, t.principal, batch, kDeleteAccount, 2, model::Collection::Calendar,
+  ASSERT_TRUE(append_object_removal(t.store, t.principal, batch, kDeleteAccount, 2, model::Collection::Calendar,
                             t.stored(model::Collection::Calendar, 2)));
   const auto& ops = batch.ops();
   ASSERT_GE(ops.size(), 5u);
@@ -101,7 +101,7 @@ TEST(GroupwareDelete, LeavesAVanishedEntryForAFileNode) {
 
   v1::store::WriteBatch batch;
   batch.with_account_id(kDeleteAccount);
-  ASSERT_TRUE(delete_object(t.store, t.principal, batch, kDeleteAccount, 7, model::Collection::FileNode,
+  ASSERT_TRUE(append_object_removal(t.store, t.principal, batch, kDeleteAccount, 7, model::Collection::FileNode,
                             t.stored(model::Collection::FileNode, 7)));
   batch.serialize_changes();
   bool vanished = false;
@@ -147,7 +147,7 @@ TEST(GroupwareDelete, WithdrawsTheAlarmTasksOfAnEventWithAlarms) {
 
   v1::store::WriteBatch batch;
   batch.with_account_id(kDeleteAccount);
-  ASSERT_TRUE(delete_object(t.store, t.principal, batch, kDeleteAccount, 6, model::Collection::CalendarEvent,
+  ASSERT_TRUE(append_object_removal(t.store, t.principal, batch, kDeleteAccount, 6, model::Collection::CalendarEvent,
                             t.stored(model::Collection::CalendarEvent, 6)));
   ASSERT_TRUE(t.store.commit(batch));
   EXPECT_FALSE(t.present(model::Collection::CalendarEvent, 6));
@@ -162,7 +162,7 @@ TEST(GroupwareDelete, AddsNothingOutsideTheGroupwareCollections) {
   DeleteTarget t;
   for (auto collection : {model::Collection::Thread, model::Collection::PushSubscription, model::Collection::Email}) {
     v1::store::WriteBatch batch;
-    ASSERT_TRUE(delete_object(t.store, t.principal, batch, kDeleteAccount, 1, collection, v1::store::Archive{}));
+    ASSERT_TRUE(append_object_removal(t.store, t.principal, batch, kDeleteAccount, 1, collection, v1::store::Archive{}));
     EXPECT_TRUE(batch.ops().empty());
   }
 }
@@ -174,7 +174,7 @@ TEST(GroupwareDelete, FailsOnARecordThatDoesNotOpen) {
   broken.form = 2;
   v1::store::WriteBatch batch;
   auto removed =
-      delete_object(t.store, t.principal, batch, kDeleteAccount, 1, model::Collection::Calendar, std::move(broken));
+      append_object_removal(t.store, t.principal, batch, kDeleteAccount, 1, model::Collection::Calendar, std::move(broken));
   ASSERT_FALSE(removed);
   EXPECT_EQ(removed.error().error_class(), model::ErrorClass::Account);
 }

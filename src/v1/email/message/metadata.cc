@@ -106,7 +106,21 @@ std::string sort_key_row(const mime::ParsedMessage& message) {
 
 namespace metadata {
 
+s::Result<PreparedMetadata> prepare(const MessageImport& import) {
+  auto built = MessageMetadata::from_parsed(*import.message, {import.prefix, import.prefix_headers}, import.blob_hash);
+  auto row = write_metadata_row(built.metadata, built.tail);
+  if (!row) return std::unexpected(std::move(row.error()).caused_by(TW_TRC_LOCATION).caused_by(TW_TRC_LOCATION));
+  return PreparedMetadata{built.has_attachment, std::move(*row)};
+}
+
 s::Result<void> build(s::WriteBatch& batch, MessageImport import) {
+  auto prepared = prepare(import);
+  if (!prepared) return std::unexpected(std::move(prepared.error()));
+  build_prepared(batch, std::move(import), std::move(*prepared));
+  return {};
+}
+
+void build_prepared(s::WriteBatch& batch, MessageImport import, PreparedMetadata prepared) {
   const mime::ParsedMessage& parsed = *import.message;
 
   // 1. Keywords.
@@ -126,10 +140,9 @@ s::Result<void> build(s::WriteBatch& batch, MessageImport import) {
   batch.with_collection(kEmailCollection);
   batch.with_document(import.document_id);
 
-  // 8. Metadata.
-  auto built = MessageMetadata::from_parsed(parsed, {import.prefix, import.prefix_headers}, import.blob_hash);
-  keyword_word |= uint32_t{1} << ((built.has_attachment ? v1::types::Keyword::kHasAttachment
-                                                        : v1::types::Keyword::kHasNoAttachment) - 1);
+  // 8. Metadata (built by prepare).
+  keyword_word |= uint32_t{1} << ((prepared.has_attachment ? v1::types::Keyword::kHasAttachment
+                                                           : v1::types::Keyword::kHasNoAttachment) - 1);
 
   // 9. Blob link.
   s::Bytes length;
@@ -155,9 +168,7 @@ s::Result<void> build(s::WriteBatch& batch, MessageImport import) {
   batch.set(s::AuxProperty{static_cast<uint8_t>(EmailField::SortKeys)}, s::Bytes(keys.begin(), keys.end()));
 
   // 14. Metadata row.
-  auto row = write_metadata_row(built.metadata, built.tail);
-  if (!row) return std::unexpected(std::move(row.error()).caused_by(TW_TRC_LOCATION).caused_by(TW_TRC_LOCATION));
-  batch.set(s::AuxProperty{static_cast<uint8_t>(EmailField::Metadata)}, std::move(*row));
+  batch.set(s::AuxProperty{static_cast<uint8_t>(EmailField::Metadata)}, std::move(prepared.row));
 
   // 15. Thread row.
   s::Bytes thread;
@@ -171,7 +182,6 @@ s::Result<void> build(s::WriteBatch& batch, MessageImport import) {
 
   // 18. Blob commit.
   if (import.commit_blob) batch.set(s::BlobLink{import.blob_hash, s::BlobLink::Target::None, 0}, {});
-  return {};
 }
 
 }  // namespace metadata

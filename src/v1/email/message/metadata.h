@@ -42,15 +42,27 @@ struct MessageImport {
 
 namespace metadata {
 
+// What build derives before it appends anything: whether the message has
+// an attachment and its stored metadata row.
+struct PreparedMetadata {
+  bool has_attachment = false;
+  v1::store::Bytes row;
+};
+
 // Appends the message's rows. The index entries are the index builder's
 // insertion of MessageData::index_items (number 0, the thread id) under the
 // message's tenant; the index queue marker and entry are its search-index
 // task of the e-mail index (0) for the account: the marker when the batch's
 // last marker differs, the entry under a new change id with the value 0x01.
 // Fails with "store.unexpected-error" when the metadata row cannot be
-// written; the operations appended before (up to the sort-key row) then stay
-// in the batch.
+// written ("Message metadata too large" among others); the batch is then
+// unchanged. build is prepare followed by build_prepared.
 v1::store::Result<void> build(v1::store::WriteBatch& batch, MessageImport import);
+// The metadata row of the import; fails exactly when build would.
+v1::store::Result<PreparedMetadata> prepare(const MessageImport& import);
+// Appends the rows of a prepared import. REQUIRES: `prepared` is
+// prepare(import).
+void build_prepared(v1::store::WriteBatch& batch, MessageImport import, PreparedMetadata prepared);
 
 }  // namespace metadata
 
