@@ -138,6 +138,35 @@ TEST(FileNodeWriter, KeepsTheDisplayNameInTheMetadataContainerAndItsSummaryBits)
   EXPECT_EQ(stored_file.payload[root], 2);
 }
 
+TEST(CalendarWriter, StoresRewritesAndRemovesTheDeadPropertyContainer) {
+  ContainerTarget t;
+  records::Calendar calendar = calendar_record(8, "Dead");
+  calendar.preferences.clear();
+  calendar.dead_properties = {{model::DeadPropertyEvent::Kind::Start, "color", "xmlns=\"urn:x\""},
+                              {model::DeadPropertyEvent::Kind::Text, "#ff0000", std::nullopt},
+                              {model::DeadPropertyEvent::Kind::End, "", std::nullopt}};
+  std::vector<model::SourceObject> objects = {model::SourceObject(8, false, calendar)};
+  auto first = t.context(0);
+  ASSERT_TRUE(write_calendars(first, objects));
+  EXPECT_TRUE(t.has_metadata(model::Collection::Calendar, 8));
+  auto stored = t.stored(model::Collection::Calendar, 8);
+  // The flag byte (root offset 32) takes the container's kinds byte.
+  EXPECT_EQ(stored.payload[stored.payload.size() - gw::ArchivedCalendar::kRootSize + 32], 0x02);
+
+  auto same = t.context(1);
+  ASSERT_TRUE(write_calendars(same, objects));
+  EXPECT_TRUE(t.has_metadata(model::Collection::Calendar, 8));
+
+  calendar.dead_properties.clear();
+  objects = {model::SourceObject(8, false, calendar)};
+  auto cleared = t.context(1);
+  ASSERT_TRUE(write_calendars(cleared, objects));
+  EXPECT_FALSE(t.has_metadata(model::Collection::Calendar, 8));
+  auto after = t.stored(model::Collection::Calendar, 8);
+  EXPECT_EQ(after.payload[after.payload.size() - gw::ArchivedCalendar::kRootSize + 32], 0x00);
+  EXPECT_TRUE(t.items.empty());
+}
+
 TEST(GroupwareWriters, FailWhenAnObjectLacksItsDecodedRecord) {
   ContainerTarget t;
   std::vector<model::SourceObject> objects = {model::SourceObject(1, false)};
