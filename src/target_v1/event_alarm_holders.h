@@ -20,3 +20,17 @@ std::optional<std::vector<v1::groupware::calendar::schedule::TaskRef>> stored_al
     v1::store::ByteView event_data, uint32_t owner);
 
 }  // namespace target_v1::groupware
+
+#include "model/result.h"
+#include "target_v1/write_existing_pair.h"
+
+namespace target_v1::groupware {
+
+// Before a stored event is replaced: when its record says it had alarms
+// (flag 0x20), withdraws the tasks its holders were given (the owner alone
+// when the event data is absent). A record or event data that does not open
+// fails as an account error.
+model::Result<void> clean_up_previous_alarms(const writer::WriteContext& context, writer::ObjectWriteBatch& batch,
+                                             uint32_t document_id, const ExistingPair& previous);
+
+}  // namespace target_v1::groupware

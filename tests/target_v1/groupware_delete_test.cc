@@ -1,6 +1,7 @@
 #include "target_v1/groupware_delete.h"
 
 #include "target_v1/alarm_tasks.h"
+#include "target_v1/event_alarm_holders.h"
 #include "target_v1/event_record.h"
 #include "target_v1/groupware_stored_value.h"
 #include "v1/groupware/schedule_tasks.h"
@@ -156,6 +157,55 @@ TEST(GroupwareDelete, WithdrawsTheAlarmTasksOfAnEventWithAlarms) {
   auto data_left = t.store.get_archive(v1::store::ValueKey{kDeleteAccount, 9, 6, v1::store::Property{1}});
   ASSERT_TRUE(data_left);
   EXPECT_FALSE(*data_left);
+}
+
+// Stores an event record with `flags`, its event data (one user entry of
+// account 33 with default alerts) and alarm tasks for the owner and 33.
+void store_event_with_alarms(DeleteTarget& t, uint32_t id, uint16_t flags) {
+  const std::vector<v1::quillet::ICalendarComponent> components;
+  const EventTimes times;
+  EventData data{&components, &times, {{33, 0, {{0, 0x1}}}}};
+  auto wrapped = wrap_stored_data(*archive_event_data(data), kEventDataDictionary);
+  ASSERT_TRUE(wrapped);
+  CalendarEventRecord record;
+  record.flags = flags;
+  v1::store::WriteBatch write;
+  write.with_account_id(kDeleteAccount);
+  write.with_collection(9);
+  write.with_document(id);
+  write.set_archived(*record.archive(), true);
+  write.set(v1::store::Property{1}, std::move(*wrapped));
+  AlarmEntry owner;
+  owner.due = 2000000000;
+  AlarmEntry other = owner;
+  other.holder_kind = 1;
+  other.holder_account = 33;
+  ASSERT_TRUE(schedule_alarm_tasks(write, {owner, other}, 1));
+  ASSERT_TRUE(t.store.commit(write));
+}
+
+TEST(PreviousEventAlarms, AreWithdrawnOnlyWhenTheStoredVersionHadAlarms) {
+  namespace schedule = v1::groupware::calendar::schedule;
+  struct Case {
+    uint16_t flags;
+    bool withdrawn;
+  };
+  for (const Case c : {Case{0x120, true}, Case{0x100, false}}) {
+    DeleteTarget t;
+    store_event_with_alarms(t, 6, c.flags);
+    writer::WriteContext context{t.store, t.server, std::nullopt, t.principal, kDeleteAccount, 1, t.kept, t.items};
+    auto previous = read_existing_pair(context, model::Collection::CalendarEvent, 6, 1);
+    ASSERT_TRUE(previous && *previous);
+    auto batch = writer::new_batch(std::nullopt, kDeleteAccount);
+    ASSERT_TRUE(clean_up_previous_alarms(context, batch, 6, **previous));
+    if (!batch.batch.ops().empty()) {
+      batch.finished = 1;
+      ASSERT_TRUE(writer::commit(t.store, batch));
+    }
+    const uint64_t other_task = schedule::task_id(kDeleteAccount, 6, {schedule::TaskRef::Kind::Account, 33});
+    EXPECT_EQ(schedule::read_task_due(t.store, other_task)->has_value(), !c.withdrawn) << c.flags;
+    EXPECT_EQ(schedule::read_task_due(t.store, schedule::task_id(kDeleteAccount, 6, {}))->has_value(), !c.withdrawn);
+  }
 }
 
 TEST(GroupwareDelete, AddsNothingOutsideTheGroupwareCollections) {
