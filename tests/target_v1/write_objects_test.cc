@@ -56,7 +56,7 @@ TEST(WriteObjects, TheStageAndTheAccountAreCheckedBeforeAnyObject) {
   EXPECT_FALSE(t.stored(model::Collection::Mailbox, 1));
 }
 
-TEST(WriteObjects, AnEmptyBatchWritesNothingAndPendingWritersFail) {
+TEST(WriteObjects, AnEmptyBatchWritesNothing) {
   WriterTarget t;
   ASSERT_TRUE(t.target);
   auto empty = t.target->write_objects(kWriterAccount, model::ObjectBatch::of_kind(model::ObjectKind::Mailbox), {}, 0);
@@ -70,8 +70,8 @@ TEST(WriteObjects, AnEmptyBatchWritesNothingAndPendingWritersFail) {
 
   auto events =
       t.target->write_objects(kWriterAccount, model::ObjectBatch::of_kind(model::ObjectKind::CalendarEvent), {}, 0);
-  ASSERT_FALSE(events);
-  EXPECT_EQ(events.error().message(), "writing v1 calendarEvent objects is not yet available");
+  ASSERT_TRUE(events) << events.error().to_string();
+  EXPECT_TRUE(events->empty());
 }
 
 TEST(WriteObjects, MailboxRolesAreMatchedWithoutCaseAndUnknownOnesReported) {
