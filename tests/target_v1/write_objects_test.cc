@@ -56,7 +56,7 @@ TEST(WriteObjects, TheStageAndTheAccountAreCheckedBeforeAnyObject) {
   EXPECT_FALSE(t.stored(model::Collection::Mailbox, 1));
 }
 
-TEST(WriteObjects, AnEmptyBatchWritesNothingAndPendingWritersFail) {
+TEST(WriteObjects, AnEmptyBatchWritesNothing) {
   WriterTarget t;
   ASSERT_TRUE(t.target);
   auto empty = t.target->write_objects(kWriterAccount, model::ObjectBatch::of_kind(model::ObjectKind::Mailbox), {}, 0);
@@ -65,8 +65,13 @@ TEST(WriteObjects, AnEmptyBatchWritesNothingAndPendingWritersFail) {
 
   auto calendars =
       t.target->write_objects(kWriterAccount, model::ObjectBatch::of_kind(model::ObjectKind::Calendar), {}, 0);
-  ASSERT_FALSE(calendars);
-  EXPECT_EQ(calendars.error().message(), "writing v1 calendar objects is not yet available");
+  ASSERT_TRUE(calendars) << calendars.error().to_string();
+  EXPECT_TRUE(calendars->empty());
+
+  auto events =
+      t.target->write_objects(kWriterAccount, model::ObjectBatch::of_kind(model::ObjectKind::CalendarEvent), {}, 0);
+  ASSERT_TRUE(events) << events.error().to_string();
+  EXPECT_TRUE(events->empty());
 }
 
 TEST(WriteObjects, MailboxRolesAreMatchedWithoutCaseAndUnknownOnesReported) {
@@ -237,8 +242,8 @@ TEST(WriteObjects, DeletedMailboxesAndIdentitiesAreGoneAndEmptyListsTouchNothing
   calendar.set(v1::store::Property{50}, *v1::store::Archive::seal({1, 2, 3}, 1024));
   ASSERT_TRUE(t.target->store().commit(calendar));
   auto stored_calendar = t.target->delete_objects(kWriterAccount, model::Collection::Calendar, {1});
-  ASSERT_FALSE(stored_calendar);
-  EXPECT_EQ(stored_calendar.error().message(), "deleting v1 calendar objects is not yet available");
+  ASSERT_FALSE(stored_calendar) << "a stored calendar record that does not open";
+  EXPECT_EQ(stored_calendar.error().error_class(), model::ErrorClass::Account);
 }
 
 }  // namespace

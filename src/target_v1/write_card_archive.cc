@@ -1,0 +1,303 @@
+#include "target_v1/write_card_archive.h"
+
+#include <bit>
+#include <limits>
+
+#include "platform/codec/fixed.h"
+#include "v1/types/archived_string.h"
+
+namespace target_v1::groupware {
+namespace {
+
+using platform::codec::put_fixed_le;
+using v1::store::Bytes;
+namespace q = v1::quillet;
+
+using Laid = std::expected<void, std::string>;
+
+struct ListPlace {
+  std::size_t first = 0;
+  std::size_t count = 0;
+};
+
+class CardImage {
+ public:
+  explicit CardImage(Bytes& out) : out_(out) {}
+
+  // The text's bytes when they do not fit the field; gives their place.
+  std::expected<std::size_t, std::string> lay_text(std::string_view text) {
+    if (text.size() >= v1::types::kMaxArchivedString) return std::unexpected(std::string("text too long to archive"));
+    const std::size_t at = out_.size();
+    if (text.size() > v1::types::kArchivedStringSize) out_.insert(out_.end(), text.begin(), text.end());
+    return at;
+  }
+  Laid put_text(std::string_view text, std::size_t at) {
+    return v1::types::put_archived_string(out_, text, out_.size(), at);
+  }
+  Laid put_list(ListPlace place) {
+    if (place.count == 0) {
+      out_.insert(out_.end(), 8, 0);
+      return {};
+    }
+    const int64_t rel = static_cast<int64_t>(place.first) - static_cast<int64_t>(out_.size());
+    if (rel < std::numeric_limits<int32_t>::min() || rel > std::numeric_limits<int32_t>::max() ||
+        place.count > std::numeric_limits<uint32_t>::max()) {
+      return std::unexpected(std::string("archive offset out of range"));
+    }
+    put_fixed_le(out_, static_cast<int32_t>(rel));
+    put_fixed_le(out_, static_cast<uint32_t>(place.count));
+    return {};
+  }
+  void pad_to(std::size_t start, std::size_t width) { out_.resize(start + width, 0); }
+  Bytes& out() { return out_; }
+
+ private:
+  Bytes& out_;
+};
+
+void put_card_date_time(Bytes& out, const q::PartialDateTime& t) {
+  out.push_back(t.year ? 1 : 0);
+  put_fixed_le(out, t.year.value_or(0));
+  for (const auto& part : {t.month, t.day, t.hour, t.minute, t.second, t.tz_hour, t.tz_minute}) {
+    out.push_back(part ? 1 : 0);
+    out.push_back(part.value_or(0));
+  }
+  out.push_back(t.tz_minus ? 1 : 0);
+}
+
+// The out-of-line data of one parameter value and where it went.
+struct ParamData {
+  std::size_t name_at = 0;
+  std::size_t text_at = 0;
+  ListPlace comps;
+};
+
+std::expected<ParamData, std::string> lay_param(CardImage& image, const q::VCardParameter& param) {
+  ParamData d;
+  if (param.name.id == q::VCardParameterName::kOther) {
+    auto at = image.lay_text(param.name.other);
+    if (!at) return std::unexpected(at.error());
+    d.name_at = *at;
+  }
+  if (const auto* text = std::get_if<std::string>(&param.value)) {
+    auto at = image.lay_text(*text);
+    if (!at) return std::unexpected(at.error());
+    d.text_at = *at;
+  } else if (const auto* comps = std::get_if<std::vector<q::VCardJsComp>>(&param.value)) {
+    std::vector<std::size_t> texts;
+    for (const auto& c : *comps) {
+      const auto* sep = std::get_if<q::VCardJsSeparator>(&c);
+      auto at = image.lay_text(sep ? std::string_view(sep->text) : std::string_view());
+      if (!at) return std::unexpected(at.error());
+      texts.push_back(*at);
+    }
+    d.comps = {image.out().size(), comps->size()};
+    for (std::size_t i = 0; i < comps->size(); ++i) {
+      if (const auto* sep = std::get_if<q::VCardJsSeparator>(&(*comps)[i])) {
+        image.out().push_back(1);
+        if (auto put = image.put_text(sep->text, texts[i]); !put) return std::unexpected(put.error());
+      } else {
+        const auto& pos = std::get<q::VCardJsPosition>((*comps)[i]);
+        image.out().push_back(0);
+        put_fixed_le(image.out(), pos.first);
+        put_fixed_le(image.out(), pos.second);
+      }
+    }
+  }
+  return d;
+}
+
+Laid put_param(CardImage& image, const q::VCardParameter& param, const ParamData& d) {
+  Bytes& out = image.out();
+  const std::size_t start = out.size();
+  if (param.name.id == q::VCardParameterName::kOther) {
+    out.push_back(0);
+    if (auto put = image.put_text(param.name.other, d.name_at); !put) return put;
+  } else {
+    out.push_back(static_cast<uint8_t>(param.name.id + 1));
+    out.insert(out.end(), 8, 0);
+  }
+  out.push_back(static_cast<uint8_t>(param.value.index()));
+  Laid put = std::visit(
+      [&](const auto& v) -> Laid {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, std::string>) {
+          return image.put_text(v, d.text_at);
+        } else if constexpr (std::is_same_v<T, uint32_t>) {
+          put_fixed_le(out, v);
+        } else if constexpr (std::is_same_v<T, q::VCardTimestamp>) {
+          put_fixed_le(out, v.seconds);
+        } else if constexpr (std::is_same_v<T, bool>) {
+          out.push_back(v ? 1 : 0);
+        } else if constexpr (std::is_same_v<T, std::vector<q::VCardJsComp>>) {
+          return image.put_list(d.comps);
+        } else if constexpr (std::is_same_v<T, q::VCardNull>) {
+        } else {
+          out.push_back(static_cast<uint8_t>(v));
+        }
+        return {};
+      },
+      param.value);
+  if (!put) return put;
+  image.pad_to(start, 18);
+  return {};
+}
+
+struct ValueData {
+  std::size_t text_at = 0;
+  ListPlace bytes;
+  ListPlace parts;
+};
+
+std::expected<ValueData, std::string> lay_value(CardImage& image, const q::VCardValue& value) {
+  ValueData d;
+  if (const auto* text = std::get_if<q::VCardText>(&value.value)) {
+    auto at = image.lay_text(text->text);
+    if (!at) return std::unexpected(at.error());
+    d.text_at = *at;
+  } else if (const auto* data = std::get_if<q::Box<q::Data>>(&value.value)) {
+    const q::Data& bin = **data;
+    auto at = image.lay_text(bin.content_type.value_or(""));
+    if (!at) return std::unexpected(at.error());
+    d.text_at = *at;
+    d.bytes = {image.out().size(), bin.data.size()};
+    image.out().insert(image.out().end(), bin.data.begin(), bin.data.end());
+  } else if (const auto* component = std::get_if<q::VCardComponent>(&value.value)) {
+    std::vector<std::size_t> texts;
+    for (const std::string& t : component->texts) {
+      auto at = image.lay_text(t);
+      if (!at) return std::unexpected(at.error());
+      texts.push_back(*at);
+    }
+    d.parts = {image.out().size(), component->texts.size()};
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      if (auto put = image.put_text(component->texts[i], texts[i]); !put) return std::unexpected(put.error());
+    }
+  }
+  return d;
+}
+
+Laid put_value(CardImage& image, const q::VCardValue& value, const ValueData& d) {
+  Bytes& out = image.out();
+  const std::size_t start = out.size();
+  out.push_back(static_cast<uint8_t>(value.value.index()));
+  Laid put = std::visit(
+      [&](const auto& v) -> Laid {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, q::VCardText>) {
+          return image.put_text(v.text, d.text_at);
+        } else if constexpr (std::is_same_v<T, int64_t>) {
+          put_fixed_le(out, v);
+        } else if constexpr (std::is_same_v<T, double>) {
+          put_fixed_le(out, std::bit_cast<uint64_t>(v));
+        } else if constexpr (std::is_same_v<T, bool>) {
+          out.push_back(v ? 1 : 0);
+        } else if constexpr (std::is_same_v<T, q::PartialDateTime>) {
+          put_card_date_time(out, v);
+        } else if constexpr (std::is_same_v<T, q::Box<q::Data>>) {
+          out.push_back(v->content_type ? 1 : 0);
+          if (v->content_type) {
+            if (auto t = image.put_text(*v->content_type, d.text_at); !t) return t;
+          } else {
+            out.insert(out.end(), 8, 0);
+          }
+          return image.put_list(d.bytes);
+        } else if constexpr (std::is_same_v<T, q::VCardComponent>) {
+          return image.put_list(d.parts);
+        } else {
+          out.push_back(static_cast<uint8_t>(v));
+        }
+        return {};
+      },
+      value.value);
+  if (!put) return put;
+  image.pad_to(start, 19);
+  return {};
+}
+
+struct EntryData {
+  std::size_t group_at = 0;
+  std::size_t name_at = 0;
+  ListPlace params;
+  ListPlace values;
+};
+
+std::expected<EntryData, std::string> lay_entry(CardImage& image, const q::VCardEntry& entry) {
+  EntryData d;
+  if (entry.group) {
+    auto at = image.lay_text(*entry.group);
+    if (!at) return std::unexpected(at.error());
+    d.group_at = *at;
+  }
+  if (entry.name.id == q::VCardProperty::kOther) {
+    auto at = image.lay_text(entry.name.other);
+    if (!at) return std::unexpected(at.error());
+    d.name_at = *at;
+  }
+  std::vector<ParamData> params;
+  for (const auto& p : entry.params) {
+    auto laid = lay_param(image, p);
+    if (!laid) return std::unexpected(laid.error());
+    params.push_back(*laid);
+  }
+  d.params = {image.out().size(), entry.params.size()};
+  for (std::size_t i = 0; i < params.size(); ++i) {
+    if (auto put = put_param(image, entry.params[i], params[i]); !put) return std::unexpected(put.error());
+  }
+  std::vector<ValueData> values;
+  for (const auto& v : entry.values) {
+    auto laid = lay_value(image, v);
+    if (!laid) return std::unexpected(laid.error());
+    values.push_back(*laid);
+  }
+  d.values = {image.out().size(), entry.values.size()};
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (auto put = put_value(image, entry.values[i], values[i]); !put) return std::unexpected(put.error());
+  }
+  return d;
+}
+
+Laid put_entry(CardImage& image, const q::VCardEntry& entry, const EntryData& d) {
+  Bytes& out = image.out();
+  const std::size_t start = out.size();
+  if (entry.group) {
+    out.push_back(1);
+    if (auto put = image.put_text(*entry.group, d.group_at); !put) return put;
+  } else {
+    out.insert(out.end(), 9, 0);
+  }
+  if (entry.name.id == q::VCardProperty::kOther) {
+    out.push_back(0);
+    if (auto put = image.put_text(entry.name.other, d.name_at); !put) return put;
+  } else {
+    out.push_back(static_cast<uint8_t>(entry.name.id + 1));
+    out.insert(out.end(), 8, 0);
+  }
+  if (auto put = image.put_list(d.params); !put) return put;
+  if (auto put = image.put_list(d.values); !put) return put;
+  image.pad_to(start, 34);
+  return {};
+}
+
+}  // namespace
+
+std::expected<Bytes, std::string> archive_card(const q::VCard& card) {
+  Bytes out;
+  out.reserve(1024);
+  CardImage image(out);
+  std::vector<EntryData> entries;
+  entries.reserve(card.entries.size());
+  for (const auto& entry : card.entries) {
+    auto laid = lay_entry(image, entry);
+    if (!laid) return std::unexpected(laid.error());
+    entries.push_back(*laid);
+  }
+  const ListPlace root{out.size(), card.entries.size()};
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (auto put = put_entry(image, card.entries[i], entries[i]); !put) return std::unexpected(put.error());
+  }
+  if (auto put = image.put_list(root); !put) return std::unexpected(put.error());
+  return out;
+}
+
+}  // namespace target_v1::groupware

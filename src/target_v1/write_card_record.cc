@@ -1,0 +1,130 @@
+#include "target_v1/write_card_record.h"
+
+#include "platform/codec/fixed.h"
+#include "platform/hash/xxh3.h"
+#include "v1/groupware/byte_counter.h"
+#include "v1/types/archived_string.h"
+
+namespace target_v1::groupware {
+namespace {
+
+using platform::codec::put_fixed_le;
+using v1::store::Bytes;
+
+std::expected<std::size_t, std::string> lay_card_record_text(Bytes& out, std::string_view text) {
+  if (text.size() >= v1::types::kMaxArchivedString) return std::unexpected(std::string("text too long to archive"));
+  const std::size_t at = out.size();
+  if (text.size() > v1::types::kArchivedStringSize) out.insert(out.end(), text.begin(), text.end());
+  return at;
+}
+
+}  // namespace
+
+std::expected<Bytes, std::string> ContactCardRecord::archive() const {
+  Bytes out;
+  out.reserve(256);
+  std::vector<std::size_t> name_texts;
+  for (const CardName& n : names) {
+    auto at = lay_card_record_text(out, n.name);
+    if (!at) return std::unexpected(at.error());
+    name_texts.push_back(*at);
+  }
+  const std::size_t names_at = out.size();
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (auto put = v1::types::put_archived_string(out, names[i].name, out.size(), name_texts[i]); !put) {
+      return std::unexpected(put.error());
+    }
+    put_fixed_le(out, names[i].container_id);
+  }
+  auto uid_at = lay_card_record_text(out, uid);
+  if (!uid_at) return std::unexpected(uid_at.error());
+  std::size_t display_at = 0;
+  if (display_name) {
+    auto at = lay_card_record_text(out, *display_name);
+    if (!at) return std::unexpected(at.error());
+    display_at = *at;
+  }
+  if (names.empty()) {
+    out.insert(out.end(), 8, 0);
+  } else {
+    put_fixed_le(out, static_cast<int32_t>(static_cast<int64_t>(names_at) - static_cast<int64_t>(out.size())));
+    put_fixed_le(out, static_cast<uint32_t>(names.size()));
+  }
+  if (auto put = v1::types::put_archived_string(out, uid, out.size(), *uid_at); !put) {
+    return std::unexpected(put.error());
+  }
+  out.push_back(display_name ? 1 : 0);
+  if (display_name) {
+    if (auto put = v1::types::put_archived_string(out, *display_name, out.size(), display_at); !put) {
+      return std::unexpected(put.error());
+    }
+  } else {
+    out.insert(out.end(), 8, 0);
+  }
+  put_fixed_le(out, created);
+  put_fixed_le(out, modified);
+  put_fixed_le(out, text_size);
+  put_fixed_le(out, change_hash);
+  put_fixed_le(out, flags);
+  return out;
+}
+
+uint32_t ContactCardRecord::field_hash() const {
+  Bytes in;
+  put_fixed_le(in, static_cast<uint32_t>(names.size()));
+  for (const CardName& n : names) {
+    put_fixed_le(in, static_cast<uint64_t>(n.name.size()));
+    in.insert(in.end(), n.name.begin(), n.name.end());
+    put_fixed_le(in, n.container_id);
+  }
+  put_fixed_le(in, static_cast<uint64_t>(uid.size()));
+  in.insert(in.end(), uid.begin(), uid.end());
+  if (display_name) {
+    in.push_back(0x01);
+    put_fixed_le(in, static_cast<uint64_t>(display_name->size()));
+    in.insert(in.end(), display_name->begin(), display_name->end());
+  } else {
+    in.push_back(0x00);
+  }
+  put_fixed_le(in, created);
+  put_fixed_le(in, modified);
+  put_fixed_le(in, text_size);
+  put_fixed_le(in, static_cast<uint16_t>(flags & ~uint16_t{0x3}));
+  return static_cast<uint32_t>(platform::hash::xxh3_64(in));
+}
+
+std::string card_uid(const v1::quillet::VCard& card) {
+  static const uint8_t uid_id = v1::quillet::VCardProperty::find("UID")->id;
+  for (const auto& entry : card.entries) {
+    if (entry.name.id != uid_id) continue;
+    if (entry.values.empty()) return {};
+    auto text = entry.values.front().as_text();
+    return text ? std::string(*text) : std::string();
+  }
+  return {};
+}
+
+v1::quillet::VCardVersion card_version(const v1::quillet::VCard& card) {
+  return card.version().value_or(v1::quillet::VCardVersion::V4_0);
+}
+
+uint32_t card_text_size(const v1::quillet::VCard& card, v1::quillet::VCardVersion version) {
+  uint64_t size = 0;
+  v1::groupware::ByteCounter counter(size);
+  (void)card.write(counter, version);
+  return static_cast<uint32_t>(size);
+}
+
+v1::store::Result<void> set_contact_card(const ContactCardRecord& record, std::optional<Bytes> card,
+                                         v1::store::WriteBatch& batch) {
+  auto archived = record.archive();
+  if (!archived) {
+    return std::unexpected(
+        v1::store::Error(v1::trc::StoreEvent::DeserializeError).caused_by(TW_TRC_LOCATION).reason(archived.error()));
+  }
+  batch.set_archived(std::move(*archived), true);
+  if (card) batch.set(v1::store::Property{2}, std::move(*card));
+  return {};
+}
+
+}  // namespace target_v1::groupware

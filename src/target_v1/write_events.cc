@@ -1,0 +1,184 @@
+// The calendar event writer, one object batch per call; per event:
+//   parse (not an iCalendar object: a failed object, skipped)
+//   per-account entries: per-user properties and alerts are reported and not
+//     copied; an entry that takes the default alerts becomes a user entry
+//   time ranges and alarms (event_time_ranges.h)
+//   previous version: read, its alarm tasks withdrawn (event_alarm_holders.h)
+//   dead properties (flag 0x400 for kinds bit 0, 0x10 for bit 1)
+//   alarm tasks: none when the stage's alarm switch is off, the event says
+//     so (flag 0x8) or nothing can fire (no alarm, no default alerts);
+//     otherwise the next-alarm computation, which is still to come, fails
+//     the call "not yet available"
+//   the event data and record (event_record.h), the five index items,
+//     both values, weight 2 x text length
+#include <fmt/format.h>
+
+#include "model/v1_store_error.h"
+#include "platform/hash/xxh3.h"
+#include "platform/try.h"
+#include "source_v016/records_groupware.h"
+#include "target_v1/event_alarm_holders.h"
+#include "target_v1/event_record.h"
+#include "target_v1/event_time_ranges.h"
+#include "target_v1/groupware_stored_value.h"
+#include "target_v1/write_container_cycle.h"
+#include "target_v1/write_decoded.h"
+#include "target_v1/write_existing_pair.h"
+#include "v1/common/core.h"
+#include "v1/common/server.h"
+#include "v1/groupware/event_index_items.h"
+#include "v1/groupware/index_items.h"
+#include "v1/groupware/stored_records.h"
+#include "v1/quillet/entry.h"
+#include "v1/quillet/parser.h"
+
+namespace target_v1::groupware {
+namespace {
+
+namespace records = source_v016::records;
+using v1::quillet::ICalendar;
+
+constexpr uint64_t kDefaultInstanceLimit = 3000;
+constexpr uint16_t kNoAlarmsFlag = 0x8;
+
+struct EventCallSettings {
+  uint64_t instance_limit = kDefaultInstanceLimit;
+  bool alarms_enabled = true;
+};
+
+EventCallSettings event_settings_of(const writer::WriteContext& context) {
+  EventCallSettings out;
+  if (const auto* core = context.server.core.get()) {
+    out.instance_limit = core->groupware.calendar.maxRecurrenceExpansions;
+    out.alarms_enabled = core->groupware.alarm.enable;
+  }
+  return out;
+}
+
+std::expected<void, std::string> check_event_record(v1::store::ByteView payload) {
+  auto size = v1::groupware::stored_event_record_size(payload);
+  if (!size) return std::unexpected(size.error());
+  return {};
+}
+
+model::Result<void> write_one_event(writer::WriteContext& context, const dead::MetadataTarget& target,
+                                    const EventCallSettings& settings, writer::ObjectWriteBatch& batch,
+                                    const records::CalendarEvent& source, uint32_t id) {
+  v1::quillet::Parser parser(source.icalendar);
+  v1::quillet::Entry entry = parser.entry();
+  auto* calendar = std::get_if<ICalendar>(&entry.value);
+  if (calendar == nullptr) {
+    context.items.push_back(writer::report_item(model::Collection::CalendarEvent, id,
+                                                "the iCalendar object does not parse in v1",
+                                                state::ReportCategory::Failed, state::Severity::Error));
+    return {};
+  }
+
+  std::vector<EventUserProperties> users;
+  for (const records::EventPreference& preference : source.preferences) {
+    if (!preference.icalendar.empty()) {
+      context.items.push_back(writer::report_item(
+          model::Collection::CalendarEvent, id,
+          fmt::format("per-user properties and alerts of account {} are not copied", preference.account_id),
+          state::ReportCategory::Dropped, state::Severity::Warning));
+    }
+    if ((preference.number & 0x1) != 0) {
+      users.push_back({preference.account_id, static_cast<int64_t>(source.timestamps.second), {{0, 3}}});
+    }
+  }
+
+  const EventTimes times = expand_time_ranges(calendar->components, settings.instance_limit);
+
+  TW_TRY(auto previous, read_existing_pair(context, model::Collection::CalendarEvent, id, 1));
+  if (previous) TW_CHECK(clean_up_previous_alarms(context, batch, id, *previous));
+
+  uint16_t flags = static_cast<uint16_t>(source.flags & ~uint16_t{0x410});
+  dead::DeadPropertyObject object;
+  object.account_id = context.account_id;
+  object.document_id = id;
+  object.collection = model::Collection::CalendarEvent;
+  object.existing = previous.has_value();
+  object.events = source.dead_properties;
+  TW_TRY(auto plan, dead::convert_dead_properties(target, object, context.items));
+  if (plan.outcome != dead::MetadataPlan::Untouched) {
+    if ((plan.kinds & 0x01) != 0) flags |= 0x400;
+    if ((plan.kinds & 0x02) != 0) flags |= 0x10;
+    TW_CHECK(dead::apply_update(plan, batch.batch, id));
+  }
+
+  const bool can_fire = !times.alarms.empty() || !users.empty();
+  if (settings.alarms_enabled && (flags & kNoAlarmsFlag) == 0 && can_fire) {
+    return std::unexpected(model::Error::not_yet_available("the next alarm of a calendar event", "target"));
+  }
+
+  const EventData data{&calendar->components, &times, std::move(users)};
+  auto archived = archive_event_data(data);
+  if (!archived) {
+    return std::unexpected(model::from_v1_store(
+        v1::store::Error(v1::trc::StoreEvent::DeserializeError).caused_by(TW_TRC_LOCATION).reason(archived.error())));
+  }
+  auto wrapped = wrap_stored_data(std::move(*archived), kEventDataDictionary);
+  if (!wrapped) return std::unexpected(model::from_v1_store(std::move(wrapped.error())));
+
+  CalendarEventRecord record;
+  for (const records::Href& href : source.hrefs) record.names.push_back({href.name, href.container_id});
+  record.uid = event_uid(calendar->components);
+  record.display_name = source.display_name;
+  record.schedule_tag = source.schedule_tag;
+  if (!times.ranges.empty()) {
+    int64_t first = 0;
+    if (__builtin_add_overflow(times.base, static_cast<int64_t>(times.first_offset), &first)) {
+      first = std::numeric_limits<int64_t>::max();
+    }
+    record.first_start = first;
+    record.span = times.span;
+  }
+  record.created = static_cast<int64_t>(source.timestamps.first);
+  record.modified = static_cast<int64_t>(source.timestamps.second);
+  record.size = static_cast<uint32_t>(calendar->text_size());
+  record.flags = event_flags(flags, data);
+  record.change_hash = record.field_hash() ^ static_cast<uint32_t>(platform::hash::xxh3_64(*wrapped));
+  auto record_archive = record.archive();
+  if (!record_archive) {
+    return std::unexpected(model::from_v1_store(v1::store::Error(v1::trc::StoreEvent::DeserializeError)
+                                                    .caused_by(TW_TRC_LOCATION)
+                                                    .reason(record_archive.error())));
+  }
+
+  writer::select_object(batch, model::Collection::CalendarEvent, id);
+  const v1::groupware::calendar::EventIndexSource index_source{record.uid, record.size, calendar,
+                                                               record.first_start, record.span};
+  auto new_items = v1::groupware::calendar::event_index_items(index_source);
+  if (previous) {
+    const v1::store::Archive stored_copy = previous->record;
+    auto opened = v1::store::access(previous->record, v1::store::archived_root::kCalendarEvent, check_event_record);
+    if (!opened) return std::unexpected(model::from_v1_store(std::move(opened.error()).caused_by(TW_TRC_LOCATION)));
+    auto old_items = v1::groupware::calendar_event_index_items(v1::store::ByteView(opened->archive.payload));
+    if (!old_items) return std::unexpected(model::from_v1_store(std::move(old_items.error())));
+    writer::assert_existing(batch, stored_copy);
+    writer::update_index_items(batch, context.principal, std::move(*old_items), std::move(new_items));
+  } else {
+    writer::insert_index_items(batch, context.principal, std::move(new_items));
+  }
+  batch.batch.set_archived(std::move(*record_archive), true);
+  batch.batch.set(v1::store::Property{1}, std::move(*wrapped));
+  const uint64_t length = source.icalendar.size();
+  writer::finish_object(batch, length > UINT64_MAX / 2 ? UINT64_MAX : length * 2);
+  return {};
+}
+
+}  // namespace
+
+model::Result<void> write_calendar_events(writer::WriteContext& context,
+                                          const std::vector<model::SourceObject>& objects) {
+  writer::ObjectWriteBatch batch = writer::new_batch(context.byte_budget, context.account_id);
+  const dead::MetadataTarget target = metadata_target_of(context);
+  const EventCallSettings settings = event_settings_of(context);
+  for (const model::SourceObject& object : objects) {
+    TW_TRY(auto source, writer::decoded_record<records::CalendarEvent>(object, model::Collection::CalendarEvent));
+    TW_CHECK(write_one_event(context, target, settings, batch, *source, object.document_id));
+  }
+  return writer::commit(context.store, batch);
+}
+
+}  // namespace target_v1::groupware
