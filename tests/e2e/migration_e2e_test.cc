@@ -21,6 +21,7 @@
 #include "e2e/run_binary.h"
 #include "platform/hash/blake3.h"
 #include "platform/json/json.h"
+#include "support/paths.h"
 #include "support/temp_dir.h"
 
 namespace migrate::e2e {
@@ -56,17 +57,22 @@ policy = "recommended"
 overrides = {}
 )";
 
-// Components still to come, by a word of the text their stand-in fails with.
+// Components still to come, by words of the text their stand-in fails with
+// (the first entry that matches names it).
 struct StandIn {
   const char* word;
   const char* component;
 };
 constexpr StandIn kStandIns[] = {
     {"settings copy", "the settings copy"},
-    {"verification", "the verification"},
-    {"for this target", "the version 1 target's object writers"},
-    {"for this source", "the version 1 source adapter"},
+    {"registry id counters", "the version 1 target's settings counters"},
+    {"writing v1 ", "the version 1 target's groupware writers"},
     {"global data copy", "the global data copy"},
+    {"spam model check", "the spam model check"},
+    {"settings verification", "the settings verification"},
+    {"verification", "the verification"},
+    {"for this target", "the version 1 target"},
+    {"for this source", "a source adapter"},
 };
 
 // The line of a failed command's output that names a stand-in (its "error:"
@@ -315,6 +321,37 @@ TEST_F(Migration, RefusesATargetThatIsNotEmpty) {
             std::string::npos)
       << r.out << r.err;
   EXPECT_EQ(folder_checksums(target_store_.parent_path()), target_before);
+}
+
+// The README's main-job command: with no arguments the demo script generates
+// a sample in a new folder below $TMPDIR, migrates it and says where the
+// state directory and the final report are.
+TEST(Demo, MigratesASampleAndSaysWhere) {
+  tw::testing::TempDir tmp;
+  const fs::path script = tw::testing::source_dir() / "tools" / "demo.sh";
+  const fs::path build = binary_path().parent_path().parent_path().parent_path();
+  auto r = run_program("/bin/bash", {script.string()},
+                       RunOptions()
+                           .with_env("BUILD_DIR", build.string())
+                           .with_env("TMPDIR", tmp.path().string())
+                           .with_env("TARNWICK_MIGRATE_STATE", std::nullopt)
+                           .within(std::chrono::seconds(600)));
+  std::vector<fs::path> made;
+  for (const auto& e : fs::directory_iterator(tmp.path())) made.push_back(e.path());
+  ASSERT_EQ(made.size(), 1u) << r.out << r.err;
+  const fs::path state = made[0] / "state";
+  EXPECT_NE(r.out.find("State directory:  " + state.string() + "\n"), std::string::npos) << r.out;
+  for (const char* command : {" prepare --non-interactive ", " run --source "}) {
+    EXPECT_NE(r.out.find(command), std::string::npos) << command;
+  }
+  if (auto missing = stand_in_reached(r)) GTEST_SKIP() << *missing;
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("Final report:     " + (state / "final-report.txt").string() + "\n"), std::string::npos)
+      << r.out;
+  EXPECT_TRUE(fs::is_regular_file(state / "final-report.txt"));
+  for (const char* command : {" run --final --yes ", " verify --full ", " status --state ", " report --state "}) {
+    EXPECT_NE(r.out.find(command), std::string::npos) << command;
+  }
 }
 
 }  // namespace
