@@ -39,6 +39,8 @@ struct RunOptions {
   int stdout_fd = -1;  // when set, the child's standard output (not captured)
   int stderr_fd = -1;  // likewise for standard error
   bool close_stdout = false;  // start the child with descriptor 1 closed
+  std::chrono::seconds timeout{20};  // the child is killed after this long
+
 
   RunOptions& in(std::filesystem::path dir) {
     cwd = std::move(dir);
@@ -50,6 +52,10 @@ struct RunOptions {
   }
   RunOptions& stderr_to(int fd) {
     stderr_fd = fd;
+    return *this;
+  }
+  RunOptions& within(std::chrono::seconds limit) {
+    timeout = limit;
     return *this;
   }
 };
@@ -64,11 +70,13 @@ inline bool reap(pid_t pid, int& status, std::chrono::steady_clock::time_point d
   }
 }
 
-inline RunResult run_binary(const std::vector<std::string>& args, const RunOptions& options = {}) {
+// Runs the executable at `program` with `args` (without the program name).
+inline RunResult run_program(const std::filesystem::path& program, const std::vector<std::string>& args,
+                             const RunOptions& options = {}) {
   int out[2];
   int err[2];
   if (::pipe(out) != 0 || ::pipe(err) != 0) return {};
-  const std::string path = binary_path().string();
+  const std::string path = program.string();
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::dup2(options.stdout_fd >= 0 ? options.stdout_fd : out[1], STDOUT_FILENO);
@@ -95,7 +103,7 @@ inline RunResult run_binary(const std::vector<std::string>& args, const RunOptio
   ::close(out[1]);
   ::close(err[1]);
   RunResult result;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  const auto deadline = std::chrono::steady_clock::now() + options.timeout;
   pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
   std::string* sinks[2] = {&result.out, &result.err};
   int open_fds = 2;
@@ -127,6 +135,10 @@ inline RunResult run_binary(const std::vector<std::string>& args, const RunOptio
   }
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
+}
+
+inline RunResult run_binary(const std::vector<std::string>& args, const RunOptions& options = {}) {
+  return run_program(binary_path(), args, options);
 }
 
 }  // namespace migrate::e2e

@@ -1,0 +1,358 @@
+// A whole migration through the built executables: the sample-store
+// generator writes a version 0.16 SQLite store, and tarnwick-migrate moves it
+// into a new version 1 SQLite store with prepare, two incremental runs, the
+// final run, a full verification, status and report. Every command of the
+// migration must leave the source's files byte for byte as they were.
+//
+// While a component of the road is still a stand-in, the command that
+// reaches it fails with a "not yet available" text; the test then stops
+// there with a skip that names the component, and every assertion after it
+// is in place for when the component lands.
+#include <sys/stat.h>
+
+#include <array>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "e2e/run_binary.h"
+#include "platform/hash/blake3.h"
+#include "platform/json/json.h"
+#include "support/paths.h"
+#include "support/temp_dir.h"
+
+namespace migrate::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::json::Json;
+
+fs::path sample_store_path() {
+  if (const char* build = std::getenv("TW_BUILD_DIR"); build != nullptr && *build != '\0') {
+    return fs::path(build) / "src/sample_store/tarnwick-sample-store";
+  }
+  return TW_SAMPLE_STORE_BINARY;
+}
+
+// The data categories the migration leaves out until their copies exist.
+constexpr const char* kLeftOut = "queue,tasks,telemetry,spam_model";
+
+constexpr const char* kKnownCategories =
+    "settings,principals,mail,calendars,contacts,files,sieve,identities,push_subscriptions,spam_samples,reports,"
+    "archive,spam_model,queue,tasks,telemetry";
+
+// Answers that leave no question open: every category, the recommended
+// policy for changed defaults.
+constexpr const char* kAnswers = R"(version = 1
+
+[global.categories]
+include = ["settings", "principals", "mail", "calendars", "contacts", "files", "sieve", "identities",
+           "push_subscriptions", "spam_samples", "reports", "archive", "spam_model", "queue", "tasks", "telemetry"]
+
+[global.changed_defaults]
+policy = "recommended"
+overrides = {}
+)";
+
+// Components still to come, by words of the text their stand-in fails with
+// (the first entry that matches names it).
+struct StandIn {
+  const char* word;
+  const char* component;
+};
+constexpr StandIn kStandIns[] = {
+    {"settings copy", "the settings copy"},
+    {"registry id counters", "the version 1 target's settings counters"},
+    {"writing v1 ", "the version 1 target's groupware writers"},
+    {"global data copy", "the global data copy"},
+    {"spam model check", "the spam model check"},
+    {"settings verification", "the settings verification"},
+    {"verification", "the verification"},
+    {"for this target", "the version 1 target"},
+    {"for this source", "a source adapter"},
+};
+
+// The line of a failed command's output that names a stand-in (its "error:"
+// line, else a plain line rather than a JSON log line when there is one),
+// with the component it belongs to; nothing when the command did not stop at
+// one.
+std::optional<std::string> stand_in_reached(const RunResult& r) {
+  if (r.status == 0) return std::nullopt;
+  std::optional<std::string> found;
+  int found_rank = -1;
+  std::istringstream lines(r.out + r.err);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("not yet available") == std::string::npos) continue;
+    const int rank = line.starts_with("error: ") ? 2 : line.starts_with("{") ? 0 : 1;
+    if (rank > found_rank) {
+      found = line;
+      found_rank = rank;
+    }
+  }
+  if (!found) return std::nullopt;
+  std::string component = "a component still to come";
+  for (const auto& s : kStandIns) {
+    if (found->find(s.word) != std::string::npos) {
+      component = s.component;
+      break;
+    }
+  }
+  return "the migration stops at " + component + ": " + *found;
+}
+
+std::string migration_file_text(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+unsigned migration_file_mode(const fs::path& p) {
+  struct stat st {};
+  if (::stat(p.c_str(), &st) != 0) return 0;
+  return st.st_mode & 07777;
+}
+
+// Every regular file of a folder with the hash of its bytes.
+std::map<std::string, platform::hash::Blake3Digest> folder_checksums(const fs::path& dir) {
+  std::map<std::string, platform::hash::Blake3Digest> sums;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    if (e.is_regular_file()) sums[e.path().filename().string()] = platform::hash::blake3(migration_file_text(e.path()));
+  }
+  return sums;
+}
+
+// "run N: STATUS (STATS)" of a run's summary.
+struct RunSummary {
+  std::string status;
+  Json stats;
+};
+
+std::optional<RunSummary> run_summary_of(const std::string& out) {
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.starts_with("run ")) continue;
+    const auto colon = line.find(": ");
+    const auto open = line.find(" (", colon);
+    if (colon == std::string::npos || open == std::string::npos || !line.ends_with(")")) continue;
+    auto stats = platform::json::parse(std::string_view(line).substr(open + 2, line.size() - open - 3));
+    if (!stats) return std::nullopt;
+    return RunSummary{line.substr(colon + 2, open - colon - 2), std::move(*stats)};
+  }
+  return std::nullopt;
+}
+
+std::uint64_t stat_of(const RunSummary& s, const char* name) {
+  const Json* v = platform::json::find(s.stats, name);
+  return v != nullptr && v->is_number_unsigned() ? v->get<std::uint64_t>() : UINT64_MAX;
+}
+
+// A sample store, the target's definition and a prepared state folder in a
+// temporary folder; `tool` runs tarnwick-migrate there and checks that it
+// leaves the source's files as they were.
+class Migration : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sample_ = dir_ / "sample";
+    state_ = dir_ / "state";
+    target_store_ = dir_ / "target" / "v1.sqlite";
+    fs::create_directories(target_store_.parent_path());
+    auto made = generate({"--out", sample_.string(), "--seed", "63", "--accounts", "2", "--messages", "4",
+                          "--calendars", "1", "--events", "3", "--address-books", "1", "--contacts", "3", "--sieve",
+                          "2"});
+    ASSERT_EQ(made.status, 0) << made.err;
+    ASSERT_TRUE(fs::is_regular_file(source_));
+    const Json definition{{"@type", "Sqlite"}, {"path", target_store_.string()}};
+    std::ofstream(config_) << definition.dump() << "\n";
+  }
+
+  RunResult generate(std::vector<std::string> args) {
+    return run_program(sample_store_path(), args, RunOptions().in(dir_.path()).within(std::chrono::seconds(120)));
+  }
+
+  void write_answers(const fs::path& state) {
+    fs::create_directories(state);
+    fs::permissions(state, fs::perms::owner_all, fs::perm_options::replace);
+    std::ofstream(state / "answers.toml") << kAnswers;
+  }
+
+  RunResult tool(const std::vector<std::string>& args) {
+    const auto before = folder_checksums(sample_);
+    auto r = run_binary(args, RunOptions()
+                                  .in(dir_.path())
+                                  .with_env("TARNWICK_MIGRATE_STATE", std::nullopt)
+                                  .within(std::chrono::seconds(300)));
+    EXPECT_EQ(folder_checksums(sample_), before) << "the source changed during " << ::testing::PrintToString(args);
+    return r;
+  }
+
+  std::vector<std::string> run_args(const fs::path& state, std::vector<std::string> extra = {}) {
+    std::vector<std::string> args = {"run",   "--source", source_.string(), "--target", config_.string(),
+                                     "--state", state.string(), "--exclude", kLeftOut};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return args;
+  }
+
+  tw::testing::TempDir dir_;
+  fs::path sample_;
+  fs::path state_;
+  fs::path target_store_;
+  fs::path source_ = dir_ / "sample" / "source.json";
+  fs::path config_ = dir_ / "config.json";
+};
+
+TEST_F(Migration, WholeRoadIntoANewStore) {
+  write_answers(state_);
+  auto prepared = tool({"prepare", "--non-interactive", "--source", source_.string(), "--state", state_.string()});
+  ASSERT_EQ(prepared.status, 0) << prepared.out << prepared.err;
+  EXPECT_NE(prepared.out.find("Every question has an answer; run can start."), std::string::npos) << prepared.out;
+  EXPECT_TRUE(fs::is_regular_file(state_ / "prepare-report.txt"));
+
+  auto first = tool(run_args(state_));
+  if (auto missing = stand_in_reached(first)) GTEST_SKIP() << *missing;
+  ASSERT_EQ(first.status, 0) << first.out << first.err;
+  auto first_summary = run_summary_of(first.out);
+  ASSERT_TRUE(first_summary) << first.out;
+  EXPECT_EQ(first_summary->status, "ok");
+  EXPECT_GT(stat_of(*first_summary, "emails_written"), 0u);
+  EXPECT_EQ(stat_of(*first_summary, "errors"), 0u);
+
+  // Nothing changed in the source: the second run copies nothing.
+  auto again = tool(run_args(state_));
+  ASSERT_EQ(again.status, 0) << again.out << again.err;
+  auto again_summary = run_summary_of(again.out);
+  ASSERT_TRUE(again_summary) << again.out;
+  for (const char* name : {"objects_written", "emails_written", "registry_written", "blobs_copied", "objects_deleted"}) {
+    EXPECT_EQ(stat_of(*again_summary, name), 0u) << name << " in " << again.out;
+  }
+
+  // Messages added between two runs arrive with the next one.
+  auto added = generate({"--out", sample_.string(), "--seed", "64", "--add", "2"});
+  ASSERT_EQ(added.status, 0) << added.err;
+  EXPECT_NE(added.out.find("messages: 4\n"), std::string::npos) << added.out;
+  auto third = tool(run_args(state_));
+  ASSERT_EQ(third.status, 0) << third.out << third.err;
+  auto third_summary = run_summary_of(third.out);
+  ASSERT_TRUE(third_summary) << third.out;
+  EXPECT_GE(stat_of(*third_summary, "emails_written"), 4u) << third.out;
+
+  auto final_run = tool(run_args(state_, {"--final", "--yes", "--final-observation", "0"}));
+  if (auto missing = stand_in_reached(final_run)) GTEST_SKIP() << *missing;
+  ASSERT_EQ(final_run.status, 0) << final_run.out << final_run.err;
+  EXPECT_NE(final_run.out.find(", 0 mismatches, 0 not explained by earlier reports (ok)\n"), std::string::npos)
+      << final_run.out;
+  const fs::path final_report = state_ / "final-report.txt";
+  EXPECT_NE(final_run.out.find("The final report is in " + final_report.string() + "."), std::string::npos)
+      << final_run.out;
+  ASSERT_TRUE(fs::is_regular_file(final_report));
+  EXPECT_EQ(migration_file_mode(final_report), 0600u);
+
+  auto verified = tool({"verify", "--full", "--source", source_.string(), "--target", config_.string(), "--state",
+                        state_.string()});
+  if (auto missing = stand_in_reached(verified)) GTEST_SKIP() << *missing;
+  ASSERT_EQ(verified.status, 0) << verified.out << verified.err;
+  EXPECT_NE(verified.out.find(", 0 mismatches, "), std::string::npos) << verified.out;
+
+  auto status = tool({"status", "--state", state_.string(), "--format", "json"});
+  ASSERT_EQ(status.status, 0) << status.err;
+  auto status_json = platform::json::parse(status.out);
+  ASSERT_TRUE(status_json) << status.out;
+  EXPECT_TRUE((*status_json)["meta"].contains("final_done")) << status.out;
+  bool final_ok = false;
+  for (const auto& run : (*status_json)["runs"]) final_ok |= run["mode"] == "final" && run["status"] == "ok";
+  EXPECT_TRUE(final_ok) << status.out;
+  auto status_text = tool({"status", "--state", state_.string()});
+  ASSERT_EQ(status_text.status, 0) << status_text.err;
+  EXPECT_EQ(status_text.out.find("not done"), std::string::npos) << status_text.out;
+
+  auto errors = tool({"report", "--state", state_.string(), "--severity", "error"});
+  ASSERT_EQ(errors.status, 0) << errors.err;
+  EXPECT_NE(errors.out.find("\n0 rows\n"), std::string::npos) << errors.out;
+  auto listed = tool({"report", "--state", state_.string(), "--format", "json"});
+  ASSERT_EQ(listed.status, 0) << listed.err;
+  auto rows = platform::json::parse(listed.out);
+  ASSERT_TRUE(rows) << listed.out;
+  EXPECT_TRUE(rows->is_array());
+}
+
+// Bad input stops before anything is written: the source stays as it was
+// (checked by `tool`) and so does the target.
+TEST_F(Migration, BadInputStopsCleanly) {
+  write_answers(state_);
+  const fs::path fresh = dir_ / "fresh-state";
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {[&] {
+         auto a = run_args(state_);
+         a.back() = "mail,bogus";
+         return a;
+       }(),
+       std::string("unknown category bogus (known: ") + kKnownCategories + ")"},
+      {run_args(fresh), (fresh / "answers.toml").string() + " not found; run prepare first"},
+  };
+  for (const auto& c : cases) {
+    auto r = tool(c.args);
+    EXPECT_EQ(r.status, 2) << ::testing::PrintToString(c.args) << r.err;
+    EXPECT_NE((r.out + r.err).find(c.message), std::string::npos) << r.out << r.err;
+    EXPECT_FALSE(fs::exists(target_store_)) << ::testing::PrintToString(c.args);
+    EXPECT_FALSE(fs::exists(state_ / "state.sqlite"));
+    EXPECT_FALSE(fs::exists(fresh / "state.lock"));
+  }
+}
+
+// A target that already holds a store another state folder made is refused,
+// and left as it was.
+TEST_F(Migration, RefusesATargetThatIsNotEmpty) {
+  const fs::path other = dir_ / "other-state";
+  write_answers(other);
+  tool(run_args(other));  // whatever this run gets to, it makes the target a v1 store
+  ASSERT_TRUE(fs::is_regular_file(target_store_));
+  const auto target_before = folder_checksums(target_store_.parent_path());
+  write_answers(state_);
+  auto r = tool(run_args(state_));
+  EXPECT_EQ(r.status, 2) << r.out << r.err;
+  EXPECT_NE((r.out + r.err).find("the v1 --target already holds a v1 store that this --state did not create"),
+            std::string::npos)
+      << r.out << r.err;
+  EXPECT_EQ(folder_checksums(target_store_.parent_path()), target_before);
+}
+
+// The README's main-job command: with no arguments the demo script generates
+// a sample in a new folder below $TMPDIR, migrates it and says where the
+// state directory and the final report are.
+TEST(Demo, MigratesASampleAndSaysWhere) {
+  tw::testing::TempDir tmp;
+  const fs::path script = tw::testing::source_dir() / "tools" / "demo.sh";
+  const fs::path build = binary_path().parent_path().parent_path().parent_path();
+  auto r = run_program("/bin/bash", {script.string()},
+                       RunOptions()
+                           .with_env("BUILD_DIR", build.string())
+                           .with_env("TMPDIR", tmp.path().string())
+                           .with_env("TARNWICK_MIGRATE_STATE", std::nullopt)
+                           .within(std::chrono::seconds(600)));
+  std::vector<fs::path> made;
+  for (const auto& e : fs::directory_iterator(tmp.path())) made.push_back(e.path());
+  ASSERT_EQ(made.size(), 1u) << r.out << r.err;
+  const fs::path state = made[0] / "state";
+  EXPECT_NE(r.out.find("State directory:  " + state.string() + "\n"), std::string::npos) << r.out;
+  for (const char* command : {" prepare --non-interactive ", " run --source "}) {
+    EXPECT_NE(r.out.find(command), std::string::npos) << command;
+  }
+  if (auto missing = stand_in_reached(r)) GTEST_SKIP() << *missing;
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("Final report:     " + (state / "final-report.txt").string() + "\n"), std::string::npos)
+      << r.out;
+  EXPECT_TRUE(fs::is_regular_file(state / "final-report.txt"));
+  for (const char* command : {" run --final --yes ", " verify --full ", " status --state ", " report --state "}) {
+    EXPECT_NE(r.out.find(command), std::string::npos) << command;
+  }
+}
+
+}  // namespace
+}  // namespace migrate::e2e
