@@ -133,7 +133,9 @@ class RunHandOver : public ::testing::Test {
   HandOverParts parts;
 };
 
-TEST_F(RunHandOver, OrchestratorStepsStillToComeFailTheRunWithTheirText) {
+// The doubles hand the run no mapping engine, so the settings copy, the
+// first step, ends the run; its text reaches the record and the summary.
+TEST_F(RunHandOver, AFailingStepFailsTheRunWithItsText) {
   auto result = run();
   ASSERT_TRUE(result) << result.error().to_string();
   EXPECT_EQ(*result, 1);
@@ -144,9 +146,10 @@ TEST_F(RunHandOver, OrchestratorStepsStillToComeFailTheRunWithTheirText) {
   // The summary repeats the stored statistics and names the missing step.
   EXPECT_TRUE(parts.printed.starts_with("run " + std::to_string(rows[0].id) + ": failed (" + *rows[0].stats + ")\n"))
       << parts.printed;
-  EXPECT_NE(rows[0].stats->find("not yet available"), std::string::npos) << *rows[0].stats;
-  EXPECT_NE(parts.printed.find("\nerror: "), std::string::npos);
-  EXPECT_NE(parts.printed.find("not yet available\n"), std::string::npos) << parts.printed;
+  constexpr std::string_view kStepError = "the settings copy needs the run's mapping engine";
+  EXPECT_NE(rows[0].stats->find(kStepError), std::string::npos) << *rows[0].stats;
+  EXPECT_NE(parts.printed.find("\nerror: fatal error: " + std::string(kStepError) + "\n"), std::string::npos)
+      << parts.printed;
 }
 
 TEST_F(RunHandOver, RunLoopOutcomeDecidesStatusAndSummary) {
