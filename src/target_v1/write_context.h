@@ -176,6 +176,10 @@ model::Result<void> write_mailboxes(writer::WriteContext& context, const std::ve
 model::Result<void> write_identities(writer::WriteContext& context, const std::vector<model::SourceObject>& objects);
 model::Result<void> write_sieve_scripts(writer::WriteContext& context,
                                         const std::vector<model::SourceObject>& objects);
+// The index items of a stored Sieve script, the name term in lower case
+// as the server looks names up: what the writer adds and what a removal
+// or an update takes away.
+v1::store::Result<std::vector<v1::common::storage::IndexItem>> sieve_script_items(v1::store::ByteView archive);
 model::Result<void> write_emails(writer::WriteContext& context, const std::vector<model::SourceObject>& objects);
 model::Result<void> write_email_submissions(writer::WriteContext& context,
                                             const std::vector<model::SourceObject>& objects);

@@ -77,8 +77,7 @@ v1::store::Result<std::vector<IndexItem>> submission_items_of(v1::store::ByteVie
 }
 
 v1::store::Result<std::vector<IndexItem>> sieve_script_items_of(v1::store::ByteView archive) {
-  TW_TRY(const auto view, v1::email::ArchivedSieveScript::view(archive));
-  return v1::email::sieve_script_index_items(view);
+  return sieve_script_items(archive);
 }
 
 // The validator of a stored value without a check value: the views check

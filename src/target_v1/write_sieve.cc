@@ -37,19 +37,9 @@ std::string hex_of_hash(const model::BlobHash& hash) {
   return out;
 }
 
-// The script's items with the name term in lower case, as the server looks
-// names up.
 std::vector<IndexItem> sieve_items_of(v1::store::ByteView archive) {
-  auto view = v1::email::ArchivedSieveScript::view(archive);
-  if (!view) return {};
-  std::vector<IndexItem> items = v1::email::sieve_script_index_items(*view);
-  if (!items.empty()) {
-    if (auto* name = std::get_if<item::Index>(&items.front())) {
-      const std::string lower = v1::sieve::unicode_lowercase(view->name());
-      name->value = v1::common::storage::IndexValue::bytes(v1::store::Bytes(lower.begin(), lower.end()));
-    }
-  }
-  return items;
+  auto items = sieve_script_items(archive);
+  return items ? std::move(*items) : std::vector<IndexItem>{};
 }
 
 std::expected<void, std::string> check_sieve_archive(v1::store::ByteView payload) {
@@ -140,6 +130,18 @@ model::Result<void> write_one_script(writer::WriteContext& context, const v1::co
 }
 
 }  // namespace
+
+v1::store::Result<std::vector<IndexItem>> sieve_script_items(v1::store::ByteView archive) {
+  TW_TRY(const auto view, v1::email::ArchivedSieveScript::view(archive));
+  std::vector<IndexItem> items = v1::email::sieve_script_index_items(view);
+  if (!items.empty()) {
+    if (auto* name = std::get_if<item::Index>(&items.front())) {
+      const std::string lower = v1::sieve::unicode_lowercase(view.name());
+      name->value = v1::common::storage::IndexValue::bytes(v1::store::Bytes(lower.begin(), lower.end()));
+    }
+  }
+  return items;
+}
 
 model::Result<void> write_sieve_scripts(writer::WriteContext& context,
                                         const std::vector<model::SourceObject>& objects) {

@@ -11,8 +11,11 @@
 #include "v1/common/core.h"
 #include "v1/common/server.h"
 #include "v1/email/index_items.h"
+#include "target_v1/writer_target.h"
 #include "v1/sieve/program.h"
 #include "v1/store/archive_access.h"
+#include "v1/store/index_key.h"
+#include "v1/store/subspace.h"
 #include "v1/store/value_key.h"
 
 namespace target_v1::mail {
@@ -107,6 +110,40 @@ TEST(SieveWriter, StoresTheCutTextCompiledWithItsBlobAndItems) {
   // The program starts with its container header.
   const auto& payload = stored->payload;
   EXPECT_NE(std::search(payload.begin(), payload.end(), std::begin("SIEV"), std::begin("SIEV") + 4), payload.end());
+}
+
+// The name term is stored in lower case, and removing the script takes
+// away exactly that term, so no entry of the script outlives it.
+TEST(SieveWriter, RemovalTakesAwayTheLowerCaseNameTerm) {
+  test_support::WriterTarget t;
+  const std::string text = "keep;";
+  const auto digest = platform::hash::blake3(text);
+  model::BlobHash hash{};
+  std::copy(digest.begin(), digest.end(), hash.begin());
+  ASSERT_TRUE(t.target->write_blob(hash, std::make_shared<const std::vector<uint8_t>>(text.begin(), text.end())));
+  records::SieveScript script;
+  script.document_id = 4;
+  script.name = "Main";
+  script.blob_hash = hash;
+  script.size = 5;
+  auto written = t.target->write_objects(
+      test_support::kWriterAccount, test_support::batch_of(model::Collection::SieveScript, std::vector{script}),
+      model::KeptBlobs{}, 0);
+  ASSERT_TRUE(written) << written.error().to_string();
+  EXPECT_TRUE(written->empty());
+  const auto name_term = [&](std::string_view name) {
+    v1::store::Bytes key;
+    const v1::store::Bytes indexed(name.begin(), name.end());
+    v1::store::IndexKey{test_support::kWriterAccount, 5, 13, indexed, 4}.serialize(key);
+    auto found = t.target->store().backend()->exists(v1::store::kSubspaceIndex, key);
+    EXPECT_TRUE(found);
+    return found && *found;
+  };
+  EXPECT_TRUE(name_term("main"));
+  EXPECT_FALSE(name_term("Main"));
+  ASSERT_TRUE(t.target->delete_objects(test_support::kWriterAccount, model::Collection::SieveScript, {4}));
+  EXPECT_FALSE(t.stored(model::Collection::SieveScript, 4));
+  EXPECT_FALSE(name_term("main"));
 }
 
 TEST(SieveWriter, ReportsScriptsThatDoNotCompileAndMissingBlobs) {
