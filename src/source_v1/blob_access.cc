@@ -86,8 +86,8 @@ model::Result<std::vector<std::pair<uint64_t, schema::SymmetricKey>>> list_symme
 }
 
 std::expected<v1::store::BlobKeyEntry, std::string> load_symmetric_key(uint64_t id, schema::SymmetricKey key,
-                                                                       const std::optional<PathMap>& path_map) {
-  if (path_map && key.key.variant == schema::SecretKey::kFile) key.key.file.filePath = (*path_map)(key.key.file.filePath);
+                                                                       const PathMap& path_map) {
+  if (path_map && key.key.variant == schema::SecretKey::kFile) key.key.file.filePath = path_map(key.key.file.filePath);
   if (id > UINT32_MAX) return std::unexpected(std::string("its id exceeds 32 bits"));
   auto secret = v1::registry::utils::secret::resolve_key(key.key);
   if (!secret) return std::unexpected(std::move(secret.error()));
@@ -102,14 +102,14 @@ std::expected<v1::store::BlobKeyEntry, std::string> load_symmetric_key(uint64_t 
 }  // namespace
 
 model::Result<v1::store::BlobStore> open_v1_blob_store(const v1::store::Store& store,
-                                                       const std::optional<PathMap>& path_map) {
+                                                       const PathMap& path_map) {
   TW_TRY(auto settings, read_blob_store_settings(store));
   if (!settings) return v1::store::BlobStore(store);
   switch (settings->variant) {
     case schema::BlobStore::kDefault: return v1::store::BlobStore(store);
     case schema::BlobStore::kFileSystem: {
       std::string path = settings->fileSystem.path;
-      if (path_map) path = (*path_map)(path);
+      if (path_map) path = path_map(path);
       std::error_code ec;
       if (!std::filesystem::is_directory(path, ec) || ec) {
         return std::unexpected(model::Error::fatal("the v1 file system blob store " + path + " does not exist"));
@@ -135,7 +135,7 @@ model::Result<v1::store::BlobStore> open_v1_blob_store(const v1::store::Store& s
 }
 
 model::Result<v1::store::BlobKeyRing> load_v1_blob_keys(const v1::store::Store& store,
-                                                        const std::optional<PathMap>& path_map) {
+                                                        const PathMap& path_map) {
   TW_TRY(auto listed, list_symmetric_keys(store));
   std::vector<v1::store::BlobKeyEntry> loaded;
   loaded.reserve(listed.size());

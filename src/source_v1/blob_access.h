@@ -29,13 +29,13 @@ namespace source_v1 {
 // The blob store the settings of `store` describe; a file-system store's
 // path (not those of sharded members) goes through `path_map`.
 model::Result<v1::store::BlobStore> open_v1_blob_store(const v1::store::Store& store,
-                                                       const std::optional<PathMap>& path_map);
+                                                       const PathMap& path_map);
 
 // Every SymmetricKey of `store` as a key ring (empty without keys). The
 // first key that cannot be loaded fails the whole load with the fatal
 // "v1 blob encryption key SymmetricKey/{id} ({description}) cannot be
 // loaded: {reason}". A key file's path goes through `path_map`.
 model::Result<v1::store::BlobKeyRing> load_v1_blob_keys(const v1::store::Store& store,
-                                                        const std::optional<PathMap>& path_map);
+                                                        const PathMap& path_map);
 
 }  // namespace source_v1

@@ -26,7 +26,7 @@ class SourceV1 : public model::Source {
  public:
   // `path_map` rewrites the file-system paths the store's settings name
   // (blob store directory, key files) into paths on this host.
-  explicit SourceV1(v1::store::Store store, std::optional<PathMap> path_map = std::nullopt)
+  explicit SourceV1(v1::store::Store store, PathMap path_map = {})
       : store_(std::move(store)), path_map_(std::move(path_map)) {}
   // With the blob store and key ring given instead of read from the settings.
   SourceV1(v1::store::Store store, v1::store::BlobStore blobs, v1::store::BlobKeyRing ring)
@@ -112,7 +112,8 @@ class SourceV1 : public model::Source {
 
  private:
   v1::store::Store store_;
-  std::optional<PathMap> path_map_;
+  // Empty: paths are used as stored.
+  PathMap path_map_;
   std::mutex blobs_lock_;
   std::optional<v1::store::BlobStore> blobs_;
   std::mutex ring_lock_;

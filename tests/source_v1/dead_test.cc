@@ -13,15 +13,18 @@
 #include "v1/store/archive.h"
 #include "v1_store.h"
 
+namespace model {
+// Found by argument-dependent lookup, so failures print the events.
+void PrintTo(const DeadPropertyEvent& e, std::ostream* os) {
+  *os << int(e.kind) << ":" << e.name << (e.attributes ? " [" + *e.attributes + "]" : "");
+}
+}  // namespace model
+
 namespace source_v1::dead {
 namespace {
 
 namespace tm = v1::types::metadata;
 using Kind = DeadPropertyEvent::Kind;
-
-void PrintTo(const DeadPropertyEvent& e, std::ostream* os) {
-  *os << int(e.kind) << ":" << e.name << (e.attributes ? " [" + *e.attributes + "]" : "");
-}
 
 DeadPropertyEvent start(std::string name, std::optional<std::string> attributes = std::nullopt) {
   return {Kind::Start, std::move(name), std::move(attributes)};
