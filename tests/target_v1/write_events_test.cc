@@ -222,5 +222,35 @@ TEST(EventWriter, RewritesAStoredEvent) {
   EXPECT_TRUE(t.value(6, 50));
 }
 
+// A stored record without a check value beside stored event data has no
+// version to assert: the event is written over it.
+TEST(EventWriter, WritesOverARecordWithoutCheckValue) {
+  EventTarget t(false);
+  std::vector<model::SourceObject> objects = {event_object(10, kEventWithAlarm)};
+  auto first = t.context(0);
+  ASSERT_TRUE(write_calendar_events(first, objects));
+  auto record = t.value(10, 50);
+  ASSERT_TRUE(record);
+  v1::store::Bytes bare = record->payload;
+  bare.push_back(0x80);  // the value marker alone: no check value, no number
+  v1::store::WriteBatch batch;
+  batch.with_account_id(kEventAccount);
+  batch.with_collection(9);
+  batch.with_document(10);
+  batch.set(v1::store::Property{50}, std::move(bare));
+  ASSERT_TRUE(t.store.commit(batch));
+  auto bare_read = t.value(10, 50);
+  ASSERT_TRUE(bare_read);
+  ASSERT_EQ(bare_read->form, 2);
+
+  auto again = t.context(1);
+  auto written = write_calendar_events(again, objects);
+  ASSERT_TRUE(written) << written.error().to_string();
+  auto rewritten = t.value(10, 50);
+  ASSERT_TRUE(rewritten);
+  EXPECT_NE(rewritten->form, 2);
+  EXPECT_EQ(rewritten->payload, record->payload);
+}
+
 }  // namespace
 }  // namespace target_v1::groupware
