@@ -222,6 +222,45 @@ TEST(EventWriter, RewritesAStoredEvent) {
   EXPECT_TRUE(t.value(6, 50));
 }
 
+// The rows queued for the search index (every index, every account).
+std::size_t queued_search_documents(EventTarget& t) {
+  const v1::store::ValueClass cls = v1::store::SearchClass{v1::store::SearchDocument{}};
+  std::size_t count = 0;
+  v1::store::IterateParams p;
+  p.subspace = cls.subspace();
+  p.begin = {0x00};
+  p.end = v1::store::Bytes(64, 0xFF);
+  auto scanned = t.store.iterate(p, [&](v1::store::ByteView, v1::store::ByteView) -> v1::store::Result<bool> {
+    ++count;
+    return true;
+  });
+  EXPECT_TRUE(scanned);
+  return count;
+}
+
+// The stored version's searchable content is rebuilt from its event data:
+// an unchanged rewrite queues nothing for the search index, a changed text
+// queues the event again.
+TEST(EventWriter, RequeuesForSearchOnlyWhatChanged) {
+  EventTarget t(false);
+  std::vector<model::SourceObject> objects = {event_object(11, kEventWithAlarm)};
+  auto first = t.context(0);
+  ASSERT_TRUE(write_calendar_events(first, objects));
+  const std::size_t written = queued_search_documents(t);
+  EXPECT_GE(written, 1u);
+
+  auto same = t.context(1);
+  ASSERT_TRUE(write_calendar_events(same, objects));
+  EXPECT_EQ(queued_search_documents(t), written);
+
+  std::string changed = kEventWithAlarm;
+  changed.replace(changed.find("UID:meeting"), 11, "UID:meeting\r\nSUMMARY:Budget");
+  objects = {event_object(11, changed)};
+  auto other = t.context(1);
+  ASSERT_TRUE(write_calendar_events(other, objects));
+  EXPECT_EQ(queued_search_documents(t), written + 1);
+}
+
 // A stored record without a check value beside stored event data has no
 // version to assert: the event is written over it.
 TEST(EventWriter, WritesOverARecordWithoutCheckValue) {
