@@ -313,7 +313,8 @@ model::Result<RecordPage> decode_records(uint32_t account_id, model::Collection 
     case model::ObjectKind::AddressBook:
     case model::ObjectKind::FileNode:
     case model::ObjectKind::CalendarEvent:
-    case model::ObjectKind::CalendarEventNotification: break;
+    case model::ObjectKind::CalendarEventNotification:
+    case model::ObjectKind::ContactCard: break;
     default:
       return std::unexpected(model::Error::not_yet_available(
           "decoding v1 " + std::string(model::collection_name(collection)) + " records", "source"));
