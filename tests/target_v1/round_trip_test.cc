@@ -9,7 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "source_v016/records.h"
 #include "source_v016/records_groupware.h"
+#include "source_v016/records_identity.h"
+#include "source_v016/records_submission.h"
+#include "source_v1/records.h"
 #include "source_v1/records_groupware.h"
 #include "source_v1/source_v1.h"
 #include "target_v1/writer_target.h"
@@ -254,6 +258,112 @@ std::vector<RoundTripCase> round_trip_cases() {
   return cases;
 }
 
+std::vector<RoundTripCase> round_trip_mail_cases() {
+  std::vector<RoundTripCase> cases;
+  cases.push_back(
+      {model::Collection::Mailbox, model::ObjectKind::Mailbox,
+       [] {
+         v016::Mailbox inbox;
+         inbox.document_id = 0;
+         inbox.name = "Inbox";
+         inbox.role = "inbox";
+         inbox.uid_validity = 77;
+         inbox.subscribers = {kWriterAccount};
+         v016::Mailbox child;
+         child.document_id = 4;
+         child.name = "A folder name longer than eight bytes";
+         child.parent = 0;
+         child.sort_order = 9;
+         child.uid_validity = 78;
+         child.acls = {{kWriterAccount, 0x1FF}};
+         return std::vector<std::any>{inbox, child};
+       },
+       [](const std::any& w, const std::any& r) {
+         const auto& in = std::any_cast<const v016::Mailbox&>(w);
+         const auto& out = std::any_cast<const v1r::MailboxRecord&>(r);
+         EXPECT_EQ(out.name, in.name);
+         EXPECT_EQ(out.parent, in.parent);
+         EXPECT_EQ(out.role ? std::optional<std::string>(*out.role) : std::nullopt, in.role);
+         EXPECT_EQ(out.sort_order, in.sort_order);
+         EXPECT_EQ(out.uid_validity, in.uid_validity);
+         EXPECT_EQ(out.subscribers, in.subscribers);
+         EXPECT_EQ(out.acls, grants_of(in.acls));
+       }});
+  cases.push_back(
+      {model::Collection::Identity, model::ObjectKind::Identity,
+       [] {
+         v016::Identity a;
+         a.document_id = 1;
+         a.name = "Jane";
+         a.email = "jane@example.org";
+         a.reply_to = std::vector<v016::EmailAddress>{{std::string("Jane at home"), "jane@home.example"}};
+         a.bcc = std::vector<v016::EmailAddress>{};
+         a.text_signature = "-- \nJane";
+         a.html_signature = "<p>Jane</p>";
+         v016::Identity b;
+         b.document_id = 2;
+         b.name = "";
+         b.email = "j@example.org";
+         return std::vector<std::any>{a, b};
+       },
+       [](const std::any& w, const std::any& r) {
+         const auto& in = std::any_cast<const v016::Identity&>(w);
+         const auto& out = std::any_cast<const v1r::IdentityRecord&>(r);
+         auto addresses = [](const std::optional<std::vector<v016::EmailAddress>>& list) {
+           std::optional<std::vector<v1r::IdentityAddress>> converted;
+           if (list) {
+             converted.emplace();
+             for (const auto& a : *list) converted->push_back({a.name, a.email});
+           }
+           return converted;
+         };
+         EXPECT_EQ(out.name, in.name);
+         EXPECT_EQ(out.email, in.email);
+         EXPECT_EQ(out.reply_to, addresses(in.reply_to));
+         EXPECT_EQ(out.bcc, addresses(in.bcc));
+         EXPECT_EQ(out.text_signature, in.text_signature);
+         EXPECT_EQ(out.html_signature, in.html_signature);
+       }});
+  cases.push_back(
+      {model::Collection::EmailSubmission, model::ObjectKind::EmailSubmission,
+       [] {
+         v016::EmailSubmission s;
+         s.document_id = 3;
+         s.ids = {1, 2, 3};
+         s.time = 1700000000;
+         s.number = 5;
+         s.undo_status = 1;
+         s.sender = {"jane@example.org", std::vector<std::pair<std::string, std::optional<std::string>>>{
+                                             {"RET", std::string("HDRS")}, {"SMTPUTF8", std::nullopt}}};
+         s.recipients = {{"bob@example.org", std::nullopt}, {"carol@example.org", {}}};
+         s.delivery_status = {{"bob@example.org", "250 2.0.0 OK", 1, 0}};
+         return std::vector<std::any>{s};
+       },
+       [](const std::any& w, const std::any& r) {
+         const auto& in = std::any_cast<const v016::EmailSubmission&>(w);
+         const auto& out = std::any_cast<const v1r::EmailSubmissionRecord&>(r);
+         EXPECT_EQ(out.ids, in.ids);
+         EXPECT_EQ(out.time, in.time);
+         EXPECT_EQ(out.number, in.number);
+         EXPECT_EQ(out.undo_status, in.undo_status);
+         EXPECT_EQ(out.sender.email, in.sender.email);
+         EXPECT_EQ(out.sender.parameters, in.sender.parameters);
+         ASSERT_EQ(out.recipients.size(), in.recipients.size());
+         for (std::size_t i = 0; i < in.recipients.size(); ++i) {
+           EXPECT_EQ(out.recipients[i].email, in.recipients[i].email);
+           EXPECT_EQ(out.recipients[i].parameters, in.recipients[i].parameters);
+         }
+         ASSERT_EQ(out.delivery.size(), in.delivery_status.size());
+         for (std::size_t i = 0; i < in.delivery_status.size(); ++i) {
+           EXPECT_EQ(out.delivery[i].recipient, in.delivery_status[i].recipient);
+           EXPECT_EQ(out.delivery[i].reply, in.delivery_status[i].smtp_reply);
+           EXPECT_EQ(out.delivery[i].delivered, in.delivery_status[i].delivered);
+           EXPECT_EQ(out.delivery[i].displayed, in.delivery_status[i].displayed);
+         }
+       }});
+  return cases;
+}
+
 uint32_t document_of(const std::any& object) {
   uint32_t id = 0;
   if (const auto* c = std::any_cast<v016::Calendar>(&object)) id = c->document_id;
@@ -262,11 +372,16 @@ uint32_t document_of(const std::any& object) {
   if (const auto* c = std::any_cast<v016::CalendarEvent>(&object)) id = c->document_id;
   if (const auto* c = std::any_cast<v016::CalendarEventNotification>(&object)) id = c->document_id;
   if (const auto* c = std::any_cast<v016::FileNode>(&object)) id = c->document_id;
+  if (const auto* c = std::any_cast<v016::Mailbox>(&object)) id = c->document_id;
+  if (const auto* c = std::any_cast<v016::Identity>(&object)) id = c->document_id;
+  if (const auto* c = std::any_cast<v016::EmailSubmission>(&object)) id = c->document_id;
   return id;
 }
 
-TEST(RoundTrip, GroupwareObjectsReadBackEqualThroughTheV1Source) {
-  for (const RoundTripCase& c : round_trip_cases()) {
+// Writes each case's objects into a fresh target and checks what the v1
+// source scans and reads back.
+void run_round_trip(const std::vector<RoundTripCase>& cases) {
+  for (const RoundTripCase& c : cases) {
     SCOPED_TRACE(std::string(model::collection_name(c.collection)));
     WriterTarget t;
     ASSERT_TRUE(t.target);
@@ -299,6 +414,10 @@ TEST(RoundTrip, GroupwareObjectsReadBackEqualThroughTheV1Source) {
     }
   }
 }
+
+TEST(RoundTrip, GroupwareObjectsReadBackEqualThroughTheV1Source) { run_round_trip(round_trip_cases()); }
+
+TEST(RoundTrip, MailObjectsReadBackEqualThroughTheV1Source) { run_round_trip(round_trip_mail_cases()); }
 
 }  // namespace
 }  // namespace target_v1
