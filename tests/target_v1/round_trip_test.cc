@@ -383,10 +383,17 @@ std::vector<RoundTripCase> round_trip_mail_cases() {
          e.change_id = 5;
          e.size = static_cast<uint32_t>(kRoundTripMessage.size());
          e.header_offset = kRoundTripHeaderSize;
-         // A message with server-added headers is left out: the v1 source
-         // reads them back empty (the header end it takes is the first
-         // part's header start, 0, not its body offset).
-         return std::vector<std::any>{e};
+         // Server-added headers come back as the leading header bytes; the
+         // size counts them.
+         v016::Email added = e;
+         added.document_id = 7;
+         added.thread_id = 7;
+         added.keywords = {};
+         added.mailboxes = {{4, 12}};
+         const std::string_view received = "Received: from mx.example.org by example.org\r\n";
+         added.headers.assign(received.begin(), received.end());
+         added.size = static_cast<uint32_t>(kRoundTripMessage.size() + received.size());
+         return std::vector<std::any>{e, added};
        },
        [](const std::any& w, const std::any& r) {
          const auto& in = std::any_cast<const v016::Email&>(w);
