@@ -14,6 +14,7 @@
 #include "source_v016/records_groupware.h"
 #include "source_v016/records_identity.h"
 #include "source_v016/records_mail.h"
+#include "source_v016/records_sieve.h"
 #include "source_v016/records_submission.h"
 #include "source_v1/records.h"
 #include "source_v1/records_groupware.h"
@@ -65,12 +66,19 @@ constexpr std::string_view kRoundTripMessage =
 constexpr uint32_t kRoundTripHeaderSize = 92;
 constexpr model::BlobHash kRoundTripBlob = {0xEE, 1, 2, 3};
 
+constexpr std::string_view kRoundTripScript =
+    "require [\"fileinto\", \"vacation\"];\r\nif header :contains \"subject\" \"report\" {\r\n"
+    "  fileinto \"Reports\";\r\n}\r\nvacation :days 3 \"Back on Monday.\";\r\n";
+constexpr model::BlobHash kRoundTripScriptBlob = {0x5C, 9, 9, 9};
+
 // One collection's objects, and the check of what reads back against them.
 struct RoundTripCase {
   model::Collection collection;
   model::ObjectKind kind;
   std::function<std::vector<std::any>()> objects;
-  std::function<void(const std::any& written, const std::any& read)> compare;
+  std::function<void(const std::any& written, const std::any& read, source_v1::SourceV1& source)> compare;
+  // Puts what the objects need into the target before they are written.
+  std::function<void(TargetV1& target)> prepare = [](TargetV1&) {};
 };
 
 std::vector<RoundTripCase> round_trip_cases() {
@@ -97,7 +105,7 @@ std::vector<RoundTripCase> round_trip_cases() {
          c.timestamps = {1000, 2000};
          return std::vector<std::any>{c};
        },
-       [](const std::any& w, const std::any& r) {
+       [](const std::any& w, const std::any& r, source_v1::SourceV1&) {
          const auto& in = std::any_cast<const v016::Calendar&>(w);
          const auto& out = std::any_cast<const v1r::CalendarRecord&>(r);
          EXPECT_EQ(out.name, in.name);
@@ -138,7 +146,7 @@ std::vector<RoundTripCase> round_trip_cases() {
          b.timestamps = {10, 20};
          return std::vector<std::any>{b};
        },
-       [](const std::any& w, const std::any& r) {
+       [](const std::any& w, const std::any& r, source_v1::SourceV1&) {
          const auto& in = std::any_cast<const v016::AddressBook&>(w);
          const auto& out = std::any_cast<const v1r::AddressBookRecord&>(r);
          EXPECT_EQ(out.name, in.name);
@@ -171,7 +179,7 @@ std::vector<RoundTripCase> round_trip_cases() {
          plain.timestamps = {50, 60};
          return std::vector<std::any>{c, plain};
        },
-       [](const std::any& w, const std::any& r) {
+       [](const std::any& w, const std::any& r, source_v1::SourceV1&) {
          const auto& in = std::any_cast<const v016::ContactCard&>(w);
          const auto& out = std::any_cast<const v1r::ContactCardRecord&>(r);
          EXPECT_EQ(out.hrefs, names_of(in.hrefs));
@@ -194,7 +202,7 @@ std::vector<RoundTripCase> round_trip_cases() {
          e.schedule_tag = 12;
          return std::vector<std::any>{e};
        },
-       [](const std::any& w, const std::any& r) {
+       [](const std::any& w, const std::any& r, source_v1::SourceV1&) {
          const auto& in = std::any_cast<const v016::CalendarEvent&>(w);
          const auto& out = std::any_cast<const v1r::CalendarEventRecord&>(r);
          EXPECT_EQ(out.hrefs, names_of(in.hrefs));
@@ -219,7 +227,7 @@ std::vector<RoundTripCase> round_trip_cases() {
          n.timestamps = {90, 100};
          return std::vector<std::any>{n};
        },
-       [](const std::any& w, const std::any& r) {
+       [](const std::any& w, const std::any& r, source_v1::SourceV1&) {
          const auto& in = std::any_cast<const v016::CalendarEventNotification&>(w);
          const auto& out = std::any_cast<const v1r::CalendarEventNotificationRecord&>(r);
          EXPECT_EQ(out.icalendar, in.icalendar);
@@ -247,7 +255,7 @@ std::vector<RoundTripCase> round_trip_cases() {
          file.timestamps = {3, 4};
          return std::vector<std::any>{folder, file};
        },
-       [](const std::any& w, const std::any& r) {
+       [](const std::any& w, const std::any& r, source_v1::SourceV1&) {
          const auto& in = std::any_cast<const v016::FileNode&>(w);
          const auto& out = std::any_cast<const v1r::FileNodeRecord&>(r);
          EXPECT_EQ(out.parent, in.parent);
@@ -287,7 +295,7 @@ std::vector<RoundTripCase> round_trip_mail_cases() {
          child.acls = {{kWriterAccount, 0x1FF}};
          return std::vector<std::any>{inbox, child};
        },
-       [](const std::any& w, const std::any& r) {
+       [](const std::any& w, const std::any& r, source_v1::SourceV1&) {
          const auto& in = std::any_cast<const v016::Mailbox&>(w);
          const auto& out = std::any_cast<const v1r::MailboxRecord&>(r);
          EXPECT_EQ(out.name, in.name);
@@ -315,7 +323,7 @@ std::vector<RoundTripCase> round_trip_mail_cases() {
          b.email = "j@example.org";
          return std::vector<std::any>{a, b};
        },
-       [](const std::any& w, const std::any& r) {
+       [](const std::any& w, const std::any& r, source_v1::SourceV1&) {
          const auto& in = std::any_cast<const v016::Identity&>(w);
          const auto& out = std::any_cast<const v1r::IdentityRecord&>(r);
          auto addresses = [](const std::optional<std::vector<v016::EmailAddress>>& list) {
@@ -348,7 +356,7 @@ std::vector<RoundTripCase> round_trip_mail_cases() {
          s.delivery_status = {{"bob@example.org", "250 2.0.0 OK", 1, 0}};
          return std::vector<std::any>{s};
        },
-       [](const std::any& w, const std::any& r) {
+       [](const std::any& w, const std::any& r, source_v1::SourceV1&) {
          const auto& in = std::any_cast<const v016::EmailSubmission&>(w);
          const auto& out = std::any_cast<const v1r::EmailSubmissionRecord&>(r);
          EXPECT_EQ(out.ids, in.ids);
@@ -395,7 +403,7 @@ std::vector<RoundTripCase> round_trip_mail_cases() {
          added.size = static_cast<uint32_t>(kRoundTripMessage.size() + received.size());
          return std::vector<std::any>{e, added};
        },
-       [](const std::any& w, const std::any& r) {
+       [](const std::any& w, const std::any& r, source_v1::SourceV1&) {
          const auto& in = std::any_cast<const v016::Email&>(w);
          const auto& out = std::any_cast<const v1r::EmailRecord&>(r);
          auto sorted = [](std::vector<std::string> v) {
@@ -410,6 +418,43 @@ std::vector<RoundTripCase> round_trip_mail_cases() {
          EXPECT_EQ(out.blob_hash, in.blob_hash);
          EXPECT_EQ(out.thread_id, in.thread_id);
          EXPECT_EQ(out.size, in.size);
+       }});
+  cases.push_back(
+      {model::Collection::SieveScript, model::ObjectKind::SieveScript,
+       [] {
+         v016::SieveScript s;
+         s.document_id = 2;
+         s.name = "vacation rules";
+         s.blob_hash = kRoundTripScriptBlob;
+         s.size = static_cast<uint32_t>(kRoundTripScript.size());
+         s.vacation = v016::VacationResponse{1700000000, std::nullopt, std::string("Away"),
+                                             std::string("Back on Monday."), std::nullopt};
+         return std::vector<std::any>{s};
+       },
+       [](const std::any& w, const std::any& r, source_v1::SourceV1& source) {
+         const auto& in = std::any_cast<const v016::SieveScript&>(w);
+         const auto& out = std::any_cast<const v1r::SieveScriptRecord&>(r);
+         EXPECT_EQ(out.name, in.name);
+         EXPECT_EQ(out.size, in.size);
+         ASSERT_EQ(out.vacation.has_value(), in.vacation.has_value());
+         if (in.vacation) {
+           EXPECT_EQ(out.vacation->from_time, in.vacation->from_date);
+           EXPECT_EQ(out.vacation->to_time, in.vacation->to_date);
+           EXPECT_EQ(out.vacation->subject, in.vacation->subject);
+           EXPECT_EQ(out.vacation->text_body, in.vacation->text_body);
+           EXPECT_EQ(out.vacation->html_body, in.vacation->html_body);
+         }
+         // The text is stored again as a blob of its own.
+         auto text = source.read_blob(out.blob_hash);
+         ASSERT_TRUE(text) << text.error().to_string();
+         ASSERT_TRUE(*text && **text);
+         const std::vector<uint8_t>& bytes = ***text;
+         EXPECT_EQ(std::string(bytes.begin(), bytes.end()), kRoundTripScript);
+       },
+       [](TargetV1& target) {
+         auto put = target.write_blob(kRoundTripScriptBlob, model::make_bytes(std::vector<uint8_t>(
+                                                                kRoundTripScript.begin(), kRoundTripScript.end())));
+         ASSERT_TRUE(put) << put.error().to_string();
        }});
   return cases;
 }
@@ -426,6 +471,7 @@ uint32_t document_of(const std::any& object) {
   if (const auto* c = std::any_cast<v016::Identity>(&object)) id = c->document_id;
   if (const auto* c = std::any_cast<v016::EmailSubmission>(&object)) id = c->document_id;
   if (const auto* c = std::any_cast<v016::Email>(&object)) id = c->document_id;
+  if (const auto* c = std::any_cast<v016::SieveScript>(&object)) id = c->document_id;
   return id;
 }
 
@@ -436,6 +482,7 @@ void run_round_trip(const std::vector<RoundTripCase>& cases) {
     SCOPED_TRACE(std::string(model::collection_name(c.collection)));
     WriterTarget t;
     ASSERT_TRUE(t.target);
+    c.prepare(*t.target);
     const std::vector<std::any> objects = c.objects();
     auto batch = model::ObjectBatch::of_kind(c.kind);
     std::vector<uint32_t> ids;
@@ -462,8 +509,8 @@ void run_round_trip(const std::vector<RoundTripCase>& cases) {
       SCOPED_TRACE(ids[i]);
       EXPECT_EQ(scanned->batch.objects[i].document_id, ids[i]);
       EXPECT_EQ(read->batch.objects[i].document_id, ids[i]);
-      c.compare(objects[i], scanned->batch.objects[i].value);
-      c.compare(objects[i], read->batch.objects[i].value);
+      c.compare(objects[i], scanned->batch.objects[i].value, source);
+      c.compare(objects[i], read->batch.objects[i].value, source);
     }
   }
 }
