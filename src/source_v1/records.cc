@@ -230,8 +230,12 @@ model::Result<std::optional<model::SourceObject>> decode_email_record(RecordCont
   EmailRecord m;
   m.document_id = input.document_id;
   m.header_offset = root->raw_header_size();
+  // The stored headers are the server-added prefix followed by the
+  // message's header block; the first part's body offset is where that
+  // block ends (its header offset is always 0), so the prefix is the bytes
+  // before the header end less the message's own header size.
   uint32_t header_end = 0;
-  if (root->part_count() > 0) header_end = root->part(0).value_or(v1::email::MetadataPart{}).offset_header;
+  if (root->part_count() > 0) header_end = root->part(0).value_or(v1::email::MetadataPart{}).offset_body;
   const std::size_t length = header_end > m.header_offset ? header_end - m.header_offset : 0;
   if (length > raw_view.size()) {
     return std::unexpected(invalid_data("email " + std::to_string(input.document_id) + " has truncated headers"));
@@ -313,7 +317,8 @@ model::Result<RecordPage> decode_records(uint32_t account_id, model::Collection 
     case model::ObjectKind::AddressBook:
     case model::ObjectKind::FileNode:
     case model::ObjectKind::CalendarEvent:
-    case model::ObjectKind::CalendarEventNotification: break;
+    case model::ObjectKind::CalendarEventNotification:
+    case model::ObjectKind::ContactCard: break;
     default:
       return std::unexpected(model::Error::not_yet_available(
           "decoding v1 " + std::string(model::collection_name(collection)) + " records", "source"));

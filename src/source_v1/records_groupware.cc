@@ -7,6 +7,8 @@
 #include "model/v1_store_error.h"
 #include "platform/try.h"
 #include "source_v1/record_fields.h"
+#include "v1/groupware/card_archive.h"
+#include "v1/groupware/card_fingerprint.h"
 #include "v1/quillet/archived.h"
 #include "v1/quillet/tz.h"
 #include "v1/registry/canonical.h"
@@ -34,6 +36,17 @@ std::vector<Grant> read_grants(RecordFields& f, std::size_t at) {
 
 Timestamps read_timestamps(RecordFields& f, std::size_t at) {
   return Timestamps{f.fixed<uint64_t>(at), f.fixed<uint64_t>(at + 8)};
+}
+
+// The names of an event or card record: (container id, name) pairs.
+std::vector<ResourceName> read_resource_names(RecordFields& f) {
+  std::vector<ResourceName> out;
+  for (std::size_t at : f.list(0, 12)) {
+    RecordFields n = f.at(at);
+    std::string name = n.text(0);
+    out.emplace_back(n.fixed<uint32_t>(8), std::move(name));
+  }
+  return out;
 }
 
 // Opens a record's root through its collection's stored-object check.
@@ -266,11 +279,7 @@ model::Result<std::optional<model::SourceObject>> decode_calendar_event_record(
   RecordFields f(payload, opened.root_offset, ok);
   CalendarEventRecord m;
   m.document_id = input.document_id;
-  for (std::size_t at : f.list(0, 12)) {
-    RecordFields n = f.at(at);
-    std::string name = n.text(0);
-    m.hrefs.emplace_back(n.fixed<uint32_t>(8), std::move(name));
-  }
+  m.hrefs = read_resource_names(f);
   m.display_name = f.optional_text(16);
   m.timestamps = read_timestamps(f, 37);
   m.size = f.fixed<uint32_t>(53);
@@ -334,6 +343,43 @@ model::Result<std::optional<model::SourceObject>> decode_notification_record(Rec
   return std::optional<model::SourceObject>(std::move(object));
 }
 
+model::Result<std::optional<model::SourceObject>> decode_contact_card_record(RecordContext& context,
+                                                                            const RecordInput& input,
+                                                                            std::vector<model::ReportItem>& items) {
+  TW_TRY(auto second, take_second_value(context, input.document_id));
+  if (!second) return std::optional<model::SourceObject>{};
+  TW_TRY(auto opened, open_groupware_root(model::Collection::ContactCard, input));
+  const v1::store::ByteView payload(opened.archive.payload);
+  bool ok = true;
+  RecordFields f(payload, opened.root_offset, ok);
+  ContactCardRecord m;
+  m.document_id = input.document_id;
+  m.hrefs = read_resource_names(f);
+  m.display_name = f.optional_text(16);
+  m.timestamps = read_timestamps(f, 25);
+  m.size = f.fixed<uint32_t>(41);
+  const uint16_t flags = f.fixed<uint16_t>(49);
+  if (!ok) return std::unexpected(model::from_v1_trc(record_copy_error(payload)));
+
+  auto data = open_record(*second, v1::types::kArchivedStringSize, v1::groupware::contact::storage::check_card_payload);
+  if (!data) return std::unexpected(model::from_v1_trc(std::move(data.error())));
+  const v1::store::ByteView data_payload(data->archive.payload);
+  auto card = v1::groupware::read_card_archive(data_payload, data->root_offset);
+  if (!card) return std::unexpected(model::from_v1_trc(record_copy_error(data_payload)));
+  auto text = card->to_text(card->version().value_or(v1::quillet::VCardVersion::V4_0));
+  if (!text) return std::unexpected(groupware_account_error(v1::registry::json::vcard_not_written()));
+  m.vcard = std::move(*text);
+
+  const uint8_t reader_flags = static_cast<uint8_t>(((flags & 0x01) << 1) | ((flags >> 1) & 0x01));
+  TW_TRY(auto dead, read_record_dead_properties(context, input.document_id, reader_flags, true, items));
+  if (!dead) return std::optional<model::SourceObject>{};
+  m.dead_properties = std::move(dead->events);
+  model::SourceObject object(input.document_id, false);
+  object.field_lengths = {m.vcard.size(), 0};
+  object.value = std::move(m);
+  return std::optional<model::SourceObject>(std::move(object));
+}
+
 }  // namespace
 
 model::Result<std::string> time_zone_name(uint16_t code) {
@@ -362,6 +408,7 @@ model::Result<std::optional<model::SourceObject>> decode_groupware_record(Record
     case model::Collection::FileNode: return decode_file_node_record(context, input, items);
     case model::Collection::CalendarEvent: return decode_calendar_event_record(context, input, items);
     case model::Collection::CalendarEventNotification: return decode_notification_record(context, input);
+    case model::Collection::ContactCard: return decode_contact_card_record(context, input, items);
     default:
       return std::unexpected(model::Error::not_yet_available(
           "decoding v1 " + std::string(model::collection_name(context.collection)) + " records", "source"));

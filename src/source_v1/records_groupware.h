@@ -150,6 +150,22 @@ struct CalendarEventNotificationRecord {
   friend bool operator==(const CalendarEventNotificationRecord&, const CalendarEventNotificationRecord&) = default;
 };
 
+// The record of a contact card (root 51: names 0 (12 bytes: text, address
+// book id), display name 16, created 25, modified 33, size 41, flags 49
+// (bits 0 and 1: dead properties, passed exchanged)) and the vCard text of
+// its second value (the stored card of v1/groupware/card_archive.h), written
+// in the card's own VERSION when that is 2.0, 2.1, 3.0 or 4.0, else in 4.0.
+struct ContactCardRecord {
+  uint32_t document_id = 0;
+  std::vector<ResourceName> hrefs;  // (address book id, name)
+  std::optional<std::string> display_name;
+  std::string vcard;
+  uint32_t size = 0;
+  Timestamps timestamps;
+  std::vector<dead::DeadPropertyEvent> dead_properties;
+  friend bool operator==(const ContactCardRecord&, const ContactCardRecord&) = default;
+};
+
 // The name of a stored 16-bit zone code (read as signed): a table zone
 // (593 "Etc/UTC"), or a fixed offset ("Etc/UTC" under an hour, else
 // "Etc/GMT-h" east, "Etc/GMT+h" west); else the account error "invalid v1
@@ -157,7 +173,7 @@ struct CalendarEventNotificationRecord {
 model::Result<std::string> time_zone_name(uint16_t code);
 
 // One record of a groupware collection (calendar, address book, file node,
-// calendar event, event notification):
+// calendar event, event notification, contact card):
 // none with a report item when its dead properties cannot be read.
 model::Result<std::optional<model::SourceObject>> decode_groupware_record(RecordContext& context,
                                                                          const RecordInput& input,

@@ -2,7 +2,7 @@
 //   parse with the version 1 library (not a vCard: a failed object, skipped;
 //     only the first object of the text counts)
 //   the stored version (record and stored card), the dead properties
-//   the stored card (write_card_archive.h, wrapped with dictionary 3), UID,
+//   the stored card (v1/groupware/card_archive.h, wrapped with dictionary 3), UID,
 //     text size in the card's version, change hash, record (write_card_record.h)
 //   insert or update the four card items, set both values, weight 2 x text
 #include "model/v1_store_error.h"
@@ -10,7 +10,7 @@
 #include "platform/try.h"
 #include "source_v016/records_groupware.h"
 #include "target_v1/groupware_stored_value.h"
-#include "target_v1/write_card_archive.h"
+#include "v1/groupware/card_archive.h"
 #include "target_v1/write_card_record.h"
 #include "target_v1/write_container_cycle.h"
 #include "target_v1/write_decoded.h"
@@ -68,7 +68,7 @@ model::Result<void> write_one_card(writer::WriteContext& context, const dead::Me
     TW_CHECK(dead::apply_update(plan, batch.batch, id));
   }
 
-  auto archived = archive_card(*card);
+  auto archived = v1::groupware::archive_card(*card);
   if (!archived) {
     return std::unexpected(model::from_v1_store(
         v1::store::Error(v1::trc::StoreEvent::DeserializeError).caused_by(TW_TRC_LOCATION).reason(archived.error())));

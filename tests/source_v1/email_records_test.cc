@@ -22,15 +22,15 @@ const v1::store::Bytes kMessageData{0x02, 0x03, 0x0A, 0x05, 0xC8, 0x01, 0x07, 0x
                                     0x00, 0x00, 0x00, 0x00, 0x00, 0x2A};
 
 // A metadata row whose raw headers are `raw`, with header offset `offset`
-// and, unless `header_end` is none, one part whose header ends there.
+// and, unless `header_end` is none, one part whose header ends there (its
+// body offset; the first part's header offset is always 0).
 v1::store::Bytes metadata_row(const std::string& raw, uint32_t offset, std::optional<uint32_t> header_end) {
   v1::email::MessageMetadata m;
   for (std::size_t i = 0; i < 32; ++i) m.blob_hash[i] = static_cast<uint8_t>(0xA0 + i);
   m.raw_header_size = offset;
   if (header_end) {
     v1::email::MetadataPart part;
-    part.offset_header = *header_end;
-    part.offset_body = static_cast<uint32_t>(raw.size());  // what a compressed tail must give
+    part.offset_body = *header_end;  // a compressed tail must decompress to this length
     m.parts.push_back(part);
   }
   auto row = v1::email::write_metadata_row(m, raw);
@@ -40,14 +40,15 @@ v1::store::Bytes metadata_row(const std::string& raw, uint32_t offset, std::opti
 
 TEST(EmailRecords, FieldsFromBothValues) {
   const std::string raw = "Subject: hello\r\nFrom: a@example.com\r\n\r\n" + std::string(40, 'x');
-  auto page = decode_records(1, model::Collection::Email, {{9, kMessageData}}, {{9, metadata_row(raw, 0, 36)}});
+  auto page = decode_records(1, model::Collection::Email, {{9, kMessageData}}, {{9, metadata_row(raw, 43, 79)}});
   ASSERT_TRUE(page) << page.error().to_string();
   ASSERT_EQ(page->batch.size(), 1u) << (page->items.empty() ? "" : page->items[0].message);
   EmailRecord want;
   want.document_id = 9;
   want.keywords = {"$seen", "work"};
   want.mailboxes = {{3, 10}, {5, 200}};
-  want.headers = raw.substr(0, 36);
+  want.headers = raw.substr(0, 36);  // header end 79 less header offset 43
+  want.header_offset = 43;
   want.change_id = 42;
   want.received_at = 100;
   for (std::size_t i = 0; i < 32; ++i) want.blob_hash[i] = static_cast<uint8_t>(0xA0 + i);
@@ -74,7 +75,7 @@ TEST(EmailRecords, HeaderLength) {
       {raw60, 10, 5, ""},
       {raw60, 0, 60, raw60},
       {raw60, 0, 100, std::nullopt},
-      {raw200, 20, 170, raw200.substr(0, 150)},
+      {raw200, 20, 200, raw200.substr(0, 180)},
   };
   for (const Case& c : cases) {
     auto page = decode_records(1, model::Collection::Email, {{9, kMessageData}},

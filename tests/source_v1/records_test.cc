@@ -109,15 +109,14 @@ TEST(MailboxRecords, TrustedRootWithListOutsideThePayloadIsSkipped) {
   EXPECT_NE(page->items[0].message.find("deserialize"), std::string::npos) << page->items[0].message;
 }
 
-TEST(Records, CollectionsWithoutRecordsAndOnesStillToCome) {
+TEST(Records, CollectionsWithoutRecordsAndEmptyPages) {
   auto thread = decode_records(1, model::Collection::Thread, {}, {});
   ASSERT_FALSE(thread);
   EXPECT_EQ(thread.error(),
             model::Error(model::ErrorClass::Account, "invalid v1 data: collection thread has no records"));
   auto cards = decode_records(1, model::Collection::ContactCard, {}, {});
-  ASSERT_FALSE(cards);
-  EXPECT_EQ(cards.error().error_class(), model::ErrorClass::Fatal);
-  EXPECT_NE(cards.error().message().find("not yet available"), std::string::npos);
+  ASSERT_TRUE(cards) << cards.error().to_string();
+  EXPECT_TRUE(cards->batch.empty());
   EXPECT_EQ(invalid_data("x"), model::Error(model::ErrorClass::Account, "invalid v1 data: x"));
 }
 

@@ -6,7 +6,7 @@
 #include "support/hex.h"
 #include "support/temp_dir.h"
 #include "target_v1/sqlite_target.h"
-#include "target_v1/write_card_archive.h"
+#include "v1/groupware/card_archive.h"
 #include "target_v1/write_card_record.h"
 #include "target_v1/write_context.h"
 #include "v1/common/server.h"
@@ -39,7 +39,7 @@ TEST(CardArchive, LaysOneTextEntryAsStored) {
   fn.name = *v1::quillet::VCardProperty::find("FN");
   fn.values.push_back(v1::quillet::VCardValue{v1::quillet::VCardText{"Al"}});
   card.entries.push_back(fn);
-  auto archive = archive_card(card);
+  auto archive = v1::groupware::archive_card(card);
   ASSERT_TRUE(archive);
   const std::vector<uint8_t> kind = {static_cast<uint8_t>(fn.name.id + 1)};
   const auto want = support::concat(
@@ -61,7 +61,7 @@ TEST(CardArchive, StoredCardGivesTheItemsOfTheParsedCard) {
       "BDAY:19900412\r\nKIND:individual\r\nGENDER:F\r\nX-CUSTOM-FIELD;X-PARAM=some long parameter:a value\r\n"
       "PHOTO:data:image/png;base64,iVBORw0KGgo=\r\nNOTE:A note that is long enough to go out of line\r\n"
       "END:VCARD\r\n");
-  auto archive = archive_card(card);
+  auto archive = v1::groupware::archive_card(card);
   ASSERT_TRUE(archive);
   EXPECT_TRUE(v1::groupware::contact::storage::check_card_payload(*archive));
   v1::store::Archive stored;

@@ -1,12 +1,17 @@
-#include "target_v1/write_card_archive.h"
+#include "v1/groupware/card_archive.h"
 
 #include <bit>
 #include <limits>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/codec/fixed.h"
+#include "v1/groupware/checked_archive_reader.h"
 #include "v1/types/archived_string.h"
 
-namespace target_v1::groupware {
+namespace v1::groupware {
 namespace {
 
 using platform::codec::put_fixed_le;
@@ -279,6 +284,188 @@ Laid put_entry(CardImage& image, const q::VCardEntry& entry, const EntryData& d)
   return {};
 }
 
+
+// Reads a stored card back; the first failure sticks and names its place.
+class CardArchiveReader {
+ public:
+  explicit CardArchiveReader(store::ByteView payload) : view_(payload), r_(payload) {}
+
+  std::expected<q::VCard, std::string> card(std::size_t root) {
+    q::VCard card;
+    auto entries = r_.list(root, 34);
+    if (!entries) return std::unexpected(std::string("card entry list out of bounds"));
+    for (std::size_t i = 0; i < entries->second && error_.empty(); ++i) {
+      card.entries.push_back(entry(entries->first + i * 34));
+    }
+    if (!error_.empty()) return std::unexpected(error_);
+    return card;
+  }
+
+ private:
+  void fail(std::string_view what) {
+    if (error_.empty()) error_ = std::string(what);
+  }
+  std::string text(std::size_t at, std::string_view what) {
+    auto t = r_.text(at);
+    if (!t) {
+      fail(what);
+      return {};
+    }
+    return std::string(*t);
+  }
+  uint8_t byte(std::size_t at) {
+    if (!r_.has(at, 1)) {
+      fail("card field out of bounds");
+      return 0;
+    }
+    return r_.u8(at);
+  }
+  uint8_t member(std::size_t at, uint8_t count, std::string_view what) {
+    const uint8_t m = byte(at);
+    if (m >= count) fail(what);
+    return m;
+  }
+  template <class T>
+  T fixed(std::size_t at) {
+    if (!r_.has(at, sizeof(T))) {
+      fail("card field out of bounds");
+      return T{};
+    }
+    return platform::codec::decode_fixed_le<T>(payload_at(at));
+  }
+  const uint8_t* payload_at(std::size_t at) const { return view_.data() + at; }
+  std::optional<std::pair<std::size_t, std::size_t>> list(std::size_t at, std::size_t width, std::string_view what) {
+    auto l = r_.list(at, width);
+    if (!l) fail(what);
+    return l;
+  }
+
+  std::optional<uint8_t> optional_byte(std::size_t at) {
+    if (byte(at) == 0) return std::nullopt;
+    return byte(at + 1);
+  }
+
+  q::PartialDateTime date_time(std::size_t at) {
+    q::PartialDateTime t;
+    if (byte(at) != 0) t.year = fixed<uint16_t>(at + 1);
+    std::optional<uint8_t>* parts[] = {&t.month, &t.day, &t.hour, &t.minute, &t.second, &t.tz_hour, &t.tz_minute};
+    for (std::size_t i = 0; i < std::size(parts); ++i) *parts[i] = optional_byte(at + 3 + 2 * i);
+    t.tz_minus = byte(at + 17) != 0;
+    return t;
+  }
+
+  std::vector<q::VCardJsComp> js_comps(std::size_t at) {
+    std::vector<q::VCardJsComp> out;
+    auto items = list(at, 9, "parameter list out of bounds");
+    for (std::size_t i = 0; items && i < items->second; ++i) {
+      const std::size_t c = items->first + i * 9;
+      if (byte(c) == 1) {
+        out.emplace_back(q::VCardJsSeparator{text(c + 1, "invalid parameter text")});
+      } else if (byte(c) == 0) {
+        out.emplace_back(q::VCardJsPosition{fixed<uint32_t>(c + 1), fixed<uint32_t>(c + 5)});
+      } else {
+        fail("invalid parameter value");
+      }
+    }
+    return out;
+  }
+
+  q::VCardParameter param(std::size_t p) {
+    q::VCardParameter out;
+    const uint8_t kind = byte(p);
+    if (kind == 0) {
+      out.name = q::VCardParameterName::named(text(p + 1, "invalid parameter name"));
+    } else if (kind <= q::VCardParameterName::kCount) {
+      out.name = q::VCardParameterName::known(static_cast<uint8_t>(kind - 1));
+    } else {
+      fail("invalid parameter name");
+    }
+    const std::size_t v = p + 10;
+    switch (byte(p + 9)) {
+      case 0: out.value = text(v, "invalid parameter text"); break;
+      case 1: out.value = fixed<uint32_t>(v); break;
+      case 2: out.value = q::VCardTimestamp{fixed<int64_t>(v)}; break;
+      case 3: out.value = member(v, 2, "invalid parameter value") != 0; break;
+      case 4: out.value = static_cast<q::VCardValueType>(member(v, 15, "invalid parameter value")); break;
+      case 5: out.value = static_cast<q::VCardType>(member(v, 32, "invalid parameter value")); break;
+      case 6:
+        out.value = static_cast<q::CalendarScale>(member(v, std::size(q::kCalendarScaleNames), "invalid parameter value"));
+        break;
+      case 7: out.value = static_cast<q::VCardLevel>(member(v, 6, "invalid parameter value")); break;
+      case 8: out.value = static_cast<q::VCardPhonetic>(member(v, 4, "invalid parameter value")); break;
+      case 9: out.value = js_comps(v); break;
+      case 10: out.value = q::VCardNull{}; break;
+      default: fail("invalid parameter value");
+    }
+    return out;
+  }
+
+  q::VCardValue value(std::size_t v) {
+    q::VCardValue out;
+    const std::size_t at = v + 1;
+    switch (byte(v)) {
+      case 0: out.value = q::VCardText{text(at, "invalid value")}; break;
+      case 1: out.value = fixed<int64_t>(at); break;
+      case 2: out.value = std::bit_cast<double>(fixed<uint64_t>(at)); break;
+      case 3: out.value = member(at, 2, "invalid value") != 0; break;
+      case 4: out.value = date_time(at); break;
+      case 5: {
+        q::Data data;
+        const uint8_t tag = member(at, 2, "invalid value");
+        if (tag == 1) data.content_type = text(at + 1, "invalid value");
+        auto bytes = list(at + 9, 1, "value list out of bounds");
+        if (bytes) data.data.assign(reinterpret_cast<const char*>(payload_at(bytes->first)), bytes->second);
+        out.value = q::Box<q::Data>(std::move(data));
+        break;
+      }
+      case 6: out.value = static_cast<q::VCardSex>(member(at, std::size(q::kVCardSexNames), "invalid value")); break;
+      case 7:
+        out.value =
+            static_cast<q::VCardGramGender>(member(at, std::size(q::kVCardGramGenderNames), "invalid value"));
+        break;
+      case 8: out.value = static_cast<q::VCardKind>(member(at, std::size(q::kVCardKindNames), "invalid value")); break;
+      case 9: {
+        q::VCardComponent component;
+        auto parts = list(at, types::kArchivedStringSize, "value list out of bounds");
+        for (std::size_t i = 0; parts && i < parts->second; ++i) {
+          component.texts.push_back(text(parts->first + i * types::kArchivedStringSize, "invalid value"));
+        }
+        out.value = std::move(component);
+        break;
+      }
+      default: fail("invalid value");
+    }
+    return out;
+  }
+
+  q::VCardEntry entry(std::size_t e) {
+    q::VCardEntry out;
+    const uint8_t group = member(e, 2, "invalid entry group");
+    if (group == 1) out.group = text(e + 1, "invalid entry group");
+    const uint8_t kind = byte(e + 9);
+    if (kind == 0) {
+      out.name = q::VCardProperty{q::VCardProperty::kOther, text(e + 10, "invalid entry property")};
+    } else if (kind <= q::VCardProperty::kCount) {
+      out.name = q::VCardProperty::known(static_cast<uint8_t>(kind - 1));
+    } else {
+      fail("invalid entry property");
+    }
+    auto params = list(e + 18, 18, "entry list out of bounds");
+    for (std::size_t i = 0; params && i < params->second && error_.empty(); ++i) {
+      out.params.push_back(param(params->first + i * 18));
+    }
+    auto values = list(e + 26, 19, "entry list out of bounds");
+    for (std::size_t i = 0; values && i < values->second && error_.empty(); ++i) {
+      out.values.push_back(value(values->first + i * 19));
+    }
+    return out;
+  }
+
+  store::ByteView view_;
+  CheckedArchiveReader r_;
+  std::string error_;
+};
+
 }  // namespace
 
 std::expected<Bytes, std::string> archive_card(const q::VCard& card) {
@@ -300,4 +487,8 @@ std::expected<Bytes, std::string> archive_card(const q::VCard& card) {
   return out;
 }
 
-}  // namespace target_v1::groupware
+std::expected<q::VCard, std::string> read_card_archive(store::ByteView payload, std::size_t root) {
+  return CardArchiveReader(payload).card(root);
+}
+
+}  // namespace v1::groupware

@@ -17,18 +17,28 @@
 //                 gender | 8 kind (keywords as u8) | 9 list<text>
 //   date_time (18) := year:opt<u16> (month day hour minute second tz_hour
 //                 tz_minute):opt<u8> tz_minus:u8
+//
+// The contact writer stores what archive_card lays out; the v1 source reads
+// it back with read_card_archive (the read is the exact inverse).
 #pragma once
 
+#include <cstddef>
 #include <expected>
 #include <string>
 
 #include "v1/quillet/vcard.h"
 #include "v1/store/bytes.h"
 
-namespace target_v1::groupware {
+namespace v1::groupware {
 
 // Fails with the archive's message when a text is 2^30 bytes or longer or
 // an offset does not fit 32 signed bits.
 std::expected<v1::store::Bytes, std::string> archive_card(const v1::quillet::VCard& card);
 
-}  // namespace target_v1::groupware
+// The card whose entry list is the 8-byte field at `root`. Every offset,
+// text and member number is checked: a field outside the archive or after
+// the field that refers to it, text that is not UTF-8, an unknown tag or
+// member fails with a message naming what was wrong.
+std::expected<v1::quillet::VCard, std::string> read_card_archive(v1::store::ByteView payload, std::size_t root);
+
+}  // namespace v1::groupware
