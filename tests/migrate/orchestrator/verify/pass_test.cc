@@ -215,6 +215,8 @@ TEST(VerifyPass, ComponentsStillToComeFailThePass) {
     const char* error;
   };
   const Case cases[] = {{model::Category::Queue, "fatal error: global data verification is not yet available"},
+                        {model::Category::Tasks, "fatal error: global data verification is not yet available"},
+                        {model::Category::Telemetry, "fatal error: the settings verification is not yet available"},
                         {model::Category::Settings, "fatal error: the settings verification is not yet available"}};
   for (const auto& c : cases) {
     VerifyRig rig;
@@ -225,6 +227,43 @@ TEST(VerifyPass, ComponentsStillToComeFailThePass) {
     ASSERT_FALSE(summary.has_value());
     EXPECT_EQ(summary.error().to_string(), c.error);
     EXPECT_EQ(rig.last_run().status, state::RunStatus::Failed);
+  }
+}
+
+// The received reports are settings objects and the spam model has a check
+// of its own: selecting them (or telemetry, with the settings compared)
+// asks for the settings comparison only, never for the global data
+// comparison still to come.
+TEST(VerifyPass, OnlyQueueTasksAndTelemetrySelectGlobalData) {
+  using Cat = model::Category;
+  struct Case {
+    model::CategorySet categories;
+    std::optional<std::string> error;
+  };
+  const Case cases[] = {
+      {static_cast<model::CategorySet>(Cat(Cat::Reports).bit() | Cat(Cat::SpamModel).bit() | Cat(Cat::Settings).bit()),
+       std::nullopt},
+      {static_cast<model::CategorySet>(Cat(Cat::Reports).bit() | Cat(Cat::Telemetry).bit()),
+       "fatal error: global data verification is not yet available"},
+  };
+  for (const auto& c : cases) {
+    VerifyRig rig;
+    rig.add_account(1);
+    rig.mirror();
+    rig.settings.categories |= c.categories;
+    auto rules = std::make_shared<verify::registry::SettingsRules>();
+    rules->convert = [](const std::vector<model::RegistryObject>&, model::CategorySet) {
+      return std::expected<verify::registry::ConvertedSettings, std::string>();
+    };
+    rig.rules = rules;
+    auto summary = rig.run();
+    if (c.error) {
+      ASSERT_FALSE(summary.has_value());
+      EXPECT_EQ(summary.error().to_string(), *c.error);
+    } else {
+      ASSERT_TRUE(summary.has_value()) << summary.error().to_string();
+      EXPECT_EQ(summary->status, state::RunStatus::Ok);
+    }
   }
 }
 
