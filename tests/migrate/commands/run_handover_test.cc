@@ -133,7 +133,18 @@ class RunHandOver : public ::testing::Test {
   HandOverParts parts;
 };
 
+// The orchestrator's own steps, with the settings copy (which needs a real
+// mapping engine) done.
+class SettingsCopiedSteps : public orchestrator::PassSteps {
+ public:
+  std::expected<orchestrator::SettingsOutcome, orchestrator::RunError> copy_settings(orchestrator::Context&, bool,
+                                                                                     std::stop_token) override {
+    return orchestrator::SettingsOutcome{};
+  }
+};
+
 TEST_F(RunHandOver, OrchestratorStepsStillToComeFailTheRunWithTheirText) {
+  parts.steps = std::make_shared<SettingsCopiedSteps>();
   auto result = run();
   ASSERT_TRUE(result) << result.error().to_string();
   EXPECT_EQ(*result, 1);
