@@ -14,7 +14,6 @@
 namespace source_v1 {
 namespace {
 
-constexpr std::string_view kSourceHolder = "source";
 // The registry object type of accounts.
 constexpr uint16_t kAccountObjectType = 0;
 constexpr uint8_t kMailboxCollection = 1;
@@ -52,10 +51,6 @@ model::Result<v1::store::BlobKeyRing> SourceV1::blob_encryption_keys() {
 model::Result<void> SourceV1::blob_store() {
   TW_CHECK(open_blob_store());
   return {};
-}
-
-model::Result<std::vector<model::RegistryObject>> SourceV1::registry_objects(uint64_t) {
-  return std::unexpected(model::Error::not_yet_available("listing the v1 registry objects", kSourceHolder));
 }
 
 model::Result<std::vector<model::AccountEntry>> SourceV1::accounts() {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -41,7 +42,21 @@ class SourceV1 : public model::Source {
 
   // --- model::Source ------------------------------------------------------------
   model::Result<void> blob_store() override;
+  // Settings objects (registry_reads.cc). Kind names carry "x:".
+  // Every object of every kind with records, kinds in ascending number,
+  // read in pages of `page_size`.
   model::Result<std::vector<model::RegistryObject>> registry_objects(uint64_t page_size) override;
+  // The kinds with at least one record, in ascending kind number.
+  model::Result<std::vector<std::string>> registry_kinds() override;
+  // Up to max(page_size, 1) objects of the kind (named with or without
+  // "x:") whose ids follow `after`. A name of no kind is the fatal "unknown
+  // v1 registry object {name}"; a record that does not decode fails the
+  // page with the account error "invalid v1 data: {kind}/{id}: {reason}",
+  // so `unreadable` stays empty.
+  model::Result<model::RegistryListing> registry_page(const std::string& kind, std::optional<uint64_t> after,
+                                                      uint64_t page_size) override;
+  // The id counters above 0 of the kinds whose ids come from a counter.
+  model::Result<std::vector<model::RegistryCounter>> registry_id_counters() override;
   // One entry per Account registry object with an id below 2^32, ascending,
   // each with its account's change total (0 without change counters).
   // Totals of ids without an Account object are dropped.

@@ -18,6 +18,7 @@ namespace target_v1::registry_io {
 namespace {
 
 using v1::registry::ObjectType;
+using v1::store::registry::ObjectId;
 using v1::store::registry::WriteResult;
 
 constexpr uint16_t kRegistryDataStoreKind = 28;
@@ -71,6 +72,12 @@ std::optional<std::string> public_key_warning(const v1::registry::Object& object
   if (parsed) return std::nullopt;
   return "v1 cannot encrypt with this public key (" + std::string(v1::crypto::message(parsed.error())) +
          "); accounts that use it for encryption at rest store new messages unencrypted until a supported key is set";
+}
+
+// An object as a deletion failure names it: "{kind}/{id}", or the kind
+// alone without id.
+std::string deleted_object_text(const model::RegistryRef& ref) {
+  return ref.id ? ref.kind + "/" + std::to_string(*ref.id) : ref.kind;
 }
 
 }  // namespace
@@ -142,6 +149,90 @@ model::Result<int64_t> read_id_counter(const v1::store::Store& store, v1::store:
   const auto target = static_cast<int64_t>(std::min<uint64_t>(wanted, std::numeric_limits<int64_t>::max()));
   if (target > *read) v1::common::storage::add(batch, counter, target - *read);
   return *read;
+}
+
+model::Result<void> raise_id_counters(const v1::store::Store& store, const std::vector<model::RegistryCounter>& counters) {
+  // (kind, wanted) in the order the kinds were first named.
+  std::vector<std::pair<uint16_t, uint64_t>> wanted;
+  for (const auto& counter : counters) {
+    const auto kind = ObjectType::parse_prefixed(counter.kind);
+    if (!kind) return std::unexpected(model::Error::fatal("unknown v1 registry object " + counter.kind));
+    auto seen = std::ranges::find(wanted, kind->id(), &std::pair<uint16_t, uint64_t>::first);
+    if (seen == wanted.end()) {
+      wanted.emplace_back(kind->id(), counter.value);
+    } else {
+      seen->second = std::max(seen->second, counter.value);
+    }
+  }
+  v1::store::WriteBatch batch;
+  for (const auto& [kind, value] : wanted) {
+    auto raised = read_id_counter(store, batch, kind, value);
+    if (!raised) return std::unexpected(std::move(raised.error()));
+  }
+  return commit(store, batch);
+}
+
+model::Result<void> delete_objects(const v1::store::Registry& registry, const std::vector<model::RegistryRef>& refs) {
+  struct Deletion {
+    const model::RegistryRef* ref;
+    ObjectType kind;
+    uint64_t id;
+  };
+  std::vector<Deletion> remaining;
+  remaining.reserve(refs.size());
+  for (const auto& ref : refs) {
+    const auto kind = ObjectType::parse_prefixed(ref.kind);
+    if (!kind) {
+      return std::unexpected(
+          model::Error::fatal("cannot delete " + deleted_object_text(ref) + ": unknown v1 registry object " + ref.kind));
+    }
+    const uint64_t id = ref.id.value_or(ObjectType::kSingletonId);
+    if (written_by_own_path(kind->id())) {
+      auto stored = registry.get(*kind, id);
+      if (!stored) return std::unexpected(model::from_v1_store(std::move(stored.error())));
+      if (!*stored) continue;
+      return std::unexpected(model::Error::not_yet_available("deleting v1 " + ref.kind + " objects", "target"));
+    }
+    remaining.push_back({&ref, *kind, id});
+  }
+
+  // Rounds over the objects not yet deleted; one whose only linked objects
+  // are still on the list waits for the next round.
+  while (!remaining.empty()) {
+    std::vector<Deletion> waiting;
+    std::optional<std::pair<const model::RegistryRef*, std::string>> first_refusal;
+    for (const Deletion& deletion : remaining) {
+      auto result = registry.write(v1::store::registry::DeleteOp{deletion.kind, deletion.id, {}, nullptr});
+      if (!result) return std::unexpected(model::from_v1_store(std::move(result.error())));
+      switch (result->kind) {
+        case WriteResult::Kind::Success:
+        case WriteResult::Kind::NotFound:
+        case WriteResult::Kind::CannotDeleteSingleton: continue;
+        case WriteResult::Kind::CannotDelete: {
+          const bool linked_from_list = std::ranges::all_of(result->linked, [&](const ObjectId& linked) {
+            return std::ranges::any_of(remaining, [&](const Deletion& other) {
+              return &other != &deletion && other.kind == linked.kind && other.id == linked.id;
+            });
+          });
+          if (linked_from_list) {
+            if (!first_refusal) first_refusal.emplace(deletion.ref, result->to_string());
+            waiting.push_back(deletion);
+            continue;
+          }
+          break;
+        }
+        default: break;
+      }
+      return std::unexpected(
+          model::Error::fatal("cannot delete " + deleted_object_text(*deletion.ref) + ": " + result->to_string()));
+    }
+    if (waiting.size() == remaining.size()) {
+      return std::unexpected(model::Error::fatal("cannot delete " + deleted_object_text(*first_refusal->first) + ": " +
+                                                 first_refusal->second));
+    }
+    remaining = std::move(waiting);
+  }
+  return {};
 }
 
 model::Result<void> commit(const v1::store::Store& store, v1::store::WriteBatch& batch) {

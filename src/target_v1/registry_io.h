@@ -38,6 +38,24 @@ model::Result<std::vector<model::ReportItem>> write_objects(const v1::store::Reg
 model::Result<int64_t> read_id_counter(const v1::store::Store& store, v1::store::WriteBatch& batch, uint16_t kind,
                                        uint64_t wanted);
 
+// Raises the id counter of each named kind (with or without "x:") to at
+// least its value (at most the largest signed 64-bit value) in one batch and
+// commits it; a kind named twice is raised to the larger value. A name of no
+// kind is the fatal "unknown v1 registry object {name}" before anything is
+// written.
+model::Result<void> raise_id_counters(const v1::store::Store& store, const std::vector<model::RegistryCounter>& counters);
+
+// Deletes the objects through the registry's delete, which removes each
+// record with its index entries and commits it. An object that is absent,
+// or a singleton (which the registry never deletes), counts as done. An
+// object still linked to only by objects later in `refs` is deleted after
+// them. Any other refusal ends the call with the fatal "cannot delete
+// {kind}/{id}: {reason}" ("{kind}" alone without id); objects deleted before
+// stay deleted, and a repeated call finds them absent. Stored external
+// reports, archived items and training samples fail "not yet available":
+// their own entries are not written by this target either.
+model::Result<void> delete_objects(const v1::store::Registry& registry, const std::vector<model::RegistryRef>& refs);
+
 // Commits `batch`; a batch with nothing in it does not touch the store.
 model::Result<void> commit(const v1::store::Store& store, v1::store::WriteBatch& batch);
 

@@ -161,6 +161,14 @@ model::Result<std::vector<model::ReportItem>> TargetV1::write_registry(
   return registry_io::write_objects(v1::store::Registry(store_, v1::store::Registry::Settings{}), objects);
 }
 
+model::Result<void> TargetV1::delete_registry(const std::vector<model::RegistryRef>& refs) {
+  return registry_io::delete_objects(v1::store::Registry(store_, v1::store::Registry::Settings{}), refs);
+}
+
+model::Result<void> TargetV1::raise_registry_id_counters(const std::vector<model::RegistryCounter>& counters) {
+  return registry_io::raise_id_counters(store_, counters);
+}
+
 model::Result<void> TargetV1::start_server_stage() {
   std::lock_guard lock(stage_mutex_);
   if (stage_) return {};

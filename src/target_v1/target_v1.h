@@ -52,6 +52,10 @@ class TargetV1 final : public model::Target {
       const std::vector<model::RegistryRef>& refs) override;
   model::Result<std::vector<model::ReportItem>> write_registry(
       const std::vector<model::RegistryObject>& objects) override;
+  // Through the registry's delete, one commit per object
+  // (registry_io::delete_objects).
+  model::Result<void> delete_registry(const std::vector<model::RegistryRef>& refs) override;
+  model::Result<void> raise_registry_id_counters(const std::vector<model::RegistryCounter>& counters) override;
   model::Result<void> start_server_stage() override;
   model::Result<std::vector<model::ReportItem>> write_objects(uint32_t account_id, const model::ObjectBatch& batch,
                                                               const model::KeptBlobs& kept,

@@ -176,5 +176,120 @@ TEST(RegistryWrite, UnusablePublicKeyIsWrittenWithAWarning) {
   EXPECT_EQ(item.disposition, kRefused);
 }
 
+TEST(RegistryIdCounters, RaisedPerKindToTheLargestValueNamedAndNeverLowered) {
+  TempDir dir;
+  auto target = open_registry_target(dir / "target.db");
+  ASSERT_TRUE(target);
+  constexpr uint16_t kAccountKind = 0;
+  constexpr uint16_t kTenantKind = 111;
+  v1::store::WriteBatch start;
+  v1::common::storage::add(start, v1::store::registry::id_counter_class(kDomainKind), 10);
+  v1::common::storage::add(start, v1::store::registry::id_counter_class(kAccountKind), 30);
+  ASSERT_TRUE(target->store().commit(start));
+
+  auto raised = target->raise_registry_id_counters({{"x:Domain", 12},
+                                                    {"Domain", 11},
+                                                    {"x:Account", 5},
+                                                    {"Tenant", std::numeric_limits<uint64_t>::max()}});
+  ASSERT_TRUE(raised) << raised.error().to_string();
+  EXPECT_EQ(id_counter_of(target->store(), kDomainKind), 12);
+  EXPECT_EQ(id_counter_of(target->store(), kAccountKind), 30);
+  EXPECT_EQ(id_counter_of(target->store(), kTenantKind), std::numeric_limits<int64_t>::max());
+
+  // A name of no kind fails before anything is written.
+  auto unknown = target->raise_registry_id_counters({{"x:Domain", 40}, {"x:Nope", 1}});
+  ASSERT_FALSE(unknown);
+  EXPECT_EQ(unknown.error(), model::Error::fatal("unknown v1 registry object x:Nope"));
+  EXPECT_EQ(id_counter_of(target->store(), kDomainKind), 12);
+  ASSERT_TRUE(target->raise_registry_id_counters({}));
+}
+
+class RegistryDeleteTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    target_ = open_registry_target(dir_ / "target.db");
+    ASSERT_TRUE(target_);
+    auto issues = target_->write_registry({
+        {"x:Domain", 1, registry_json(R"({"name": "example.org"})")},
+        {"x:Domain", 2, registry_json(R"({"name": "example.net"})")},
+        {"x:MailingList", 9, registry_json(R"({"name": "team", "domainId": "b"})")},
+        {"x:Imap", std::nullopt, registry_json(R"({"minUidBatchSize": 200})")},
+    });
+    ASSERT_TRUE(issues) << issues.error().to_string();
+    ASSERT_TRUE(issues->empty()) << (*issues)[0].message;
+  }
+  // Which of `refs` the target still holds.
+  std::vector<bool> held(const std::vector<model::RegistryRef>& refs) {
+    auto read = target_->read_registry(refs);
+    EXPECT_TRUE(read) << read.error().to_string();
+    std::vector<bool> out;
+    if (read) {
+      for (const auto& value : *read) out.push_back(value.has_value());
+    }
+    return out;
+  }
+
+  TempDir dir_;
+  std::shared_ptr<TargetV1> target_;
+};
+
+TEST_F(RegistryDeleteTest, ObjectsGoWithTheirIndexEntriesAndAbsentObjectsAndSingletonsCountAsDone) {
+  const std::vector<model::RegistryRef> refs = {
+      {"x:Domain", 2}, {"x:Imap", std::nullopt}, {"Domain", 77}, {"x:ArchivedItem", 5}};
+  auto deleted = target_->delete_registry(refs);
+  ASSERT_TRUE(deleted) << deleted.error().to_string();
+  EXPECT_EQ(held({{"x:Domain", 1}, {"x:Domain", 2}, {"x:Imap", std::nullopt}}),
+            (std::vector<bool>{true, false, true}));
+  // The deleted domain's name is free again; a repeated call finds nothing to do.
+  auto issues = target_->write_registry({{"x:Domain", 3, registry_json(R"({"name": "example.net"})")}});
+  ASSERT_TRUE(issues);
+  EXPECT_TRUE(issues->empty()) << (*issues)[0].message;
+  EXPECT_TRUE(target_->delete_registry(refs));
+}
+
+TEST_F(RegistryDeleteTest, AnObjectLinkedFromALaterObjectOnTheListIsDeletedAfterIt) {
+  auto deleted = target_->delete_registry({{"x:Domain", 1}, {"x:MailingList", 9}});
+  ASSERT_TRUE(deleted) << deleted.error().to_string();
+  EXPECT_EQ(held({{"x:Domain", 1}, {"x:MailingList", 9}}), (std::vector<bool>{false, false}));
+}
+
+TEST_F(RegistryDeleteTest, AStoredTrainingSampleIsNotYetDeleted) {
+  const auto kind = v1::registry::ObjectType::parse("SpamTrainingSample");
+  ASSERT_TRUE(kind);
+  auto object = v1::registry::json::deserialize_object(
+      *kind, registry_json(R"({"from": "a", "subject": "s", "accountId": null, "expiresAt": "1970-01-01T00:00:00Z",)"
+                           R"( "blobId": "eairceirceirceirceirceirceirceirceirceirceirceirceird333333q333333333333333qc"})"));
+  ASSERT_TRUE(object) << object.error().text();
+  const v1::store::Registry registry(target_->store(), v1::store::Registry::Settings{});
+  auto written = registry.write(v1::store::registry::InsertOp{6, &*object});
+  ASSERT_TRUE(written && written->is_success());
+
+  auto deleted = target_->delete_registry({{"x:Domain", 2}, {"x:SpamTrainingSample", 6}});
+  ASSERT_FALSE(deleted);
+  EXPECT_EQ(deleted.error(), model::Error::not_yet_available("deleting v1 x:SpamTrainingSample objects", "target"));
+  EXPECT_EQ(held({{"x:Domain", 2}, {"x:SpamTrainingSample", 6}}), (std::vector<bool>{true, true}));
+}
+
+TEST_F(RegistryDeleteTest, RefusedDeletionsEndTheCall) {
+  struct Case {
+    std::vector<model::RegistryRef> refs;
+    std::string prefix;
+  };
+  const Case cases[] = {
+      {{{"x:Domain", 1}}, "cannot delete x:Domain/1: Cannot delete Domain with id b because it is linked to: "},
+      {{{"x:Domain", 2}, {"Nope", 4}}, "cannot delete Nope/4: unknown v1 registry object Nope"},
+      {{{"Nope", std::nullopt}}, "cannot delete Nope: unknown v1 registry object Nope"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.prefix);
+    auto deleted = target_->delete_registry(c.refs);
+    ASSERT_FALSE(deleted);
+    EXPECT_EQ(deleted.error().error_class(), model::ErrorClass::Fatal);
+    EXPECT_TRUE(deleted.error().message().starts_with(c.prefix)) << deleted.error().message();
+  }
+  // Nothing was deleted: names are checked before the first deletion.
+  EXPECT_EQ(held({{"x:Domain", 1}, {"x:Domain", 2}, {"x:MailingList", 9}}), (std::vector<bool>{true, true, true}));
+}
+
 }  // namespace
 }  // namespace target_v1::registry_io
