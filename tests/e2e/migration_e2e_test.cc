@@ -64,13 +64,12 @@ struct StandIn {
   const char* component;
 };
 constexpr StandIn kStandIns[] = {
-    {"settings copy", "the settings copy"},
-    {"registry id counters", "the version 1 target's settings counters"},
-    {"writing v1 ", "the version 1 target's groupware writers"},
+    {"writing v1 ", "the version 1 target's settings writer"},
     {"global data copy", "the global data copy"},
     {"spam model check", "the spam model check"},
-    {"settings verification", "the settings verification"},
-    {"verification", "the verification"},
+    {"global data verification", "the global data verification"},
+    {"comparison of", "the verification's object comparison"},
+    {"decoding v1 ", "the version 1 source's record decoders"},
     {"for this target", "the version 1 target"},
     {"for this source", "a source adapter"},
 };

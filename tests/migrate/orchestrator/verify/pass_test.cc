@@ -8,6 +8,8 @@
 #include "migrate/orchestrator/verify/field_diff.h"
 #include "migrate/orchestrator/verify/settings.h"
 #include "migrate/orchestrator/verify/verify_fakes.h"
+#include "source_v016/push_subscription.h"
+#include "source_v1/pointers.h"
 
 namespace {
 
@@ -159,6 +161,44 @@ TEST(VerifyPass, DifferencesBecomeRowsOfTheAccount) {
     EXPECT_EQ(row.account_id, 1u);
     EXPECT_EQ(row.severity, state::Severity::Verify);
     EXPECT_EQ(row.category, "mismatch");
+  }
+}
+
+// Push subscriptions: the version 0.16 adapter gives an empty list for an
+// account without any, the version 1 adapter none; both mean none. Lists of
+// different lengths differ.
+TEST(VerifyPass, PushSubscriptionListsAbsentEqualsEmpty) {
+  using OldList = std::vector<source_v016::PushSubscription>;
+  using NewList = std::vector<source_v1::pointers::PushSubscription>;
+  auto carried = [](std::optional<std::any> list) { return model::Carried<std::any>(std::move(list)); };
+  struct Case {
+    model::Carried<std::any> source;
+    model::Carried<std::any> target;
+    bool differs;
+  };
+  const Case cases[] = {
+      {carried(std::any(OldList{})), carried(std::nullopt), false},
+      {carried(std::any(OldList{})), carried(std::any(NewList{})), false},
+      {carried(std::any(OldList(1))), carried(std::any(NewList(1))), false},
+      {carried(std::any(OldList(1))), carried(std::nullopt), true},
+      {carried(std::any(OldList(2))), carried(std::any(NewList(1))), true},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(i);
+    VerifyRig rig;
+    rig.add_account(1);
+    rig.mirror();
+    rig.settings.categories |= model::Category(model::Category::PushSubscriptions).bit();
+    rig.source.pointers[1].push_subscriptions = cases[i].source;
+    rig.target.pointers[1].push_subscriptions = cases[i].target;
+    auto summary = rig.run();
+    ASSERT_TRUE(summary.has_value()) << summary.error().to_string();
+    const auto messages = row_messages(rig.rows(summary->run_id));
+    if (cases[i].differs) {
+      EXPECT_EQ(messages, (std::vector<std::string>{"account pointers differ in the target: pushSubscriptions"}));
+    } else {
+      EXPECT_TRUE(messages.empty()) << ::testing::PrintToString(messages);
+    }
   }
 }
 
