@@ -5,19 +5,25 @@
 //   time ranges and alarms (event_time_ranges.h)
 //   previous version: read, its alarm tasks withdrawn (event_alarm_holders.h)
 //   dead properties (flag 0x400 for kinds bit 0, 0x10 for bit 1)
-//   alarm tasks: none when the stage's alarm switch is off, the event says
-//     so (flag 0x8) or nothing can fire (no alarm, no default alerts);
-//     otherwise the next-alarm computation, which is still to come, fails
-//     the call "not yet available"
-//   the event data and record (event_record.h), the five index items,
-//     both values, weight 2 x text length
+//   next alarms (event_next_alarm.h): none when the stage's alarm switch is
+//     off or the event says so (flag 0x8)
+//   the event data and record (event_record.h), the five index items
+//     (a stored version's first item rebuilt from its event data; a stored
+//     version whose record has no check value but event data is only
+//     inserted over), both values, one alarm task per entry, weight 2 x
+//     text length
 #include <fmt/format.h>
 
+#include <chrono>
+
 #include "model/v1_store_error.h"
+#include "platform/codec/fixed.h"
 #include "platform/hash/xxh3.h"
 #include "platform/try.h"
 #include "source_v016/records_groupware.h"
+#include "target_v1/alarm_tasks.h"
 #include "target_v1/event_alarm_holders.h"
+#include "target_v1/event_next_alarm.h"
 #include "target_v1/event_record.h"
 #include "target_v1/event_time_ranges.h"
 #include "target_v1/groupware_stored_value.h"
@@ -29,6 +35,7 @@
 #include "v1/groupware/event_index_items.h"
 #include "v1/groupware/index_items.h"
 #include "v1/groupware/stored_records.h"
+#include "v1/quillet/archived.h"
 #include "v1/quillet/entry.h"
 #include "v1/quillet/parser.h"
 
@@ -39,11 +46,19 @@ namespace records = source_v016::records;
 using v1::quillet::ICalendar;
 
 constexpr uint64_t kDefaultInstanceLimit = 3000;
-constexpr uint16_t kNoAlarmsFlag = 0x8;
 
+// What stays the same for every event of one call: the stage's settings,
+// the call time and the calendar and membership caches.
 struct EventCallSettings {
   uint64_t instance_limit = kDefaultInstanceLimit;
   bool alarms_enabled = true;
+  int64_t now = 0;
+};
+
+struct EventCall {
+  EventCallSettings settings;
+  alerts::AlertsSource source;
+  alerts::AlertsContext alerts;
 };
 
 EventCallSettings event_settings_of(const writer::WriteContext& context) {
@@ -52,7 +67,28 @@ EventCallSettings event_settings_of(const writer::WriteContext& context) {
     out.instance_limit = core->groupware.calendar.maxRecurrenceExpansions;
     out.alarms_enabled = core->groupware.alarm.enable;
   }
+  out.now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+                .count();
   return out;
+}
+
+// The first index item of a stored event rebuilt from its stored event
+// data (its components and the record's range values); 0 when the event
+// data is absent.
+std::expected<uint64_t, v1::trc::Error> stored_event_content_hash(const ExistingPair& previous,
+                                                                  v1::store::ByteView record, std::size_t root) {
+  if (!previous.second) return 0;
+  const v1::store::ByteView data(previous.second->payload);
+  std::optional<v1::quillet::ICalendar> calendar;
+  if (data.size() >= kEventDataRoot) calendar = v1::quillet::read_archived_icalendar(data.first(data.size() - kEventDataRoot + 8));
+  if (!calendar) {
+    return std::unexpected(
+        std::move(v1::store::with_value(v1::store::Error(v1::trc::StoreEvent::DataCorruption), data))
+            .caused_by(TW_TRC_LOCATION));
+  }
+  const auto first_start = platform::codec::decode_fixed_le<int64_t>(record.data() + root + 25);
+  const auto span = platform::codec::decode_fixed_le<uint32_t>(record.data() + root + 33);
+  return v1::groupware::calendar::event_content_hash(*calendar, first_start, span);
 }
 
 std::expected<void, std::string> check_event_record(v1::store::ByteView payload) {
@@ -62,7 +98,7 @@ std::expected<void, std::string> check_event_record(v1::store::ByteView payload)
 }
 
 model::Result<void> write_one_event(writer::WriteContext& context, const dead::MetadataTarget& target,
-                                    const EventCallSettings& settings, writer::ObjectWriteBatch& batch,
+                                    EventCall& call, writer::ObjectWriteBatch& batch,
                                     const records::CalendarEvent& source, uint32_t id) {
   v1::quillet::Parser parser(source.icalendar);
   v1::quillet::Entry entry = parser.entry();
@@ -87,6 +123,7 @@ model::Result<void> write_one_event(writer::WriteContext& context, const dead::M
     }
   }
 
+  const EventCallSettings& settings = call.settings;
   const EventTimes times = expand_time_ranges(calendar->components, settings.instance_limit);
 
   TW_TRY(auto previous, read_existing_pair(context, model::Collection::CalendarEvent, id, 1));
@@ -106,10 +143,17 @@ model::Result<void> write_one_event(writer::WriteContext& context, const dead::M
     TW_CHECK(dead::apply_update(plan, batch.batch, id));
   }
 
-  const bool can_fire = !times.alarms.empty() || !users.empty();
-  if (settings.alarms_enabled && (flags & kNoAlarmsFlag) == 0 && can_fire) {
-    return std::unexpected(model::Error::not_yet_available("the next alarm of a calendar event", "target"));
-  }
+  NextAlarmInput alarm_input;
+  alarm_input.alarms_enabled = settings.alarms_enabled;
+  alarm_input.owner = context.account_id;
+  for (const records::Href& href : source.hrefs) alarm_input.calendars.push_back(href.container_id);
+  alarm_input.now = settings.now;
+  alarm_input.components = &calendar->components;
+  alarm_input.times = &times;
+  alarm_input.users = &users;
+  alarm_input.flags = flags;
+  auto alarm_entries = next_alarms(call.alerts, call.source, alarm_input);
+  if (!alarm_entries) return std::unexpected(model::from_v1_store(std::move(alarm_entries.error())));
 
   const EventData data{&calendar->components, &times, std::move(users)};
   auto archived = archive_event_data(data);
@@ -149,12 +193,19 @@ model::Result<void> write_one_event(writer::WriteContext& context, const dead::M
   const v1::groupware::calendar::EventIndexSource index_source{record.uid, record.size, calendar,
                                                                record.first_start, record.span};
   auto new_items = v1::groupware::calendar::event_index_items(index_source);
-  if (previous) {
+  // A stored record without a check value beside stored event data gives
+  // no version to assert: the event is inserted over it.
+  const bool replace = previous && !(previous->second && previous->record.form == 2);
+  if (replace) {
     const v1::store::Archive stored_copy = previous->record;
     auto opened = v1::store::access(previous->record, v1::store::archived_root::kCalendarEvent, check_event_record);
     if (!opened) return std::unexpected(model::from_v1_store(std::move(opened.error()).caused_by(TW_TRC_LOCATION)));
-    auto old_items = v1::groupware::calendar_event_index_items(v1::store::ByteView(opened->archive.payload));
+    const v1::store::ByteView old_record(opened->archive.payload);
+    auto old_items = v1::groupware::calendar_event_index_items(old_record);
     if (!old_items) return std::unexpected(model::from_v1_store(std::move(old_items.error())));
+    auto old_hash = stored_event_content_hash(*previous, old_record, opened->root_offset);
+    if (!old_hash) return std::unexpected(model::from_v1_store(std::move(old_hash.error())));
+    if (!old_items->empty()) (*old_items)[0] = v1::common::storage::item::SearchIndex{1, *old_hash};
     writer::assert_existing(batch, stored_copy);
     writer::update_index_items(batch, context.principal, std::move(*old_items), std::move(new_items));
   } else {
@@ -162,6 +213,9 @@ model::Result<void> write_one_event(writer::WriteContext& context, const dead::M
   }
   batch.batch.set_archived(std::move(*record_archive), true);
   batch.batch.set(v1::store::Property{1}, std::move(*wrapped));
+  if (auto scheduled = schedule_alarm_tasks(batch.batch, *alarm_entries, settings.now); !scheduled) {
+    return std::unexpected(model::from_v1_store(std::move(scheduled.error())));
+  }
   const uint64_t length = source.icalendar.size();
   writer::finish_object(batch, length > UINT64_MAX / 2 ? UINT64_MAX : length * 2);
   return {};
@@ -173,10 +227,10 @@ model::Result<void> write_calendar_events(writer::WriteContext& context,
                                           const std::vector<model::SourceObject>& objects) {
   writer::ObjectWriteBatch batch = writer::new_batch(context.byte_budget, context.account_id);
   const dead::MetadataTarget target = metadata_target_of(context);
-  const EventCallSettings settings = event_settings_of(context);
+  EventCall call{event_settings_of(context), store_alerts_source(context.store, context.server), {}};
   for (const model::SourceObject& object : objects) {
     TW_TRY(auto source, writer::decoded_record<records::CalendarEvent>(object, model::Collection::CalendarEvent));
-    TW_CHECK(write_one_event(context, target, settings, batch, *source, object.document_id));
+    TW_CHECK(write_one_event(context, target, call, batch, *source, object.document_id));
   }
   return writer::commit(context.store, batch);
 }
