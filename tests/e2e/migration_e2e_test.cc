@@ -275,6 +275,8 @@ TEST_F(Migration, WholeRoadIntoANewStore) {
   auto rows = platform::json::parse(listed.out);
   ASSERT_TRUE(rows) << listed.out;
   EXPECT_TRUE(rows->is_array());
+  // Every command closed the state database: no write-ahead log is left.
+  for (const char* side : {"state.sqlite-wal", "state.sqlite-shm"}) EXPECT_FALSE(fs::exists(state_ / side)) << side;
 }
 
 // Bad input stops before anything is written: the source stays as it was
