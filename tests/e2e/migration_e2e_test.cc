@@ -64,13 +64,12 @@ struct StandIn {
   const char* component;
 };
 constexpr StandIn kStandIns[] = {
-    {"settings copy", "the settings copy"},
-    {"registry id counters", "the version 1 target's settings counters"},
-    {"writing v1 ", "the version 1 target's groupware writers"},
+    {"writing v1 ", "the version 1 target's settings writer"},
     {"global data copy", "the global data copy"},
     {"spam model check", "the spam model check"},
-    {"settings verification", "the settings verification"},
-    {"verification", "the verification"},
+    {"global data verification", "the global data verification"},
+    {"comparison of", "the verification's object comparison"},
+    {"decoding v1 ", "the version 1 source's record decoders"},
     {"for this target", "the version 1 target"},
     {"for this source", "a source adapter"},
 };
@@ -276,6 +275,8 @@ TEST_F(Migration, WholeRoadIntoANewStore) {
   auto rows = platform::json::parse(listed.out);
   ASSERT_TRUE(rows) << listed.out;
   EXPECT_TRUE(rows->is_array());
+  // Every command closed the state database: no write-ahead log is left.
+  for (const char* side : {"state.sqlite-wal", "state.sqlite-shm"}) EXPECT_FALSE(fs::exists(state_ / side)) << side;
 }
 
 // Bad input stops before anything is written: the source stays as it was

@@ -5,6 +5,7 @@
 #include "migrate/orchestrator/registry/copy_settings.h"
 #include "migrate/orchestrator/registry/write_blob_objects.h"
 #include "migrate/orchestrator/verify/driver.h"
+#include "migrate/orchestrator/verify/settings_rules.h"
 #include "migrate/settings_context.h"
 #include "migrate/stock_spam_tags.h"
 
@@ -24,10 +25,22 @@ std::expected<void, RunError> PassSteps::check_blob_references(Context& ctx, con
   return registry::write_blob_objects(ctx, outcome.blob_objects, st);
 }
 
-// The stand-ins of steps still to come fail, so that no run is recorded as
-// done with a step missing.
+namespace {
 
-std::expected<void, RunError> PassSteps::copy_global_data(Context&, bool, std::stop_token) {
+using Cat = model::Category;
+
+// The categories whose data the global data copy handles.
+constexpr model::CategorySet kGlobalCopyCategories =
+    Cat(Cat::Telemetry).bit() | Cat(Cat::SpamModel).bit() | Cat(Cat::Queue).bit() | Cat(Cat::Tasks).bit();
+
+}  // namespace
+
+// The stand-ins of steps still to come fail, so that no run is recorded as
+// done with a step missing. A run that selects none of a step's categories
+// gives that step no work, so it succeeds without doing anything.
+
+std::expected<void, RunError> PassSteps::copy_global_data(Context& ctx, bool, std::stop_token) {
+  if ((ctx.settings.categories & kGlobalCopyCategories) == 0) return {};
   return std::unexpected(RunError::store(model::Error::fatal("the global data copy is not yet available")));
 }
 
@@ -51,11 +64,13 @@ std::expected<verify::VerifySummary, RunError> PassSteps::verify(Context& ctx, m
   settings.categories = ctx.settings.categories;
   settings.sample_percent = 1;
   settings.final_run = true;
-  verify::VerifyHandles handles{ctx.source.get(), &reader, ctx.state.get(), ctx.engine, ctx.shutdown};
+  verify::VerifyHandles handles{ctx.source.get(), &reader, ctx.state.get(), ctx.engine, ctx.shutdown,
+                                verify::registry::settings_rules_of(ctx.engine)};
   return verify::run_verification(std::move(settings), handles, st);
 }
 
-std::expected<uint64_t, RunError> PassSteps::verify_spam_model(Context&, model::Source&, std::stop_token) {
+std::expected<uint64_t, RunError> PassSteps::verify_spam_model(Context& ctx, model::Source&, std::stop_token) {
+  if (!ctx.settings.selected(Cat::SpamModel)) return 0;
   return std::unexpected(RunError::store(model::Error::fatal("the spam model check is not yet available")));
 }
 

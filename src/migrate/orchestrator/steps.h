@@ -3,13 +3,12 @@
 // the account job, verification and the spam model check. The pass driver
 // and the run loop call them through this interface. The account task is
 // the account job, the settings copy and its blob reference check are the
-// settings pass (registry/), the stock spam tag search is the settings
-// conversion's; the defaults of the other steps stand in for steps that
-// are not yet available. The global data copy fails with a fatal "not yet
-// available" error, and the
-// stand-in of verification reports a failed verification, so that no run is
-// recorded as done with a step missing. The spam model check and the stock
-// spam tag search find nothing and say so at debug level.
+// settings pass (registry/), verification is verify/, the stock spam tag
+// search is the settings conversion's. The global data copy and the spam
+// model check stand in for steps that are not yet available: when the run
+// selects one of their categories they fail with a fatal "not yet
+// available" error, so that no run is recorded as done with a step missing;
+// when it selects none, they have no work and succeed.
 #pragma once
 
 #include <cstdint>

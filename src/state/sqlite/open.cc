@@ -27,9 +27,14 @@ Result<int64_t> query_int(Connection& conn, std::string_view sql) {
 }
 
 Result<Connection> open_read_only(const std::filesystem::path& db_path) {
-  // First attempt: a plain read-only connection.
+  // First attempt: a connection that only reads (query_only), opened for
+  // writing where the file allows it. A connection opened read-only cannot
+  // remove the "-wal" and "-shm" files it makes beside a database in WAL
+  // mode, so they would stay after every status or report; this one removes
+  // them when it is the last to close. SQLite opens a file it may not write
+  // read-only.
   {
-    auto conn = Connection::open(db_path.string(), SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
+    auto conn = Connection::open(db_path.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
     if (conn) {
       auto prepared = prepare_read_only(*conn);
       if (prepared) return std::move(*conn);

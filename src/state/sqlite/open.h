@@ -27,7 +27,9 @@ inline constexpr std::string_view DATABASE_FILE = "state.sqlite";
 //             FULL, busy time-out 30000 ms, foreign keys off), applies the
 //             version rules and runs the schema script.
 //   ReadOnly: requires "state.sqlite" to be a regular file (else NotFound),
-//             sets query_only and accepts schema version 4 only.
+//             sets query_only and accepts schema version 4 only. Opened
+//             for writing where the file allows it, so that the last
+//             connection to close removes the "-wal" and "-shm" files.
 Result<Connection> open_connection(const std::filesystem::path& dir, OpenMode mode);
 
 // "PRAGMA user_version"; a value above SCHEMA_VERSION is the InvalidData

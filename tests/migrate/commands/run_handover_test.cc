@@ -133,9 +133,18 @@ class RunHandOver : public ::testing::Test {
   HandOverParts parts;
 };
 
-// The doubles hand the run no mapping engine, so the settings copy, the
-// first step, ends the run; its text reaches the record and the summary.
-TEST_F(RunHandOver, AFailingStepFailsTheRunWithItsText) {
+// The orchestrator's own steps, with the settings copy (which needs a real
+// mapping engine) done.
+class SettingsCopiedSteps : public orchestrator::PassSteps {
+ public:
+  std::expected<orchestrator::SettingsOutcome, orchestrator::RunError> copy_settings(orchestrator::Context&, bool,
+                                                                                     std::stop_token) override {
+    return orchestrator::SettingsOutcome{};
+  }
+};
+
+TEST_F(RunHandOver, OrchestratorStepsStillToComeFailTheRunWithTheirText) {
+  parts.steps = std::make_shared<SettingsCopiedSteps>();
   auto result = run();
   ASSERT_TRUE(result) << result.error().to_string();
   EXPECT_EQ(*result, 1);
@@ -146,10 +155,9 @@ TEST_F(RunHandOver, AFailingStepFailsTheRunWithItsText) {
   // The summary repeats the stored statistics and names the missing step.
   EXPECT_TRUE(parts.printed.starts_with("run " + std::to_string(rows[0].id) + ": failed (" + *rows[0].stats + ")\n"))
       << parts.printed;
-  constexpr std::string_view kStepError = "the settings copy needs the run's mapping engine";
-  EXPECT_NE(rows[0].stats->find(kStepError), std::string::npos) << *rows[0].stats;
-  EXPECT_NE(parts.printed.find("\nerror: fatal error: " + std::string(kStepError) + "\n"), std::string::npos)
-      << parts.printed;
+  EXPECT_NE(rows[0].stats->find("not yet available"), std::string::npos) << *rows[0].stats;
+  EXPECT_NE(parts.printed.find("\nerror: "), std::string::npos);
+  EXPECT_NE(parts.printed.find("not yet available\n"), std::string::npos) << parts.printed;
 }
 
 TEST_F(RunHandOver, RunLoopOutcomeDecidesStatusAndSummary) {

@@ -226,6 +226,59 @@ TEST(Pass, TheSpamModelCheckAndStockTagStandInsFail) {
   EXPECT_EQ(tags.error().to_string(), "fatal error: the stock spam tag search needs the run's mapping engine");
 }
 
+// A global-data stand-in with none of its categories selected has no work
+// and succeeds without a report row; one of its categories selected, it
+// still fails.
+TEST(Pass, GlobalStandInsRunOnlyForTheirCategories) {
+  using Cat = model::Category;
+  constexpr model::CategorySet kWithoutGlobal = static_cast<model::CategorySet>(
+      Cat::ALL & ~(Cat(Cat::Queue).bit() | Cat(Cat::Tasks).bit() | Cat(Cat::Telemetry).bit() |
+                   Cat(Cat::SpamModel).bit()));
+  struct Case {
+    model::CategorySet categories;
+    std::optional<std::string> copy_error;
+    std::optional<std::string> spam_error;
+  };
+  const std::string copy_missing = "fatal error: the global data copy is not yet available";
+  const std::string spam_missing = "fatal error: the spam model check is not yet available";
+  const Case cases[] = {
+      {kWithoutGlobal, std::nullopt, std::nullopt},
+      {Cat(Cat::Mail).bit(), std::nullopt, std::nullopt},
+      {static_cast<model::CategorySet>(kWithoutGlobal | Cat(Cat::Queue).bit()), copy_missing, std::nullopt},
+      {Cat(Cat::Tasks).bit(), copy_missing, std::nullopt},
+      {Cat(Cat::Telemetry).bit(), copy_missing, std::nullopt},
+      {Cat(Cat::SpamModel).bit(), copy_missing, spam_missing},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Cat::join_names(c.categories));
+    Harness h;
+    auto steps = std::make_shared<migrate::orchestrator::PassSteps>();
+    auto settings = final_settings();
+    settings.categories = c.categories;
+    auto ctx = h.context(settings, steps);
+    for (bool final_part : {false, true}) {
+      auto copied = steps->copy_global_data(*ctx, final_part, {});
+      if (c.copy_error) {
+        ASSERT_FALSE(copied.has_value());
+        EXPECT_EQ(copied.error().to_string(), *c.copy_error);
+      } else {
+        EXPECT_TRUE(copied.has_value()) << copied.error().to_string();
+      }
+    }
+    auto checked = steps->verify_spam_model(*ctx, *h.source, {});
+    if (c.spam_error) {
+      ASSERT_FALSE(checked.has_value());
+      EXPECT_EQ(checked.error().to_string(), *c.spam_error);
+    } else {
+      ASSERT_TRUE(checked.has_value()) << checked.error().to_string();
+      EXPECT_EQ(*checked, 0u);
+    }
+    auto rows = h.state->report_rows({}).await_reply();
+    ASSERT_TRUE(rows.has_value());
+    EXPECT_TRUE(rows->empty());
+  }
+}
+
 }  // namespace stand_ins
 
 namespace generation_marker {

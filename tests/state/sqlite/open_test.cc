@@ -219,6 +219,27 @@ TEST(OpenConnection, ReadOnlyRefusesWrites) {
   EXPECT_EQ(w.error().kind(), StateError::Kind::Sqlite);
 }
 
+// A read-only connection that is the last to close leaves no "-wal" or
+// "-shm" file in the state directory (status and report would otherwise
+// leave them behind after every run).
+TEST(OpenConnection, ReadOnlyLeavesNoSideFiles) {
+  tw::testing::TempDir tmp;
+  {
+    auto rw = open_connection(tmp.path(), OpenMode::Create);
+    ASSERT_TRUE(rw) << rw.error().to_string();
+    ASSERT_TRUE(rw->exec("INSERT INTO meta (key, value) VALUES ('a', 'b')"));
+  }
+  ASSERT_FALSE(fs::exists(tmp / "state.sqlite-wal"));
+  {
+    auto ro = open_connection(tmp.path(), OpenMode::ReadOnly);
+    ASSERT_TRUE(ro) << ro.error().to_string();
+    EXPECT_EQ(pragma_int(*ro, "SELECT COUNT(*) FROM meta WHERE key = 'a'"), 1);
+    EXPECT_FALSE(ro->exec("INSERT INTO meta (key, value) VALUES ('c', 'd')"));
+  }
+  EXPECT_FALSE(fs::exists(tmp / "state.sqlite-wal"));
+  EXPECT_FALSE(fs::exists(tmp / "state.sqlite-shm"));
+}
+
 TEST(OpenConnection, NotADatabaseIsASqliteError) {
   tw::testing::TempDir tmp;
   {

@@ -8,6 +8,8 @@
 #include "migrate/orchestrator/verify/account_log.h"
 #include "migrate/orchestrator/verify/blob_references.h"
 #include "migrate/orchestrator/verify/object_compare.h"
+#include "source_v016/push_subscription.h"
+#include "source_v1/pointers.h"
 
 namespace migrate::orchestrator::verify {
 
@@ -144,6 +146,28 @@ bool same_carried_lists(const model::Carried<std::any>& a, const model::Carried<
   return a->has_value() == b->has_value();
 }
 
+// The number of push subscriptions a decoded list holds: an absent list
+// holds none, as does an empty one; none for a form neither adapter gives.
+std::optional<std::size_t> push_subscription_count(const std::optional<std::any>& list) {
+  if (!list || !list->has_value()) return 0;
+  if (const auto* old = std::any_cast<std::vector<source_v016::PushSubscription>>(&*list)) return old->size();
+  if (const auto* v1 = std::any_cast<std::vector<source_v1::pointers::PushSubscription>>(&*list)) return v1->size();
+  return std::nullopt;
+}
+
+// A list of push subscriptions: the version 0.16 adapter answers an empty
+// list for an account without subscriptions, the version 1 adapter none;
+// both mean that the account has none. Lists of other forms are compared as
+// the other decoded lists are.
+bool same_push_subscriptions(const model::Carried<std::any>& a, const model::Carried<std::any>& b) {
+  if (a.has_value() != b.has_value()) return false;
+  if (!a) return true;
+  const auto count_a = push_subscription_count(*a);
+  const auto count_b = push_subscription_count(*b);
+  if (!count_a || !count_b) return same_carried_lists(a, b);
+  return *count_a == *count_b;
+}
+
 std::expected<void, RunError> compare_pointers(VerifyShared& shared, uint32_t account_id, MismatchSink& findings,
                                                std::stop_token st) {
   auto source = retry::with_retry(shared.settings.retry, [&] { return shared.source->account_pointers(account_id); }, st);
@@ -163,7 +187,7 @@ std::expected<void, RunError> compare_pointers(VerifyShared& shared, uint32_t ac
   add(same_carried(source->default_address_book, target->default_address_book), "defaultAddressBook");
   add(same_carried(source->identity_addresses, target->identity_addresses), "identityAddresses");
   add(same_carried_lists(source->participant_identities, target->participant_identities), "participantIdentities");
-  add(same_carried_lists(source->push_subscriptions, target->push_subscriptions), "pushSubscriptions");
+  add(same_push_subscriptions(source->push_subscriptions, target->push_subscriptions), "pushSubscriptions");
   if (!differing.empty()) findings.push(verify_item("account pointers differ in the target: " + differing));
   return {};
 }

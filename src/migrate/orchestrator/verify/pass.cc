@@ -19,9 +19,12 @@ using Cat = model::Category;
 constexpr model::CategorySet kSettingsCategories = Cat(Cat::Settings).bit() | Cat(Cat::Principals).bit() |
                                                    Cat(Cat::SpamSamples).bit() | Cat(Cat::Reports).bit() |
                                                    Cat(Cat::Archive).bit() | Cat(Cat::Telemetry).bit();
-constexpr model::CategorySet kGlobalCategories = Cat(Cat::Queue).bit() | Cat(Cat::Reports).bit() |
-                                                 Cat(Cat::Tasks).bit() | Cat(Cat::SpamModel).bit() |
-                                                 Cat(Cat::Telemetry).bit();
+// The categories that select global data to compare: queue (queued messages
+// and the outbound report aggregation), tasks and telemetry. The received
+// reports are settings objects of the category reports; the spam model has
+// a check of its own.
+constexpr model::CategorySet kGlobalCategories =
+    Cat(Cat::Queue).bit() | Cat(Cat::Tasks).bit() | Cat(Cat::Telemetry).bit();
 
 RunError fatal_run_error(std::string_view text) { return RunError::store(model::Error::fatal(text)); }
 

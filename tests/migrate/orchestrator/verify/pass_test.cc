@@ -8,6 +8,8 @@
 #include "migrate/orchestrator/verify/field_diff.h"
 #include "migrate/orchestrator/verify/settings.h"
 #include "migrate/orchestrator/verify/verify_fakes.h"
+#include "source_v016/push_subscription.h"
+#include "source_v1/pointers.h"
 
 namespace {
 
@@ -162,6 +164,44 @@ TEST(VerifyPass, DifferencesBecomeRowsOfTheAccount) {
   }
 }
 
+// Push subscriptions: the version 0.16 adapter gives an empty list for an
+// account without any, the version 1 adapter none; both mean none. Lists of
+// different lengths differ.
+TEST(VerifyPass, PushSubscriptionListsAbsentEqualsEmpty) {
+  using OldList = std::vector<source_v016::PushSubscription>;
+  using NewList = std::vector<source_v1::pointers::PushSubscription>;
+  auto carried = [](std::optional<std::any> list) { return model::Carried<std::any>(std::move(list)); };
+  struct Case {
+    model::Carried<std::any> source;
+    model::Carried<std::any> target;
+    bool differs;
+  };
+  const Case cases[] = {
+      {carried(std::any(OldList{})), carried(std::nullopt), false},
+      {carried(std::any(OldList{})), carried(std::any(NewList{})), false},
+      {carried(std::any(OldList(1))), carried(std::any(NewList(1))), false},
+      {carried(std::any(OldList(1))), carried(std::nullopt), true},
+      {carried(std::any(OldList(2))), carried(std::any(NewList(1))), true},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(i);
+    VerifyRig rig;
+    rig.add_account(1);
+    rig.mirror();
+    rig.settings.categories |= model::Category(model::Category::PushSubscriptions).bit();
+    rig.source.pointers[1].push_subscriptions = cases[i].source;
+    rig.target.pointers[1].push_subscriptions = cases[i].target;
+    auto summary = rig.run();
+    ASSERT_TRUE(summary.has_value()) << summary.error().to_string();
+    const auto messages = row_messages(rig.rows(summary->run_id));
+    if (cases[i].differs) {
+      EXPECT_EQ(messages, (std::vector<std::string>{"account pointers differ in the target: pushSubscriptions"}));
+    } else {
+      EXPECT_TRUE(messages.empty()) << ::testing::PrintToString(messages);
+    }
+  }
+}
+
 TEST(VerifyPass, AccountOnlyInTheTarget) {
   VerifyRig rig;
   rig.add_account(1);
@@ -215,6 +255,8 @@ TEST(VerifyPass, ComponentsStillToComeFailThePass) {
     const char* error;
   };
   const Case cases[] = {{model::Category::Queue, "fatal error: global data verification is not yet available"},
+                        {model::Category::Tasks, "fatal error: global data verification is not yet available"},
+                        {model::Category::Telemetry, "fatal error: the settings verification is not yet available"},
                         {model::Category::Settings, "fatal error: the settings verification is not yet available"}};
   for (const auto& c : cases) {
     VerifyRig rig;
@@ -225,6 +267,43 @@ TEST(VerifyPass, ComponentsStillToComeFailThePass) {
     ASSERT_FALSE(summary.has_value());
     EXPECT_EQ(summary.error().to_string(), c.error);
     EXPECT_EQ(rig.last_run().status, state::RunStatus::Failed);
+  }
+}
+
+// The received reports are settings objects and the spam model has a check
+// of its own: selecting them (or telemetry, with the settings compared)
+// asks for the settings comparison only, never for the global data
+// comparison still to come.
+TEST(VerifyPass, OnlyQueueTasksAndTelemetrySelectGlobalData) {
+  using Cat = model::Category;
+  struct Case {
+    model::CategorySet categories;
+    std::optional<std::string> error;
+  };
+  const Case cases[] = {
+      {static_cast<model::CategorySet>(Cat(Cat::Reports).bit() | Cat(Cat::SpamModel).bit() | Cat(Cat::Settings).bit()),
+       std::nullopt},
+      {static_cast<model::CategorySet>(Cat(Cat::Reports).bit() | Cat(Cat::Telemetry).bit()),
+       "fatal error: global data verification is not yet available"},
+  };
+  for (const auto& c : cases) {
+    VerifyRig rig;
+    rig.add_account(1);
+    rig.mirror();
+    rig.settings.categories |= c.categories;
+    auto rules = std::make_shared<verify::registry::SettingsRules>();
+    rules->convert = [](const std::vector<model::RegistryObject>&, model::CategorySet) {
+      return std::expected<verify::registry::ConvertedSettings, std::string>();
+    };
+    rig.rules = rules;
+    auto summary = rig.run();
+    if (c.error) {
+      ASSERT_FALSE(summary.has_value());
+      EXPECT_EQ(summary.error().to_string(), *c.error);
+    } else {
+      ASSERT_TRUE(summary.has_value()) << summary.error().to_string();
+      EXPECT_EQ(summary->status, state::RunStatus::Ok);
+    }
   }
 }
 

@@ -23,6 +23,7 @@ class VerifyFakeSource : public model::Source {
   std::map<uint32_t, model::AccountCounters> counters;
   std::map<uint32_t, std::vector<model::ShareNotificationRow>> notifications;
   std::vector<model::RegistryObject> registry;
+  std::map<uint32_t, model::AccountPointers> pointers;
   // Answers of blobs_exist, one list per call, before the blob map is asked.
   std::vector<model::Result<std::vector<bool>>> blob_answers;
   // An error for the named operation and account, or none.
@@ -124,7 +125,10 @@ class VerifyFakeSource : public model::Source {
       if (row.change_id <= upto) last = row.change_id;
     return last;
   }
-  model::Result<model::AccountPointers> account_pointers(uint32_t) override { return model::AccountPointers{}; }
+  model::Result<model::AccountPointers> account_pointers(uint32_t account) override {
+    const auto it = pointers.find(account);
+    return it != pointers.end() ? it->second : model::AccountPointers{};
+  }
   model::Result<std::vector<model::ShareNotificationRow>> share_notifications(uint32_t account,
                                                                              std::optional<uint64_t> after,
                                                                              uint32_t limit) override {
