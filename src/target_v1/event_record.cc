@@ -4,6 +4,7 @@
 
 #include "platform/codec/fixed.h"
 #include "platform/hash/xxh3.h"
+#include "target_v1/record_field_hash.h"
 #include "v1/quillet/archived.h"
 #include "v1/quillet/property_ids.h"
 #include "v1/types/archived_string.h"
@@ -227,21 +228,7 @@ std::expected<Bytes, std::string> CalendarEventRecord::archive() const {
 
 uint32_t CalendarEventRecord::field_hash() const {
   Bytes in;
-  put_fixed_le(in, static_cast<uint32_t>(names.size()));
-  for (const auto& n : names) {
-    put_fixed_le(in, static_cast<uint64_t>(n.name.size()));
-    in.insert(in.end(), n.name.begin(), n.name.end());
-    put_fixed_le(in, n.calendar_id);
-  }
-  put_fixed_le(in, static_cast<uint64_t>(uid.size()));
-  in.insert(in.end(), uid.begin(), uid.end());
-  if (display_name) {
-    in.push_back(1);
-    put_fixed_le(in, static_cast<uint64_t>(display_name->size()));
-    in.insert(in.end(), display_name->begin(), display_name->end());
-  } else {
-    in.push_back(0);
-  }
+  put_named_record_fields(in, names, [](const auto& n) { return n.calendar_id; }, uid, display_name);
   put_fixed_le(in, first_start);
   put_fixed_le(in, span);
   put_fixed_le(in, created);

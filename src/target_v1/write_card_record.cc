@@ -2,6 +2,7 @@
 
 #include "platform/codec/fixed.h"
 #include "platform/hash/xxh3.h"
+#include "target_v1/record_field_hash.h"
 #include "v1/groupware/byte_counter.h"
 #include "v1/types/archived_string.h"
 
@@ -71,21 +72,7 @@ std::expected<Bytes, std::string> ContactCardRecord::archive() const {
 
 uint32_t ContactCardRecord::field_hash() const {
   Bytes in;
-  put_fixed_le(in, static_cast<uint32_t>(names.size()));
-  for (const CardName& n : names) {
-    put_fixed_le(in, static_cast<uint64_t>(n.name.size()));
-    in.insert(in.end(), n.name.begin(), n.name.end());
-    put_fixed_le(in, n.container_id);
-  }
-  put_fixed_le(in, static_cast<uint64_t>(uid.size()));
-  in.insert(in.end(), uid.begin(), uid.end());
-  if (display_name) {
-    in.push_back(0x01);
-    put_fixed_le(in, static_cast<uint64_t>(display_name->size()));
-    in.insert(in.end(), display_name->begin(), display_name->end());
-  } else {
-    in.push_back(0x00);
-  }
+  put_named_record_fields(in, names, [](const auto& n) { return n.container_id; }, uid, display_name);
   put_fixed_le(in, created);
   put_fixed_le(in, modified);
   put_fixed_le(in, text_size);
