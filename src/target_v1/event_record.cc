@@ -33,10 +33,7 @@ EventLaid put_event_list(Bytes& out, std::size_t first, std::size_t count) {
 }
 
 std::expected<std::size_t, std::string> lay_event_text(Bytes& out, std::string_view text) {
-  if (text.size() >= v1::types::kMaxArchivedString) return std::unexpected(std::string("text too long to archive"));
-  const std::size_t at = out.size();
-  if (text.size() > v1::types::kArchivedStringSize) out.insert(out.end(), text.begin(), text.end());
-  return at;
+  return v1::types::lay_archived_string(out, text);
 }
 
 const q::ICalendarValue* first_value(const q::ICalendarComponent& c, uint8_t id) {

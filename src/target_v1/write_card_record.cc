@@ -13,10 +13,7 @@ using platform::codec::put_fixed_le;
 using v1::store::Bytes;
 
 std::expected<std::size_t, std::string> lay_card_record_text(Bytes& out, std::string_view text) {
-  if (text.size() >= v1::types::kMaxArchivedString) return std::unexpected(std::string("text too long to archive"));
-  const std::size_t at = out.size();
-  if (text.size() > v1::types::kArchivedStringSize) out.insert(out.end(), text.begin(), text.end());
-  return at;
+  return v1::types::lay_archived_string(out, text);
 }
 
 }  // namespace

@@ -24,11 +24,12 @@ std::expected<Bytes, std::string> NotificationRecord::archive() const {
   Bytes out;
   out.reserve(128);
   const std::string* text = std::get_if<std::string>(&changed_by);
-  if (text != nullptr && text->size() >= v1::types::kMaxArchivedString) {
-    return std::unexpected(std::string("text too long to archive"));
+  std::size_t text_at = out.size();
+  if (text != nullptr) {
+    auto laid = v1::types::lay_archived_string(out, *text);
+    if (!laid) return std::unexpected(laid.error());
+    text_at = *laid;
   }
-  const std::size_t text_at = out.size();
-  if (text != nullptr && text->size() > v1::types::kArchivedStringSize) out.insert(out.end(), text->begin(), text->end());
   const std::size_t lists_at = out.size();
   out.push_back(event_id ? 1 : 0);
   put_fixed_le(out, event_id.value_or(0));

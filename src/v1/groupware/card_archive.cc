@@ -31,10 +31,7 @@ class CardImage {
 
   // The text's bytes when they do not fit the field; gives their place.
   std::expected<std::size_t, std::string> lay_text(std::string_view text) {
-    if (text.size() >= v1::types::kMaxArchivedString) return std::unexpected(std::string("text too long to archive"));
-    const std::size_t at = out_.size();
-    if (text.size() > v1::types::kArchivedStringSize) out_.insert(out_.end(), text.begin(), text.end());
-    return at;
+    return v1::types::lay_archived_string(out_, text);
   }
   Laid put_text(std::string_view text, std::size_t at) {
     return v1::types::put_archived_string(out_, text, out_.size(), at);

@@ -33,12 +33,7 @@ class CalendarImageWriter {
   void pad_record(std::size_t start, std::size_t size) { out_.resize(start + size, 0); }
 
   // The bytes of a text stored out of line (longer than 8 bytes).
-  ArchivePosition text_bytes(std::string_view text) {
-    if (text.size() >= v1::types::kMaxArchivedString) return std::unexpected(std::string("text too long to archive"));
-    const std::size_t at = position();
-    if (text.size() > v1::types::kArchivedStringSize) out_.insert(out_.end(), text.begin(), text.end());
-    return at;
-  }
+  ArchivePosition text_bytes(std::string_view text) { return v1::types::lay_archived_string(out_, text); }
   ArchiveResult text_field(std::string_view text, std::size_t text_pos) {
     return v1::types::put_archived_string(out_, text, position(), text_pos);
   }

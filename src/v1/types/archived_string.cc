@@ -4,6 +4,13 @@
 
 namespace v1::types {
 
+std::expected<std::size_t, std::string> lay_archived_string(std::vector<uint8_t>& out, std::string_view text) {
+  if (text.size() >= kMaxArchivedString) return std::unexpected(std::string("text too long to archive"));
+  const std::size_t at = out.size();
+  if (text.size() > kArchivedStringSize) out.insert(out.end(), text.begin(), text.end());
+  return at;
+}
+
 std::expected<void, std::string> put_archived_string(std::vector<uint8_t>& out, std::string_view text,
                                                      std::size_t field_pos, std::size_t text_pos) {
   const std::size_t n = text.size();

@@ -25,6 +25,12 @@ inline constexpr std::size_t kArchivedStringSize = 8;
 // Texts of this length and longer do not fit the out-of-line length field.
 inline constexpr uint64_t kMaxArchivedString = uint64_t{1} << 30;
 
+// Appends the bytes of `text` when they do not fit its field (longer than
+// 8 bytes) and gives the place they start at (the current end when nothing
+// is appended), for the later put_archived_string of its field. Fails for
+// a text of kMaxArchivedString bytes or more.
+std::expected<std::size_t, std::string> lay_archived_string(std::vector<uint8_t>& out, std::string_view text);
+
 // Appends the field of `text`, which stands at `field_pos` of the archive; a
 // text longer than 8 bytes is at `text_pos`. Fails when the offset does not
 // fit in 32 signed bits.
