@@ -52,10 +52,17 @@ struct ChangeSet {
   friend bool operator==(const ChangeSet&, const ChangeSet&) = default;
 };
 
+// One change-log row. A VanishedEmail row lists its vanished items in
+// `changes.deleted`, each (first << 32) | second. A VanishedCalendar,
+// VanishedAddressBook or VanishedFileNode row lists the names (paths for
+// file nodes) of its vanished items in `vanished_names`, in stored order,
+// and no ids. A row whose lists and names are all empty changes nothing.
 struct LogRow {
   uint64_t change_id = 0;
   LogKind kind = LogKind::Email;
   ChangeSet changes;
+  std::vector<std::string> vanished_names = {};
+  friend bool operator==(const LogRow&, const LogRow&) = default;
 };
 
 // One page of a collection scan; the scan has ended when `next` is absent

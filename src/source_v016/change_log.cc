@@ -73,8 +73,8 @@ void append(std::vector<uint64_t>& to, std::vector<uint64_t>&& from) {
 
 // A row in the model's form: items and containers; the second list of
 // updated containers (a child changed) joins the first. Vanished ids are
-// deleted items.
-model::Result<model::LogRow> to_model_row(ChangeLogRow&& row, uint32_t account) {
+// deleted items; vanished names travel as they are, in stored order.
+model::LogRow to_model_row(ChangeLogRow&& row) {
   model::LogRow out;
   out.change_id = row.change_id;
   out.kind = static_cast<model::LogKind>(row.collection);
@@ -89,11 +89,8 @@ model::Result<model::LogRow> to_model_row(ChangeLogRow&& row, uint32_t account) 
   } else if (auto* vanished = std::get_if<VanishedItems>(&row.content)) {
     if (auto* ids = std::get_if<std::vector<uint64_t>>(vanished)) {
       out.changes.deleted = std::move(*ids);
-    } else if (!std::get<std::vector<std::string>>(*vanished).empty()) {
-      return std::unexpected(model::Error::not_yet_available(
-          fmt::format("carrying the vanished names of changelog row {} of {} for account {}", row.change_id,
-                      log_kind_name(row.collection), account),
-          "source"));
+    } else {
+      out.vanished_names = std::move(std::get<std::vector<std::string>>(*vanished));
     }
   }
   return out;
@@ -147,10 +144,7 @@ model::Result<std::vector<model::LogRow>> SourceV016::read_log(uint32_t account_
   TW_TRY(auto rows, read_changes(account_id, kind, after, bound, limit));
   std::vector<model::LogRow> out;
   out.reserve(rows.size());
-  for (auto& row : rows) {
-    TW_TRY(auto converted, to_model_row(std::move(row), account_id));
-    out.push_back(std::move(converted));
-  }
+  for (auto& row : rows) out.push_back(to_model_row(std::move(row)));
   return out;
 }
 

@@ -143,7 +143,7 @@ class SourceV016 : public model::Source {
                                                      uint64_t bound, uint32_t limit) override;
   // Every row kept whole: change sets with their seven lists, vanished ids
   // or names, empty values. read_log answers the same rows in the model's
-  // form; a vanished-names row has none and fails it as not yet available.
+  // form (model::LogRow, names in `vanished_names`).
   model::Result<std::vector<ChangeLogRow>> read_changes(uint32_t account_id, model::LogKind kind, uint64_t after,
                                                         uint64_t upto, uint64_t limit);
   model::Result<std::optional<model::CollectionChanges>> changes_since(uint32_t account_id,

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "model/changed_ids.h"
-#include "model/error_context.h"
 #include "platform/try.h"
 #include "source_v1/source_v1.h"
 
@@ -64,7 +63,7 @@ void fold_change_set(model::ChangedIds& changed, const DecodedChangeSet& set, co
 
 }  // namespace
 
-model::Result<model::LogRow> model_log_row(ChangeLogRow row, uint32_t account_id) {
+model::LogRow model_log_row(ChangeLogRow row) {
   model::LogRow out;
   out.change_id = row.change_id;
   out.kind = row.collection;
@@ -80,12 +79,8 @@ model::Result<model::LogRow> model_log_row(ChangeLogRow row, uint32_t account_id
     if (auto* pairs = std::get_if<std::vector<VanishedPair>>(vanished)) {
       out.changes.deleted.reserve(pairs->size());
       for (const auto& [first, second] : *pairs) out.changes.deleted.push_back((uint64_t{first} << 32) | second);
-    } else if (!std::get<std::vector<std::string>>(*vanished).empty()) {
-      return std::unexpected(model::Error::not_yet_available(
-          "carrying the vanished names of changelog row " + std::to_string(row.change_id) + " of " +
-              std::string(model::v1_log_collection_name(static_cast<uint8_t>(row.collection))) +
-              " for account " + std::to_string(account_id),
-          "source"));
+    } else {
+      out.vanished_names = std::move(std::get<std::vector<std::string>>(*vanished));
     }
   }
   return out;
@@ -130,10 +125,7 @@ model::Result<std::vector<model::LogRow>> SourceV1::read_log(uint32_t account_id
   TW_TRY(auto rows, read_change_rows(store_, account_id, kind, after, bound, limit));
   std::vector<model::LogRow> out;
   out.reserve(rows.size());
-  for (ChangeLogRow& row : rows) {
-    TW_TRY(auto converted, model_log_row(std::move(row), account_id));
-    out.push_back(std::move(converted));
-  }
+  for (ChangeLogRow& row : rows) out.push_back(model_log_row(std::move(row)));
   return out;
 }
 

@@ -16,9 +16,8 @@ namespace source_v1 {
 
 // One decoded row as a model row. The changed containers join the updated
 // containers; an empty row changes nothing. Vanished pairs become deleted
-// items, each (first << 32) | second. Vanished names have no model form:
-// a row holding any fails with a fatal "not yet available".
-model::Result<model::LogRow> model_log_row(ChangeLogRow row, uint32_t account_id);
+// items, each (first << 32) | second; vanished names keep their order.
+model::LogRow model_log_row(ChangeLogRow row);
 
 // The documents of `collection` that the rows after change id `after`
 // inserted, updated and deleted (each with the first and last kind of change

@@ -6,6 +6,7 @@
 
 #include "model/error_context.h"
 #include "model/v1_store_error.h"
+#include "platform/text/utf8.h"
 #include "target_v1/error.h"
 #include "v1/store/change_set.h"
 #include "v1/store/log_key.h"
@@ -46,6 +47,18 @@ Bytes change_set_value(const model::ChangeSet& c, bool pairs) {
   return out;
 }
 
+// The names of a vanished-names row, front-coded in their order. A name
+// that is not UTF-8 could not be read back, so the row is refused.
+model::Result<Bytes> vanished_names_value(const std::vector<std::string>& names, uint64_t change_id, uint8_t code) {
+  std::vector<v1::store::NamedItem> items;
+  items.reserve(names.size());
+  for (const std::string& name : names) {
+    if (!platform::text::is_valid_utf8(name)) return std::unexpected(wrong_shape_error(change_id, code));
+    items.emplace_back(Bytes(name.begin(), name.end()));
+  }
+  return v1::store::serialize_named_list(items, true);
+}
+
 // Closes the batch's chunk when it has grown past a transaction's bounds.
 void close_chunk_if_large(v1::store::WriteBatch& batch) {
   if (batch.is_large()) batch.commit_point();
@@ -63,17 +76,23 @@ model::Result<void> commit_log_batch(const v1::store::Store& store, v1::store::W
 model::Result<Bytes> log_row_value(model::LogKind kind, const model::LogRow& row) {
   const auto code = static_cast<uint8_t>(kind);
   if (kind == model::LogKind::ShareNotification) return std::unexpected(model::share_notification_log_row_error());
-  const bool vanished = kind == model::LogKind::VanishedEmail || kind == model::LogKind::VanishedCalendar ||
-                        kind == model::LogKind::VanishedAddressBook || kind == model::LogKind::VanishedFileNode;
-  if (code > kLastOrdinaryKind && !vanished) return std::unexpected(wrong_shape_error(row.change_id, code));
-  const model::ChangeSet& c = row.changes;
-  if (holds_nothing(c)) return Bytes{};
-  if (!vanished) return change_set_value(c, kind == model::LogKind::Email);
-  const bool only_deleted = c.inserted.empty() && c.updated.empty() && c.containers_inserted.empty() &&
-                            c.containers_updated.empty() && c.containers_deleted.empty();
-  if (kind != model::LogKind::VanishedEmail || !only_deleted) {
+  const bool vanished_ids = kind == model::LogKind::VanishedEmail;
+  const bool vanished_names = kind == model::LogKind::VanishedCalendar ||
+                              kind == model::LogKind::VanishedAddressBook ||
+                              kind == model::LogKind::VanishedFileNode;
+  if (code > kLastOrdinaryKind && !vanished_ids && !vanished_names) {
     return std::unexpected(wrong_shape_error(row.change_id, code));
   }
+  const model::ChangeSet& c = row.changes;
+  if (!row.vanished_names.empty()) {
+    if (!vanished_names || !holds_nothing(c)) return std::unexpected(wrong_shape_error(row.change_id, code));
+    return vanished_names_value(row.vanished_names, row.change_id, code);
+  }
+  if (holds_nothing(c)) return Bytes{};
+  if (!vanished_ids && !vanished_names) return change_set_value(c, kind == model::LogKind::Email);
+  const bool only_deleted = c.inserted.empty() && c.updated.empty() && c.containers_inserted.empty() &&
+                            c.containers_updated.empty() && c.containers_deleted.empty();
+  if (!vanished_ids || !only_deleted) return std::unexpected(wrong_shape_error(row.change_id, code));
   std::vector<v1::store::NamedItem> items(c.deleted.begin(), c.deleted.end());
   return v1::store::serialize_named_list(items, false);
 }

@@ -14,11 +14,13 @@
 //   kind 251, only `deleted` filled   the vanished e-mails as a numbered list,
 //                                     each id a container in the high and an
 //                                     item in the low 32 bits
+//   kinds 252 to 254, only names      the vanished names front-coded in their
+//                                     order: len bytes { prefix len bytes }*
 // Kind 9 fails with "log collection 9 cannot be written as a change log row";
-// anything else (lists a vanished kind cannot hold, names the model rows do
-// not carry, an unknown kind) with "change log row {id} of collection {n}
-// has the wrong shape". Both are account errors, raised before anything is
-// written.
+// anything else (lists a vanished kind cannot hold, names beside ids or in a
+// kind without names, a name that is not UTF-8, an unknown kind) with
+// "change log row {id} of collection {n} has the wrong shape". Both are
+// account errors, raised before anything is written.
 //
 // Every write is one batch selecting the account, cut into transactions when
 // it holds more than 1000 operations or 5000000 bytes; writing the same rows

@@ -157,6 +157,7 @@ TEST_P(ChangeLog, ModelRowsCarryItemsAndContainers) {
   put_row(4, 2, Bytes{});
   put_row(251, 3, Bytes{0, 0, 0, 0, 0, 0, 0, 9});
   put_row(252, 4, Bytes{'a', 0});
+  put_row(254, 5, Bytes{'a', '/', 'b', 0, 0, 'a', '/', 'c', 0});
   SourceV016 src = source();
   auto files = src.read_log(kChangeLogAccount, LogKind::FileNode, 0, 10, 10);
   ASSERT_TRUE(files) << files.error().message();
@@ -168,10 +169,13 @@ TEST_P(ChangeLog, ModelRowsCarryItemsAndContainers) {
   auto vanished = src.read_log(kChangeLogAccount, LogKind::VanishedEmail, 0, 10, 10);
   ASSERT_TRUE(vanished);
   EXPECT_EQ(vanished->at(0).changes.deleted, std::vector<uint64_t>{9});
-  // The model's row has no place for names: refused, never dropped.
+  // Names travel in their stored order, the empty one included, and no ids.
   auto names = src.read_log(kChangeLogAccount, LogKind::VanishedCalendar, 0, 10, 10);
-  ASSERT_FALSE(names);
-  EXPECT_EQ(names.error().error_class(), model::ErrorClass::Fatal);
+  ASSERT_TRUE(names) << names.error().message();
+  EXPECT_EQ(*names, (std::vector<model::LogRow>{{4, LogKind::VanishedCalendar, {}, {"a"}}}));
+  auto paths = src.read_log(kChangeLogAccount, LogKind::VanishedFileNode, 0, 10, 10);
+  ASSERT_TRUE(paths) << paths.error().message();
+  EXPECT_EQ(*paths, (std::vector<model::LogRow>{{5, LogKind::VanishedFileNode, {}, {"a/b", "", "a/c"}}}));
 }
 
 TEST_P(ChangeLog, LastChangeIdAtOrBelowTheBound) {

@@ -55,14 +55,35 @@ TEST_F(ModelLog, RowsInTheModelForm) {
   EXPECT_EQ((*vanished)[0].changes, (model::ChangeSet{{}, {}, pairs, {}, {}, {}}));
 }
 
-TEST_F(ModelLog, VanishedNamesAndShareNotificationsAreRefused) {
-  put_log_row(7, LogKind::VanishedFileNode, 4, "03 61 2F 62 02 01 63");
+TEST_F(ModelLog, VanishedNamesAreCarriedAndShareNotificationsRefused) {
+  struct Case {
+    LogKind kind;
+    uint64_t change_id;
+    const char* value;
+    std::vector<std::string> names;
+  };
+  // Front-coded: the first name whole, then (bytes kept, bytes added, added).
+  const Case cases[] = {
+      {LogKind::VanishedFileNode, 4, "03 61 2F 62 02 01 63", {"a/b", "a/c"}},
+      {LogKind::VanishedFileNode, 5, "", {}},
+      {LogKind::VanishedCalendar, 6, "02 C3 A9 00 02 C3 AA 02 00", {"\xC3\xA9", "\xC3\xAA", "\xC3\xAA"}},
+      {LogKind::VanishedAddressBook, 8, "00 00 01 78", {"", "x"}},
+  };
+  for (const auto& c : cases) put_log_row(7, c.kind, c.change_id, c.value);
   SourceV1 source(store_);
-  auto names = source.read_log(7, LogKind::VanishedFileNode, 0, 10, 10);
-  ASSERT_FALSE(names);
-  EXPECT_EQ(names.error().error_class(), model::ErrorClass::Fatal);
-  EXPECT_NE(names.error().message().find("changelog row 4 of VanishedFileNode for account 7"), std::string::npos)
-      << names.error().message();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.change_id);
+    auto rows = source.read_log(7, c.kind, c.change_id - 1, c.change_id, 10);
+    ASSERT_TRUE(rows) << rows.error().to_string();
+    EXPECT_EQ(*rows, (std::vector<model::LogRow>{{c.change_id, c.kind, {}, c.names}}));
+  }
+
+  // A prefix longer than the previous name keeps the row unreadable.
+  put_log_row(7, LogKind::VanishedFileNode, 9, "03 61 2F 62 04 01 63");
+  auto bad = source.read_log(7, LogKind::VanishedFileNode, 0, 10, 10);
+  ASSERT_FALSE(bad);
+  EXPECT_EQ(bad.error(), model::Error(model::ErrorClass::Account,
+                                      "invalid v1 data: changelog row 9 of VanishedFileNode for account 7"));
 
   auto shares = source.read_log(7, LogKind::ShareNotification, 0, 10, 10);
   ASSERT_FALSE(shares);
