@@ -1,6 +1,7 @@
 #include "migrate/orchestrator/verify/change_compare.h"
 
 #include <algorithm>
+#include <string>
 
 namespace migrate::orchestrator::verify {
 
@@ -34,8 +35,25 @@ NetChanges net_changes(const model::ChangeSet& changes, ChangeHalf half) {
   return net;
 }
 
+namespace {
+
+// The names of vanished items compare as multisets: in the given order
+// when the stores agree exactly, else as sorted copies (repeats count).
+bool same_vanished_names(const std::vector<std::string>& first, const std::vector<std::string>& second) {
+  if (first.size() != second.size()) return false;
+  if (first == second) return true;
+  std::vector<std::string> a = first;
+  std::vector<std::string> b = second;
+  std::ranges::sort(a);
+  std::ranges::sort(b);
+  return a == b;
+}
+
+}  // namespace
+
 bool same_change(const model::LogRow& first, const model::LogRow& second) {
-  return net_changes(first.changes, ChangeHalf::Items) == net_changes(second.changes, ChangeHalf::Items) &&
+  return same_vanished_names(first.vanished_names, second.vanished_names) &&
+         net_changes(first.changes, ChangeHalf::Items) == net_changes(second.changes, ChangeHalf::Items) &&
          net_changes(first.changes, ChangeHalf::Containers) == net_changes(second.changes, ChangeHalf::Containers);
 }
 

@@ -124,6 +124,28 @@ TEST(SameChange, ComparesNetEffects) {
   }
 }
 
+TEST(SameChange, VanishedNamesCompareAsMultisets) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> a;
+    std::vector<std::string> b;
+    bool equal;
+  };
+  const Case cases[] = {
+      {"same order", {"a/b", "a/c"}, {"a/b", "a/c"}, true},
+      {"other order", {"a/c", "a/b"}, {"a/b", "a/c"}, true},
+      {"a repeat counts", {"a/b", "a/b"}, {"a/b"}, false},
+      {"a name lost", {"a/b"}, {}, false},
+      {"another name", {"a/b"}, {"a/x"}, false},
+  };
+  for (const auto& c : cases) {
+    model::LogRow a{1, model::LogKind::VanishedFileNode, {}, c.a};
+    model::LogRow b{1, model::LogKind::VanishedFileNode, {}, c.b};
+    EXPECT_EQ(same_change(a, b), c.equal) << c.name;
+    EXPECT_EQ(same_change(b, a), c.equal) << c.name;
+  }
+}
+
 TEST(SameChange, NetViewLists) {
   auto row = change_row({{{9, 1, 1, 4}, {4, 6, 6, 2}, {4, 8}}});
   auto net = net_changes(row.changes, ChangeHalf::Items);
