@@ -2,8 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <typeinfo>
 #include <unordered_map>
 
+#include "migrate/orchestrator/verify/comparable_groupware.h"
 #include "migrate/orchestrator/verify/dead_properties.h"
 #include "migrate/orchestrator/verify/keywords.h"
 #include "source_v1/records.h"
@@ -116,6 +118,44 @@ std::optional<rec::Email> comparable_record<rec::Email>(const std::any& value) {
   return out;
 }
 
+// The groupware records of the version 1 source (comparable_groupware.h).
+template <class Record, class V1Record, Record (*convert)(const V1Record&)>
+std::optional<Record> comparable_groupware_record(const std::any& value) {
+  if (const auto* r = std::any_cast<Record>(&value)) return *r;
+  if (const auto* v1 = std::any_cast<V1Record>(&value)) return convert(*v1);
+  return std::nullopt;
+}
+
+template <>
+std::optional<rec::Calendar> comparable_record<rec::Calendar>(const std::any& value) {
+  return comparable_groupware_record<rec::Calendar, v1rec::CalendarRecord, comparable_calendar>(value);
+}
+template <>
+std::optional<rec::AddressBook> comparable_record<rec::AddressBook>(const std::any& value) {
+  return comparable_groupware_record<rec::AddressBook, v1rec::AddressBookRecord, comparable_address_book>(value);
+}
+template <>
+std::optional<rec::FileNode> comparable_record<rec::FileNode>(const std::any& value) {
+  return comparable_groupware_record<rec::FileNode, v1rec::FileNodeRecord, comparable_file_node>(value);
+}
+template <>
+std::optional<rec::CalendarEvent> comparable_record<rec::CalendarEvent>(const std::any& value) {
+  return comparable_groupware_record<rec::CalendarEvent, v1rec::CalendarEventRecord, comparable_calendar_event>(
+      value);
+}
+template <>
+std::optional<rec::CalendarEventNotification> comparable_record<rec::CalendarEventNotification>(
+    const std::any& value) {
+  auto out = comparable_groupware_record<rec::CalendarEventNotification, v1rec::CalendarEventNotificationRecord,
+                                         comparable_event_notification>(value);
+  if (out) normalise_event_notification(*out);
+  return out;
+}
+template <>
+std::optional<rec::ContactCard> comparable_record<rec::ContactCard>(const std::any& value) {
+  return comparable_groupware_record<rec::ContactCard, v1rec::ContactCardRecord, comparable_contact_card>(value);
+}
+
 model::Error comparison_not_available(model::Collection collection) {
   return model::Error::fatal(
       fmt::format("the comparison of {} objects is not yet available", model::collection_name(collection)));
@@ -127,52 +167,59 @@ bool holds_missing(const std::vector<state::Explanation>& list) {
   return false;
 }
 
-// The per-kind steps of the comparison.
+// The per-kind steps of the comparison. `align` lets a record brought from
+// another form take the fields its form does not hold from its pair; only
+// the calendar events need it.
+struct NoAlignment {
+  template <class Record>
+  static void align(Record&, bool, Record&, bool) {}
+};
+
 template <class Record>
 struct KindSteps;
 
 template <>
-struct KindSteps<rec::Mailbox> {
+struct KindSteps<rec::Mailbox> : NoAlignment {
   static void diff(const rec::Mailbox& a, const rec::Mailbox& b, FieldList& out) { diff_mailbox(a, b, out); }
   static void explain(rec::Mailbox& copy, const state::Explanation& e, const rec::Mailbox& target) {
     explain_mailbox(copy, e, target.role.has_value());
   }
 };
 template <>
-struct KindSteps<rec::Identity> {
+struct KindSteps<rec::Identity> : NoAlignment {
   static void diff(const rec::Identity& a, const rec::Identity& b, FieldList& out) { diff_identity(a, b, out); }
   static void explain(rec::Identity&, const state::Explanation&, const rec::Identity&) {}
 };
 template <>
-struct KindSteps<rec::EmailSubmission> {
+struct KindSteps<rec::EmailSubmission> : NoAlignment {
   static void diff(const rec::EmailSubmission& a, const rec::EmailSubmission& b, FieldList& out) {
     diff_email_submission(a, b, out);
   }
   static void explain(rec::EmailSubmission&, const state::Explanation&, const rec::EmailSubmission&) {}
 };
 template <>
-struct KindSteps<rec::SieveScript> {
+struct KindSteps<rec::SieveScript> : NoAlignment {
   static void diff(const rec::SieveScript& a, const rec::SieveScript& b, FieldList& out) {
     diff_sieve_script(a, b, out);
   }
   static void explain(rec::SieveScript&, const state::Explanation&, const rec::SieveScript&) {}
 };
 template <>
-struct KindSteps<rec::Email> {
+struct KindSteps<rec::Email> : NoAlignment {
   static void diff(const rec::Email& a, const rec::Email& b, FieldList& out) { diff_email(a, b, out); }
   static void explain(rec::Email& copy, const state::Explanation& e, const rec::Email& target) {
     explain_email(copy, e, target);
   }
 };
 template <>
-struct KindSteps<rec::Calendar> {
+struct KindSteps<rec::Calendar> : NoAlignment {
   static void diff(const rec::Calendar& a, const rec::Calendar& b, FieldList& out) { diff_calendar(a, b, out); }
   static void explain(rec::Calendar& copy, const state::Explanation& e, const rec::Calendar&) {
     explain_calendar(copy, e);
   }
 };
 template <>
-struct KindSteps<rec::AddressBook> {
+struct KindSteps<rec::AddressBook> : NoAlignment {
   static void diff(const rec::AddressBook& a, const rec::AddressBook& b, FieldList& out) {
     diff_address_book(a, b, out);
   }
@@ -181,7 +228,7 @@ struct KindSteps<rec::AddressBook> {
   }
 };
 template <>
-struct KindSteps<rec::FileNode> {
+struct KindSteps<rec::FileNode> : NoAlignment {
   static void diff(const rec::FileNode& a, const rec::FileNode& b, FieldList& out) { diff_file_node(a, b, out); }
   static void explain(rec::FileNode& copy, const state::Explanation& e, const rec::FileNode&) {
     explain_file_node(copy, e);
@@ -189,6 +236,13 @@ struct KindSteps<rec::FileNode> {
 };
 template <>
 struct KindSteps<rec::CalendarEvent> {
+  // Version 1 event records carry no per-account entries: a converted event
+  // takes them from a version 0.16 pair, so that only what both hold counts.
+  static void align(rec::CalendarEvent& source, bool source_converted, rec::CalendarEvent& target,
+                    bool target_converted) {
+    if (source_converted && !target_converted) align_calendar_event(source, target);
+    if (target_converted && !source_converted) align_calendar_event(target, source);
+  }
   static void diff(const rec::CalendarEvent& a, const rec::CalendarEvent& b, FieldList& out) {
     diff_calendar_event(a, b, out);
   }
@@ -197,7 +251,7 @@ struct KindSteps<rec::CalendarEvent> {
   }
 };
 template <>
-struct KindSteps<rec::CalendarEventNotification> {
+struct KindSteps<rec::CalendarEventNotification> : NoAlignment {
   static void diff(const rec::CalendarEventNotification& a, const rec::CalendarEventNotification& b,
                    FieldList& out) {
     diff_event_notification(a, b, out);
@@ -206,7 +260,7 @@ struct KindSteps<rec::CalendarEventNotification> {
                       const rec::CalendarEventNotification&) {}
 };
 template <>
-struct KindSteps<rec::ContactCard> {
+struct KindSteps<rec::ContactCard> : NoAlignment {
   static void diff(const rec::ContactCard& a, const rec::ContactCard& b, FieldList& out) {
     diff_contact_card(a, b, out);
   }
@@ -219,12 +273,13 @@ template <class Record>
 model::Result<void> compare_kind(const model::ObjectBatch& source, const model::ObjectBatch& target,
                                  const ExplanationIndex& explanations, MismatchRecorder& recorder) {
   const model::Collection collection = source.collection;
-  std::unordered_map<uint32_t, Record> by_id;
+  // Each target record with whether it was brought from another form.
+  std::unordered_map<uint32_t, std::pair<Record, bool>> by_id;
   by_id.reserve(target.size());
   for (const auto& object : target.objects) {
     auto record = comparable_record<Record>(object.value);
     if (!record) return std::unexpected(comparison_not_available(collection));
-    by_id.insert_or_assign(object.document_id, std::move(*record));
+    by_id.insert_or_assign(object.document_id, std::pair{std::move(*record), object.value.type() != typeid(Record)});
   }
   for (const auto& object : source.objects) {
     const auto& list = explanations.lookup(collection, object.document_id);
@@ -235,20 +290,22 @@ model::Result<void> compare_kind(const model::ObjectBatch& source, const model::
       recorder.missing_in_target(object.document_id, holds_missing(list));
       continue;
     }
+    auto& [target_record, target_converted] = found->second;
+    KindSteps<Record>::align(*record, object.value.type() != typeid(Record), target_record, target_converted);
     FieldList fields;
-    KindSteps<Record>::diff(*record, found->second, fields);
+    KindSteps<Record>::diff(*record, target_record, fields);
     if (fields.empty()) continue;
     bool explained = false;
     if (!list.empty()) {
       Record copy = *record;
-      for (const auto& e : list) KindSteps<Record>::explain(copy, e, found->second);
+      for (const auto& e : list) KindSteps<Record>::explain(copy, e, target_record);
       FieldList again;
-      KindSteps<Record>::diff(copy, found->second, again);
+      KindSteps<Record>::diff(copy, target_record, again);
       explained = again.empty();
     }
     std::string detail;
     if constexpr (std::is_same_v<Record, rec::Email>) {
-      keyword_difference_detail(record->keywords, found->second.keywords, detail);
+      keyword_difference_detail(record->keywords, target_record.keywords, detail);
     }
     recorder.differs(object.document_id, fields, detail, explained);
   }
@@ -291,7 +348,7 @@ std::optional<model::BlobHash> compared_blob(model::Collection collection, const
     return object.blob;
   }
   if (collection == model::Collection::FileNode) {
-    if (const auto* f = std::any_cast<rec::FileNode>(&object.value)) {
+    if (const auto f = comparable_record<rec::FileNode>(object.value)) {
       if (!f->file) return std::nullopt;
       return f->file->blob_hash;
     }

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <any>
+#include <functional>
+
 #include "migrate/orchestrator/verify/dead_properties.h"
 #include "migrate/orchestrator/verify/field_diff.h"
 #include "migrate/orchestrator/verify/keywords.h"
 #include "migrate/orchestrator/verify/object_compare.h"
 #include "source_v1/records.h"
+#include "source_v1/records_groupware.h"
 #include "v1/quillet/entry.h"
 #include "v1/quillet/icalendar.h"
 #include "v1/quillet/parser.h"
@@ -294,6 +299,134 @@ struct BothForms {
   std::any v1;
 };
 
+const char* const kEventText =
+    "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:e1\r\nSUMMARY:Plan\r\n"
+    "DTSTART:20240101T100000Z\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+// The same data with a folded line.
+const char* const kEventTextRewritten =
+    "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:e1\r\nSUMM\r\n "
+    "ARY:Plan\r\nDTSTART:20240101T100000Z\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+
+std::vector<Tag> display_name_property(const std::string& text) {
+  return {start_tag("displayname", R"(xmlns="DAV:")"), text_tag(text), end_tag()};
+}
+
+// The groupware records: each version 1 record holds what the version 0.16
+// record beside it holds, in its own shape (grants as (rights, account),
+// hrefs as (container, name), created and modified times).
+std::vector<BothForms> groupware_forms() {
+  namespace v1r = source_v1::records;
+  using C = model::Collection;
+  std::vector<BothForms> out;
+
+  rec::Calendar c;
+  c.document_id = 1;
+  c.name = "Work";
+  c.preferences = {{7, "Work", "desc", 2, "#00ff00", 1, "Europe/Paris", std::nullopt, {{"a1", "-PT15M", 1}}}};
+  c.acls = {{7, 0x1F}, {9, 0x01}};
+  c.supported_components = 3;
+  c.dead_properties = display_name_property("Work");
+  c.timestamps = {10, 20};
+  v1r::CalendarRecord vc;
+  vc.document_id = 1;
+  vc.name = "Work";
+  vc.preferences = {{7, "Work", "desc", 2, "#00ff00", 1, "Europe/Paris", std::nullopt, {{"a1", "-PT15M", 1}}}};
+  vc.acls = {{0x01, 9}, {0x1F, 7}};
+  vc.supported_components = 3;
+  vc.dead_properties = display_name_property("Work");
+  vc.timestamps = {10, 20};
+  out.push_back({C::Calendar, c, vc});
+
+  rec::AddressBook b;
+  b.document_id = 1;
+  b.name = "Contacts";
+  b.preferences = {{7, "Contacts", std::nullopt, 4}};
+  b.numbers = {7, 9};
+  b.acls = {{9, 0x32}};
+  b.timestamps = {11, 21};
+  v1r::AddressBookRecord vb;
+  vb.document_id = 1;
+  vb.name = "Contacts";
+  vb.preferences = {{7, "Contacts", std::nullopt, 4}};
+  vb.subscribers = {9, 7};
+  vb.acls = {{0x32, 9}};
+  vb.timestamps = {11, 21};
+  out.push_back({C::AddressBook, b, vb});
+
+  rec::FileNode f;
+  f.document_id = 1;
+  f.parent = 0u;
+  f.name = "a.txt";
+  f.display_name = "A";
+  f.file = rec::StoredFile{{1, 2, 3}, 12, "text/plain", true};
+  f.timestamps = {12, 22};
+  f.acls = {{9, 0x01}};
+  v1r::FileNodeRecord vf;
+  vf.document_id = 1;
+  vf.parent = 0u;
+  vf.name = "a.txt";
+  vf.display_name = "A";
+  vf.file = v1r::StoredFile{{1, 2, 3}, 12, "text/plain", 1};
+  vf.timestamps = {12, 22};
+  vf.acls = {{0x01, 9}};
+  out.push_back({C::FileNode, f, vf});
+
+  rec::CalendarEvent e;
+  e.document_id = 1;
+  e.hrefs = {{"e1.ics", 1}, {"e1.ics", 2}};
+  e.display_name = "Plan";
+  e.icalendar = kEventText;
+  // Per-account entries have no counterpart in a version 1 event record.
+  e.list40 = {{7, 1, 5, true}};
+  e.preferences = {{7, 1, "BEGIN:VALARM\r\nEND:VALARM\r\n"}};
+  e.flags = 0x3;
+  e.dead_properties = display_name_property("Plan");
+  e.timestamps = {13, 23};
+  e.schedule_tag = 4u;
+  v1r::CalendarEventRecord ve;
+  ve.document_id = 1;
+  ve.hrefs = {{2, "e1.ics"}, {1, "e1.ics"}};
+  ve.display_name = "Plan";
+  ve.icalendar = kEventTextRewritten;
+  ve.flags = 0x203;
+  ve.dead_properties = display_name_property("Plan");
+  ve.timestamps = {13, 23};
+  ve.schedule_tag = 4u;
+  out.push_back({C::CalendarEvent, e, ve});
+
+  rec::CalendarEventNotification n;
+  n.document_id = 1;
+  n.icalendar = kEventText;
+  // Without its flag the stored event id is no event id.
+  n.flag = false;
+  n.event_id = 5;
+  n.changed_by = std::string("jo@example.org");
+  n.number16 = 2;
+  n.timestamps = {14, 24};
+  v1r::CalendarEventNotificationRecord vn;
+  vn.document_id = 1;
+  vn.icalendar = kEventText;
+  vn.changed_by = std::string("jo@example.org");
+  vn.flags = 2;
+  vn.timestamps = {14, 24};
+  out.push_back({C::CalendarEventNotification, n, vn});
+
+  rec::ContactCard k;
+  k.document_id = 1;
+  k.hrefs = {{"k.vcf", 1}};
+  k.display_name = "Jo";
+  k.vcard = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Jo\r\nEND:VCARD\r\n";
+  k.timestamps = {15, 25};
+  v1r::ContactCardRecord vk;
+  vk.document_id = 1;
+  vk.hrefs = {{1, "k.vcf"}};
+  vk.display_name = "Jo";
+  vk.vcard = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Jo\r\nEND:VCARD\r\n";
+  vk.timestamps = {15, 25};
+  out.push_back({C::ContactCard, k, vk});
+  return out;
+}
+
 std::vector<BothForms> both_forms() {
   namespace v1r = source_v1::records;
   std::vector<BothForms> out;
@@ -338,6 +471,7 @@ std::vector<BothForms> both_forms() {
   ve.headers = "X: y";
   ve.size = 50;
   out.push_back({model::Collection::Email, e, ve});
+  for (auto& forms : groupware_forms()) out.push_back(std::move(forms));
   return out;
 }
 
@@ -352,6 +486,83 @@ TEST(CompareObjects, BothSourceFormsCompareInEitherDirection) {
     ASSERT_TRUE(compare_objects(new_form, old_form, ExplanationIndex{}, recorder).has_value()) << name;
     EXPECT_TRUE(sink.items.empty()) << name << ": " << (sink.items.empty() ? "" : sink.items[0].message);
   }
+}
+
+TEST(CompareObjects, GroupwareRecordsOfVersionOneDifferInOneField) {
+  namespace v1r = source_v1::records;
+  using C = model::Collection;
+  struct Case {
+    C collection;
+    std::function<void(std::any&)> change;
+    std::string message;
+  };
+  const Case cases[] = {
+      {C::Calendar, [](std::any& v) { std::any_cast<v1r::CalendarRecord&>(v).acls[1].first = 0x3F; },
+       "differs in the target: acls"},
+      {C::Calendar,
+       [](std::any& v) { std::any_cast<v1r::CalendarRecord&>(v).preferences[0].default_alerts[0].value = 2; },
+       "differs in the target: preferences"},
+      {C::AddressBook, [](std::any& v) { std::any_cast<v1r::AddressBookRecord&>(v).subscribers = {9, 9}; },
+       "differs in the target: subscribers"},
+      {C::FileNode, [](std::any& v) { std::any_cast<v1r::FileNodeRecord&>(v).file->flag = 0; },
+       "differs in the target: file"},
+      {C::FileNode,
+       [](std::any& v) { std::any_cast<v1r::FileNodeRecord&>(v).dead_properties = display_name_property("B"); },
+       "differs in the target: deadProperties"},
+      {C::CalendarEvent, [](std::any& v) { std::any_cast<v1r::CalendarEventRecord&>(v).timestamps.modified = 99; },
+       "differs in the target: timestamps"},
+      {C::CalendarEvent,
+       [](std::any& v) {
+         auto& e = std::any_cast<v1r::CalendarEventRecord&>(v);
+         e.icalendar.replace(e.icalendar.find("Plan"), 4, "Talk");
+       },
+       "differs in the target: icalendar"},
+      {C::CalendarEventNotification,
+       [](std::any& v) { std::any_cast<v1r::CalendarEventNotificationRecord&>(v).event_id = 5u; },
+       "differs in the target: eventId"},
+      {C::CalendarEventNotification,
+       [](std::any& v) { std::any_cast<v1r::CalendarEventNotificationRecord&>(v).changed_by = 7u; },
+       "differs in the target: changedBy"},
+      {C::ContactCard,
+       [](std::any& v) {
+         std::any_cast<v1r::ContactCardRecord&>(v).vcard = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Al\r\nEND:VCARD\r\n";
+       },
+       "differs in the target: vcard"},
+      {C::ContactCard, [](std::any& v) { std::any_cast<v1r::ContactCardRecord&>(v).hrefs = {{2, "k.vcf"}}; },
+       "differs in the target: hrefs"},
+  };
+  const auto forms = groupware_forms();
+  for (const auto& c : cases) {
+    const auto found =
+        std::find_if(forms.begin(), forms.end(), [&](const BothForms& f) { return f.collection == c.collection; });
+    ASSERT_NE(found, forms.end());
+    std::any changed = found->v1;
+    c.change(changed);
+    MismatchSink sink;
+    MismatchRecorder recorder(sink, c.collection);
+    ASSERT_TRUE(compare_objects(batch_of(c.collection, {object_of(1, found->v016)}),
+                                batch_of(c.collection, {object_of(1, changed)}), ExplanationIndex{}, recorder)
+                    .has_value());
+    ASSERT_EQ(sink.items.size(), 1u) << c.message;
+    EXPECT_EQ(sink.items[0].message, c.message);
+  }
+}
+
+TEST(CompareObjects, EventEntriesCountOnlyBetweenTwoVersionZeroRecords) {
+  using C = model::Collection;
+  const auto forms = groupware_forms();
+  const auto found =
+      std::find_if(forms.begin(), forms.end(), [](const BothForms& f) { return f.collection == C::CalendarEvent; });
+  ASSERT_NE(found, forms.end());
+  auto other = std::any_cast<rec::CalendarEvent>(found->v016);
+  other.list40.clear();
+  MismatchSink sink;
+  MismatchRecorder recorder(sink, C::CalendarEvent);
+  ASSERT_TRUE(compare_objects(batch_of(C::CalendarEvent, {object_of(1, found->v016)}),
+                              batch_of(C::CalendarEvent, {object_of(1, other)}), ExplanationIndex{}, recorder)
+                  .has_value());
+  ASSERT_EQ(sink.items.size(), 1u);
+  EXPECT_EQ(sink.items[0].message, "differs in the target: preferences");
 }
 
 TEST(CompareObjects, ListsAHundredPerCollection) {
