@@ -29,6 +29,15 @@ v1::store::AssertValue::ArchiveForm assert_form_of(const v1::store::Archive& sto
   }
 }
 
+// The account's change log is copied from the source with the source's
+// change ids; the changes the store would log for the object writes would
+// be extra rows under ids the source never used. Each cut of the batch and
+// its final commit therefore write no change-log rows.
+void cut_without_change_log(ObjectWriteBatch& batch) {
+  batch.batch.discard_changes = true;
+  batch.batch.commit_point();
+}
+
 // Item bytes compare by their content alone.
 bool same_item_bytes(const IndexValue& a, const IndexValue& b) { return a.to_bytes() == b.to_bytes(); }
 
@@ -46,15 +55,16 @@ void finish_object(ObjectWriteBatch& batch, uint64_t weight) {
   batch.weight = weight > std::numeric_limits<uint64_t>::max() - batch.weight ? std::numeric_limits<uint64_t>::max()
                                                                               : batch.weight + weight;
   if (batch.weight >= batch.budget) {
-    batch.batch.commit_point();
+    cut_without_change_log(batch);
     batch.weight = 0;
   } else if (batch.batch.is_large()) {
-    batch.batch.commit_point();
+    cut_without_change_log(batch);
   }
 }
 
 model::Result<void> commit(const v1::store::Store& store, ObjectWriteBatch& batch) {
   if (batch.finished == 0) return {};
+  batch.batch.discard_changes = true;
   auto done = store.commit(batch.batch);
   if (!done) return std::unexpected(model::from_v1_store(std::move(done.error())));
   return {};

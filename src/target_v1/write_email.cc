@@ -157,9 +157,11 @@ model::Result<std::optional<std::pair<MessageData, uint64_t>>> read_stored_messa
   return std::move(*read);
 }
 
-// Rewrites the keywords and mailboxes of a stored message.
+// Rewrites the keywords and mailboxes of a stored message. The message
+// takes the source's change id of the change, as a newly written one does.
 void rewrite_keywords_and_mailboxes(WriteContext& context, ObjectWriteBatch& batch, uint32_t document_id,
-                                    const MessageData& stored, uint64_t stored_hash, KeptLists kept) {
+                                    const MessageData& stored, uint64_t stored_hash, KeptLists kept,
+                                    uint64_t change_id) {
   MessageData data = stored;
   data.mailboxes = {};
   data.mailboxes.reserve(kept.mailboxes.size());
@@ -182,6 +184,7 @@ void rewrite_keywords_and_mailboxes(WriteContext& context, ObjectWriteBatch& bat
                              data.index_items(0, data.thread_id));
   v1::email::MessageDataValue value;
   value.data = std::move(data);
+  value.change_id = change_id;
   v1::email::set_commit_value(batch.batch, std::move(value));
   writer::finish_object(batch, ObjectWriteBatch::kObjectWeight);
 }
@@ -247,7 +250,8 @@ model::Result<void> write_emails(WriteContext& context, const std::vector<model:
     if (context.existing == 2) {
       TW_TRY(auto stored, read_stored_message(context, id));
       if (stored) {
-        rewrite_keywords_and_mailboxes(context, batch, id, stored->first, stored->second, std::move(kept));
+        rewrite_keywords_and_mailboxes(context, batch, id, stored->first, stored->second, std::move(kept),
+                                        email.change_id);
         continue;
       }
       blob = read_message_blob(email.blob_hash, source);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "source_v016/records_mail.h"
+#include "source_v1/change_log.h"
 #include "target_v1/write_message_blob.h"
 #include "target_v1/writer_target.h"
 #include "v1/email/message_data.h"
@@ -225,6 +226,37 @@ TEST(WriteEmails, KeywordsAndMailboxesAreRewrittenOverAStoredMessage) {
     ASSERT_TRUE(gone && kept);
     EXPECT_FALSE(*gone);
     EXPECT_TRUE(*kept);
+  }
+}
+
+// The account's change log comes from the source with the source's change
+// ids: the writer's own commits leave no row in it, and a rewritten message
+// carries the change id the source gave its change.
+TEST(WriteEmails, RewrittenMessagesKeepTheSourceChangeIdAndWritesLogNoRows) {
+  WriterTarget t;
+  ASSERT_TRUE(t.target);
+  Email e = email_record(1, 1);
+  e.keywords = {"$seen"};
+  ASSERT_TRUE(t.target->write_objects(kWriterAccount, batch_of(model::Collection::Email, std::vector{e}),
+                                      kept_messages({1}), 0));
+  auto first = stored_message(t, 1);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->change_id, 5u);
+
+  e.keywords = {"$flagged"};
+  e.change_id = 9;
+  auto items = t.target->write_objects(kWriterAccount, batch_of(model::Collection::Email, std::vector{e}),
+                                       kept_messages({}), 2);
+  ASSERT_TRUE(items) << items.error().to_string();
+  auto rewritten = stored_message(t, 1);
+  ASSERT_TRUE(rewritten);
+  EXPECT_EQ(rewritten->change_id, 9u);
+  EXPECT_EQ(rewritten->keyword_word & (1u << 2), 1u << 2);
+
+  for (const auto kind : {model::LogKind::Email, model::LogKind::Thread}) {
+    auto rows = source_v1::read_change_rows(t.target->store(), kWriterAccount, kind, 0, UINT64_MAX, 100);
+    ASSERT_TRUE(rows) << rows.error().to_string();
+    EXPECT_TRUE(rows->empty()) << "kind " << static_cast<int>(kind);
   }
 }
 
