@@ -4,7 +4,7 @@
 
 #include "platform/codec/fixed.h"
 #include "platform/hash/xxh3.h"
-#include "target_v1/record_field_hash.h"
+#include "target_v1/named_record.h"
 #include "v1/quillet/archived.h"
 #include "v1/quillet/property_ids.h"
 #include "v1/types/archived_string.h"
@@ -182,19 +182,9 @@ std::string event_uid(const std::vector<q::ICalendarComponent>& components) {
 std::expected<Bytes, std::string> CalendarEventRecord::archive() const {
   Bytes out;
   out.reserve(256);
-  std::vector<std::size_t> name_texts;
-  for (const auto& n : names) {
-    auto at = lay_event_text(out, n.name);
-    if (!at) return std::unexpected(at.error());
-    name_texts.push_back(*at);
-  }
-  const std::size_t names_at = out.size();
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (auto put = v1::types::put_archived_string(out, names[i].name, out.size(), name_texts[i]); !put) {
-      return std::unexpected(put.error());
-    }
-    put_fixed_le(out, names[i].calendar_id);
-  }
+  auto laid_names = lay_record_names(out, names, [](const auto& n) { return n.calendar_id; });
+  if (!laid_names) return std::unexpected(laid_names.error());
+  const std::size_t names_at = *laid_names;
   auto uid_at = lay_event_text(out, uid);
   if (!uid_at) return std::unexpected(uid_at.error());
   auto display_at = lay_event_text(out, display_name.value_or(""));

@@ -2,7 +2,7 @@
 
 #include "platform/codec/fixed.h"
 #include "platform/hash/xxh3.h"
-#include "target_v1/record_field_hash.h"
+#include "target_v1/named_record.h"
 #include "v1/groupware/byte_counter.h"
 #include "v1/types/archived_string.h"
 
@@ -21,19 +21,9 @@ std::expected<std::size_t, std::string> lay_card_record_text(Bytes& out, std::st
 std::expected<Bytes, std::string> ContactCardRecord::archive() const {
   Bytes out;
   out.reserve(256);
-  std::vector<std::size_t> name_texts;
-  for (const CardName& n : names) {
-    auto at = lay_card_record_text(out, n.name);
-    if (!at) return std::unexpected(at.error());
-    name_texts.push_back(*at);
-  }
-  const std::size_t names_at = out.size();
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (auto put = v1::types::put_archived_string(out, names[i].name, out.size(), name_texts[i]); !put) {
-      return std::unexpected(put.error());
-    }
-    put_fixed_le(out, names[i].container_id);
-  }
+  auto laid_names = lay_record_names(out, names, [](const auto& n) { return n.container_id; });
+  if (!laid_names) return std::unexpected(laid_names.error());
+  const std::size_t names_at = *laid_names;
   auto uid_at = lay_card_record_text(out, uid);
   if (!uid_at) return std::unexpected(uid_at.error());
   std::size_t display_at = 0;
