@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "model/v1_store_error.h"
-#include "source_v1/ordered_window.h"
+#include "rt/ordered_window.h"
 
 namespace source_v1 {
 
@@ -22,7 +22,7 @@ model::Result<std::vector<bool>> v1_blobs_exist(const v1::store::BlobStore& blob
   std::vector<bool> present;
   present.reserve(hashes.size());
   std::optional<model::Error> failure;
-  run_ordered_window(
+  rt::run_ordered_window(
       hashes.size(), kBlobTestsInFlight,
       [&](std::size_t i) -> v1::store::Result<bool> {
         auto stored = blobs.get_blob_raw(hashes[i], v1::store::BlobRange::first_byte());

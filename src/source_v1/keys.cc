@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "model/v1_store_error.h"
-#include "source_v1/ordered_window.h"
+#include "rt/ordered_window.h"
 #include "v1/store/scan_callbacks.h"
 #include "v1/store/value_key.h"
 
@@ -66,7 +66,7 @@ model::Result<std::vector<std::pair<uint32_t, v1::store::Bytes>>> get_values(con
   std::vector<std::pair<uint32_t, v1::store::Bytes>> out;
   out.reserve(ids.size());
   std::optional<model::Error> failure;
-  run_ordered_window(
+  rt::run_ordered_window(
       ids.size(), kReadsInFlight,
       [&](std::size_t i) -> Read {
         const v1::store::ValueKey key{account_id, collection, ids[i], cls};

@@ -9,6 +9,7 @@
 //     the blob was written now, mark it stored; commit
 #include <fmt/format.h>
 
+#include "model/blob.h"
 #include "model/v1_store_error.h"
 #include "platform/hash/blake3.h"
 #include "platform/try.h"
@@ -30,13 +31,6 @@ using v1::common::storage::IndexItem;
 namespace item = v1::common::storage::item;
 constexpr uint64_t kSieveBlobHold = 60;
 
-std::string hex_of_hash(const model::BlobHash& hash) {
-  std::string out;
-  out.reserve(64);
-  for (uint8_t b : hash) out += fmt::format("{:02x}", b);
-  return out;
-}
-
 std::vector<IndexItem> sieve_items_of(v1::store::ByteView archive) {
   auto items = sieve_script_items(archive);
   return items ? std::move(*items) : std::vector<IndexItem>{};
@@ -57,7 +51,7 @@ model::Result<void> write_one_script(writer::WriteContext& context, const v1::co
   if (!*read) {
     context.items.push_back(writer::report_item(
         model::Collection::SieveScript, document_id,
-        fmt::format("sieve script blob {} is missing", hex_of_hash(script.blob_hash)), state::ReportCategory::Failed,
+        fmt::format("sieve script blob {} is missing", model::blob_hash_hex(script.blob_hash)), state::ReportCategory::Failed,
         state::Severity::Error));
     return {};
   }

@@ -1,3 +1,4 @@
+#include "platform/codec/hex.h"
 #include "migrate/stores/stores.h"
 
 #include <fcntl.h>
@@ -381,10 +382,7 @@ std::expected<std::string, CommandError> definition_fingerprint(const fs::path& 
     return std::unexpected(CommandError::failed(fmt::format("cannot serialize {}: {}", file.string(), canonical.error())));
   }
   const state::ContentHash hash = state::content_hash(std::string_view(*canonical));
-  std::string hex;
-  hex.reserve(32);
-  for (std::uint8_t byte : hash) hex += fmt::format("{:02x}", byte);
-  return hex;
+  return platform::codec::hex_lower(hash);
 }
 
 std::expected<StoreIdentity, CommandError> store_identity(const StoreIdentityInput& input) {

@@ -1,3 +1,4 @@
+#include "platform/codec/hex.h"
 #include "migrate/commands/adapters/adapters.h"
 
 #include <fmt/format.h>
@@ -46,9 +47,7 @@ std::vector<std::string> file_system_blob_dirs(const std::optional<schema::BlobS
 }
 
 std::string hex_of(const TargetClaim& claim) {
-  std::string out;
-  for (std::uint8_t byte : claim) out += fmt::format("{:02x}", byte);
-  return out;
+  return platform::codec::hex_lower(claim);
 }
 
 std::optional<TargetClaim> claim_from_hex(std::string_view text) {

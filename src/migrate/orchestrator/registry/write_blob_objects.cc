@@ -1,9 +1,6 @@
 #include "migrate/orchestrator/registry/write_blob_objects.h"
-#include "migrate/settings_context.h"
 
 #include <algorithm>
-#include <atomic>
-#include <thread>
 #include <optional>
 #include <utility>
 
@@ -14,7 +11,9 @@
 #include "migrate/orchestrator/context.h"
 #include "migrate/orchestrator/registry/writing.h"
 #include "migrate/orchestrator/state_call.h"
-#include "rt/cancelled.h"
+#include "migrate/settings_context.h"
+#include "model/blob.h"
+#include "rt/ordered_window.h"
 
 namespace migrate::orchestrator::registry {
 
@@ -22,13 +21,6 @@ namespace {
 
 // The existence tests of one chunk that run at once.
 constexpr std::size_t kExistenceTestsInFlight = 16;
-
-std::string blob_hash_hex(const model::BlobHash& hash) {
-  std::string out;
-  out.reserve(64);
-  for (uint8_t b : hash) fmt::format_to(std::back_inserter(out), "{:02x}", b);
-  return out;
-}
 
 }  // namespace
 
@@ -40,47 +32,30 @@ std::expected<std::vector<model::BlobHash>, RunError> find_missing_blobs(Context
   for (std::size_t at = 0; at < hashes.size(); at += size) {
     if (ctx.shutdown_requested()) return std::unexpected(RunError::interrupted());
     const std::size_t end = std::min(hashes.size(), at + size);
-    // One existence test per hash, at most kExistenceTestsInFlight at once;
-    // the chunk ends when every test has finished.
-    std::vector<std::optional<model::Result<bool>>> results(end - at);
-    std::atomic<std::size_t> next{at};
-    std::atomic<bool> failed{false};
-    std::atomic<bool> cancelled{false};
-    auto test_hashes = [&] {
-      try {
-        for (std::size_t i = next++; i < end && !failed; i = next++) {
-          const std::vector<model::BlobHash> one{hashes[i]};
+    // One existence test per hash, at most kExistenceTestsInFlight at once,
+    // answered in the order of the hashes; the first failure ends the chunk.
+    std::optional<model::Error> failure;
+    rt::run_ordered_window(
+        end - at, kExistenceTestsInFlight,
+        [&](std::size_t i) -> model::Result<bool> {
+          const std::vector<model::BlobHash> one{hashes[at + i]};
           auto answer = ctx.retry([&] { return ctx.target->blobs_exist(one); }, st);
-          auto& result = results[i - at];
-          if (!answer) {
-            failed = true;
-            result.emplace(std::unexpected(std::move(answer.error())));
-          } else if (answer->empty()) {
-            failed = true;
-            result.emplace(std::unexpected(
-                model::Error::account(fmt::format("no existence answer for blob {}", blob_hash_hex(hashes[i])))));
-          } else {
-            result.emplace(answer->front());
+          if (!answer) return std::unexpected(std::move(answer.error()));
+          if (answer->empty()) {
+            return std::unexpected(model::Error::account(
+                fmt::format("no existence answer for blob {}", model::blob_hash_hex(hashes[at + i]))));
           }
-        }
-      } catch (const rt::Cancelled&) {
-        cancelled = true;
-        failed = true;
-      }
-    };
-    {
-      std::vector<std::jthread> testers;
-      const std::size_t count = std::min<std::size_t>(kExistenceTestsInFlight, end - at);
-      for (std::size_t t = 1; t < count; ++t) testers.emplace_back(test_hashes);
-      test_hashes();
-    }
-    if (cancelled) throw rt::Cancelled{};
-    for (std::size_t i = at; i < end; ++i) {
-      auto& result = results[i - at];
-      if (!result) continue;  // not started after a failure
-      if (!*result) return std::unexpected(RunError::store(std::move(result->error())));
-      if (!**result) missing.push_back(hashes[i]);
-    }
+          return static_cast<bool>(answer->front());
+        },
+        [&](std::size_t i, model::Result<bool> answer) {
+          if (!answer) {
+            failure = std::move(answer.error());
+            return false;
+          }
+          if (!*answer) missing.push_back(hashes[at + i]);
+          return true;
+        });
+    if (failure) return std::unexpected(RunError::store(std::move(*failure)));
   }
   return missing;
 }
@@ -118,7 +93,7 @@ std::expected<void, RunError> check_blob_references(Context& ctx, std::vector<mo
   for (const auto& [key, hash] : references) {
     if (!std::binary_search(missing.begin(), missing.end(), hash)) continue;
     items.push_back(object_item(key, fmt::format("blob {} is missing in the source; the object was not copied",
-                                                 blob_hash_hex(hash)),
+                                                 model::blob_hash_hex(hash)),
                                 state::ReportCategory::Skipped, state::Severity::Error));
     failed.insert(key);
   }

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "source_v1/ordered_window.h"
+#include "rt/ordered_window.h"
 
 namespace migrate::orchestrator::verify {
 
@@ -39,7 +39,7 @@ std::expected<std::vector<BlobOutcome>, model::Error> check_blob_references(cons
     outcomes.emplace_back(std::move(answer.error()));
     return true;
   };
-  source_v1::run_ordered_window(hashes.size(), kBlobLookupsInFlight, lookup, deliver);
+  rt::run_ordered_window(hashes.size(), kBlobLookupsInFlight, lookup, deliver);
   if (ended) return std::unexpected(std::move(*ended));
   return outcomes;
 }

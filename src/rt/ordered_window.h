@@ -8,7 +8,7 @@
 #include <future>
 #include <utility>
 
-namespace source_v1 {
+namespace rt {
 
 // `task(i)` runs on its own thread and returns an expected-like outcome;
 // `deliver(i, outcome)` is called on the calling thread in index order and
@@ -30,4 +30,4 @@ void run_ordered_window(std::size_t count, std::size_t window, Task&& task, Deli
   }
 }
 
-}  // namespace source_v1
+}  // namespace rt
