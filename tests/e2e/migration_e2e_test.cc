@@ -2,12 +2,8 @@
 // generator writes a version 0.16 SQLite store, and tarnwick-migrate moves it
 // into a new version 1 SQLite store with prepare, two incremental runs, the
 // final run, a full verification, status and report. Every command of the
-// migration must leave the source's files byte for byte as they were.
-//
-// While a component of the road is still a stand-in, the command that
-// reaches it fails with a "not yet available" text; the test then stops
-// there with a skip that names the component, and every assertion after it
-// is in place for when the component lands.
+// migration must leave the source's files byte for byte as they were. The
+// global data categories, not yet copied, are left out.
 #include <sys/stat.h>
 
 #include <array>
@@ -56,51 +52,6 @@ include = ["settings", "principals", "mail", "calendars", "contacts", "files", "
 policy = "recommended"
 overrides = {}
 )";
-
-// Components still to come, by words of the text their stand-in fails with
-// (the first entry that matches names it).
-struct StandIn {
-  const char* word;
-  const char* component;
-};
-constexpr StandIn kStandIns[] = {
-    {"writing v1 ", "the version 1 target's settings writer"},
-    {"global data copy", "the global data copy"},
-    {"spam model check", "the spam model check"},
-    {"global data verification", "the global data verification"},
-    {"comparison of", "the verification's object comparison"},
-    {"decoding v1 ", "the version 1 source's record decoders"},
-    {"for this target", "the version 1 target"},
-    {"for this source", "a source adapter"},
-};
-
-// The line of a failed command's output that names a stand-in (its "error:"
-// line, else a plain line rather than a JSON log line when there is one),
-// with the component it belongs to; nothing when the command did not stop at
-// one.
-std::optional<std::string> stand_in_reached(const RunResult& r) {
-  if (r.status == 0) return std::nullopt;
-  std::optional<std::string> found;
-  int found_rank = -1;
-  std::istringstream lines(r.out + r.err);
-  for (std::string line; std::getline(lines, line);) {
-    if (line.find("not yet available") == std::string::npos) continue;
-    const int rank = line.starts_with("error: ") ? 2 : line.starts_with("{") ? 0 : 1;
-    if (rank > found_rank) {
-      found = line;
-      found_rank = rank;
-    }
-  }
-  if (!found) return std::nullopt;
-  std::string component = "a component still to come";
-  for (const auto& s : kStandIns) {
-    if (found->find(s.word) != std::string::npos) {
-      component = s.component;
-      break;
-    }
-  }
-  return "the migration stops at " + component + ": " + *found;
-}
 
 std::string migration_file_text(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -211,7 +162,6 @@ TEST_F(Migration, WholeRoadIntoANewStore) {
   EXPECT_TRUE(fs::is_regular_file(state_ / "prepare-report.txt"));
 
   auto first = tool(run_args(state_));
-  if (auto missing = stand_in_reached(first)) GTEST_SKIP() << *missing;
   ASSERT_EQ(first.status, 0) << first.out << first.err;
   auto first_summary = run_summary_of(first.out);
   ASSERT_TRUE(first_summary) << first.out;
@@ -239,7 +189,6 @@ TEST_F(Migration, WholeRoadIntoANewStore) {
   EXPECT_GE(stat_of(*third_summary, "emails_written"), 4u) << third.out;
 
   auto final_run = tool(run_args(state_, {"--final", "--yes", "--final-observation", "0"}));
-  if (auto missing = stand_in_reached(final_run)) GTEST_SKIP() << *missing;
   ASSERT_EQ(final_run.status, 0) << final_run.out << final_run.err;
   EXPECT_NE(final_run.out.find(", 0 mismatches, 0 not explained by earlier reports (ok)\n"), std::string::npos)
       << final_run.out;
@@ -251,7 +200,6 @@ TEST_F(Migration, WholeRoadIntoANewStore) {
 
   auto verified = tool({"verify", "--full", "--source", source_.string(), "--target", config_.string(), "--state",
                         state_.string()});
-  if (auto missing = stand_in_reached(verified)) GTEST_SKIP() << *missing;
   ASSERT_EQ(verified.status, 0) << verified.out << verified.err;
   EXPECT_NE(verified.out.find(", 0 mismatches, "), std::string::npos) << verified.out;
 
@@ -345,7 +293,6 @@ TEST(Demo, MigratesASampleAndSaysWhere) {
   for (const char* command : {" prepare --non-interactive ", " run --source "}) {
     EXPECT_NE(r.out.find(command), std::string::npos) << command;
   }
-  if (auto missing = stand_in_reached(r)) GTEST_SKIP() << *missing;
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("Final report:     " + (state / "final-report.txt").string() + "\n"), std::string::npos)
       << r.out;
