@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "migrate/cli/log_events.h"
+#include "platform/fault/fault_point.h"
 
 namespace migrate::cli {
 namespace {
@@ -49,6 +50,7 @@ void handle_shutdown_signal(int read_fd, std::optional<termios> saved, orchestra
     }
     log_shutdown_requested();
     flag.request();
+    platform::fault::signal_handled();
   }
 }
 

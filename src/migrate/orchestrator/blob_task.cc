@@ -1,4 +1,5 @@
 #include "migrate/orchestrator/blobs.h"
+#include "platform/fault/fault_point.h"
 
 namespace migrate::orchestrator::blobs {
 
@@ -17,6 +18,7 @@ BlobTaskResult copy_one_blob(const retry::RetryPolicy& policy, model::Source& so
       failure = std::move(wrote.error());
       bytes.reset();
     }
+    platform::fault::fault_point("blob-written");
   }
   slot.release();
   if (failure) {

@@ -6,6 +6,7 @@
 #include "migrate/orchestrator/finalize.h"
 #include "migrate/orchestrator/preflight.h"
 #include "migrate/orchestrator/state_call.h"
+#include "platform/fault/fault_point.h"
 #include "platform/log/log.h"
 
 namespace migrate::orchestrator {
@@ -16,7 +17,9 @@ namespace {
 std::expected<PassOutcome, RunError> finalize_and_return(Context& ctx, uint64_t failed_accounts, bool mark,
                                                          std::stop_token st) {
   if (auto g = global::copy_final_global_data(ctx, st); !g) return std::unexpected(std::move(g.error()));
+  platform::fault::fault_point("before-finalize");
   if (auto f = finalize::finalize_target(ctx, st); !f) return std::unexpected(std::move(f.error()));
+  platform::fault::fault_point("after-finalize");
   if (mark) {
     if (auto m = finalize::record_accepted_errors(ctx, st); !m) return std::unexpected(std::move(m.error()));
   }

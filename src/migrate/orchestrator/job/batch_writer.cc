@@ -5,6 +5,7 @@
 
 #include "migrate/orchestrator/blobs.h"
 #include "migrate/orchestrator/context.h"
+#include "platform/fault/fault_point.h"
 
 namespace migrate::orchestrator::job {
 namespace {
@@ -198,6 +199,7 @@ std::expected<void, RunError> write_batch(Context& ctx, uint32_t account_id, Bat
       break;
     }
   }
+  platform::fault::fault_point("batch-written");
   return {};
 }
 

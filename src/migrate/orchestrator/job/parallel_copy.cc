@@ -7,6 +7,7 @@
 #include "migrate/orchestrator/account_job_shaping.h"
 #include "migrate/orchestrator/context.h"
 #include "migrate/orchestrator/job/watermark.h"
+#include "platform/fault/fault_point.h"
 #include "rt/task.h"
 
 namespace migrate::orchestrator::job {
@@ -136,6 +137,7 @@ std::expected<void, RunError> run_parallel_copy(AccountJob& job, model::Collecti
         if (auto r = write_page(job, std::move(*held), WriteMode::Present, st); !r) return r;
       }
       while (!objects.empty()) {
+        platform::fault::fault_point("between-batches");
         if (ctx.shutdown_requested()) return std::unexpected(RunError::interrupted());
         const std::size_t n = objects.count_fitting(ops, bytes);
         Page rest = objects.split_off(n);

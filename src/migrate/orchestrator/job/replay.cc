@@ -8,6 +8,7 @@
 #include "migrate/orchestrator/job/account_job.h"
 #include "migrate/orchestrator/job/batch_writer.h"
 #include "migrate/orchestrator/state_call.h"
+#include "platform/fault/fault_point.h"
 #include "platform/log/log.h"
 
 namespace migrate::orchestrator::job {
@@ -107,6 +108,7 @@ std::expected<void, RunError> replay_log(AccountJob& job, const ReplayedLog& log
           fmt::format("source changelog for {} returned change id {} outside ({}, {}]", log.name, last, from, to))));
     }
     if (auto r = write_rows(job, log, std::move(*rows), st); !r) return r;
+    platform::fault::fault_point("log-rows-applied");
     if (auto r = save_collection_checkpoint(job, code, state::CursorMode::Log, last, st); !r) return r;
     from = last;
   }

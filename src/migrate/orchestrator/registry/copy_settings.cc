@@ -18,6 +18,7 @@
 #include "migrate/orchestrator/registry/writing.h"
 #include "migrate/orchestrator/state_call.h"
 #include "migrate/settings_names.h"
+#include "platform/fault/fault_point.h"
 #include "v016/registry/object_type.h"
 #include "v1/registry/object_type.h"
 
@@ -269,6 +270,7 @@ std::expected<BlobObjects, RunError> copy_settings(Context& ctx, bool account_re
                                                list->begin() + static_cast<std::ptrdiff_t>(std::min(list->size(), at + size)));
       auto items = write_chunk(ctx, chunk, failed, st);
       if (!items) return std::unexpected(std::move(items.error()));
+      platform::fault::fault_point("settings-chunk");
       for (auto& item : *items) {
         if (const auto key = item_key(item); full_versions_list && key && item.severity == state::Severity::Error) {
           const auto props = placeholders.find(*key);

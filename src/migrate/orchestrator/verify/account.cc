@@ -8,6 +8,7 @@
 #include "migrate/orchestrator/verify/account_log.h"
 #include "migrate/orchestrator/verify/blob_references.h"
 #include "migrate/orchestrator/verify/object_compare.h"
+#include "platform/fault/fault_point.h"
 #include "source_v016/push_subscription.h"
 #include "source_v1/pointers.h"
 
@@ -64,6 +65,7 @@ std::expected<std::optional<job::SourcePage>, RunError> next_collection_page(Ver
   auto page = retry::with_retry(
       shared.settings.retry, [&] { return side.scan_records(account_id, collection, after, limit); }, st);
   if (!page) return std::unexpected(RunError::store(std::move(page.error())));
+  platform::fault::fault_point("verify-page");
   job::SourcePage checked = verify_checked_page(*page);
   auto next = job::check_source_page(checked, collection, cursor);
   if (!next) return std::unexpected(RunError::store(std::move(next.error())));
