@@ -29,6 +29,7 @@ inline std::filesystem::path binary_path() {
 
 struct RunResult {
   int status = -1;  // exit status; -1 when killed or timed out
+  int signal = 0;   // the signal that ended the child; 0 when it exited or timed out
   std::string out;
   std::string err;
 };
@@ -134,6 +135,7 @@ inline RunResult run_program(const std::filesystem::path& program, const std::ve
     return result;
   }
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   return result;
 }
 
