@@ -1,8 +1,9 @@
 // Writing a version 0.16 sample store: options, the run and its counts.
 //
 // A sample is a new SQLite data store DIR/v016.sqlite written with the
-// project's v0.16 code, and its definition DIR/source.json (the DataStore
-// JSON a source definition holds). Everything is decided by the seed: the
+// project's v0.16 code, its definition DIR/source.json (the DataStore JSON a
+// source definition holds) and DIR/manifest.json, the generator's account of
+// what it wrote (sample_manifest.h). Everything is decided by the seed: the
 // generator's own random numbers and a clock that starts at a time fixed by
 // the seed and advances one second per object.
 #pragma once
@@ -62,7 +63,8 @@ std::string counts_text(const SampleCounts& counts);
 // that many messages to each account of the sample in the folder instead
 // (new document ids, UIDs, threads and change ids after the ones it holds)
 // and changes the keywords of about a quarter of its messages, each with a
-// change-log entry; the counts are what it added.
+// change-log entry, and brings the manifest up to date; the counts are what
+// it added.
 std::expected<SampleCounts, std::string> write_sample(const SampleOptions& options);
 
 // The command line: 0 success (counts on stdout), 2 usage error, 1 failure.

@@ -15,9 +15,11 @@
 #include "generic/codec/base32_custom.h"
 #include "generic/email/mime/parser.h"
 #include "platform/codec/fixed.h"
+#include "platform/codec/hex.h"
 #include "platform/hash/blake3.h"
 #include "platform/json/json.h"
 #include "sample_store/random.h"
+#include "sample_store/sample_manifest.h"
 #include "sample_store/sample_messages.h"
 #include "sample_store/sample_store.h"
 #include "source_v016/open.h"
@@ -89,15 +91,19 @@ std::string sample_id_text(uint64_t id) {
   return std::string(generic::codec::base32_custom::write_number(id, buffer));
 }
 
+// Inserts a settings object and notes it in the manifest.
 std::expected<uint64_t, std::string> insert_sample_object(const vs::Registry& registry, std::string_view kind_name,
-                                                          const Json& value) {
+                                                          const Json& value, SampleManifest& manifest) {
   const auto kind = v016::registry::ObjectType::parse(kind_name);
   if (!kind) return std::unexpected(fmt::format("unknown registry kind {}", kind_name));
   auto object = v016::registry::json::deserialize_object(*kind, value);
   if (!object) return std::unexpected(fmt::format("{} object: {}", kind_name, object.error().text()));
   auto written = registry.write(vs::RegistryWrite::Insert{std::move(*object), std::nullopt});
   if (!written) return std::unexpected(fmt::format("writing a {} object: {}", kind_name, written.error().to_string()));
-  if (const auto* ok = std::get_if<vs::registry::WriteResult::Success>(&written->v)) return ok->id;
+  if (const auto* ok = std::get_if<vs::registry::WriteResult::Success>(&written->v)) {
+    manifest.settings.push_back({std::string(kind_name), ok->id, value.dump()});
+    return ok->id;
+  }
   return std::unexpected(fmt::format("writing a {} object: {}", kind_name, written->to_string()));
 }
 
@@ -121,6 +127,10 @@ T parsed_sample_entry(const std::string& text) {
   return T{};
 }
 
+std::string sample_blake3_hex(std::string_view bytes) {
+  return platform::codec::hex_lower(platform::hash::blake3(bytes));
+}
+
 vs::Bytes sample_u32_be(uint32_t v) {
   vs::Bytes out(4);
   platform::codec::store_fixed_be<uint32_t>(out.data(), v);
@@ -141,7 +151,8 @@ struct SampleUser {
 
 std::expected<std::vector<SampleUser>, std::string> write_sample_settings(const vs::Store& store,
                                                                           const SampleOptions& o, SampleRandom& rnd,
-                                                                          SampleClock& clock, SampleCounts& counts) {
+                                                                          SampleClock& clock, SampleCounts& counts,
+                                                                          SampleManifest& manifest) {
   const vs::Registry registry(store);
   const std::array<std::string, 2> domains = {"example.org", "example.net"};
   std::vector<uint64_t> domain_ids;
@@ -150,7 +161,8 @@ std::expected<std::vector<SampleUser>, std::string> write_sample_settings(const 
                                    Json{{"name", name},
                                         {"aliases", Json::object({{"mail." + name, true}})},
                                         {"createdAt", sample_utc_text(clock.tick(), false)},
-                                        {"description", "Sample domain " + name}});
+                                        {"description", "Sample domain " + name}},
+                                   manifest);
     if (!id) return std::unexpected(id.error());
     domain_ids.push_back(*id);
     ++counts.domains;
@@ -160,7 +172,8 @@ std::expected<std::vector<SampleUser>, std::string> write_sample_settings(const 
                                          {"name", "staff"},
                                          {"domainId", sample_id_text(domain_ids[0])},
                                          {"description", "Everyone on the staff"},
-                                         {"createdAt", sample_utc_text(clock.tick(), false)}});
+                                         {"createdAt", sample_utc_text(clock.tick(), false)}},
+                                    manifest);
   if (!group) return std::unexpected(group.error());
   ++counts.groups;
 
@@ -177,22 +190,28 @@ std::expected<std::vector<SampleUser>, std::string> write_sample_settings(const 
               {"locale", std::string(rnd.pick(std::span<const std::string_view>(kLocales)))},
               {"timeZone", std::string(rnd.pick(std::span<const std::string_view>(kZones)))}};
     if (i % 2 == 0) user["memberGroupIds"] = Json::object({{sample_id_text(*group), true}});
-    auto id = insert_sample_object(registry, "Account", user);
+    auto id = insert_sample_object(registry, "Account", user, manifest);
     if (!id) return std::unexpected(id.error());
     if (*id > UINT32_MAX) return std::unexpected(fmt::format("account id {} does not fit 32 bits", *id));
     users.push_back({static_cast<uint32_t>(*id), name + "@" + domains[domain]});
+    manifest.accounts.push_back({});
+    manifest.accounts.back().id = static_cast<uint32_t>(*id);
+    manifest.accounts.back().name = name;
+    manifest.accounts.back().address = users.back().address;
     ++counts.accounts;
   }
   auto settings = insert_sample_object(registry, "SystemSettings",
                                        Json{{"defaultHostname", "mail.example.org"},
                                             {"defaultDomainId", sample_id_text(domain_ids[0])},
                                             {"threadPoolSize", 4},
-                                            {"maxConnections", 250}});
+                                            {"maxConnections", 250}},
+                                       manifest);
   if (!settings) return std::unexpected(settings.error());
   auto account_defaults = insert_sample_object(registry, "AccountSettings",
                                                Json{{"description", "Accounts of the sample"},
                                                     {"locale", "de-DE"},
-                                                    {"timeZone", "Europe/Berlin"}});
+                                                    {"timeZone", "Europe/Berlin"}},
+                                               manifest);
   if (!account_defaults) return std::unexpected(account_defaults.error());
   return users;
 }
@@ -238,7 +257,8 @@ void count_sample_documents(vs::WriteBatch& batch, uint8_t collection, uint32_t 
 
 std::expected<std::vector<uint32_t>, std::string> write_sample_mailboxes(vs::WriteBatch& batch,
                                                                          const SampleUser& user, SampleRandom& rnd,
-                                                                         SampleCounts& counts) {
+                                                                         SampleCounts& counts,
+                                                                         ManifestAccount& manifest) {
   struct Folder {
     const char* name;
     const char* role;
@@ -258,6 +278,8 @@ std::expected<std::vector<uint32_t>, std::string> write_sample_mailboxes(vs::Wri
     if (i < 5) m.sort_order = i;
     m.uid_validity = static_cast<uint32_t>(rnd.next() | 1);
     m.subscribers = {user.id};
+    manifest.mailboxes.push_back({i, m.name, std::nullopt,
+                                  kFolders[i].role ? std::optional<std::string>(kFolders[i].role) : std::nullopt});
     auto r = put_sample_document(batch, kMailboxCollection, i, std::move(m));
     if (!r) return std::unexpected(r.error());
     ids.push_back(i);
@@ -267,7 +289,8 @@ std::expected<std::vector<uint32_t>, std::string> write_sample_mailboxes(vs::Wri
   return ids;
 }
 
-SampleResult write_sample_identities(vs::WriteBatch& batch, const SampleUser& user, SampleCounts& counts) {
+SampleResult write_sample_identities(vs::WriteBatch& batch, const SampleUser& user, SampleCounts& counts,
+                                     ManifestAccount& manifest) {
   vs::Identity main;
   main.name = "Sample " + user.address.substr(0, user.address.find('@'));
   main.email = user.address;
@@ -279,6 +302,7 @@ SampleResult write_sample_identities(vs::WriteBatch& batch, const SampleUser& us
   alias.bcc = std::vector<vs::EmailAddress>{{std::nullopt, "archive@example.org"}};
   uint32_t id = 0;
   for (auto* identity : {&main, &alias}) {
+    manifest.identities.push_back({id, identity->name, identity->email});
     auto r = put_sample_document(batch, kIdentityCollection, id++, std::move(*identity));
     if (!r) return r;
     ++counts.identities;
@@ -299,10 +323,19 @@ std::vector<v016::types::Keyword> sample_message_keywords(SampleRandom& rnd) {
   return keywords;
 }
 
+// The names of keywords, sorted, as the manifest holds them.
+std::vector<std::string> sample_keyword_names(const std::vector<v016::types::Keyword>& keywords) {
+  std::vector<std::string> names;
+  for (const auto& k : keywords) names.push_back(k.text());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 // Writes `count` messages numbered from `first`, with the ids of `mail`.
 SampleResult write_sample_messages(const vs::Store& store, vs::WriteBatch& batch, const SampleUser& user,
                                    uint32_t first, uint32_t count, const std::vector<uint32_t>& mailboxes,
-                                   AccountMail& mail, SampleRandom& rnd, SampleClock& clock, SampleCounts& counts) {
+                                   AccountMail& mail, SampleRandom& rnd, SampleClock& clock, SampleCounts& counts,
+                                   ManifestAccount& manifest) {
   const auto blobs = vs::blob::BlobStore::over(store);
   for (uint32_t i = first; i < first + count; ++i) {
     const auto shape = static_cast<MessageShape>(i % kMessageShapes);
@@ -310,8 +343,11 @@ SampleResult write_sample_messages(const vs::Store& store, vs::WriteBatch& batch
     const std::string bytes = generate_message(rnd, shape, date, user.address, i % 3 == 0 ? 0 : i / 3 + 1);
     std::vector<uint32_t> in = {mailboxes[rnd.below(mailboxes.size())]};
     if (rnd.chance(10) && in[0] != mailboxes[0]) in.push_back(mailboxes[0]);
-    auto written = write_message(blobs, batch, mail, user.id, in, sample_message_keywords(rnd), bytes, date);
+    const auto keywords = sample_message_keywords(rnd);
+    auto written = write_message(blobs, batch, mail, user.id, in, keywords, bytes, date);
     if (!written) return std::unexpected(written.error());
+    manifest.messages.push_back(
+        {*written, sample_blake3_hex(bytes), bytes.size(), sample_keyword_names(keywords), std::move(in)});
     ++counts.messages;
     batch.commit_point_if_large();
   }
@@ -320,7 +356,7 @@ SampleResult write_sample_messages(const vs::Store& store, vs::WriteBatch& batch
 }
 
 SampleResult write_sample_sieve(const vs::Store& store, vs::WriteBatch& batch, const SampleOptions& o,
-                                SampleClock& clock, SampleCounts& counts) {
+                                SampleClock& clock, SampleCounts& counts, ManifestAccount& manifest) {
   const auto blobs = vs::blob::BlobStore::over(store);
   for (uint32_t i = 0; i < o.sieve; ++i) {
     vs::SieveScript script;
@@ -349,6 +385,7 @@ SampleResult write_sample_sieve(const vs::Store& store, vs::WriteBatch& batch, c
                                                              text.size()),
                               vs::blob::CompressionAlgo::None);
     if (!put) return std::unexpected(fmt::format("writing a Sieve blob: {}", put.error().to_string()));
+    manifest.scripts.push_back({i, script.name, sample_blake3_hex(text), text.size(), script.vacation.has_value()});
     auto r = put_sample_document(batch, kSieveCollection, i, std::move(script));
     if (!r) return r;
     ++counts.sieve_scripts;
@@ -358,6 +395,7 @@ SampleResult write_sample_sieve(const vs::Store& store, vs::WriteBatch& batch, c
   if (o.sieve > 0) {
     batch.with_collection(kPrincipalCollection).with_document_id(0);
     batch.set(vs::ValueClass::Property{kActiveScriptField}, sample_u32_be(0));
+    manifest.active_script = 0;
   }
   return {};
 }
@@ -392,7 +430,8 @@ std::string sample_event_text(uint32_t kind, uint64_t start, const std::string& 
 }
 
 SampleResult write_sample_calendars(vs::WriteBatch& batch, const SampleUser& user, const SampleOptions& o,
-                                    SampleRandom& rnd, SampleClock& clock, SampleCounts& counts) {
+                                    SampleRandom& rnd, SampleClock& clock, SampleCounts& counts,
+                                    ManifestAccount& manifest) {
   uint32_t event_id = 0;
   for (uint32_t c = 0; c < o.calendars; ++c) {
     vs::Calendar cal;
@@ -404,6 +443,7 @@ SampleResult write_sample_calendars(vs::WriteBatch& batch, const SampleUser& use
     pref.sort_order = c;
     pref.color = fmt::format("#{:06x}", rnd.next() & 0xFFFFFF);
     pref.default_alerts = {{"alert-1", q::ICalendarDuration{true, 0, 0, 0, 10, 0}, 0}};
+    manifest.calendars.push_back({c, cal.name, pref.name, std::nullopt});
     cal.preferences = {std::move(pref)};
     cal.supported_components = 0x1F;
     const uint64_t created = clock.tick();
@@ -417,6 +457,7 @@ SampleResult write_sample_calendars(vs::WriteBatch& batch, const SampleUser& use
       const std::string text = sample_event_text(e, start, uid, fmt::format("Event {} of calendar {}", e + 1, c + 1));
       vs::CalendarEvent event;
       event.names = {{uid + ".ics", c}};
+      manifest.events.push_back({event_id, c, uid + ".ics", uid});
       event.display_name = fmt::format("Event {}", e + 1);
       event.data.components = parsed_sample_entry<q::ICalendar>(text).components;
       if (event.data.components.empty()) return std::unexpected("a generated event did not parse");
@@ -435,16 +476,18 @@ SampleResult write_sample_calendars(vs::WriteBatch& batch, const SampleUser& use
   if (o.calendars > 0) {
     batch.with_collection(kPrincipalCollection).with_document_id(0);
     batch.set(vs::ValueClass::Property{kDefaultCalendarField}, sample_u32_be(0));
+    manifest.default_calendar = 0;
   }
   return {};
 }
 
-std::string sample_card_text(bool version4, uint32_t n, SampleRandom& rnd) {
+// The card's text; `email` receives its e-mail address.
+std::string sample_card_text(bool version4, uint32_t n, SampleRandom& rnd, std::string& email) {
   static constexpr std::array<std::string_view, 6> kGiven = {"Anna", "Ben", "Chloe", "David", "Eva", "Felix"};
   static constexpr std::array<std::string_view, 4> kFamily = {"Meyer", "Smith", "Dubois", "Tanaka"};
   const std::string given(rnd.pick(std::span<const std::string_view>(kGiven)));
   const std::string family(rnd.pick(std::span<const std::string_view>(kFamily)));
-  std::string email = fmt::format("{}.{}{}@example.com", given, family, n);
+  email = fmt::format("{}.{}{}@example.com", given, family, n);
   if (version4) {
     return "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:" + given + " " + family + "\r\nN:" + family + ";" + given +
            ";;;\r\nEMAIL;TYPE=work:" + email + "\r\nTEL;VALUE=uri;TYPE=cell:tel:+1-555-" +
@@ -457,20 +500,24 @@ std::string sample_card_text(bool version4, uint32_t n, SampleRandom& rnd) {
 }
 
 SampleResult write_sample_address_books(vs::WriteBatch& batch, const SampleUser& user, const SampleOptions& o,
-                                        SampleRandom& rnd, SampleClock& clock, SampleCounts& counts) {
+                                        SampleRandom& rnd, SampleClock& clock, SampleCounts& counts,
+                                        ManifestAccount& manifest) {
   uint32_t card_id = 0;
   for (uint32_t b = 0; b < o.address_books; ++b) {
     vs::AddressBook book;
     book.name = b == 0 ? "default" : fmt::format("book-{}", b);
     book.preferences = {{user.id, b == 0 ? "Contacts" : fmt::format("Contacts {}", b + 1), "Sample contacts", b}};
     book.subscribers = {user.id};
+    manifest.address_books.push_back({b, book.name, book.preferences[0].name, std::nullopt});
     const uint64_t created = clock.tick();
     book.timestamps = {created, created};
     auto r = put_sample_document(batch, kAddressBookCollection, b, std::move(book));
     if (!r) return r;
     ++counts.address_books;
     for (uint32_t i = 0; i < o.contacts; ++i) {
-      const std::string text = sample_card_text(i % 2 == 0, card_id, rnd);
+      std::string email;
+      const std::string text = sample_card_text(i % 2 == 0, card_id, rnd, email);
+      manifest.cards.push_back({card_id, b, fmt::format("card-{}.vcf", card_id), email});
       vs::ContactCard card;
       card.names = {{fmt::format("card-{}.vcf", card_id), b}};
       card.card = parsed_sample_entry<q::VCard>(text).entries;
@@ -489,13 +536,15 @@ SampleResult write_sample_address_books(vs::WriteBatch& batch, const SampleUser&
   if (o.address_books > 0) {
     batch.with_collection(kPrincipalCollection).with_document_id(0);
     batch.set(vs::ValueClass::Property{kDefaultAddressBookField}, sample_u32_be(0));
+    manifest.default_address_book = 0;
   }
   return {};
 }
 
 // --- the run ----------------------------------------------------------------
 
-SampleResult write_sample_store(const fs::path& db, const SampleOptions& o, SampleCounts& counts) {
+SampleResult write_sample_store(const fs::path& db, const SampleOptions& o, SampleCounts& counts,
+                                SampleManifest& manifest) {
   vs::sqlite::SqliteSettings settings;
   settings.path = db.string();
   settings.pool_max_connections = 4;
@@ -514,22 +563,25 @@ SampleResult write_sample_store(const fs::path& db, const SampleOptions& o, Samp
 
   SampleRandom rnd(o.seed);
   SampleClock clock(o.seed);
-  auto users = write_sample_settings(store, o, rnd, clock, counts);
+  auto users = write_sample_settings(store, o, rnd, clock, counts, manifest);
   if (!users) return std::unexpected(users.error());
   for (const auto& user : *users) {
+    ManifestAccount& m = *manifest.account(user.id);
     batch.with_account_id(user.id);
-    auto mailboxes = write_sample_mailboxes(batch, user, rnd, counts);
+    auto mailboxes = write_sample_mailboxes(batch, user, rnd, counts, m);
     if (!mailboxes) return std::unexpected(mailboxes.error());
     AccountMail mail;
-    for (auto r : {write_sample_identities(batch, user, counts),
-                   write_sample_messages(store, batch, user, 0, o.messages, *mailboxes, mail, rnd, clock, counts),
-                   write_sample_sieve(store, batch, o, clock, counts),
-                   write_sample_calendars(batch, user, o, rnd, clock, counts),
-                   write_sample_address_books(batch, user, o, rnd, clock, counts)}) {
+    for (auto r : {write_sample_identities(batch, user, counts, m),
+                   write_sample_messages(store, batch, user, 0, o.messages, *mailboxes, mail, rnd, clock, counts, m),
+                   write_sample_sieve(store, batch, o, clock, counts, m),
+                   write_sample_calendars(batch, user, o, rnd, clock, counts, m),
+                   write_sample_address_books(batch, user, o, rnd, clock, counts, m)}) {
       if (!r) return r;
     }
     if (auto r = commit_sample_batch(store, batch); !r) return r;
   }
+  std::sort(manifest.accounts.begin(), manifest.accounts.end(),
+            [](const ManifestAccount& a, const ManifestAccount& b) { return a.id < b.id; });
   return {};
 }
 
@@ -607,7 +659,8 @@ std::expected<std::vector<SampleMailState>, std::string> read_sample_mail(const 
 
 // Changes the keywords of some messages: "$seen" goes on or off, "$flagged"
 // comes on. Each change gets the next change id and a change-log entry.
-SampleResult change_sample_keywords(vs::WriteBatch& batch, SampleMailState& state, SampleRandom& rnd) {
+SampleResult change_sample_keywords(vs::WriteBatch& batch, SampleMailState& state, SampleRandom& rnd,
+                                    ManifestAccount& manifest) {
   for (const auto& email : state.messages) {
     if (!rnd.chance(25)) continue;
     vs::MessageData data;
@@ -626,6 +679,13 @@ SampleResult change_sample_keywords(vs::WriteBatch& batch, SampleMailState& stat
     }
     data.thread_id = email.thread_id;
     data.size = email.size;
+    auto noted = std::find_if(manifest.messages.begin(), manifest.messages.end(),
+                              [&](const ManifestMessage& m) { return m.id == email.document_id; });
+    if (noted == manifest.messages.end()) {
+      return std::unexpected(fmt::format("message {} of account {} is not in the manifest", email.document_id,
+                                         state.user.id));
+    }
+    noted->keywords = sample_keyword_names(data.keywords);
     auto value = vs::encode_message_data(data, state.mail.next_change);
     if (!value) return std::unexpected(fmt::format("archiving message {}: {}", email.document_id, value.error().to_string()));
     ++state.mail.next_change;
@@ -645,6 +705,8 @@ std::expected<SampleCounts, std::string> add_to_sample(const SampleOptions& o) {
   uint64_t latest = 0;
   auto states = read_sample_mail(dir, latest);
   if (!states) return std::unexpected(states.error());
+  auto manifest = read_manifest(dir);
+  if (!manifest) return std::unexpected(manifest.error());
 
   vs::sqlite::SqliteSettings settings;
   settings.path = db.string();
@@ -663,14 +725,17 @@ std::expected<SampleCounts, std::string> add_to_sample(const SampleOptions& o) {
   clock.start_at(std::max<uint64_t>(latest + 1, clock.tick()));
   SampleCounts counts;
   for (auto& state : *states) {
+    ManifestAccount* noted = manifest->account(state.user.id);
+    if (noted == nullptr) return std::unexpected(fmt::format("account {} is not in the manifest", state.user.id));
     vs::WriteBatch batch;
     batch.with_account_id(state.user.id);
-    if (auto r = change_sample_keywords(batch, state, rnd); !r) return std::unexpected(r.error());
+    if (auto r = change_sample_keywords(batch, state, rnd, *noted); !r) return std::unexpected(r.error());
     auto r = write_sample_messages(store, batch, state.user, state.mail.next_document, o.add, state.mailboxes,
-                                   state.mail, rnd, clock, counts);
+                                   state.mail, rnd, clock, counts, *noted);
     if (!r) return std::unexpected(r.error());
     if (auto c = commit_sample_batch(store, batch); !c) return std::unexpected(c.error());
   }
+  if (auto w = write_manifest(dir, *manifest); !w) return std::unexpected(w.error());
   return counts;
 }
 
@@ -703,8 +768,10 @@ std::expected<SampleCounts, std::string> write_sample(const SampleOptions& o) {
   const fs::path dir = fs::absolute(o.out, ec);
   const fs::path db = dir / "v016.sqlite";
   SampleCounts counts;
-  auto written = write_sample_store(db, o, counts);
+  SampleManifest manifest;
+  auto written = write_sample_store(db, o, counts, manifest);
   if (written) written = write_sample_definition(dir, db);
+  if (written) written = write_manifest(dir, manifest);
   if (!written) {
     // Leave nothing behind: the folder when this run made it, else the
     // files it wrote into the empty folder.
@@ -712,7 +779,7 @@ std::expected<SampleCounts, std::string> write_sample(const SampleOptions& o) {
       fs::remove_all(o.out, ec);
     } else {
       for (const char* name : {"v016.sqlite", "v016.sqlite-wal", "v016.sqlite-shm", "v016.sqlite-journal",
-                               "source.json"}) {
+                               "source.json", "manifest.json"}) {
         fs::remove(dir / name, ec);
       }
     }

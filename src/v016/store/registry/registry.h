@@ -100,6 +100,15 @@ class Registry {
   // the kind's decoder and appends it to `out`.
   static IterateCallback list_closure(v016::registry::ObjectType kind, std::vector<ListedObject>& out);
 
+  // The per-key callback of a query without filters over the kind's
+  // IdMarker keys (FF FF kind:u16 id:u64): while `skip` is above 0 it counts
+  // down and leaves the key unread; otherwise the id at key offset 4 is
+  // appended to `out`, and the scan stops once `out` holds `limit` ids. A
+  // key shorter than 12 bytes ends the scan with "store.data-corruption".
+  // REQUIRES: `skip` and `out` outlive the callback.
+  static IterateCallback query_ids_callback(uint64_t& skip, std::optional<uint64_t> limit,
+                                            std::vector<uint64_t>& out);
+
   // The per-key callback of a scan of Index keys from [P, ...] on, where P
   // is kind:u16 property:u16: stops at the first key that does not begin
   // with P, ends the scan with "store.data-corruption" (key, causedBy) for

@@ -88,20 +88,25 @@ Result<void> list_ids(const Store& store, const RegistryQuery& q, QueryCollector
   Bytes to = from;
   platform::codec::put_u64_be(from, begin);
   to.insert(to.end(), 8, 0xFF);
-  auto r = store.iterate(scan('b', std::move(from), std::move(to)).keys_only(), [&](ByteView key, ByteView) -> Result<bool> {
+  auto r = store.iterate(scan('b', std::move(from), std::move(to)).keys_only(),
+                         Registry::query_ids_callback(skip, q.limit, collector.ids));
+  return caused_by(std::move(r), TW_TRC_LOCATION);
+}
+
+}  // namespace
+
+IterateCallback Registry::query_ids_callback(uint64_t& skip, std::optional<uint64_t> limit, std::vector<uint64_t>& out) {
+  return [&skip, limit, &out](ByteView key, ByteView) -> Result<bool> {
     if (skip > 0) {
       --skip;
       return true;
     }
     auto id = deserialize_be_u64(key, 4);
     if (!id) return std::unexpected(std::move(id.error()));
-    collector.ids.push_back(*id);
-    return !(q.limit && collector.ids.size() >= *q.limit);
-  });
-  return caused_by(std::move(r), TW_TRC_LOCATION);
+    out.push_back(*id);
+    return !(limit && out.size() >= *limit);
+  };
 }
-
-}  // namespace
 
 IterateCallback Registry::query_index_closure(uint16_t kind, uint16_t property, QueryOperator op, ByteView value,
                                               QueryCollector& collector) {

@@ -234,6 +234,59 @@ TEST(QueryClosureTest, UniqueKeys) {
   EXPECT_EQ(testing::context_keys(bad.error()), (std::vector<std::string>{"causedBy", "value"}));
 }
 
+TEST(QueryClosureTest, IdMarkerKeys) {
+  // IdMarker keys FF FF 000B id of the ids 1 to 5.
+  std::vector<std::pair<Bytes, Bytes>> five;
+  for (int id = 1; id <= 5; ++id) five.push_back({hex("FFFF000B 000000000000000" + std::string(1, char('0' + id))), {}});
+  struct Case {
+    const char* name;
+    std::vector<std::pair<Bytes, Bytes>> keys;
+    uint64_t skip;
+    std::optional<uint64_t> limit;
+    int calls;
+    Ids ids;
+  };
+  const std::vector<Case> cases = {
+      {"no keys", {}, 0, std::nullopt, 0, {}},
+      {"every key in order", five, 0, std::nullopt, 5, {1, 2, 3, 4, 5}},
+      {"a skip of 3 leaves the last two", five, 3, std::nullopt, 5, {4, 5}},
+      {"a limit of 2 stops after the second", five, 0, 2, 2, {1, 2}},
+      {"skip and limit together", five, 1, 3, 4, {2, 3, 4}},
+      {"skipped keys are not read", {{hex("FF"), {}}, five[4]}, 1, std::nullopt, 2, {5}},
+  };
+  for (const Case& c : cases) {
+    uint64_t skip = c.skip;
+    Ids out;
+    auto r = feed(Registry::query_ids_callback(skip, c.limit, out), c.keys);
+    ASSERT_TRUE(r) << c.name;
+    EXPECT_EQ(*r, c.calls) << c.name;
+    EXPECT_EQ(out, c.ids) << c.name;
+    EXPECT_EQ(skip, c.skip > static_cast<uint64_t>(c.keys.size()) ? c.skip - c.keys.size() : 0u) << c.name;
+  }
+
+  uint64_t skip = 0;
+  Ids out;
+  auto bad = feed(Registry::query_ids_callback(skip, std::nullopt, out), {five[0], {hex("FFFF000B 00000000000002"), {}}});
+  ASSERT_FALSE(bad);
+  EXPECT_EQ(event_name(bad.error()), "store.data-corruption");
+  EXPECT_EQ(testing::context_keys(bad.error()), (std::vector<std::string>{"causedBy", "value"}));
+  EXPECT_EQ(testing::bytes_of(bad.error(), trc::Key::Value), hex("FFFF000B 00000000000002"));
+}
+
+TEST_F(QueryTest, WithoutFiltersOverAShortMarkerKey) {
+  EXPECT_TRUE(run({K, {}, {}, {}}).empty());  // no object of the kind: no ids
+  markers({1, 2});
+  WriteBatch b;
+  b.set(ValueClass::Any{'b', hex("FFFF000B 00000000000009")}, {});  // 11 bytes
+  ASSERT_TRUE(store.commit(b));
+  auto r = Registry(store).query({K, {}, {}, {}});
+  ASSERT_FALSE(r);
+  EXPECT_EQ(event_name(r.error()), "store.data-corruption");
+  auto keys = testing::context_keys(r.error());
+  ASSERT_GE(keys.size(), 3u);
+  EXPECT_EQ(keys.back(), "causedBy");  // the query's own step
+}
+
 TEST_F(QueryTest, ScanFailuresCarryTheScanStep) {
   WriteBatch b;
   b.set(ValueClass::Any{'b', hex("000B0007 6162 00")}, {});
