@@ -31,6 +31,7 @@ namespace {
 namespace rec = source_v1::records;
 using sample_store::ManifestAccount;
 using sample_store::SampleManifest;
+using platform::json::Json;
 
 // The decoded record a source object carries: the one place that knows how
 // a record travels in a model::SourceObject. Null when it holds another type.
