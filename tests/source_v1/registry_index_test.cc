@@ -3,6 +3,8 @@
 // entry was removed, and objects the probe passes over.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "source_v1/source_v1.h"
 #include "source_v1/v1_store.h"
 #include "v1/registry/object.h"
+#include "v1/store/backend.h"
 #include "v1/store/registry/keys.h"
 #include "v1/store/registry/registry.h"
 #include "v1/types/id.h"
@@ -18,6 +21,38 @@ namespace source_v1 {
 namespace {
 
 using platform::json::Json;
+
+// Passes every call to the SQLite back end, counts the existence tests and
+// fails the one numbered `fail_at` (from 1).
+class ProbeCountingBackend final : public v1::store::Backend {
+ public:
+  explicit ProbeCountingBackend(std::shared_ptr<v1::store::Backend> inner) : inner_(std::move(inner)) {}
+  v1::store::StoreKind kind() const override { return inner_->kind(); }
+  v1::store::Result<bool> get(uint8_t s, v1::store::ByteView k, const v1::store::ValueFn& f) override {
+    return inner_->get(s, k, f);
+  }
+  v1::store::Result<bool> exists(uint8_t s, v1::store::ByteView k) override {
+    if (++exists_calls == fail_at) return std::unexpected(v1::store::Error(v1::trc::StoreEvent::DataCorruption));
+    return inner_->exists(s, k);
+  }
+  v1::store::Result<int64_t> get_counter(uint8_t s, v1::store::ByteView k) override {
+    return inner_->get_counter(s, k);
+  }
+  v1::store::Result<void> delete_range(uint8_t s, v1::store::ByteView from, v1::store::ByteView to) override {
+    return inner_->delete_range(s, from, to);
+  }
+  v1::store::Result<void> iterate(const v1::store::IterateParams& p, const v1::store::ScanFn& fn) override {
+    return inner_->iterate(p, fn);
+  }
+  v1::store::Result<void> write(const v1::store::BatchChunk& chunk, v1::store::AssignedIds& ids) override {
+    return inner_->write(chunk, ids);
+  }
+  std::atomic<int> exists_calls{0};
+  int fail_at = 0;
+
+ private:
+  std::shared_ptr<v1::store::Backend> inner_;
+};
 
 class RegistryIndexProbeTest : public test_support::V1Store {
  protected:
@@ -141,6 +176,40 @@ TEST_F(RegistryIndexProbeTest, ObjectsThatDoNotReadArePassedOver) {
   auto quota = other.quota_usage(1);
   ASSERT_FALSE(quota);
   EXPECT_EQ(quota.error().error_class(), model::ErrorClass::Fatal);
+}
+
+TEST_F(RegistryIndexProbeTest, StoreReadsAndStoreErrors) {
+  for (uint64_t id = 5; id <= 7; ++id) write_probe_object("TlsExternalReport", id, report_body("TlsExternalReport"));
+  remove_index_entries("TlsExternalReport", 5, report_body("TlsExternalReport"));
+  remove_index_entries("TlsExternalReport", 6, report_body("TlsExternalReport"));
+  write_probe_object("Domain", 8, Json{{"name", "example.org"}});
+  const auto objects = listed_objects();
+  auto counting = std::make_shared<ProbeCountingBackend>(store_.backend());
+  SourceV1 source{v1::store::Store(counting)};
+
+  // No external report among the objects: nothing is read.
+  std::vector<model::RegistryObject> others;
+  for (const auto& o : objects)
+    if (o.kind != "x:TlsExternalReport") others.push_back(o);
+  ASSERT_EQ(others.size(), 2u);
+  auto none = source.unindexed_registry_objects(others);
+  ASSERT_TRUE(none) << none.error().to_string();
+  EXPECT_TRUE(none->empty());
+  EXPECT_EQ(counting->exists_calls.load(), 0);
+
+  // One entry each: three tests, and the two missing ones are found.
+  auto found = source.unindexed_registry_objects(objects);
+  ASSERT_TRUE(found) << found.error().to_string();
+  EXPECT_EQ(*found, (std::vector<model::RegistryRef>{{"x:TlsExternalReport", 5}, {"x:TlsExternalReport", 6}}));
+  EXPECT_EQ(counting->exists_calls.load(), 3);
+
+  // A store error on the third object ends the call; the first two keys
+  // found are not answered.
+  counting->exists_calls = 0;
+  counting->fail_at = 3;
+  auto failed = source.unindexed_registry_objects(objects);
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().error_class(), model::ErrorClass::Account);
 }
 
 }  // namespace
