@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "model/account_pointers.h"
@@ -20,6 +21,7 @@
 #include "model/collection.h"
 #include "model/collection_changes.h"
 #include "model/log_kind.h"
+#include "model/quota_usage.h"
 #include "model/result.h"
 #include "model/share_notification.h"
 #include "model/source_types.h"
@@ -59,6 +61,15 @@ class Source {
   // ascending kind number. Provided: a fatal "not yet available" error.
   virtual Result<std::vector<RegistryCounter>> registry_id_counters() {
     return std::unexpected(Error::not_yet_available("reading the registry id counters", "source"));
+  }
+
+  // The keys, in input order, of the given settings objects (as this source
+  // listed them) whose index entries are missing in the source's store, so
+  // that the server could neither list nor find them. Provided: none, without
+  // reading anything (a store that lists its settings without index entries).
+  virtual Result<std::vector<RegistryRef>> unindexed_registry_objects(std::span<const RegistryObject> objects) {
+    (void)objects;
+    return std::vector<RegistryRef>{};
   }
 
   // Every account once, in the source's order. An empty list is valid.
@@ -132,6 +143,14 @@ class Source {
     (void)after;
     (void)limit;
     return std::unexpected(Error::not_yet_available("reading the share notifications", "source"));
+  }
+
+  // The account's stored quota and object counters beside what its stored
+  // objects add up to; none when the store keeps no such counters to check.
+  // Provided: a fatal "not yet available" error.
+  virtual Result<std::optional<QuotaUsage>> quota_usage(uint32_t account_id) {
+    (void)account_id;
+    return std::unexpected(Error::not_yet_available("reading the quota usage", "source"));
   }
 
   // Checks that the store the source reads was not changed by another

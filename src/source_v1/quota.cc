@@ -201,8 +201,9 @@ model::Result<QuotaUsage> quota_usage(const v1::store::Store& store, uint32_t ac
 
 namespace source_v1 {
 
-model::Result<quota::QuotaUsage> SourceV1::quota_usage(uint32_t account_id) const {
-  return quota::quota_usage(store_, account_id);
+model::Result<std::optional<model::QuotaUsage>> SourceV1::quota_usage(uint32_t account_id) {
+  TW_TRY(auto usage, quota::quota_usage(store_, account_id));
+  return std::optional<model::QuotaUsage>(std::move(usage));
 }
 
 }  // namespace source_v1

@@ -9,11 +9,10 @@
 //                      'p' account 0x0E 0x03 other:u32be collection:u8
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <string_view>
 
 #include "model/collection.h"
+#include "model/quota_usage.h"
 #include "model/result.h"
 #include "v1/store/bytes.h"
 #include "v1/store/store.h"
@@ -25,20 +24,8 @@ namespace source_v1::quota {
 // validate as the collection's archived type.
 v1::store::Result<uint64_t> stored_object_size(uint8_t collection, v1::store::ByteView stored);
 
-struct ObjectCount {
-  std::string_view name;  // "emails", "email submissions", ...
-  int64_t stored = 0;
-  uint64_t counted = 0;
-  friend bool operator==(const ObjectCount&, const ObjectCount&) = default;
-};
-
-struct QuotaUsage {
-  int64_t used = 0;
-  int64_t computed = 0;
-  // emails, email submissions, calendar events, calendar event notifications
-  std::array<ObjectCount, 4> kinds{};
-  friend bool operator==(const QuotaUsage&, const QuotaUsage&) = default;
-};
+using ObjectCount = model::ObjectCount;
+using QuotaUsage = model::QuotaUsage;
 
 // The stored quota counter, the sum of the sizes of the account's objects
 // and of its metadata values (its own and those it keeps in other accounts'

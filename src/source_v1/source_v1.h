@@ -89,8 +89,16 @@ class SourceV1 : public model::Source {
   model::Result<model::AccountPointers> account_pointers(uint32_t account_id) override;
 
   // The account's stored quota and object counters beside what its objects
-  // add up to (quota.h); read by the verification of a v1 store.
-  model::Result<quota::QuotaUsage> quota_usage(uint32_t account_id) const;
+  // add up to (quota.h); always answered.
+  model::Result<std::optional<model::QuotaUsage>> quota_usage(uint32_t account_id) override;
+
+  // The listed external reports (the kinds the server reaches only through
+  // their index entries) with an index entry missing, tested one entry at a
+  // time up to the first missing one (registry_index.cc). Objects without an
+  // id, of no kind or whose value does not read are passed over; the first
+  // store error ends the call.
+  model::Result<std::vector<model::RegistryRef>> unindexed_registry_objects(
+      std::span<const model::RegistryObject> objects) override;
 
   // Mailboxes are listed in pages of this many ids.
   static constexpr uint32_t kMailboxPage = 1024;

@@ -110,7 +110,7 @@ class QuotaUsageTest : public test_support::V1Store {
 };
 
 TEST_F(QuotaUsageTest, EmptyAccount) {
-  auto usage = SourceV1(store_).quota_usage(1);
+  auto usage = quota_usage(store_, 1);
   ASSERT_TRUE(usage) << usage.error().to_string();
   EXPECT_EQ(usage->used, 0);
   EXPECT_EQ(usage->computed, 0);
@@ -142,18 +142,26 @@ TEST_F(QuotaUsageTest, ObjectsMetadataAndCounters) {
   add_counter(join({{0x02}, be32(1), {0}}), 1);
   add_counter(join({{0x02}, be32(1), {2}}), 3);
 
-  auto usage = SourceV1(store_).quota_usage(1);
+  auto usage = quota_usage(store_, 1);
   ASSERT_TRUE(usage) << usage.error().to_string();
   EXPECT_EQ(usage->used, 5000);
   EXPECT_EQ(usage->computed, 300 + 40 + 10 + 7);
   EXPECT_EQ(usage->kinds[0], (ObjectCount{"emails", 1, 1}));
   EXPECT_EQ(usage->kinds[1], (ObjectCount{"email submissions", 3, 2}));
   EXPECT_EQ(usage->kinds[2], (ObjectCount{"calendar events", 0, 0}));
+
+  // The adapter answers the same usage to the verification.
+  SourceV1 adapter(store_);
+  model::Source& source = adapter;
+  auto answered = source.quota_usage(1);
+  ASSERT_TRUE(answered) << answered.error().to_string();
+  ASSERT_TRUE(answered->has_value());
+  EXPECT_EQ(**answered, *usage);
 }
 
 TEST_F(QuotaUsageTest, AnObjectThatCannotBeSizedFailsTheCall) {
   put_object(1, 4, 6, v1::store::Bytes{0x01, 0x02, 0x03});
-  auto usage = SourceV1(store_).quota_usage(1);
+  auto usage = quota_usage(store_, 1);
   ASSERT_FALSE(usage);
   EXPECT_EQ(usage.error().error_class(), model::ErrorClass::Account);
   EXPECT_EQ(usage.error().message().rfind("invalid v1 data: account 1: cannot size a EmailSubmission object: ", 0),

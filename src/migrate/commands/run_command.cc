@@ -168,6 +168,7 @@ CommandResult run_command(cli::RunArgs args, orchestrator::ShutdownFlag shutdown
   settings.allow_errors = args.allow_errors;
   settings.allow_mass_removal = args.allow_mass_removal;
   settings.force_after_final = args.force_after_final;
+  settings.verify_full = args.verify_full;
   settings.final_observation = std::chrono::seconds(args.final_observation);
   settings.progress_interval = std::chrono::seconds(args.progress_interval);
 

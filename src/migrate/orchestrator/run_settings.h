@@ -49,6 +49,9 @@ struct RunSettings {
   bool allow_mass_removal = false;
   bool allow_shared_deletes = false;
   bool force_after_final = false;
+  // "--verify-full": the final run's verification checks every account and
+  // every change-log row instead of a sample.
+  bool verify_full = false;
 
   // A final run or a rollback: every mode but incremental.
   bool final_style() const { return mode != state::RunMode::Incremental; }

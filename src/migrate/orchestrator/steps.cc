@@ -52,9 +52,10 @@ std::expected<void, RunError> PassSteps::account_task(Context& ctx, account::Acc
   return result;
 }
 
-// The verification that concludes a final run or a rollback: a sample of 1
-// percent of the accounts (at least 16), read from the run's source and the
-// target reader given.
+// The verification that concludes a final run or a rollback: every account
+// with --verify-full, otherwise a sample of 1 percent of the accounts plus
+// every account changed since the last run (at least 16), read from the
+// run's source and the target reader given.
 std::expected<verify::VerifySummary, RunError> PassSteps::verify(Context& ctx, model::Source& reader,
                                                                 std::stop_token st) {
   verify::VerifySettings settings;
@@ -62,7 +63,9 @@ std::expected<verify::VerifySummary, RunError> PassSteps::verify(Context& ctx, m
   if (ctx.settings.progress_interval.count() > 0) settings.progress_interval = ctx.settings.progress_interval;
   settings.run = ctx.settings;
   settings.categories = ctx.settings.categories;
+  settings.full = ctx.settings.verify_full;
   settings.sample_percent = 1;
+  settings.min_accounts = 16;
   settings.final_run = true;
   verify::VerifyHandles handles{ctx.source.get(), &reader, ctx.state.get(), ctx.engine, ctx.shutdown,
                                 verify::registry::settings_rules_of(ctx.engine)};

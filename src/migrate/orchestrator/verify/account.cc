@@ -8,6 +8,7 @@
 #include "migrate/orchestrator/verify/account_log.h"
 #include "migrate/orchestrator/verify/blob_references.h"
 #include "migrate/orchestrator/verify/object_compare.h"
+#include "migrate/orchestrator/verify/quota.h"
 #include "platform/fault/fault_point.h"
 #include "source_v016/push_subscription.h"
 #include "source_v1/pointers.h"
@@ -332,6 +333,9 @@ std::expected<void, RunError> verify_account(VerifyShared& shared, const Selecte
       return done;
     }
     if (auto done = log::verify_counters(shared, account_id, position, findings, st); !done) return done;
+  }
+  if (shared.settings.final_run && account.row && account.row->phase == state::AccountPhase::Done) {
+    if (auto done = check_quota(shared, account_id, findings, st); !done) return done;
   }
   return {};
 }

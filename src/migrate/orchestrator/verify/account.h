@@ -1,8 +1,9 @@
 // The verification of one account: its position against the source's
 // change counter, every selected collection object by object (with the
 // blobs of e-mails and files and the texts of Sieve scripts), the account
-// pointers, the share notifications, and, for an account with a checkpoint,
-// the change log and the counters. The per-account task runs it and decides
+// pointers, the share notifications, for an account with a checkpoint the
+// change log and the counters, and in a final run for an account whose copy
+// is done the target's quota counters. The per-account task runs it and decides
 // what a failure means for the pass.
 #pragma once
 

@@ -150,15 +150,16 @@ std::expected<SettingsFindings, RunError> verify_settings(VerifyShared& shared, 
   for (auto& object : *listed) {
     if ((working & Cat::of_registry_object(object.kind).bit()) != 0) target_list.push_back(std::move(object));
   }
+  // The index probe, one chunk of the page size at a time; a failed attempt
+  // probes its whole chunk again.
   std::vector<ObjectKey> unindexed;
-  if (rules.unindexed) {
-    for (std::size_t start = 0; start < target_list.size(); start += page) {
-      const std::span<const model::RegistryObject> chunk(target_list.data() + start,
-                                                         std::min<std::size_t>(page, target_list.size() - start));
-      auto found = retry::with_retry(shared.settings.retry, [&] { return rules.unindexed(chunk); }, st);
-      if (!found) return std::unexpected(RunError::store(std::move(found.error())));
-      unindexed.insert(unindexed.end(), found->begin(), found->end());
-    }
+  for (std::size_t start = 0; start < target_list.size(); start += page) {
+    const std::span<const model::RegistryObject> chunk(target_list.data() + start,
+                                                       std::min<std::size_t>(page, target_list.size() - start));
+    auto found =
+        retry::with_retry(shared.settings.retry, [&] { return shared.target->unindexed_registry_objects(chunk); }, st);
+    if (!found) return std::unexpected(RunError::store(std::move(found.error())));
+    for (auto& ref : *found) unindexed.push_back(ObjectKey{std::move(ref.kind), ref.id});
   }
   std::map<ObjectKey, Json> target_map;
   std::vector<BlobReference> references;

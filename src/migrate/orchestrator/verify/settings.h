@@ -15,7 +15,6 @@
 #include <compare>
 #include <functional>
 #include <set>
-#include <span>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -64,9 +63,6 @@ struct SettingsRules {
   // the reason there is none. Defaults to the version 1 form.
   std::function<std::expected<platform::json::Json, std::string>(const ObjectKey&, const platform::json::Json&)>
       canonicalize;
-  // The keys of the listed target objects whose index entries are missing.
-  // Empty: none is reported.
-  std::function<model::Result<std::vector<ObjectKey>>(std::span<const model::RegistryObject>)> unindexed;
   // The hash of the blob a target object names. Defaults to the version 1
   // reading (archived items and spam training samples).
   std::function<std::optional<model::BlobHash>(const model::RegistryObject&)> blob_reference;

@@ -422,6 +422,72 @@ TEST(VerifyPass, CountersAndShareNotifications) {
   EXPECT_EQ(summary->mismatches, 152u);
 }
 
+// A final run checks the target's quota counters of every account whose copy
+// is done; an account still being copied and a verification outside a final
+// run check none.
+TEST(VerifyPass, FinalRunsCheckTheQuotaOfAccountsThatAreDone) {
+  const std::string why = ": the finalize quota recalculation did not run or the target changed afterwards";
+  const model::QuotaUsage off{500, 320,
+                              {{{"emails", 3, 3},
+                                {"email submissions", 1, 2},
+                                {"calendar events", 0, 0},
+                                {"calendar event notifications", -1, 0}}}};
+  const model::QuotaUsage even{320, 320,
+                               {{{"emails", 3, 3},
+                                 {"email submissions", 2, 2},
+                                 {"calendar events", 0, 0},
+                                 {"calendar event notifications", 0, 0}}}};
+  struct Case {
+    const char* name;
+    bool final_run;
+    std::optional<state::AccountPhase> phase;  // none: the account is caught up ("done")
+    std::optional<model::QuotaUsage> usage;    // none: the target keeps no quota counters
+    std::vector<std::string> messages;
+  };
+  const std::vector<Case> cases = {
+      {"final run, counters off",
+       true,
+       std::nullopt,
+       off,
+       {"quota usage is 500 bytes in the target, but its objects add up to 320 bytes" + why,
+        "the target counts 1 email submissions, but holds 2" + why,
+        "the target counts -1 calendar event notifications, but holds 0" + why}},
+      {"final run, counters agree", true, std::nullopt, even, {}},
+      {"final run, target without counters", true, std::nullopt, std::nullopt, {}},
+      {"final run, copy not done", true, state::AccountPhase::Delta, off, {}},
+      {"not a final run", false, std::nullopt, off, {}},
+  };
+  for (const auto& c : cases) {
+    VerifyRig rig;
+    rig.add_account(1);
+    if (c.phase) {
+      state::AccountChange change{1, state::AccountChange::Phase{*c.phase}};
+      ASSERT_TRUE(rig.state->set_account_phase(change).await_reply()) << c.name;
+    }
+    rig.mirror();
+    if (c.usage) rig.target.quota[1] = *c.usage;
+    rig.settings.final_run = c.final_run;
+    auto summary = rig.run();
+    ASSERT_TRUE(summary.has_value()) << c.name << ": " << summary.error().to_string();
+    EXPECT_EQ(row_messages(rig.rows(summary->run_id)), c.messages) << c.name;
+    EXPECT_EQ(summary->unexplained, c.messages.size()) << c.name;
+  }
+
+  // A quota read that fails for the account is that account's row.
+  VerifyRig failing;
+  failing.add_account(1);
+  failing.mirror();
+  failing.settings.final_run = true;
+  failing.target.fail = [](std::string_view op, uint32_t) -> std::optional<model::Error> {
+    if (op != "quota_usage") return std::nullopt;
+    return model::Error(model::ErrorClass::Account, "no counters");
+  };
+  auto summary = failing.run();
+  ASSERT_TRUE(summary.has_value()) << summary.error().to_string();
+  EXPECT_EQ(row_messages(failing.rows(summary->run_id)),
+            (std::vector<std::string>{"the account could not be verified: no counters"}));
+}
+
 // A source whose account listing takes a while.
 struct SlowListing : VerifyFakeSource {
   model::Result<std::vector<model::AccountEntry>> accounts() override {

@@ -165,11 +165,11 @@ TEST(VerifySettings, ItemsNameTheObjectAndComeInOrder) {
   rig.source.registry.push_back({"Domain", 3, Json{{"name", "y"}}});
   rig.both("Account", 1, Json{{"invalid", 1}});
   rig.inputs.object_names = {"Domain"};
-  rig.rules.unindexed = [](std::span<const model::RegistryObject> chunk) {
-    std::vector<ObjectKey> out;
+  rig.target.unindexed = [](std::span<const model::RegistryObject> chunk) {
+    std::vector<model::RegistryRef> out;
     for (const auto& o : chunk)
       if (o.id == 9u) out.push_back({o.kind, o.id});
-    return model::Result<std::vector<ObjectKey>>(out);
+    return model::Result<std::vector<model::RegistryRef>>(out);
   };
   auto found = rig.run();
   ASSERT_TRUE(found.has_value());
@@ -181,6 +181,54 @@ TEST(VerifySettings, ItemsNameTheObjectAndComeInOrder) {
                 "the target holds an object that is not in the source"}));
   EXPECT_EQ(found->items[2].object, model::ReportObject::named("Domain", 3));
   EXPECT_EQ(found->items[3].severity, state::Severity::Verify);
+}
+
+// The index probe goes over the target list in chunks of the page size; a
+// failed attempt probes its whole chunk again, an error that is not retried
+// ends the verification, and an empty target list is never probed.
+TEST(VerifySettings, IndexProbeGoesInChunksOfThePageSize) {
+  struct Probe {
+    std::vector<std::size_t> chunk_sizes;
+    std::optional<std::size_t> fail_call;
+    model::ErrorClass fail_class = model::ErrorClass::Transient;
+  };
+  auto rig_with = [](SettingsRig& rig, Probe& probe, std::size_t objects) {
+    rig.shared.settings.run.batch_ops = 2;
+    for (uint64_t id = 1; id <= objects; ++id) rig.both("TlsExternalReport", id, Json{{"n", id}});
+    rig.target.unindexed = [&probe](std::span<const model::RegistryObject> chunk) -> model::Result<std::vector<model::RegistryRef>> {
+      probe.chunk_sizes.push_back(chunk.size());
+      if (probe.fail_call == probe.chunk_sizes.size()) return std::unexpected(model::Error(probe.fail_class, "probe"));
+      std::vector<model::RegistryRef> out;
+      for (const auto& o : chunk)
+        if (o.id == 3u) out.push_back({o.kind, o.id});
+      return out;
+    };
+  };
+
+  SettingsRig retried;
+  Probe retried_probe{{}, 2};
+  rig_with(retried, retried_probe, 5);
+  auto found = retried.run();
+  ASSERT_TRUE(found.has_value()) << found.error().to_string();
+  EXPECT_EQ(retried_probe.chunk_sizes, (std::vector<std::size_t>{2, 2, 2, 1}));
+  EXPECT_EQ(finding_messages(*found),
+            (std::vector<std::string>{
+                "the target stores the object but v1 cannot list or find it: its index entries are missing"}));
+  EXPECT_EQ(found->items[0].object, model::ReportObject::named("TlsExternalReport", 3));
+  EXPECT_EQ(found->unexplained, 1u);
+
+  SettingsRig ended;
+  Probe ended_probe{{}, 1, model::ErrorClass::Fatal};
+  rig_with(ended, ended_probe, 3);
+  auto failed = ended.run();
+  ASSERT_FALSE(failed.has_value());
+  EXPECT_EQ(failed.error().to_string(), "fatal error: probe");
+
+  SettingsRig empty;
+  Probe empty_probe;
+  rig_with(empty, empty_probe, 0);
+  ASSERT_TRUE(empty.run().has_value());
+  EXPECT_TRUE(empty_probe.chunk_sizes.empty());
 }
 
 TEST(VerifySettings, ConversionFailureIsAPreflightError) {

@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "model/source.h"
@@ -24,6 +25,10 @@ class VerifyFakeSource : public model::Source {
   std::map<uint32_t, std::vector<model::ShareNotificationRow>> notifications;
   std::vector<model::RegistryObject> registry;
   std::map<uint32_t, model::AccountPointers> pointers;
+  // Quota usage per account; an account without one is answered none.
+  std::map<uint32_t, model::QuotaUsage> quota;
+  // The index probe's answer; none: no object is missing its entries.
+  std::function<model::Result<std::vector<model::RegistryRef>>(std::span<const model::RegistryObject>)> unindexed;
   // Answers of blobs_exist, one list per call, before the blob map is asked.
   std::vector<model::Result<std::vector<bool>>> blob_answers;
   // An error for the named operation and account, or none.
@@ -45,6 +50,16 @@ class VerifyFakeSource : public model::Source {
   model::Result<std::vector<model::RegistryObject>> registry_objects(uint64_t) override {
     if (auto e = injected("registry_objects")) return std::unexpected(*e);
     return registry;
+  }
+  model::Result<std::vector<model::RegistryRef>> unindexed_registry_objects(
+      std::span<const model::RegistryObject> chunk) override {
+    if (auto e = injected("unindexed_registry_objects")) return std::unexpected(*e);
+    return unindexed ? unindexed(chunk) : std::vector<model::RegistryRef>{};
+  }
+  model::Result<std::optional<model::QuotaUsage>> quota_usage(uint32_t account) override {
+    if (auto e = injected("quota_usage", account)) return std::unexpected(*e);
+    const auto it = quota.find(account);
+    return it != quota.end() ? std::optional<model::QuotaUsage>(it->second) : std::nullopt;
   }
   model::Result<std::vector<bool>> blobs_exist(const std::vector<model::BlobHash>& hashes) override {
     {
