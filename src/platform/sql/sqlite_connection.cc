@@ -9,6 +9,12 @@
 namespace platform::sql {
 namespace {
 
+// The folder holding `path`.
+std::string sqlite_parent_folder(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
 // The error number the last failing system call left on one of the
 // connection's files: the database file, else its journal or write-ahead
 // log (0 when neither holds one).
@@ -42,6 +48,22 @@ int sqlite_system_errno(sqlite3* db, int code) {
   return sqlite_file_errno(db);
 }
 
+// The refusal behind a write to a read-only database: the file's own
+// (a file mode, a read-only file system), else its folder's, which SQLite
+// needs to write for its journal or write-ahead log; 0 when both may be
+// written (the connection itself is read-only then).
+int sqlite_readonly_errno(std::string_view file) {
+  if (file.empty()) return 0;
+  const std::string path(file);
+  if (::access(path.c_str(), W_OK) != 0) return errno == ENOENT ? 0 : errno;
+  return ::access(sqlite_parent_folder(path).c_str(), W_OK | X_OK) != 0 ? errno : 0;
+}
+
+// The error number of a failure with `code` on an open connection.
+int sqlite_connection_errno(sqlite3* db, int code, std::string_view file) {
+  return (code & 0xFF) == SQLITE_READONLY ? sqlite_readonly_errno(file) : sqlite_system_errno(db, code);
+}
+
 // The database file a connection has open ("" for a temporary or in-memory
 // database).
 std::string_view sqlite_main_file(sqlite3* db) {
@@ -67,9 +89,7 @@ int sqlite_creation_errno(std::string_view name, int flags, int reported) {
   const std::string path(name);
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0 || errno != ENOENT) return reported;
-  const auto slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  return ::access(folder.c_str(), W_OK | X_OK) != 0 ? errno : reported;
+  return ::access(sqlite_parent_folder(path).c_str(), W_OK | X_OK) != 0 ? errno : reported;
 }
 
 }  // namespace
@@ -105,8 +125,9 @@ SqliteError SqliteConnection::error(int rc) const {
   // code's generic text.
   const int last = sqlite3_extended_errcode(db_);
   if ((last & 0xFF) == (rc & 0xFF)) {
-    return SqliteError{last, describe_sqlite_failure(last, sqlite3_errmsg(db_), sqlite_main_file(db_),
-                                                     sqlite_system_errno(db_, last))};
+    const std::string_view file = sqlite_main_file(db_);
+    return SqliteError{last, describe_sqlite_failure(last, sqlite3_errmsg(db_), file,
+                                                     sqlite_connection_errno(db_, last, file))};
   }
   return SqliteError{rc, describe_sqlite_failure(rc, sqlite3_errstr(rc), sqlite_main_file(db_), 0)};
 }
@@ -118,8 +139,9 @@ std::expected<void, SqliteError> SqliteConnection::exec(const std::string& sql) 
   const int last = sqlite3_extended_errcode(db_);
   const bool same = (last & 0xFF) == (rc & 0xFF);
   const int code = same ? last : rc;
-  SqliteError e{code, describe_sqlite_failure(code, message != nullptr ? message : sqlite3_errstr(rc),
-                                              sqlite_main_file(db_), same ? sqlite_system_errno(db_, code) : 0)};
+  const std::string_view file = sqlite_main_file(db_);
+  SqliteError e{code, describe_sqlite_failure(code, message != nullptr ? message : sqlite3_errstr(rc), file,
+                                              same ? sqlite_connection_errno(db_, code, file) : 0)};
   sqlite3_free(message);
   return std::unexpected(std::move(e));
 }

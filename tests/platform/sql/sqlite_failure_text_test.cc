@@ -60,30 +60,61 @@ TEST(SqliteFailureText, OpeningInAMissingFolderNamesThePathAndCause) {
   EXPECT_EQ(c.error().text, "unable to open database file: " + path + ": No such file or directory");
 }
 
-// Creating a database in a folder the process may not write: SQLite retries
-// the opening read-only and reports the file as missing, but the cause is the
-// folder's refusal. Root ignores file modes, so the child runs as nobody.
-void create_in_unwritable_folder(const std::string& path) {
+// Opens `path` as nobody (root ignores file modes) and runs `sql`; prints
+// the first failure's text.
+void open_as_nobody(const std::string& path, const std::string& sql) {
   if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
   auto c = SqliteConnection::open(path, SqliteConnection::kReadWrite | SqliteConnection::kCreate);
-  if (c) ::_exit(4);
-  std::fprintf(stderr, "[%s]\n", c.error().text.c_str());
+  if (!c) {
+    std::fprintf(stderr, "[%s]\n", c.error().text.c_str());
+    ::_exit(0);
+  }
+  auto r = (*c)->exec(sql);
+  if (r) ::_exit(4);
+  std::fprintf(stderr, "[%s]\n", r.error().text.c_str());
   ::_exit(0);
 }
 
-TEST(SqliteFailureText, CreatingInAnUnwritableFolderNamesThePathAndTheRefusal) {
+// A folder nobody may not write (owned by root, or by a user that is not
+// root, with mode 0555) in a folder anyone may enter.
+void make_unwritable_folder(const std::filesystem::path& parent, const std::filesystem::path& folder) {
+  namespace fs = std::filesystem;
+  const auto read_enter = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                          fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+  fs::permissions(parent, read_enter | fs::perms::owner_write);
+  fs::permissions(folder, read_enter);
+}
+
+// SQLite retries a read-write opening that would create the file read-only
+// and reports the file as missing; a database already in write-ahead mode
+// fails when its log cannot be made. In both the cause is the folder's
+// refusal.
+TEST(SqliteFailureText, AFolderThatMayNotBeWrittenIsNamedAsTheCause) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   namespace fs = std::filesystem;
-  tw::testing::TempDir dir;
-  fs::create_directory(dir / "ro");
-  fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                  fs::perms::others_read | fs::perms::others_exec);
-  fs::permissions(dir / "ro", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                                  fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
-  const std::string path = (dir / "ro" / "v1.sqlite").string();
-  EXPECT_EXIT(create_in_unwritable_folder(path), ::testing::ExitedWithCode(0),
-              "\\[unable to open database file: [^]]*/ro/v1\\.sqlite: Permission denied\\]");
-  fs::permissions(dir / "ro", fs::perms::owner_all);
+  struct Case {
+    const char* name;
+    bool existing;
+    const char* text;
+  };
+  const std::vector<Case> cases = {
+      {"new", false, "\\[unable to open database file: [^]]*/ro/v1\\.sqlite: Permission denied\\]"},
+      {"existing", true, "\\[attempt to write a readonly database: [^]]*/ro/v1\\.sqlite: Permission denied\\]"},
+  };
+  for (const auto& c : cases) {
+    tw::testing::TempDir dir;
+    fs::create_directory(dir / "ro");
+    const std::string path = (dir / "ro" / "v1.sqlite").string();
+    if (c.existing) {
+      auto w = SqliteConnection::open(path, SqliteConnection::kReadWrite | SqliteConnection::kCreate);
+      ASSERT_TRUE(w);
+      ASSERT_TRUE((*w)->exec("PRAGMA journal_mode = WAL; CREATE TABLE t (v BLOB)"));
+      fs::permissions(path, fs::perms::all);
+    }
+    make_unwritable_folder(dir.path(), dir / "ro");
+    EXPECT_EXIT(open_as_nobody(path, "INSERT INTO t VALUES (1)"), ::testing::ExitedWithCode(0), c.text) << c.name;
+    fs::permissions(dir / "ro", fs::perms::owner_all);
+  }
 }
 
 TEST(SqliteFailureText, AUriOpeningNamesTheFileWithoutSchemeOrQuery) {
