@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -41,6 +42,10 @@ struct RunOptions {
   int stderr_fd = -1;  // likewise for standard error
   bool close_stdout = false;  // start the child with descriptor 1 closed
   std::chrono::seconds timeout{20};  // the child is killed after this long
+  // Runs in the child right before the program starts (after the working
+  // directory and the environment are set): process limits, signal
+  // dispositions. Only calls that are safe after fork belong here.
+  std::function<void()> in_child;
 
 
   RunOptions& in(std::filesystem::path dir) {
@@ -57,6 +62,10 @@ struct RunOptions {
   }
   RunOptions& within(std::chrono::seconds limit) {
     timeout = limit;
+    return *this;
+  }
+  RunOptions& before_exec(std::function<void()> setup) {
+    in_child = std::move(setup);
     return *this;
   }
 };
@@ -94,6 +103,7 @@ inline RunResult run_program(const std::filesystem::path& program, const std::ve
         ::unsetenv(name.c_str());
       }
     }
+    if (options.in_child) options.in_child();
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(path.c_str()));
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));

@@ -41,6 +41,8 @@ int64_t Connection::changes() const { return conn_->changes(); }
 
 sqlite3* Connection::raw() const { return conn_->handle(); }
 
-StateError Connection::last_error() const { return StateError::sqlite(sqlite3_errmsg(conn_->handle())); }
+StateError Connection::last_error() const {
+  return StateError::sqlite(conn_->error(sqlite3_extended_errcode(conn_->handle())).text);
+}
 
 }  // namespace state::sqlite

@@ -52,10 +52,11 @@ TEST(SqlitePool, TimeoutNamesTheLastOpeningError) {
 
 TEST(SqlitePool, BuildFailsWhenTheDatabaseCannotOpen) {
   tw::testing::TempDir dir;
-  SqlitePool::Options o = options((dir / "missing" / "p.sqlite").string(), 1);
+  const std::string path = (dir / "missing" / "p.sqlite").string();
+  SqlitePool::Options o = options(path, 1);
   auto pool = SqlitePool::build(o);
   ASSERT_FALSE(pool);
-  EXPECT_EQ(pool.error(), "unable to open database file");
+  EXPECT_EQ(pool.error(), "unable to open database file: " + path + ": No such file or directory");
 }
 
 TEST(SqliteConnection, StatementsAreCachedByText) {

@@ -71,8 +71,8 @@ TEST(SqliteOpen, ReadWriteOpeningOfAMissingDirectoryFailsAfterTheTimeout) {
   auto store = SqliteStore::open(s);
   const auto took = std::chrono::steady_clock::now() - start;
   ASSERT_FALSE(store);
-  EXPECT_EQ(store.error(),
-            "Failed to build connection pool: timed out waiting for connection: unable to open database file");
+  EXPECT_EQ(store.error(), "Failed to build connection pool: timed out waiting for connection: unable to open database "
+                           "file: " + (dir / "missing" / "s.db").string() + ": No such file or directory");
   EXPECT_GE(took, std::chrono::milliseconds(200));  // retried until the time-out, not failed at once
 }
 
