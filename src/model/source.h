@@ -147,10 +147,11 @@ class Source {
 
   // The account's stored quota and object counters beside what its stored
   // objects add up to; none when the store keeps no such counters to check.
-  // Provided: a fatal "not yet available" error.
+  // Provided: none, without I/O (a v0.16 store keeps no such counters, so the
+  // quota check is skipped for it).
   virtual Result<std::optional<QuotaUsage>> quota_usage(uint32_t account_id) {
     (void)account_id;
-    return std::unexpected(Error::not_yet_available("reading the quota usage", "source"));
+    return std::optional<QuotaUsage>();
   }
 
   // Checks that the store the source reads was not changed by another

@@ -166,12 +166,6 @@ class SourceV016 : public model::Source {
   model::Result<std::optional<model::Bytes>> read_blob(const model::BlobHash& hash) override;
   model::Result<model::AccountCounters> account_counters(uint32_t account_id) override;
   model::Result<void> check_sqlite_unchanged() override;
-  // A v0.16 store keeps no quota and object counters to check against its
-  // objects: always none, without reading anything.
-  model::Result<std::optional<model::QuotaUsage>> quota_usage(uint32_t account_id) override {
-    (void)account_id;
-    return std::optional<model::QuotaUsage>();
-  }
 
   // The pause between two reads of a blob that was not found.
   static constexpr std::chrono::milliseconds kBlobRetryWait{50};

@@ -21,6 +21,9 @@ DEFINITION = re.compile(
     r"[A-Za-z_][\w:<>,\s\*&\[\]]*?[\s\*&](\w+)\s*\(")
 SKIP = ("using", "struct", "class", "enum", "const", "TEST", "INSTANTIATE", "TYPED_TEST",
         "REGISTER", "return", "namespace")
+# GoogleTest's printer hook: each test file overloads it for its own case type
+# on purpose, and the type picks the overload.
+OVERLOADED_ON_PURPOSE = {"PrintTo"}
 
 
 def file_local_functions(path: str) -> set[str]:
@@ -39,7 +42,7 @@ def file_local_functions(path: str) -> set[str]:
             if not line.strip() or line[0] in " \t#/{}" or line.startswith(SKIP):
                 continue
             m = DEFINITION.match(line)
-            if m and m.group(1) != "operator":
+            if m and m.group(1) != "operator" and m.group(1) not in OVERLOADED_ON_PURPOSE:
                 names.add(m.group(1))
     return names
 
