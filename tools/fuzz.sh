@@ -91,6 +91,10 @@ if ((SECONDS_PER_TARGET > 0)); then
   # system's core dump and CPU frequency set-up, plain log lines.
   export AFL_NO_UI=1 AFL_NO_AFFINITY=1 AFL_SKIP_CPUFREQ=1 AFL_I_DONT_CARE_ABOUT_MISSING_CRASHES=1
   export AFL_QUIET=1
+  # afl-fuzz reads the sanitizers' reports itself: it wants them to abort
+  # unsymbolized; leaks are left to the replay, which runs each input once.
+  AFL_SANITIZERS=(ASAN_OPTIONS="abort_on_error=1:symbolize=0:detect_leaks=0"
+                  UBSAN_OPTIONS="halt_on_error=1:abort_on_error=1:symbolize=0")
   for t in "${TARGETS[@]}"; do
     out="$DIR/fuzz-out/$t"
     rm -rf "$out"
@@ -99,7 +103,7 @@ if ((SECONDS_PER_TARGET > 0)); then
     # -c 0: the same executable serves the input-to-state stage (comparison
     # operands, from GCC's trace-cmp hooks). -t: a hang is an input that runs
     # longer than 2 s under the sanitizers.
-    if ! afl-fuzz -i "tests/fuzz/corpus/$t" -o "$out" -V "$SECONDS_PER_TARGET" -c 0 -t 2000 -m none \
+    if ! env "${AFL_SANITIZERS[@]}" afl-fuzz -i "tests/fuzz/corpus/$t" -o "$out" -V "$SECONDS_PER_TARGET" -c 0 -t 2000 -m none \
         -- "$DIR/tests/fuzz/fuzz_${t}_afl" >"$out.log" 2>&1; then
       tail -n 30 "$out.log" >&2
       failed+=("afl-fuzz $t")
