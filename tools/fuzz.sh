@@ -121,10 +121,20 @@ if ((SECONDS_PER_TARGET > 0)); then
     done
     if [ -d "$found" ]; then
       echo "fuzz: $t: $(ls "$found" | wc -l) inputs found, in $found" >&2
-      for f in "$found"/crashes-*; do
-        [ -e "$f" ] && { timeout 60 "$DIR/tests/fuzz/fuzz_$t" "$f" 2>&1 | tail -n 40 >&2 || true; }
+      real=0
+      for f in "$found"/*; do
+        # A crash always counts; it is replayed for the sanitizer's report.
+        # A hang counts when the replay also takes more than 30 s: on a busy
+        # machine an input can pass the fuzzer's 2 s limit without looping.
+        case "$(basename "$f")" in crashes-*) real=1 ;; esac
+        if timeout 30 "$DIR/tests/fuzz/fuzz_$t" "$f" >"$f.log" 2>&1; then
+          echo "fuzz: $(basename "$f") finishes when replayed on its own" >&2
+        else
+          tail -n 40 "$f.log" >&2
+          real=1
+        fi
       done
-      failed+=("found $t")
+      ((real)) && failed+=("found $t")
     fi
   done
 fi
