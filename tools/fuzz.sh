@@ -7,7 +7,8 @@
 #   -B DIR      the build folder (default build-fuzz; configured on first use)
 #   -s SECONDS  fuzzing time per target (default 60; 0 replays only)
 #   -j JOBS     parallel compile jobs (default 3)
-#   --no-tests  skip the decoder tests
+#   --no-tests  skip the decoder tests (some of them use the test services)
+#   --no-fuzz   replay and test only (the same as -s 0)
 #   TARGET      a target name (tests/fuzz/<TARGET>.cc); default every target
 #
 # Exit status 1 when a replay, a decoder test or the fuzzer fails, or when the
