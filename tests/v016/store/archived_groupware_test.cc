@@ -53,9 +53,11 @@ Bytes event_payload(const q::ICalendar& cal) {
 // The position of the component array of an event payload, and of the
 // entry array of its component `c`.
 std::size_t list_target(const Bytes& p, std::size_t field) {
-  int32_t rel = 0;
-  for (int i = 3; i >= 0; --i) rel = rel * 256 + p[field + static_cast<std::size_t>(i)];
-  return static_cast<std::size_t>(static_cast<int64_t>(field) + rel);
+  // The little-endian offset is read unsigned, then taken as signed (a
+  // negative offset points back).
+  uint32_t raw = 0;
+  for (int i = 3; i >= 0; --i) raw = raw * 256 + p[field + static_cast<std::size_t>(i)];
+  return static_cast<std::size_t>(static_cast<int64_t>(field) + static_cast<int32_t>(raw));
 }
 
 TEST(ArchivedGroupware, GroupwareValuesCarryVersionOne) {
