@@ -236,18 +236,19 @@ std::expected<Json, std::string> bench_size_run(const BenchOptions& o, const Ben
 }
 
 std::string table_header() {
-  return fmt::format("{:>9} {:>10} {:>10} {:>8} {:>10} {:>9} {:>11} {:>11} {:>6}\n", "messages", "raw s", "full s",
-                     "full/raw", "unch. s", "unch/full", "RSS full MB", "RSS unch MB", "load");
+  return fmt::format("{:>9} {:>10} {:>10} {:>8} {:>10} {:>9} {:>11} {:>8} {:>11} {:>6}\n", "messages", "raw s",
+                     "full s", "full/raw", "unch. s", "unch/full", "RSS full MB", "RSS/min", "RSS unch MB", "load");
 }
 
 std::string table_row(const Json& r) {
   const auto mb = [](const Json& v) { return v.get<double>() / (1024.0 * 1024.0); };
-  return fmt::format("{:>9} {:>10.2f} {:>10.2f} {:>8.2f} {:>10.3f} {:>8.2f}% {:>11.1f} {:>11.1f} {:>6.2f}\n",
+  return fmt::format("{:>9} {:>10.2f} {:>10.2f} {:>8.2f} {:>10.3f} {:>8.2f}% {:>11.1f} {:>8.2f} {:>11.1f} {:>6.2f}\n",
                      r["messages"].get<uint64_t>(), r["raw_copy"]["wall_seconds"].get<double>(),
                      r["full_run"]["wall_seconds"].get<double>(), r["ratios"]["full_over_raw_wall"].get<double>(),
                      r["incremental_run"]["wall_seconds"].get<double>(),
                      100.0 * r["ratios"]["incremental_over_full_wall"].get<double>(),
-                     mb(r["full_run"]["peak_rss_bytes"]), mb(r["incremental_run"]["peak_rss_bytes"]),
+                     mb(r["full_run"]["peak_rss_bytes"]), r["ratios"]["peak_rss_over_smallest"].get<double>(),
+                     mb(r["incremental_run"]["peak_rss_bytes"]),
                      r["load_before"].is_array() ? r["load_before"][0].get<double>() : 0.0);
 }
 
@@ -345,19 +346,25 @@ std::expected<void, std::string> run_bench(const BenchOptions& o) {
   if (auto w = write_results(); !w) return w;
   std::cout << fmt::format("results: {}\n", out.string());
 
-  std::string table = table_header();
   for (uint64_t size : o.sizes) {
     std::cout << fmt::format("{} messages\n", size) << std::flush;
     auto r = bench_size_run(o, paths, size);
     if (!r) return std::unexpected(fmt::format("{} messages: {}", size, r.error()));
-    table += table_row(*r);
     results["sizes"].push_back(std::move(*r));
-    if (results["sizes"].size() > 1) {
-      const auto& sizes = results["sizes"];
-      results["peak_rss_largest_over_smallest"] =
-          sizes.back()["full_run"]["peak_rss_bytes"].get<double>() / sizes.front()["full_run"]["peak_rss_bytes"].get<double>();
+    // Peak memory of each full run against the full run of the fewest
+    // messages: flat in store size means these stay near 1.
+    auto& sizes = results["sizes"];
+    const Json* smallest = &sizes.front();
+    for (const auto& s : sizes) {
+      if (s["messages"].get<uint64_t>() < (*smallest)["messages"].get<uint64_t>()) smallest = &s;
+    }
+    const double base = (*smallest)["full_run"]["peak_rss_bytes"].get<double>();
+    for (auto& s : sizes) {
+      s["ratios"]["peak_rss_over_smallest"] = s["full_run"]["peak_rss_bytes"].get<double>() / base;
     }
     if (auto w = write_results(); !w) return w;
+    std::string table = table_header();
+    for (const auto& s : sizes) table += table_row(s);
     std::cout << table << std::flush;
   }
   std::cout << fmt::format("\nresults written to {}\n", out.string());
