@@ -52,7 +52,8 @@ std::expected<uint64_t, std::string> bench_size(const std::string& text) {
 }  // namespace
 
 const char* const kBenchUsage =
-    "usage: tarnwick-bench [--check] [--build DIR] [--work DIR] [--results DIR] [--seed N] [--batch-ops N] [SIZE...]\n"
+    "usage: tarnwick-bench [--check] [--build DIR] [--work DIR] [--results DIR] [--seed N] [--batch-ops N]\n"
+    "                      [--concurrency N] [SIZE...]\n"
     "  SIZE: messages in the generated store (default 10^3 10^4 10^5)\n";
 
 std::vector<uint64_t> default_sizes() { return {1'000, 10'000, 100'000}; }
@@ -74,7 +75,8 @@ std::expected<BenchOptions, std::string> parse_bench_arguments(const std::vector
       o.sizes.push_back(*size);
       continue;
     }
-    if (arg != "--build" && arg != "--work" && arg != "--results" && arg != "--seed" && arg != "--batch-ops") {
+    if (arg != "--build" && arg != "--work" && arg != "--results" && arg != "--seed" && arg != "--batch-ops" &&
+        arg != "--concurrency") {
       return std::unexpected(fmt::format("unknown option {}", arg));
     }
     if (i + 1 >= args.size()) return std::unexpected(fmt::format("{} needs a value", arg));
@@ -87,6 +89,10 @@ std::expected<BenchOptions, std::string> parse_bench_arguments(const std::vector
       auto n = bench_number("batch size", value, 1, 1'000'000);
       if (!n) return std::unexpected(n.error());
       o.batch_ops = *n;
+    } else if (arg == "--concurrency") {
+      auto n = bench_number("concurrency", value, 1, 4096);
+      if (!n) return std::unexpected(n.error());
+      o.concurrency = *n;
     } else if (value.empty()) {
       return std::unexpected(fmt::format("{} needs a folder", arg));
     } else if (arg == "--build") {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@ struct BenchOptions {
   std::filesystem::path build_dir;     // holds src/migrate/tarnwick-migrate and the generator
   std::filesystem::path work_dir;      // generated stores (kept and reused), targets, state folders
   std::filesystem::path results_dir;   // where the results file goes
+  std::optional<uint64_t> concurrency;  // passed to `run --concurrency` when given
   bool check_only = false;             // --check: check the arguments and the results folder, run nothing
 };
 

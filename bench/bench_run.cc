@@ -209,9 +209,13 @@ std::expected<Json, std::string> bench_size_run(const BenchOptions& o, const Ben
   if (!prepared) return std::unexpected(prepared.error());
   result["prepare"] = measure_json(*prepared, Json());
 
-  const std::vector<std::string> run_args = {"run",     "--source",  source_json,     "--target",
-                                             config.string(), "--state", state.string(), "--exclude",
-                                             kBenchLeftOut,   "--batch-ops", std::to_string(o.batch_ops)};
+  std::vector<std::string> run_args = {"run",     "--source",  source_json,     "--target",
+                                       config.string(), "--state", state.string(), "--exclude",
+                                       kBenchLeftOut,   "--batch-ops", std::to_string(o.batch_ops)};
+  if (o.concurrency) {
+    run_args.push_back("--concurrency");
+    run_args.push_back(std::to_string(*o.concurrency));
+  }
   std::cout << "  full run\n" << std::flush;
   auto full = bench_child(paths.migrate, run_args, run_dir / "full-run.log", "the full run");
   if (!full) return std::unexpected(full.error());
@@ -335,6 +339,7 @@ std::expected<void, std::string> run_bench(const BenchOptions& o) {
                {"machine", machine_facts()},
                {"seed", o.seed},
                {"batch_ops", o.batch_ops},
+               {"concurrency", o.concurrency ? Json(*o.concurrency) : Json("default")},
                {"sizes", Json::array()}};
   const auto write_results = [&]() -> std::expected<void, std::string> {
     std::ofstream f(out, std::ios::binary | std::ios::trunc);

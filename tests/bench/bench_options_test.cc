@@ -45,6 +45,7 @@ TEST(BenchOptions, BadArgumentsAreNamed) {
       {{"1000", "ten"}, "invalid size \"ten\""},
       {{"--seed", "x"}, "invalid seed \"x\""},
       {{"--batch-ops", "0"}, "invalid batch size \"0\""},
+      {{"--concurrency", "0"}, "invalid concurrency \"0\""},
       {{"--work"}, "--work needs a value"},
       {{"--results", ""}, "--results needs a folder"},
       {{"--fast"}, "unknown option --fast"},
@@ -57,12 +58,14 @@ TEST(BenchOptions, BadArgumentsAreNamed) {
 }
 
 TEST(BenchOptions, FoldersAndDefaults) {
-  auto o = parse_bench_arguments({"--build", "/b", "--batch-ops", "250", "--check"});
+  auto o = parse_bench_arguments({"--build", "/b", "--batch-ops", "250", "--check", "--concurrency", "8"});
   ASSERT_TRUE(o.has_value()) << o.error();
   EXPECT_EQ(o->work_dir, fs::path("/b/bench-work"));
   EXPECT_EQ(o->results_dir, fs::path("bench/results"));
   EXPECT_EQ(o->batch_ops, 250u);
   EXPECT_TRUE(o->check_only);
+  EXPECT_EQ(o->concurrency, 8u);
+  EXPECT_FALSE(parse_bench_arguments({})->concurrency.has_value());
 }
 
 TEST(BenchOptions, AboutAHundredMessagesAnAccount) {
