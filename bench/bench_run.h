@@ -2,6 +2,18 @@
 // and reused for its size and seed), the raw copy of it, a full `run` of
 // tarnwick-migrate into an empty version 1 SQLite store and a second `run`
 // with nothing changed. Prints a table and writes the results as JSON.
+//
+// The results file (rewritten after each size): "date", "machine" (host,
+// cpus, memory_bytes, cpu_model, kernel, load_average at the start), "seed",
+// "batch_ops", "concurrency", and "sizes", one object per size: "messages",
+// "accounts", "store" (generated now or reused, bytes), "raw_copy"
+// (wall_seconds, cpu_seconds, tables, rows, bytes, transactions), "prepare",
+// "full_run" and "incremental_run" (wall_seconds, cpu_seconds, user_seconds,
+// system_seconds, peak_rss_bytes, and the run's own "summary" line: status
+// and stats), "target_bytes", "load_before"/"load_after" (1, 5 and 15 minute
+// load averages) and "ratios": full_over_raw_wall, full_over_raw_cpu,
+// incremental_over_full_wall, peak_rss_over_smallest (against the full run
+// of the fewest messages).
 #pragma once
 
 #include <cstdint>
