@@ -2,6 +2,7 @@
 
 #include <unicode/ucnv.h>
 
+#include <array>
 #include <memory>
 
 #include "platform/text/ascii.h"
@@ -17,7 +18,7 @@ int hex_value(char c) {
   return -1;
 }
 
-int base64_value(char c) {
+constexpr int base64_value(char c) {
   if (c >= 'A' && c <= 'Z') return c - 'A';
   if (c >= 'a' && c <= 'z') return c - 'a' + 26;
   if (c >= '0' && c <= '9') return c - '0' + 52;
@@ -26,7 +27,7 @@ int base64_value(char c) {
   return -1;
 }
 
-bool is_white(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+constexpr bool is_white(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 void append_latin1(std::string& out, std::string_view bytes) {
   for (unsigned char c : bytes) {
@@ -77,34 +78,78 @@ std::size_t encoded_word(std::string_view s, std::size_t pos, std::string& out) 
 
 }  // namespace
 
+namespace {
+
+// Each byte's class for base64: its value 0..63, or one of these.
+constexpr uint8_t kBase64White = 64;
+constexpr uint8_t kBase64Pad = 65;
+constexpr uint8_t kBase64Other = 66;
+
+constexpr std::array<uint8_t, 256> base64_classes() {
+  std::array<uint8_t, 256> t{};
+  for (int c = 0; c < 256; ++c) {
+    const int v = base64_value(static_cast<char>(c));
+    t[c] = v >= 0                               ? static_cast<uint8_t>(v)
+           : c == '='                           ? kBase64Pad
+           : is_white(static_cast<char>(c)) ? kBase64White
+                                                : kBase64Other;
+  }
+  return t;
+}
+constexpr std::array<uint8_t, 256> kBase64Classes = base64_classes();
+
+}  // namespace
+
 std::string decode_base64(std::string_view in, bool* problem) {
+  // Every alphabet byte gives six bits and a byte comes out for every eight,
+  // so the result is at most three quarters of the input (rounded up).
   std::string out;
-  out.reserve(in.size() / 4 * 3);
+  out.resize(in.size() / 4 * 3 + 3);
+  char* w = out.data();
   uint32_t acc = 0;
   int bits = 0;
   bool bad = false;
-  std::size_t pad = 0;
+  bool padded = false;
   for (char c : in) {
-    if (c == '=') {
-      ++pad;
-      continue;
-    }
-    int v = base64_value(c);
-    if (v < 0) {
-      if (!is_white(c)) bad = true;
-      continue;
-    }
-    if (pad > 0) bad = true;
-    acc = (acc << 6) | static_cast<uint32_t>(v);
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      out.push_back(static_cast<char>((acc >> bits) & 0xFF));
+    const uint8_t v = kBase64Classes[static_cast<uint8_t>(c)];
+    if (v < 64) {
+      if (padded) bad = true;
+      acc = (acc << 6) | v;
+      bits += 6;
+      if (bits >= 8) {
+        bits -= 8;
+        *w++ = static_cast<char>((acc >> bits) & 0xFF);
+      }
+    } else if (v == kBase64Pad) {
+      padded = true;
+    } else if (v == kBase64Other) {
+      bad = true;
     }
   }
   if (bits >= 6) bad = true;  // one dangling character
   if (problem && bad) *problem = true;
+  out.resize(static_cast<std::size_t>(w - out.data()));
   return out;
+}
+
+Base64Scan scan_base64(std::string_view in) {
+  std::size_t symbols = 0;
+  bool bad = false;
+  bool padded = false;
+  for (char c : in) {
+    const uint8_t v = kBase64Classes[static_cast<uint8_t>(c)];
+    if (v < 64) {
+      bad |= padded;
+      ++symbols;
+    } else if (v == kBase64Pad) {
+      padded = true;
+    } else if (v == kBase64Other) {
+      bad = true;
+    }
+  }
+  // Six bits a symbol; a last group of one symbol cannot make a byte.
+  if (symbols % 4 == 1) bad = true;
+  return Base64Scan{symbols * 6 / 8, bad};
 }
 
 std::string decode_quoted_printable(std::string_view in, bool* problem) {

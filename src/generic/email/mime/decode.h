@@ -6,6 +6,7 @@
 // otherwise read as ISO-8859-1, so every result is valid UTF-8.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -16,6 +17,14 @@ namespace generic::email::mime {
 // the input ends inside a group or holds bytes outside the alphabet other than
 // white space.
 std::string decode_base64(std::string_view in, bool* problem = nullptr);
+// What decode_base64 would give, without building it: the decoded length and
+// whether `*problem` would be set. Checks and sizes of big attachments take
+// this instead of a decode they would throw away.
+struct Base64Scan {
+  std::size_t size = 0;
+  bool problem = false;
+};
+Base64Scan scan_base64(std::string_view in);
 // Quoted-printable: "=XX" escapes and "=" soft line breaks; an invalid escape
 // is kept as written and sets `*problem`.
 std::string decode_quoted_printable(std::string_view in, bool* problem = nullptr);

@@ -89,7 +89,7 @@ class Builder {
     if (p.encoding != TransferEncoding::None) {
       bool problem = false;
       std::string_view raw = buf.substr(body, end - body);
-      if (p.encoding == TransferEncoding::Base64) decode_base64(raw, &problem);
+      if (p.encoding == TransferEncoding::Base64) problem = scan_base64(raw).problem;
       else decode_quoted_printable(raw, &problem);
       if (problem) p.status |= kStatusDecodeProblem;
     }
@@ -349,6 +349,7 @@ std::string ParsedMessage::decoded_body(const Part& part, std::size_t limit) con
 std::size_t ParsedMessage::decoded_size(const Part& part) const {
   if (part.kind == PartKind::Multipart) return 0;
   if (part.encoding == TransferEncoding::None) return raw_body(part).size();
+  if (part.encoding == TransferEncoding::Base64) return scan_base64(raw_body(part)).size;
   return decoded_body(part).size();
 }
 
