@@ -10,7 +10,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <any>
 #include <limits>
 #include <string>
 #include <unordered_set>
@@ -224,7 +223,7 @@ model::Result<void> write_emails(WriteContext& context, const std::vector<model:
   std::vector<const source_v016::records::Email*> emails;
   emails.reserve(objects.size());
   for (const auto& object : objects) {
-    const auto* email = std::any_cast<source_v016::records::Email>(&object.value);
+    const auto* email = object.get_if<source_v016::records::Email>();
     if (email == nullptr) {
       return std::unexpected(
           model::Error::fatal("an email object of the batch does not hold a decoded v0.16 email record"));

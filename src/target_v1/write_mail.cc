@@ -8,7 +8,6 @@
 //   submission  every field unchanged
 #include <fmt/format.h>
 
-#include <any>
 #include <string_view>
 
 #include "model/v1_store_error.h"
@@ -53,7 +52,7 @@ namespace {
 
 template <class Record>
 model::Result<const Record*> decoded_record(const model::SourceObject& object, model::Collection collection) {
-  const auto* record = std::any_cast<Record>(&object.value);
+  const auto* record = object.get_if<Record>();
   if (record == nullptr) {
     return std::unexpected(model::Error::fatal(
         fmt::format("a {} object of the batch does not hold a decoded v0.16 {} record",

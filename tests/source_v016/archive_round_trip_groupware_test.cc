@@ -3,7 +3,7 @@
 // check value) and validated in full (as a value without one).
 #include <gtest/gtest.h>
 
-#include <any>
+#include <variant>
 
 #include "source_v016/calendar_archive.h"
 #include "source_v016/records_groupware.h"
@@ -62,8 +62,8 @@ T decoded_both(model::Collection collection, const store::Result<store::Bytes>& 
   auto object = records::decode_groupware(collection, trusted, 9);
   EXPECT_TRUE(object.has_value()) << (object ? "" : object.error().message());
   if (!object || !checked) return T{};
-  EXPECT_EQ(std::any_cast<T>(checked->value), std::any_cast<T>(object->value));
-  return std::any_cast<T>(object->value);
+  EXPECT_EQ(std::get<T>(checked->value), std::get<T>(object->value));
+  return std::get<T>(object->value);
 }
 
 std::vector<DeadPropertyTag> decoded_tags(const std::vector<store::DeadProperty>& in) {
