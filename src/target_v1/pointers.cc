@@ -47,7 +47,7 @@ void set_u32_property(v1::store::WriteBatch& batch, uint8_t field, const model::
 }
 
 v1::store::Result<std::vector<uint8_t>> archive_participant_identities(
-    const source_v016::ParticipantIdentities& identities) {
+    const model::records::ParticipantIdentities& identities) {
   PointerArchive a;
   std::vector<std::pair<std::size_t, std::size_t>> texts;
   texts.reserve(identities.entries.size());
@@ -107,9 +107,9 @@ model::Result<std::vector<model::ReportItem>> write_pointers(const v1::store::St
   }
 
   if (pointers.push_subscriptions) {
-    const std::vector<source_v016::PushSubscription>* subscriptions = nullptr;
+    const std::vector<model::records::v016::PushSubscription>* subscriptions = nullptr;
     if (*pointers.push_subscriptions) {
-      subscriptions = std::get_if<std::vector<source_v016::PushSubscription>>(&**pointers.push_subscriptions);
+      subscriptions = std::get_if<std::vector<model::records::v016::PushSubscription>>(&**pointers.push_subscriptions);
       if (subscriptions == nullptr) return std::unexpected(unexpected_pointer_value("pushSubscriptions"));
     }
     if (subscriptions == nullptr || subscriptions->empty()) {

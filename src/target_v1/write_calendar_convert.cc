@@ -12,7 +12,7 @@
 
 namespace target_v1::groupware {
 
-namespace records = source_v016::records;
+namespace records = model::records::v016;
 namespace gw = v1::groupware;
 
 std::optional<uint16_t> named_zone_code(std::string_view name) {

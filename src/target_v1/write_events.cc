@@ -16,11 +16,11 @@
 
 #include <chrono>
 
+#include "model/records/v016/groupware.h"
 #include "model/v1_store_error.h"
 #include "platform/codec/fixed.h"
 #include "platform/hash/xxh3.h"
 #include "platform/try.h"
-#include "source_v016/records_groupware.h"
 #include "target_v1/alarm_tasks.h"
 #include "target_v1/event_alarm_holders.h"
 #include "target_v1/event_next_alarm.h"
@@ -42,7 +42,7 @@
 namespace target_v1::groupware {
 namespace {
 
-namespace records = source_v016::records;
+namespace records = model::records::v016;
 using v1::quillet::ICalendar;
 
 constexpr uint64_t kDefaultInstanceLimit = 3000;

@@ -21,9 +21,9 @@
 namespace target_v1::pointers {
 namespace {
 
-using source_v016::ParticipantIdentities;
-using source_v016::PushEmailEntry;
-using source_v016::PushSubscription;
+using model::records::ParticipantIdentities;
+using model::records::v016::PushEmailEntry;
+using model::records::v016::PushSubscription;
 using support::hex;
 using tw::testing::TempDir;
 
