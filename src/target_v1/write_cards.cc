@@ -51,8 +51,8 @@ model::Result<void> write_one_card(writer::WriteContext& context, const dead::Me
   ContactCardRecord record;
   for (const records::Href& href : source.hrefs) record.names.push_back({href.name, href.container_id});
   record.display_name = source.display_name;
-  record.created = static_cast<int64_t>(source.timestamps.first);
-  record.modified = static_cast<int64_t>(source.timestamps.second);
+  record.created = static_cast<int64_t>(source.timestamps.created);
+  record.modified = static_cast<int64_t>(source.timestamps.modified);
 
   TW_TRY(auto existing, read_existing_pair(context, model::Collection::ContactCard, id, 2));
 

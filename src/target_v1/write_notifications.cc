@@ -131,8 +131,8 @@ model::Result<void> write_one_notification(writer::WriteContext& context, writer
   NotificationRecord record;
   record.event_id = event_id;
   record.changed_by = source.changed_by;
-  record.first = source.timestamps.first;
-  record.second = source.timestamps.second;
+  record.first = source.timestamps.created;
+  record.second = source.timestamps.modified;
   record.text_size = notification_text_size(*message, event);
   record.flags = source.number16;
   record.change_hash = record.field_hash() ^ static_cast<uint32_t>(platform::hash::xxh3_64(*data));

@@ -165,10 +165,10 @@ TEST(ArchiveRoundTripGroupware, CalendarsAndAddressBooks) {
   EXPECT_EQ(record.name, cal.name);
   ASSERT_EQ(record.preferences.size(), 3u);
   EXPECT_EQ(record.preferences[0].account_id, 2u);
-  EXPECT_EQ(record.preferences[0].text1, known.description);
-  EXPECT_EQ(record.preferences[0].text2, known.color);
-  EXPECT_EQ(record.preferences[0].number32, 3u);
-  EXPECT_EQ(record.preferences[0].number16, 5);
+  EXPECT_EQ(record.preferences[0].description, known.description);
+  EXPECT_EQ(record.preferences[0].color, known.color);
+  EXPECT_EQ(record.preferences[0].sort_order, 3u);
+  EXPECT_EQ(record.preferences[0].flags, 5);
   ASSERT_EQ(record.preferences[0].default_alerts.size(), 1u);
   EXPECT_EQ(record.preferences[0].default_alerts[0].text, "alert-number-one");
   EXPECT_EQ(record.preferences[0].default_alerts[0].duration, "-PT15M");

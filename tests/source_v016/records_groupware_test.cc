@@ -218,10 +218,10 @@ TEST(GroupwareRecords, Calendar) {
   const auto& p = c.preferences[0];
   EXPECT_EQ(p.account_id, 42u);
   EXPECT_EQ(p.name, "Mine");
-  EXPECT_EQ(p.text1, "blue");
-  EXPECT_EQ(p.text2, std::nullopt);
-  EXPECT_EQ(p.number32, 9u);
-  EXPECT_EQ(p.number16, 3u);
+  EXPECT_EQ(p.description, "blue");
+  EXPECT_EQ(p.color, std::nullopt);
+  EXPECT_EQ(p.sort_order, 9u);
+  EXPECT_EQ(p.flags, 3u);
   EXPECT_EQ(p.time_zone, "Europe/Berlin");
   EXPECT_EQ(p.default_alerts, (std::vector<records::DefaultAlert>{{"alert", "-PT15M", 7}}));
   EXPECT_EQ(c.acls, (std::vector<records::AclEntry>{{5, 0x1F}}));

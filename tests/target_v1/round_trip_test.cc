@@ -47,7 +47,7 @@ std::vector<v1r::ResourceName> names_of(const std::vector<v016::Href>& hrefs) {
   return out;
 }
 
-v1r::Timestamps stamps_of(const v016::Timestamps& t) { return {t.first, t.second}; }
+v1r::Timestamps stamps_of(const v016::Timestamps& t) { return {t.created, t.modified}; }
 
 constexpr std::string_view kEventText =
     "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Example//EN\r\nBEGIN:VEVENT\r\nUID:event-1\r\n"
@@ -93,10 +93,10 @@ std::vector<RoundTripCase> round_trip_cases() {
          v016::CalendarPreference p;
          p.account_id = kWriterAccount;
          p.name = "Team calendar";
-         p.text1 = "Shared by the team";
-         p.number32 = 2;
-         p.text2 = "#00ff00";
-         p.number16 = 1;
+         p.description = "Shared by the team";
+         p.sort_order = 2;
+         p.color = "#00ff00";
+         p.flags = 1;
          p.time_zone = "Europe/Berlin";
          p.default_alerts = {{"a1", "-PT15M", 1}, {"a2", "P1D", 0}};
          c.preferences = {p};
@@ -116,17 +116,17 @@ std::vector<RoundTripCase> round_trip_cases() {
            const auto& b = out.preferences[i];
            EXPECT_EQ(b.account_id, a.account_id);
            EXPECT_EQ(b.name, a.name);
-           EXPECT_EQ(b.description, a.text1);
-           EXPECT_EQ(b.sort_order, a.number32);
-           EXPECT_EQ(b.color, a.text2);
-           EXPECT_EQ(b.flags, a.number16);
+           EXPECT_EQ(b.description, a.description);
+           EXPECT_EQ(b.sort_order, a.sort_order);
+           EXPECT_EQ(b.color, a.color);
+           EXPECT_EQ(b.flags, a.flags);
            EXPECT_EQ(b.time_zone, a.time_zone);
            EXPECT_EQ(b.custom_time_zone, a.custom_time_zone);
            ASSERT_EQ(b.default_alerts.size(), a.default_alerts.size());
            for (std::size_t k = 0; k < a.default_alerts.size(); ++k) {
-             EXPECT_EQ(b.default_alerts[k].id, a.default_alerts[k].text);
+             EXPECT_EQ(b.default_alerts[k].text, a.default_alerts[k].text);
              EXPECT_EQ(b.default_alerts[k].duration, a.default_alerts[k].duration);
-             EXPECT_EQ(b.default_alerts[k].value, a.default_alerts[k].number);
+             EXPECT_EQ(b.default_alerts[k].number, a.default_alerts[k].number);
            }
          }
          EXPECT_EQ(out.acls, grants_of(in.acls));
@@ -155,8 +155,8 @@ std::vector<RoundTripCase> round_trip_cases() {
          for (std::size_t i = 0; i < in.preferences.size(); ++i) {
            EXPECT_EQ(out.preferences[i].account_id, in.preferences[i].account_id);
            EXPECT_EQ(out.preferences[i].name, in.preferences[i].name);
-           EXPECT_EQ(out.preferences[i].description, in.preferences[i].text);
-           EXPECT_EQ(out.preferences[i].sort_order, in.preferences[i].number);
+           EXPECT_EQ(out.preferences[i].description, in.preferences[i].description);
+           EXPECT_EQ(out.preferences[i].sort_order, in.preferences[i].sort_order);
          }
          EXPECT_EQ(out.subscribers, in.numbers);
          EXPECT_EQ(out.acls, grants_of(in.acls));
@@ -374,7 +374,7 @@ std::vector<RoundTripCase> round_trip_mail_cases() {
          ASSERT_EQ(out.delivery.size(), in.delivery_status.size());
          for (std::size_t i = 0; i < in.delivery_status.size(); ++i) {
            EXPECT_EQ(out.delivery[i].recipient, in.delivery_status[i].recipient);
-           EXPECT_EQ(out.delivery[i].reply, in.delivery_status[i].smtp_reply);
+           EXPECT_EQ(out.delivery[i].smtp_reply, in.delivery_status[i].smtp_reply);
            EXPECT_EQ(out.delivery[i].delivered, in.delivery_status[i].delivered);
            EXPECT_EQ(out.delivery[i].displayed, in.delivery_status[i].displayed);
          }
@@ -439,8 +439,8 @@ std::vector<RoundTripCase> round_trip_mail_cases() {
          EXPECT_EQ(out.size, in.size);
          ASSERT_EQ(out.vacation.has_value(), in.vacation.has_value());
          if (in.vacation) {
-           EXPECT_EQ(out.vacation->from_time, in.vacation->from_date);
-           EXPECT_EQ(out.vacation->to_time, in.vacation->to_date);
+           EXPECT_EQ(out.vacation->from_date, in.vacation->from_date);
+           EXPECT_EQ(out.vacation->to_date, in.vacation->to_date);
            EXPECT_EQ(out.vacation->subject, in.vacation->subject);
            EXPECT_EQ(out.vacation->text_body, in.vacation->text_body);
            EXPECT_EQ(out.vacation->html_body, in.vacation->html_body);

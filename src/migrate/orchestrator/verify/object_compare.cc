@@ -78,7 +78,7 @@ std::optional<rec::EmailSubmission> comparable_record<rec::EmailSubmission>(cons
   out.undo_status = v1->undo_status;
   out.sender = comparable_envelope(v1->sender);
   for (const auto& r : v1->recipients) out.recipients.push_back(comparable_envelope(r));
-  for (const auto& d : v1->delivery) out.delivery_status.push_back({d.recipient, d.reply, d.delivered, d.displayed});
+  out.delivery_status = v1->delivery;
   return out;
 }
 
@@ -94,7 +94,7 @@ std::optional<rec::SieveScript> comparable_record<rec::SieveScript>(const model:
   out.size = v1->size;
   if (v1->vacation) {
     const auto& v = *v1->vacation;
-    out.vacation = rec::VacationResponse{v.from_time, v.to_time, v.subject, v.text_body, v.html_body};
+    out.vacation = rec::VacationResponse{v.from_date, v.to_date, v.subject, v.text_body, v.html_body};
   }
   return out;
 }

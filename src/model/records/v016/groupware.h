@@ -13,44 +13,22 @@
 #include <vector>
 
 #include "model/dead_property_event.h"
+#include "model/records/common.h"
 
 namespace model::records::v016 {
 
 using AclEntry = std::pair<uint32_t, uint64_t>;
 
-struct Timestamps {
-  uint64_t first = 0;
-  uint64_t second = 0;
-  friend bool operator==(const Timestamps&, const Timestamps&) = default;
-};
+using model::records::Timestamps;
+using model::records::DefaultAlert;
+using model::records::CalendarPreference;
+using model::records::AddressBookPreference;
 
 // An object's name in one container, with the container's document id.
 struct Href {
   std::string name;
   uint32_t container_id = 0;
   friend bool operator==(const Href&, const Href&) = default;
-};
-
-struct DefaultAlert {
-  std::string text;
-  std::string duration;  // iCalendar duration text
-  uint16_t number = 0;
-  friend bool operator==(const DefaultAlert&, const DefaultAlert&) = default;
-};
-
-struct CalendarPreference {
-  uint32_t account_id = 0;
-  std::string name;
-  std::optional<std::string> text1;
-  uint32_t number32 = 0;
-  std::optional<std::string> text2;
-  uint16_t number16 = 0;
-  // A zone name, or a custom zone as iCalendar text; neither for the
-  // default zone.
-  std::optional<std::string> time_zone;
-  std::optional<std::string> custom_time_zone;
-  std::vector<DefaultAlert> default_alerts;
-  friend bool operator==(const CalendarPreference&, const CalendarPreference&) = default;
 };
 
 struct Calendar {
@@ -111,14 +89,6 @@ struct CalendarEventNotification {
   uint32_t number32 = 0;
   Timestamps timestamps;
   friend bool operator==(const CalendarEventNotification&, const CalendarEventNotification&) = default;
-};
-
-struct AddressBookPreference {
-  uint32_t account_id = 0;
-  std::string name;
-  std::optional<std::string> text;
-  uint32_t number = 0;
-  friend bool operator==(const AddressBookPreference&, const AddressBookPreference&) = default;
 };
 
 struct AddressBook {

@@ -38,13 +38,8 @@ struct Identity {
   friend bool operator==(const Identity&, const Identity&) = default;
 };
 
-struct DeliveryStatus {
-  std::string recipient;
-  std::string smtp_reply;
-  uint8_t delivered = 0;
-  uint8_t displayed = 0;
-  friend bool operator==(const DeliveryStatus&, const DeliveryStatus&) = default;
-};
+using model::records::DeliveryStatus;
+using model::records::VacationResponse;
 
 // Every stored field of a submission, in stored order.
 struct EmailSubmission {
@@ -57,15 +52,6 @@ struct EmailSubmission {
   std::vector<SubmissionAddress> recipients;
   std::vector<DeliveryStatus> delivery_status;
   friend bool operator==(const EmailSubmission&, const EmailSubmission&) = default;
-};
-
-struct VacationResponse {
-  std::optional<uint64_t> from_date;
-  std::optional<uint64_t> to_date;
-  std::optional<std::string> subject;
-  std::optional<std::string> text_body;
-  std::optional<std::string> html_body;
-  friend bool operator==(const VacationResponse&, const VacationResponse&) = default;
 };
 
 struct SieveScript {

@@ -12,37 +12,16 @@
 #include <vector>
 
 #include "model/dead_property_event.h"
+#include "model/records/common.h"
 
 namespace model::records::v1 {
 
 using Grant = std::pair<uint64_t, uint32_t>;  // (rights, account id)
 
-struct Timestamps {
-  uint64_t created = 0;
-  uint64_t modified = 0;
-  friend bool operator==(const Timestamps&, const Timestamps&) = default;
-};
-
-struct DefaultAlert {
-  std::string id;
-  std::string duration;  // ISO 8601 duration text
-  uint16_t value = 0;
-  friend bool operator==(const DefaultAlert&, const DefaultAlert&) = default;
-};
-
-struct CalendarPreference {
-  uint32_t account_id = 0;
-  std::string name;
-  std::optional<std::string> description;
-  uint32_t sort_order = 0;
-  std::optional<std::string> color;
-  uint16_t flags = 0;
-  // A zone name, or a custom zone as iCalendar text; neither without a zone.
-  std::optional<std::string> time_zone;
-  std::optional<std::string> custom_time_zone;
-  std::vector<DefaultAlert> default_alerts;
-  friend bool operator==(const CalendarPreference&, const CalendarPreference&) = default;
-};
+using model::records::Timestamps;
+using model::records::DefaultAlert;
+using model::records::CalendarPreference;
+using model::records::AddressBookPreference;
 
 struct CalendarRecord {
   uint32_t document_id = 0;
@@ -53,14 +32,6 @@ struct CalendarRecord {
   Timestamps timestamps;
   std::vector<model::DeadPropertyEvent> dead_properties;
   friend bool operator==(const CalendarRecord&, const CalendarRecord&) = default;
-};
-
-struct AddressBookPreference {
-  uint32_t account_id = 0;
-  std::string name;
-  std::optional<std::string> description;
-  uint32_t sort_order = 0;
-  friend bool operator==(const AddressBookPreference&, const AddressBookPreference&) = default;
 };
 
 struct AddressBookRecord {

@@ -39,13 +39,8 @@ struct IdentityRecord {
   friend bool operator==(const IdentityRecord&, const IdentityRecord&) = default;
 };
 
-struct DeliveryEntry {
-  std::string recipient;
-  std::string reply;
-  uint8_t delivered = 0;
-  uint8_t displayed = 0;
-  friend bool operator==(const DeliveryEntry&, const DeliveryEntry&) = default;
-};
+using DeliveryEntry = model::records::DeliveryStatus;
+using model::records::VacationResponse;
 
 // Every stored field is carried unchanged.
 struct EmailSubmissionRecord {
@@ -58,15 +53,6 @@ struct EmailSubmissionRecord {
   std::vector<SubmissionAddress> recipients;
   std::vector<DeliveryEntry> delivery;
   friend bool operator==(const EmailSubmissionRecord&, const EmailSubmissionRecord&) = default;
-};
-
-struct VacationResponse {
-  std::optional<uint64_t> from_time;
-  std::optional<uint64_t> to_time;
-  std::optional<std::string> subject;
-  std::optional<std::string> text_body;
-  std::optional<std::string> html_body;
-  friend bool operator==(const VacationResponse&, const VacationResponse&) = default;
 };
 
 // The stored byte list after the vacation response is not carried.

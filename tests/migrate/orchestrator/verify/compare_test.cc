@@ -502,7 +502,7 @@ TEST(CompareObjects, GroupwareRecordsOfVersionOneDifferInOneField) {
       {C::Calendar, [](model::ObjectValue& v) { std::get<v1r::CalendarRecord>(v).acls[1].first = 0x3F; },
        "differs in the target: acls"},
       {C::Calendar,
-       [](model::ObjectValue& v) { std::get<v1r::CalendarRecord>(v).preferences[0].default_alerts[0].value = 2; },
+       [](model::ObjectValue& v) { std::get<v1r::CalendarRecord>(v).preferences[0].default_alerts[0].number = 2; },
        "differs in the target: preferences"},
       {C::AddressBook, [](model::ObjectValue& v) { std::get<v1r::AddressBookRecord>(v).subscribers = {9, 9}; },
        "differs in the target: subscribers"},
