@@ -20,23 +20,27 @@
 //   calendar event notification   13          -                    2 * field[0]
 //   contact card                  11          -                    2 * field[0]
 //
-// thread (2), pushSubscription (6) and principal (7) have no kind. The
-// decoded objects themselves are the source adapter's: each object record
-// carries its document id, the facts the operations below need (filled by
-// the adapter that decoded it) and the decoded value, type-erased.
+// thread (2), pushSubscription (6) and principal (7) have no kind. Each
+// object record carries its document id, the facts the operations below
+// need (filled by the adapter that decoded it) and the decoded record: one
+// alternative of ObjectValue per kind and store version.
 #pragma once
 
-#include <any>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "model/blob.h"
 #include "model/collection.h"
+#include "model/records/v016/groupware.h"
+#include "model/records/v016/mail.h"
+#include "model/records/v1/groupware.h"
+#include "model/records/v1/mail.h"
 
 namespace model {
 
@@ -62,17 +66,44 @@ Collection kind_collection(ObjectKind kind);
 // The kind of a collection; none for thread, pushSubscription and principal.
 std::optional<ObjectKind> kind_of(Collection c);
 
+// The decoded record of a source object, as the source adapter of its
+// store version read it; none (monostate) when an adapter hands on no
+// record. The alternatives follow the kinds, version 0.16 first.
+using ObjectValue =
+    std::variant<std::monostate, records::v016::Mailbox, records::v016::Calendar, records::v016::AddressBook,
+                 records::v016::FileNode, records::v016::Identity, records::v016::SieveScript, records::v016::Email,
+                 records::v016::EmailSubmission, records::v016::CalendarEvent,
+                 records::v016::CalendarEventNotification, records::v016::ContactCard, records::v1::MailboxRecord,
+                 records::v1::CalendarRecord, records::v1::AddressBookRecord, records::v1::FileNodeRecord,
+                 records::v1::IdentityRecord, records::v1::SieveScriptRecord, records::v1::EmailRecord,
+                 records::v1::EmailSubmissionRecord, records::v1::CalendarEventRecord,
+                 records::v1::CalendarEventNotificationRecord, records::v1::ContactCardRecord>;
+
 // One decoded source object.
 struct SourceObject {
   SourceObject() = default;
-  SourceObject(uint32_t id, bool content, std::any decoded = {})
+  SourceObject(uint32_t id, bool content, ObjectValue decoded = {})
       : document_id(id), has_content(content), value(std::move(decoded)) {}
 
   uint32_t document_id = 0;
   // File nodes: whether the node carries file content (otherwise a folder).
   bool has_content = false;
   // The source adapter's decoded form of the object.
-  std::any value;
+  ObjectValue value;
+
+  // The decoded record when it is a `Record`, else null.
+  template <class Record>
+  const Record* get_if() const {
+    return std::get_if<Record>(&value);
+  }
+  template <class Record>
+  Record* get_if() {
+    return std::get_if<Record>(&value);
+  }
+  template <class Record>
+  bool holds() const {
+    return std::holds_alternative<Record>(value);
+  }
 
   // The blob the object refers to (message, script text, file content) and
   // its size in bytes; the size also counts in the estimate of a script or

@@ -2,7 +2,6 @@
 // settings objects, and per account its mail folders, identities, Sieve
 // scripts, calendars with events and address books with cards.
 #include <algorithm>
-#include <any>
 #include <array>
 #include <chrono>
 #include <filesystem>
@@ -11,6 +10,7 @@
 #include <span>
 #include <string_view>
 #include <system_error>
+#include <variant>
 
 #include "generic/codec/base32_custom.h"
 #include "generic/email/mime/parser.h"
@@ -633,7 +633,7 @@ std::expected<std::vector<SampleMailState>, std::string> read_sample_mail(const 
     for (const auto& m : mailboxes) state.mailboxes.push_back(m.document_id);
     std::sort(state.mailboxes.begin(), state.mailboxes.end());
     for (auto& object : emails) {
-      auto email = std::any_cast<source_v016::records::Email>(std::move(object.value));
+      auto email = std::get<source_v016::records::Email>(std::move(object.value));
       auto blob = (*source)->read_blob(email.blob_hash);
       if (!blob || !*blob) return std::unexpected(fmt::format("the blob of message {} is missing", email.document_id));
       std::string raw((**blob)->begin(), (**blob)->end());

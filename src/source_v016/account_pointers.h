@@ -1,7 +1,7 @@
 // The point reads behind SourceV016::account_pointers. The pointers carry
 // every field: participant identities as a ParticipantIdentities (none when
 // absent) and push subscriptions as a std::vector<PushSubscription> (empty
-// when absent), both inside std::any.
+// when absent).
 #pragma once
 
 #include <cstdint>

@@ -16,21 +16,14 @@
 #include <utility>
 #include <vector>
 
+#include "model/records/common.h"
+#include "model/records/v016/push_subscription.h"
+
 namespace source_v016 {
 
-// Principal property 45.
-struct ParticipantIdentities {
-  struct Entry {
-    uint32_t number = 0;
-    std::optional<std::string> optional_text;
-    std::string text;
-    friend bool operator==(const Entry&, const Entry&) = default;
-  };
-  std::vector<Entry> entries;
-  std::string text;
-  uint32_t number = 0;
-  friend bool operator==(const ParticipantIdentities&, const ParticipantIdentities&) = default;
-};
+using model::records::ParticipantIdentities;
+using model::records::v016::PushEmailEntry;
+using model::records::v016::PushSubscription;
 
 // One e-mail property of a notification entry: a standard property (0 to
 // 25) or a single header (26).
@@ -49,30 +42,6 @@ struct PushEmailEntryV016 {
   std::vector<PushEmailProperty> properties;
   std::size_t filter_items = 0;
   uint8_t urgency = 0;  // 0 to 3
-};
-
-// An e-mail notification entry in the model's form; its filter is always
-// absent.
-struct PushEmailEntry {
-  std::vector<std::string> properties;
-  std::string urgency;
-  uint32_t number = 0;
-  friend bool operator==(const PushEmailEntry&, const PushEmailEntry&) = default;
-};
-
-// One push subscription, carried over field for field; `types` holds the
-// names of the data types its bits select, sorted by their bytes.
-struct PushSubscription {
-  uint32_t number = 0;
-  std::string first_text;
-  std::string second_text;
-  uint64_t wide_number = 0;
-  std::string third_text;
-  bool flag = false;
-  std::vector<std::string> types;
-  std::optional<std::pair<std::vector<uint8_t>, std::vector<uint8_t>>> key_pair;
-  std::vector<PushEmailEntry> email_entries;
-  friend bool operator==(const PushSubscription&, const PushSubscription&) = default;
 };
 
 // The names of the data types whose bits are set (bit 0 "Email" ... bit 22

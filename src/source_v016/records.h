@@ -23,6 +23,7 @@
 
 #include "model/collection.h"
 #include "model/error.h"
+#include "model/records/v016/mail.h"
 #include "model/result.h"
 #include "model/source_types.h"
 #include "v016/store/archive.h"
@@ -30,18 +31,7 @@
 
 namespace source_v016::records {
 
-// The decoded form of a mailbox, carried in model::SourceObject::value.
-struct Mailbox {
-  uint32_t document_id = 0;
-  std::string name;
-  std::optional<uint32_t> parent;
-  std::optional<std::string> role;
-  std::optional<uint32_t> sort_order;
-  uint32_t uid_validity = 0;
-  std::vector<uint32_t> subscribers;
-  std::vector<std::pair<uint32_t, uint64_t>> acls;
-  friend bool operator==(const Mailbox&, const Mailbox&) = default;
-};
+using model::records::v016::Mailbox;
 
 // One document's stored value, unpacked, or the error unpacking or reading
 // it gave.

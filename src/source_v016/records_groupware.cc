@@ -235,10 +235,10 @@ model::Result<Calendar> decode_calendar(const Root& root, uint32_t id) {
     CalendarPreference pref;
     pref.account_id = rd_records_groupware<uint32_t>(p, e);
     pref.name = in.text(e + 4);
-    pref.text1 = in.optional_text(e + 12, e + 16);
-    pref.number32 = rd_records_groupware<uint32_t>(p, e + 24);
-    pref.text2 = in.optional_text(e + 28, e + 32);
-    pref.number16 = rd_records_groupware<uint16_t>(p, e + 40);
+    pref.description = in.optional_text(e + 12, e + 16);
+    pref.sort_order = rd_records_groupware<uint32_t>(p, e + 24);
+    pref.color = in.optional_text(e + 28, e + 32);
+    pref.flags = rd_records_groupware<uint16_t>(p, e + 40);
     switch (p[e + 44]) {
       case 0: {
         const uint16_t zone = rd_records_groupware<uint16_t>(p, e + 46);

@@ -48,6 +48,7 @@
 #include "model/collection.h"
 #include "model/error.h"
 #include "model/object_batch.h"
+#include "model/records/v016/groupware.h"
 #include "model/result.h"
 #include "source_v016/calendar_archive.h"
 #include "v016/store/archive.h"
@@ -63,152 +64,22 @@ model::Error unknown_time_zone_error(uint16_t zone);
 
 namespace records {
 
-using AclEntry = std::pair<uint32_t, uint64_t>;
-
-struct Timestamps {
-  uint64_t first = 0;
-  uint64_t second = 0;
-  friend bool operator==(const Timestamps&, const Timestamps&) = default;
-};
-
-// An object's name in one container, with the container's document id.
-struct Href {
-  std::string name;
-  uint32_t container_id = 0;
-  friend bool operator==(const Href&, const Href&) = default;
-};
-
-struct DefaultAlert {
-  std::string text;
-  std::string duration;  // iCalendar duration text
-  uint16_t number = 0;
-  friend bool operator==(const DefaultAlert&, const DefaultAlert&) = default;
-};
-
-struct CalendarPreference {
-  uint32_t account_id = 0;
-  std::string name;
-  std::optional<std::string> text1;
-  uint32_t number32 = 0;
-  std::optional<std::string> text2;
-  uint16_t number16 = 0;
-  // A zone name, or a custom zone as iCalendar text; neither for the
-  // default zone.
-  std::optional<std::string> time_zone;
-  std::optional<std::string> custom_time_zone;
-  std::vector<DefaultAlert> default_alerts;
-  friend bool operator==(const CalendarPreference&, const CalendarPreference&) = default;
-};
-
-struct Calendar {
-  uint32_t document_id = 0;
-  std::string name;
-  std::vector<CalendarPreference> preferences;
-  std::vector<AclEntry> acls;
-  uint64_t supported_components = 0;
-  std::vector<DeadPropertyTag> dead_properties;
-  Timestamps timestamps;
-  friend bool operator==(const Calendar&, const Calendar&) = default;
-};
-
-struct EventEntry20 {
-  uint32_t a = 0;
-  uint16_t b = 0;
-  uint32_t c = 0;
-  std::string bytes;
-  friend bool operator==(const EventEntry20&, const EventEntry20&) = default;
-};
-struct EventEntry32 {
-  uint32_t a = 0;
-  uint8_t tag = 0;
-  uint64_t value = 0;
-  bool flag = false;
-  friend bool operator==(const EventEntry32&, const EventEntry32&) = default;
-};
-struct EventPreference {
-  uint32_t account_id = 0;
-  uint16_t number = 0;
-  std::string icalendar;  // the settings as an iCalendar fragment
-  friend bool operator==(const EventPreference&, const EventPreference&) = default;
-};
-
-struct CalendarEvent {
-  uint32_t document_id = 0;
-  std::vector<Href> hrefs;
-  std::optional<std::string> display_name;
-  std::string icalendar;
-  std::vector<EventEntry20> list32;
-  std::vector<EventEntry32> list40;
-  std::vector<EventPreference> preferences;
-  uint16_t flags = 0;
-  std::vector<DeadPropertyTag> dead_properties;
-  uint32_t number = 0;
-  Timestamps timestamps;
-  std::optional<uint32_t> schedule_tag;
-  friend bool operator==(const CalendarEvent&, const CalendarEvent&) = default;
-};
-
-struct CalendarEventNotification {
-  uint32_t document_id = 0;
-  std::string icalendar;
-  bool flag = false;
-  uint32_t event_id = 0;
-  std::variant<uint32_t, std::string> changed_by;
-  uint16_t number16 = 0;
-  uint32_t number32 = 0;
-  Timestamps timestamps;
-  friend bool operator==(const CalendarEventNotification&, const CalendarEventNotification&) = default;
-};
-
-struct AddressBookPreference {
-  uint32_t account_id = 0;
-  std::string name;
-  std::optional<std::string> text;
-  uint32_t number = 0;
-  friend bool operator==(const AddressBookPreference&, const AddressBookPreference&) = default;
-};
-
-struct AddressBook {
-  uint32_t document_id = 0;
-  std::string name;
-  std::vector<AddressBookPreference> preferences;
-  std::vector<uint32_t> numbers;
-  std::vector<DeadPropertyTag> dead_properties;
-  std::vector<AclEntry> acls;
-  Timestamps timestamps;
-  friend bool operator==(const AddressBook&, const AddressBook&) = default;
-};
-
-struct ContactCard {
-  uint32_t document_id = 0;
-  std::vector<Href> hrefs;
-  std::optional<std::string> display_name;
-  std::string vcard;
-  std::vector<DeadPropertyTag> dead_properties;
-  Timestamps timestamps;
-  uint32_t number = 0;
-  friend bool operator==(const ContactCard&, const ContactCard&) = default;
-};
-
-struct StoredFile {
-  std::array<uint8_t, 32> blob_hash{};
-  uint32_t size = 0;
-  std::optional<std::string> media_type;
-  bool flag = false;
-  friend bool operator==(const StoredFile&, const StoredFile&) = default;
-};
-
-struct FileNode {
-  uint32_t document_id = 0;
-  std::optional<uint32_t> parent;
-  std::string name;
-  std::optional<std::string> display_name;
-  std::optional<StoredFile> file;  // none for a folder
-  Timestamps timestamps;
-  std::vector<DeadPropertyTag> dead_properties;
-  std::vector<AclEntry> acls;
-  friend bool operator==(const FileNode&, const FileNode&) = default;
-};
+using model::records::v016::AclEntry;
+using model::records::v016::Timestamps;
+using model::records::v016::Href;
+using model::records::v016::DefaultAlert;
+using model::records::v016::CalendarPreference;
+using model::records::v016::Calendar;
+using model::records::v016::EventEntry20;
+using model::records::v016::EventEntry32;
+using model::records::v016::EventPreference;
+using model::records::v016::CalendarEvent;
+using model::records::v016::CalendarEventNotification;
+using model::records::v016::AddressBookPreference;
+using model::records::v016::AddressBook;
+using model::records::v016::ContactCard;
+using model::records::v016::StoredFile;
+using model::records::v016::FileNode;
 
 // The name of a stored zone value: a zone of the built-in table (592 gives
 // "Etc/UTC"), or with the top bit set a UTC offset in minutes plus 1440 as

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "model/records/v016/mail.h"
 #include "model/result.h"
 #include "model/source_types.h"
 #include "source_v016/field_reader.h"
@@ -19,23 +20,8 @@
 
 namespace source_v016::records {
 
-struct EmailAddress {
-  std::optional<std::string> name;
-  std::string email;
-  friend bool operator==(const EmailAddress&, const EmailAddress&) = default;
-};
-
-// The decoded form of an identity, carried in model::SourceObject::value.
-struct Identity {
-  uint32_t document_id = 0;
-  std::string name;
-  std::string email;
-  std::optional<std::vector<EmailAddress>> reply_to;
-  std::optional<std::vector<EmailAddress>> bcc;
-  std::string text_signature;
-  std::string html_signature;
-  friend bool operator==(const Identity&, const Identity&) = default;
-};
+using model::records::EmailAddress;
+using model::records::v016::Identity;
 
 // The address list field at `pos`: none when its tag is 0.
 std::optional<std::vector<EmailAddress>> decode_email_address_list(FieldReader& r, std::size_t pos);

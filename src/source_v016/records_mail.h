@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "model/blob.h"
+#include "model/records/v016/mail.h"
 #include "model/report_item.h"
 #include "model/result.h"
 #include "source_v016/records.h"
@@ -29,23 +30,7 @@
 
 namespace source_v016::records {
 
-// The decoded form of a mail message, carried in model::SourceObject::value.
-struct Email {
-  uint32_t document_id = 0;
-  std::vector<std::string> keywords;
-  // (mailbox id, UID), in stored order.
-  std::vector<std::pair<uint32_t, uint32_t>> mailboxes;
-  // The header offset H and the first L - H bytes of the L raw header bytes
-  // (none when L <= H).
-  uint32_t header_offset = 0;
-  std::vector<uint8_t> headers;
-  uint64_t change_id = 0;
-  uint64_t received_at = 0;
-  model::BlobHash blob_hash{};
-  uint32_t thread_id = 0;
-  uint32_t size = 0;
-  friend bool operator==(const Email&, const Email&) = default;
-};
+using model::records::v016::Email;
 
 // The message held by its two unpacked values.
 model::Result<Email> decode_email(const v016::store::Archive& data, const v016::store::Archive& metadata,

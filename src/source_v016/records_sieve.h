@@ -13,30 +13,15 @@
 #include <string>
 
 #include "model/blob.h"
+#include "model/records/v016/mail.h"
 #include "model/result.h"
 #include "model/source_types.h"
 #include "v016/store/archive.h"
 
 namespace source_v016::records {
 
-struct VacationResponse {
-  std::optional<uint64_t> from_date;
-  std::optional<uint64_t> to_date;
-  std::optional<std::string> subject;
-  std::optional<std::string> text_body;
-  std::optional<std::string> html_body;
-  friend bool operator==(const VacationResponse&, const VacationResponse&) = default;
-};
-
-// The decoded form of a Sieve script, carried in model::SourceObject::value.
-struct SieveScript {
-  uint32_t document_id = 0;
-  std::string name;
-  model::BlobHash blob_hash{};
-  uint32_t size = 0;
-  std::optional<VacationResponse> vacation;
-  friend bool operator==(const SieveScript&, const SieveScript&) = default;
-};
+using model::records::v016::VacationResponse;
+using model::records::v016::SieveScript;
 
 model::Result<SieveScript> decode_sieve_script(const v016::store::Archive& archive, uint32_t document_id);
 

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/records/v016/mail.h"
 #include "model/result.h"
 #include "model/source_types.h"
 #include "source_v016/field_reader.h"
@@ -26,34 +27,9 @@
 
 namespace source_v016::records {
 
-struct SubmissionAddress {
-  std::string email;
-  // (name, optional value), in stored order.
-  std::optional<std::vector<std::pair<std::string, std::optional<std::string>>>> parameters;
-  friend bool operator==(const SubmissionAddress&, const SubmissionAddress&) = default;
-};
-
-struct DeliveryStatus {
-  std::string recipient;
-  std::string smtp_reply;
-  uint8_t delivered = 0;
-  uint8_t displayed = 0;
-  friend bool operator==(const DeliveryStatus&, const DeliveryStatus&) = default;
-};
-
-// The decoded form of a submission, carried in model::SourceObject::value:
-// every stored field in stored order.
-struct EmailSubmission {
-  uint32_t document_id = 0;
-  std::array<uint32_t, 3> ids{};
-  uint64_t time = 0;
-  std::optional<uint64_t> number;
-  uint8_t undo_status = 0;
-  SubmissionAddress sender;
-  std::vector<SubmissionAddress> recipients;
-  std::vector<DeliveryStatus> delivery_status;
-  friend bool operator==(const EmailSubmission&, const EmailSubmission&) = default;
-};
+using model::records::SubmissionAddress;
+using model::records::v016::DeliveryStatus;
+using model::records::v016::EmailSubmission;
 
 // The envelope address at `pos`.
 SubmissionAddress decode_submission_address(FieldReader& r, std::size_t pos);

@@ -214,12 +214,11 @@ model::Result<model::AccountPointers> read_account_pointers(const v1::store::Sto
   model::AccountPointers out;
   TW_TRY(auto identities, read_principal_archive<ParticipantIdentities>(store, account_id, kParticipantIdentitiesField,
                                                                         decode_participant_identities));
-  out.participant_identities = identities ? carried<std::any>(std::any(std::move(*identities)))
-                                          : carried<std::any>(std::nullopt);
+  out.participant_identities = carried(std::move(identities));
   TW_TRY(auto subscriptions, read_principal_archive<std::vector<PushSubscription>>(
                                  store, account_id, kPushSubscriptionsField, decode_push_subscriptions));
-  out.push_subscriptions = subscriptions ? carried<std::any>(std::any(std::move(*subscriptions)))
-                                         : carried<std::any>(std::nullopt);
+  out.push_subscriptions = subscriptions ? carried<model::PushSubscriptionList>(std::move(*subscriptions))
+                                         : carried<model::PushSubscriptionList>(std::nullopt);
   TW_TRY(auto script, read_principal_number<uint32_t>(store, account_id, kActiveScriptField));
   out.active_script = carried(script);
   TW_TRY(auto calendar, read_principal_number<uint32_t>(store, account_id, kDefaultCalendarField));

@@ -26,52 +26,17 @@
 #include <vector>
 
 #include "model/account_pointers.h"
+#include "model/records/common.h"
+#include "model/records/v1/push_subscription.h"
 #include "model/result.h"
 #include "v1/store/bytes.h"
 #include "v1/store/store.h"
 
 namespace source_v1::pointers {
 
-// Property 45, carried in model::AccountPointers::participant_identities.
-struct ParticipantIdentities {
-  struct Entry {
-    uint32_t number = 0;
-    std::optional<std::string> optional_text;
-    std::string text;
-    friend bool operator==(const Entry&, const Entry&) = default;
-  };
-  std::vector<Entry> entries;
-  std::string text;
-  uint32_t number = 0;
-  friend bool operator==(const ParticipantIdentities&, const ParticipantIdentities&) = default;
-};
-
-// An e-mail push setting in the model's form: the property names ("id" ...
-// "headers", or "header:" name [form suffix] [":all"]), the urgency's name
-// ("very-low", "low", "normal", "high") and whether it holds key items,
-// which the model cannot express (such a setting is unusable).
-struct EmailPushSetting {
-  uint32_t account_id = 0;
-  std::vector<std::string> properties;
-  std::string urgency;
-  bool unusable = false;
-  friend bool operator==(const EmailPushSetting&, const EmailPushSetting&) = default;
-};
-
-// One push subscription; `types` names the set data type bits in ascending
-// byte order, an empty name for each set bit above 22.
-struct PushSubscription {
-  uint32_t id = 0;
-  std::string first_text;
-  std::string second_text;
-  uint64_t number = 0;
-  std::string third_text;
-  uint8_t flag = 0;
-  std::vector<std::string> types;
-  std::optional<std::pair<std::vector<uint8_t>, std::vector<uint8_t>>> key_pair;
-  std::vector<EmailPushSetting> email_settings;
-  friend bool operator==(const PushSubscription&, const PushSubscription&) = default;
-};
+using model::records::ParticipantIdentities;
+using model::records::v1::EmailPushSetting;
+using model::records::v1::PushSubscription;
 
 // The names of the data types of a bit set (bit 0 "Email" ... 22
 // "CalendarAlert"), sorted by their bytes.

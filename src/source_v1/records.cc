@@ -193,8 +193,8 @@ v1::store::Result<model::SourceObject> decode_sieve_record(const RecordInput& in
   m.size = f.fixed<uint32_t>(40);
   if (f.u8(44) != 0) {
     VacationResponse v;
-    v.from_time = f.optional_fixed<uint64_t>(45);
-    v.to_time = f.optional_fixed<uint64_t>(54);
+    v.from_date = f.optional_fixed<uint64_t>(45);
+    v.to_date = f.optional_fixed<uint64_t>(54);
     v.subject = f.optional_text(63);
     v.text_body = f.optional_text(72);
     v.html_body = f.optional_text(81);

@@ -30,6 +30,7 @@
 
 #include "model/collection.h"
 #include "model/object_batch.h"
+#include "model/records/v1/mail.h"
 #include "model/report_item.h"
 #include "model/result.h"
 #include "v1/store/bytes.h"
@@ -42,97 +43,15 @@ struct RecordInput {
   v1::store::Bytes value;
 };
 
-// A decoded mailbox (the SourceObject's value).
-struct MailboxRecord {
-  uint32_t document_id = 0;
-  std::string name;
-  std::optional<uint32_t> parent;
-  std::optional<uint32_t> sort_order;
-  uint32_t uid_validity = 0;
-  std::vector<uint32_t> subscribers;
-  std::vector<std::pair<uint64_t, uint32_t>> acls;  // (rights, account id)
-  std::optional<std::string_view> role;
-  friend bool operator==(const MailboxRecord&, const MailboxRecord&) = default;
-};
-
-// An address of an identity's reply-to or bcc list.
-struct IdentityAddress {
-  std::optional<std::string> name;
-  std::string email;
-  friend bool operator==(const IdentityAddress&, const IdentityAddress&) = default;
-};
-
-struct IdentityRecord {
-  uint32_t document_id = 0;
-  std::string name;
-  std::string email;
-  std::optional<std::vector<IdentityAddress>> reply_to;
-  std::optional<std::vector<IdentityAddress>> bcc;
-  std::string text_signature;
-  std::string html_signature;
-  friend bool operator==(const IdentityRecord&, const IdentityRecord&) = default;
-};
-
-// A submission's envelope address with its optional (name, value) parameters.
-struct EnvelopeAddress {
-  std::string email;
-  std::optional<std::vector<std::pair<std::string, std::optional<std::string>>>> parameters;
-  friend bool operator==(const EnvelopeAddress&, const EnvelopeAddress&) = default;
-};
-
-struct DeliveryEntry {
-  std::string recipient;
-  std::string reply;
-  uint8_t delivered = 0;
-  uint8_t displayed = 0;
-  friend bool operator==(const DeliveryEntry&, const DeliveryEntry&) = default;
-};
-
-// Every stored field is carried unchanged.
-struct EmailSubmissionRecord {
-  uint32_t document_id = 0;
-  std::array<uint32_t, 3> ids{};
-  uint64_t time = 0;
-  std::optional<uint64_t> number;
-  uint8_t undo_status = 0;
-  EnvelopeAddress sender;
-  std::vector<EnvelopeAddress> recipients;
-  std::vector<DeliveryEntry> delivery;
-  friend bool operator==(const EmailSubmissionRecord&, const EmailSubmissionRecord&) = default;
-};
-
-struct VacationResponse {
-  std::optional<uint64_t> from_time;
-  std::optional<uint64_t> to_time;
-  std::optional<std::string> subject;
-  std::optional<std::string> text_body;
-  std::optional<std::string> html_body;
-  friend bool operator==(const VacationResponse&, const VacationResponse&) = default;
-};
-
-// The stored byte list after the vacation response is not carried.
-struct SieveScriptRecord {
-  uint32_t document_id = 0;
-  std::string name;
-  std::array<uint8_t, 32> blob_hash{};
-  uint32_t size = 0;
-  std::optional<VacationResponse> vacation;
-  friend bool operator==(const SieveScriptRecord&, const SieveScriptRecord&) = default;
-};
-
-struct EmailRecord {
-  uint32_t document_id = 0;
-  std::vector<std::string> keywords;
-  std::vector<std::pair<uint32_t, uint32_t>> mailboxes;  // (mailbox id, UID)
-  std::string headers;  // the leading raw header bytes
-  uint64_t change_id = 0;
-  uint64_t received_at = 0;
-  std::array<uint8_t, 32> blob_hash{};
-  uint32_t thread_id = 0;
-  uint32_t header_offset = 0;
-  uint32_t size = 0;
-  friend bool operator==(const EmailRecord&, const EmailRecord&) = default;
-};
+using IdentityAddress = model::records::EmailAddress;
+using EnvelopeAddress = model::records::SubmissionAddress;
+using model::records::v1::MailboxRecord;
+using model::records::v1::IdentityRecord;
+using model::records::v1::DeliveryEntry;
+using model::records::v1::EmailSubmissionRecord;
+using model::records::v1::VacationResponse;
+using model::records::v1::SieveScriptRecord;
+using model::records::v1::EmailRecord;
 
 // The keyword names of an e-mail: the well-known set without the two
 // attachment bits (15, 17) and bits 29 to 31, from the highest bit down,

@@ -109,7 +109,7 @@ model::Result<CalendarPreference> read_calendar_preference(RecordFields p, v1::s
   for (std::size_t at : p.list(45, 31)) {
     RecordFields a = p.at(at);
     DefaultAlert alert;
-    alert.id = a.text(0);
+    alert.text = a.text(0);
     generic::calendar::ICalendarDuration d;
     d.neg = a.u8(8) != 0;
     d.weeks = a.fixed<uint32_t>(9);
@@ -118,7 +118,7 @@ model::Result<CalendarPreference> read_calendar_preference(RecordFields p, v1::s
     d.minutes = a.fixed<uint32_t>(21);
     d.seconds = a.fixed<uint32_t>(25);
     alert.duration = d.text();
-    alert.value = a.fixed<uint16_t>(29);
+    alert.number = a.fixed<uint16_t>(29);
     out.default_alerts.push_back(std::move(alert));
   }
   return out;

@@ -29,142 +29,26 @@
 #include <variant>
 #include <vector>
 
+#include "model/records/v1/groupware.h"
 #include "model/result.h"
 #include "source_v1/dead.h"
 #include "source_v1/records.h"
 
 namespace source_v1::records {
 
-using Grant = std::pair<uint64_t, uint32_t>;  // (rights, account id)
-
-struct Timestamps {
-  uint64_t created = 0;
-  uint64_t modified = 0;
-  friend bool operator==(const Timestamps&, const Timestamps&) = default;
-};
-
-struct DefaultAlert {
-  std::string id;
-  std::string duration;  // ISO 8601 duration text
-  uint16_t value = 0;
-  friend bool operator==(const DefaultAlert&, const DefaultAlert&) = default;
-};
-
-struct CalendarPreference {
-  uint32_t account_id = 0;
-  std::string name;
-  std::optional<std::string> description;
-  uint32_t sort_order = 0;
-  std::optional<std::string> color;
-  uint16_t flags = 0;
-  // A zone name, or a custom zone as iCalendar text; neither without a zone.
-  std::optional<std::string> time_zone;
-  std::optional<std::string> custom_time_zone;
-  std::vector<DefaultAlert> default_alerts;
-  friend bool operator==(const CalendarPreference&, const CalendarPreference&) = default;
-};
-
-struct CalendarRecord {
-  uint32_t document_id = 0;
-  std::string name;
-  std::vector<CalendarPreference> preferences;
-  std::vector<Grant> acls;
-  uint64_t supported_components = 0;
-  Timestamps timestamps;
-  std::vector<dead::DeadPropertyEvent> dead_properties;
-  friend bool operator==(const CalendarRecord&, const CalendarRecord&) = default;
-};
-
-struct AddressBookPreference {
-  uint32_t account_id = 0;
-  std::string name;
-  std::optional<std::string> description;
-  uint32_t sort_order = 0;
-  friend bool operator==(const AddressBookPreference&, const AddressBookPreference&) = default;
-};
-
-struct AddressBookRecord {
-  uint32_t document_id = 0;
-  std::string name;
-  std::vector<AddressBookPreference> preferences;
-  std::vector<uint32_t> subscribers;
-  std::vector<Grant> acls;
-  Timestamps timestamps;
-  std::vector<dead::DeadPropertyEvent> dead_properties;
-  friend bool operator==(const AddressBookRecord&, const AddressBookRecord&) = default;
-};
-
-struct StoredFile {
-  std::array<uint8_t, 32> blob_hash{};
-  uint32_t size = 0;
-  std::optional<std::string> media_type;
-  uint8_t flag = 0;
-  friend bool operator==(const StoredFile&, const StoredFile&) = default;
-};
-
-struct FileNodeRecord {
-  uint32_t document_id = 0;
-  std::optional<uint32_t> parent;
-  std::string name;
-  std::optional<std::string> display_name;
-  std::optional<StoredFile> file;  // none for a folder
-  Timestamps timestamps;
-  std::vector<dead::DeadPropertyEvent> dead_properties;
-  std::vector<Grant> acls;
-  friend bool operator==(const FileNodeRecord&, const FileNodeRecord&) = default;
-};
-
-// A resource name of an event: (calendar id, name).
-using ResourceName = std::pair<uint32_t, std::string>;
-
-// The record of the event (root 68: names 0 (12 bytes: text, calendar id),
-// display name 16, created 37, modified 45, size 53, flags 61 (bits 10 and
-// 4: dead properties), schedule tag 63) and the iCalendar text of its
-// second value (root 48, the calendar's component list at 0).
-struct CalendarEventRecord {
-  uint32_t document_id = 0;
-  std::vector<ResourceName> hrefs;
-  std::optional<std::string> display_name;
-  std::string icalendar;
-  uint32_t size = 0;
-  uint16_t flags = 0;
-  std::optional<uint32_t> schedule_tag;
-  Timestamps timestamps;
-  std::vector<dead::DeadPropertyEvent> dead_properties;
-  friend bool operator==(const CalendarEventRecord&, const CalendarEventRecord&) = default;
-};
-
-// The record of a notification (root 56: event id 0, changed by 5 (0
-// account | 1 text), created 30, modified 38, a u32 at 46, flags 54) and the
-// iCalendar text of the first calendar of its second value (root 27: kind
-// 1, calendar 1, optional calendars 9 and 18; kind 0, a direct calendar
-// notification, is not carried).
-struct CalendarEventNotificationRecord {
-  uint32_t document_id = 0;
-  std::string icalendar;
-  std::optional<uint32_t> event_id;
-  std::variant<uint32_t, std::string> changed_by;
-  uint16_t flags = 0;
-  uint32_t number = 0;
-  Timestamps timestamps;
-  friend bool operator==(const CalendarEventNotificationRecord&, const CalendarEventNotificationRecord&) = default;
-};
-
-// The record of a contact card (root 51: names 0 (12 bytes: text, address
-// book id), display name 16, created 25, modified 33, size 41, flags 49
-// (bits 0 and 1: dead properties, passed exchanged)) and the vCard text of
-// its second value (the stored card of v1/groupware/card_archive.h), written
-// in the card's own VERSION when that is 2.0, 2.1, 3.0 or 4.0, else in 4.0.
-struct ContactCardRecord {
-  uint32_t document_id = 0;
-  std::vector<ResourceName> hrefs;  // (address book id, name)
-  std::optional<std::string> display_name;
-  std::string vcard;
-  uint32_t size = 0;
-  Timestamps timestamps;
-  std::vector<dead::DeadPropertyEvent> dead_properties;
-  friend bool operator==(const ContactCardRecord&, const ContactCardRecord&) = default;
-};
+using model::records::v1::Grant;
+using model::records::v1::Timestamps;
+using model::records::v1::DefaultAlert;
+using model::records::v1::CalendarPreference;
+using model::records::v1::CalendarRecord;
+using model::records::v1::AddressBookPreference;
+using model::records::v1::AddressBookRecord;
+using model::records::v1::StoredFile;
+using model::records::v1::FileNodeRecord;
+using model::records::v1::ResourceName;
+using model::records::v1::CalendarEventRecord;
+using model::records::v1::CalendarEventNotificationRecord;
+using model::records::v1::ContactCardRecord;
 
 // The name of a stored 16-bit zone code (read as signed): a table zone
 // (593 "Etc/UTC"), or a fixed offset ("Etc/UTC" under an hour, else

@@ -1,7 +1,7 @@
 #include "target_v1/pointers.h"
 
-#include <any>
 #include <utility>
+#include <variant>
 
 #include "model/v1_store_error.h"
 #include "platform/codec/fixed.h"
@@ -47,7 +47,7 @@ void set_u32_property(v1::store::WriteBatch& batch, uint8_t field, const model::
 }
 
 v1::store::Result<std::vector<uint8_t>> archive_participant_identities(
-    const source_v016::ParticipantIdentities& identities) {
+    const model::records::ParticipantIdentities& identities) {
   PointerArchive a;
   std::vector<std::pair<std::size_t, std::size_t>> texts;
   texts.reserve(identities.entries.size());
@@ -99,9 +99,7 @@ model::Result<std::vector<model::ReportItem>> write_pointers(const v1::store::St
 
   if (pointers.participant_identities) {
     if (*pointers.participant_identities) {
-      const auto* identities = std::any_cast<source_v016::ParticipantIdentities>(&**pointers.participant_identities);
-      if (identities == nullptr) return std::unexpected(unexpected_pointer_value("participantIdentities"));
-      TW_TRY(auto stored, stored_form(archive_participant_identities(*identities)));
+      TW_TRY(auto stored, stored_form(archive_participant_identities(**pointers.participant_identities)));
       batch.set(v1::store::Property{kParticipantIdentitiesField}, std::move(stored));
     } else {
       batch.clear(v1::store::Property{kParticipantIdentitiesField});
@@ -109,9 +107,9 @@ model::Result<std::vector<model::ReportItem>> write_pointers(const v1::store::St
   }
 
   if (pointers.push_subscriptions) {
-    const std::vector<source_v016::PushSubscription>* subscriptions = nullptr;
+    const std::vector<model::records::v016::PushSubscription>* subscriptions = nullptr;
     if (*pointers.push_subscriptions) {
-      subscriptions = std::any_cast<std::vector<source_v016::PushSubscription>>(&**pointers.push_subscriptions);
+      subscriptions = std::get_if<std::vector<model::records::v016::PushSubscription>>(&**pointers.push_subscriptions);
       if (subscriptions == nullptr) return std::unexpected(unexpected_pointer_value("pushSubscriptions"));
     }
     if (subscriptions == nullptr || subscriptions->empty()) {

@@ -23,9 +23,10 @@
 #include <vector>
 
 #include "model/account_pointers.h"
+#include "model/records/common.h"
+#include "model/records/v016/push_subscription.h"
 #include "model/report_item.h"
 #include "model/result.h"
-#include "source_v016/push_subscription.h"
 #include "v1/store/store.h"
 #include "v1/store/write_batch.h"
 
@@ -46,13 +47,13 @@ void set_u32_property(v1::store::WriteBatch& batch, uint8_t field, const model::
 
 // The archive of a participant identity set (layout above).
 v1::store::Result<std::vector<uint8_t>> archive_participant_identities(
-    const source_v016::ParticipantIdentities& identities);
+    const model::records::ParticipantIdentities& identities);
 
 // Stores every carried pointer of `account_id` in one committed batch and
 // gives the warnings of the push subscription conversion. The fields hold
 // what the version 0.16 source puts there: participant identities as a
-// source_v016::ParticipantIdentities, push subscriptions as a
-// std::vector<source_v016::PushSubscription>.
+// model::records::ParticipantIdentities, push subscriptions as a
+// std::vector<model::records::v016::PushSubscription>.
 model::Result<std::vector<model::ReportItem>> write_pointers(const v1::store::Store& store,
                                                              const model::AccountPointers& pointers,
                                                              uint32_t account_id);

@@ -102,7 +102,7 @@ uint64_t push_types(std::span<const std::string> names, uint32_t subscription_id
   return bits;
 }
 
-std::optional<EmailPushSetting> convert_email_push_entry(const source_v016::PushEmailEntry& entry,
+std::optional<EmailPushSetting> convert_email_push_entry(const model::records::v016::PushEmailEntry& entry,
                                                          uint32_t subscription_id,
                                                          std::vector<model::ReportItem>& reports) {
   auto dropped = [&]() -> std::optional<EmailPushSetting> {
@@ -125,7 +125,7 @@ std::optional<EmailPushSetting> convert_email_push_entry(const source_v016::Push
   return setting;
 }
 
-PushSubscriptionV1 convert_push_subscription(const source_v016::PushSubscription& subscription,
+PushSubscriptionV1 convert_push_subscription(const model::records::v016::PushSubscription& subscription,
                                              std::vector<model::ReportItem>& reports) {
   PushSubscriptionV1 out;
   out.id = subscription.number;
@@ -136,7 +136,7 @@ PushSubscriptionV1 convert_push_subscription(const source_v016::PushSubscription
   out.flag = subscription.flag ? 1 : 0;
   out.types = push_types(subscription.types, subscription.number, reports);
   out.keys = subscription.key_pair;
-  for (const source_v016::PushEmailEntry& entry : subscription.email_entries) {
+  for (const model::records::v016::PushEmailEntry& entry : subscription.email_entries) {
     if (auto setting = convert_email_push_entry(entry, subscription.number, reports))
       out.email_push.push_back(std::move(*setting));
   }

@@ -26,8 +26,9 @@
 #include <utility>
 #include <vector>
 
+#include "model/records/common.h"
+#include "model/records/v016/push_subscription.h"
 #include "model/report_item.h"
-#include "source_v016/push_subscription.h"
 #include "v1/store/store_error.h"
 #include "v1/types/email_property.h"
 
@@ -63,13 +64,13 @@ uint64_t push_types(std::span<const std::string> names, uint32_t subscription_id
 // not parse or the urgency is not one of "very-low", "low", "normal",
 // "high"; a dropped entry adds "push subscription {id} email push settings
 // for account {account} were dropped".
-std::optional<EmailPushSetting> convert_email_push_entry(const source_v016::PushEmailEntry& entry,
+std::optional<EmailPushSetting> convert_email_push_entry(const model::records::v016::PushEmailEntry& entry,
                                                          uint32_t subscription_id,
                                                          std::vector<model::ReportItem>& reports);
 
 // The whole subscription; never fails, what version 1 cannot hold is left
 // out with its warning.
-PushSubscriptionV1 convert_push_subscription(const source_v016::PushSubscription& subscription,
+PushSubscriptionV1 convert_push_subscription(const model::records::v016::PushSubscription& subscription,
                                              std::vector<model::ReportItem>& reports);
 
 // The archive (layout above); "store.deserialize-error" when a text is 2^30

@@ -1,7 +1,7 @@
 // The writers of calendars, address books and file nodes: conversion
 // (write_calendar_convert.h), dead properties and the container cycle
 // (write_container_cycle.h), one object batch per call.
-#include "source_v016/records_groupware.h"
+#include "model/records/v016/groupware.h"
 #include "target_v1/write_calendar_convert.h"
 #include "target_v1/write_container_cycle.h"
 #include "target_v1/write_decoded.h"
@@ -11,7 +11,7 @@
 namespace target_v1::groupware {
 namespace {
 
-namespace records = source_v016::records;
+namespace records = model::records::v016;
 namespace gw = v1::groupware;
 
 struct CalendarTraits {

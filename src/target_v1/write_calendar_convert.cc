@@ -12,7 +12,7 @@
 
 namespace target_v1::groupware {
 
-namespace records = source_v016::records;
+namespace records = model::records::v016;
 namespace gw = v1::groupware;
 
 std::optional<uint16_t> named_zone_code(std::string_view name) {
@@ -109,18 +109,18 @@ gw::Calendar convert_calendar(const records::Calendar& calendar, std::vector<mod
     gw::CalendarPreferences entry;
     entry.account_id = p.account_id;
     entry.name = p.name;
-    entry.description = p.text1;
-    entry.sort_order = p.number32;
-    entry.color = p.text2;
-    entry.flags = p.number16;
+    entry.description = p.description;
+    entry.sort_order = p.sort_order;
+    entry.color = p.color;
+    entry.flags = p.flags;
     entry.time_zone = convert_preference_zone(p, calendar.document_id, report);
     entry.default_alerts = convert_default_alerts(p, calendar.document_id, report);
     out.preferences.push_back(std::move(entry));
   }
   out.acls = widen_grants(calendar.acls);
   out.supported_components = calendar.supported_components;
-  out.created = static_cast<int64_t>(calendar.timestamps.first);
-  out.modified = static_cast<int64_t>(calendar.timestamps.second);
+  out.created = static_cast<int64_t>(calendar.timestamps.created);
+  out.modified = static_cast<int64_t>(calendar.timestamps.modified);
   return out;
 }
 
@@ -130,12 +130,12 @@ gw::AddressBook convert_address_book(const records::AddressBook& book) {
   out.preferences.reserve(book.preferences.size());
   for (const records::AddressBookPreference& p : book.preferences) {
     out.preferences.push_back(gw::AddressBookPreferences{
-        .account_id = p.account_id, .name = p.name, .description = p.text, .sort_order = p.number});
+        .account_id = p.account_id, .name = p.name, .description = p.description, .sort_order = p.sort_order});
   }
   out.subscribers = book.numbers;
   out.acls = widen_grants(book.acls);
-  out.created = static_cast<int64_t>(book.timestamps.first);
-  out.modified = static_cast<int64_t>(book.timestamps.second);
+  out.created = static_cast<int64_t>(book.timestamps.created);
+  out.modified = static_cast<int64_t>(book.timestamps.modified);
   return out;
 }
 
@@ -166,8 +166,8 @@ gw::FileNode convert_file_node(const records::FileNode& node) {
     content.flag = node.file->flag;
     out.kind = std::move(content);
   }
-  out.created = static_cast<int64_t>(node.timestamps.first);
-  out.modified = static_cast<int64_t>(node.timestamps.second);
+  out.created = static_cast<int64_t>(node.timestamps.created);
+  out.modified = static_cast<int64_t>(node.timestamps.modified);
   out.third_time = out.modified;
   out.fourth_time = out.modified;
   out.acls = widen_grants(node.acls);

@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "model/records/v016/groupware.h"
 #include "model/report_item.h"
-#include "source_v016/records_groupware.h"
 #include "v1/groupware/stored_objects.h"
 
 namespace target_v1::groupware {
@@ -27,17 +27,17 @@ std::optional<uint16_t> named_zone_code(std::string_view name);
 
 // The version 1 zone of one preference entry; a finding about `calendar_id`
 // when version 1 cannot take the zone.
-v1::groupware::PreferenceTimeZone convert_preference_zone(const source_v016::records::CalendarPreference& preference,
+v1::groupware::PreferenceTimeZone convert_preference_zone(const model::records::v016::CalendarPreference& preference,
                                                           uint32_t calendar_id,
                                                           std::vector<model::ReportItem>& report);
 
 // The calendar with its alerts and zones converted; findings appended in
 // preference order (zone first, then the entry's alerts). The flag byte
 // starts at 0.
-v1::groupware::Calendar convert_calendar(const source_v016::records::Calendar& calendar,
+v1::groupware::Calendar convert_calendar(const model::records::v016::Calendar& calendar,
                                          std::vector<model::ReportItem>& report);
 
-v1::groupware::AddressBook convert_address_book(const source_v016::records::AddressBook& book);
+v1::groupware::AddressBook convert_address_book(const model::records::v016::AddressBook& book);
 
 // Appends one warning per grant that loses mayWrite, in grant order.
 void append_share_warnings(const v1::groupware::AddressBook& book, uint32_t book_id,
@@ -46,9 +46,9 @@ void append_share_warnings(const v1::groupware::AddressBook& book, uint32_t book
 // The node as version 1 keeps it: the parent id plus one (0 at the top), the
 // creation time first and the modification time in the three other time
 // fields, no numbers, flag word 0.
-v1::groupware::FileNode convert_file_node(const source_v016::records::FileNode& node);
+v1::groupware::FileNode convert_file_node(const model::records::v016::FileNode& node);
 
 // Rights widened from the 16-bit source set; same bits.
-std::vector<v1::groupware::AclGrant> widen_grants(const std::vector<source_v016::records::AclEntry>& acls);
+std::vector<v1::groupware::AclGrant> widen_grants(const std::vector<model::records::v016::AclEntry>& acls);
 
 }  // namespace target_v1::groupware

@@ -5,16 +5,16 @@
 //   the stored card (v1/groupware/card_archive.h, wrapped with dictionary 3), UID,
 //     text size in the card's version, change hash, record (write_card_record.h)
 //   insert or update the four card items, set both values, weight 2 x text
+#include "model/records/v016/groupware.h"
 #include "model/v1_store_error.h"
 #include "platform/hash/xxh3.h"
 #include "platform/try.h"
-#include "source_v016/records_groupware.h"
 #include "target_v1/groupware_stored_value.h"
-#include "v1/groupware/card_archive.h"
 #include "target_v1/write_card_record.h"
 #include "target_v1/write_container_cycle.h"
 #include "target_v1/write_decoded.h"
 #include "target_v1/write_existing_pair.h"
+#include "v1/groupware/card_archive.h"
 #include "v1/groupware/card_fingerprint.h"
 #include "v1/groupware/card_index_items.h"
 #include "v1/groupware/index_items.h"
@@ -26,7 +26,7 @@
 namespace target_v1::groupware {
 namespace {
 
-namespace records = source_v016::records;
+namespace records = model::records::v016;
 constexpr std::string_view kCardRecordOpen = "crates/target-v1/src/groupware:893";
 constexpr std::string_view kStoredCardOpen = "crates/target-v1/src/groupware:899";
 
@@ -51,8 +51,8 @@ model::Result<void> write_one_card(writer::WriteContext& context, const dead::Me
   ContactCardRecord record;
   for (const records::Href& href : source.hrefs) record.names.push_back({href.name, href.container_id});
   record.display_name = source.display_name;
-  record.created = static_cast<int64_t>(source.timestamps.first);
-  record.modified = static_cast<int64_t>(source.timestamps.second);
+  record.created = static_cast<int64_t>(source.timestamps.created);
+  record.modified = static_cast<int64_t>(source.timestamps.modified);
 
   TW_TRY(auto existing, read_existing_pair(context, model::Collection::ContactCard, id, 2));
 

@@ -3,7 +3,6 @@
 // An object without it is a fault of the caller, fatal for the run.
 #pragma once
 
-#include <any>
 #include <string>
 
 #include "model/collection.h"
@@ -14,7 +13,7 @@ namespace target_v1::writer {
 
 template <class Record>
 model::Result<const Record*> decoded_record(const model::SourceObject& object, model::Collection collection) {
-  if (const auto* record = std::any_cast<Record>(&object.value)) return record;
+  if (const auto* record = object.get_if<Record>()) return record;
   return std::unexpected(model::Error::fatal("a " + std::string(model::collection_name(collection)) +
                                              " object reached the v1 target without its decoded record"));
 }

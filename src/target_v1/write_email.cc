@@ -10,22 +10,21 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <any>
 #include <limits>
 #include <string>
 #include <unordered_set>
 
+#include "model/records/v016/mail.h"
 #include "model/v1_store_error.h"
 #include "platform/hash/xxh3.h"
 #include "platform/try.h"
-#include "source_v016/records_mail.h"
 #include "target_v1/write_context.h"
 #include "target_v1/write_message_blob.h"
 #include "v1/common/core.h"
 #include "v1/common/server.h"
+#include "v1/email/email_field.h"
 #include "v1/email/message/metadata.h"
 #include "v1/email/message_data.h"
-#include "v1/email/email_field.h"
 #include "v1/email/metadata.h"
 #include "v1/email/metadata_row.h"
 #include "v1/email/mime.h"
@@ -76,7 +75,7 @@ void report_email(WriteContext& context, uint32_t id, std::string message, state
 }
 
 KeptLists apply_email_limits(WriteContext& context, const EmailLimits& limits,
-                             const source_v016::records::Email& email) {
+                             const model::records::v016::Email& email) {
   KeptLists out;
   const uint32_t id = email.document_id;
   const std::size_t mailbox_count = email.mailboxes.size();
@@ -221,10 +220,10 @@ model::Result<void> write_emails(WriteContext& context, const std::vector<model:
   static const v1::store::BlobKeyRing kNoKeys;
   const MessageBlobSource source{context.kept, context.server.core ? context.server.core->storage.blob : kNoBlobStore,
                                  context.server.core ? context.server.core->blob.keys : kNoKeys};
-  std::vector<const source_v016::records::Email*> emails;
+  std::vector<const model::records::v016::Email*> emails;
   emails.reserve(objects.size());
   for (const auto& object : objects) {
-    const auto* email = std::any_cast<source_v016::records::Email>(&object.value);
+    const auto* email = object.get_if<model::records::v016::Email>();
     if (email == nullptr) {
       return std::unexpected(
           model::Error::fatal("an email object of the batch does not hold a decoded v0.16 email record"));
@@ -240,7 +239,7 @@ model::Result<void> write_emails(WriteContext& context, const std::vector<model:
   }
 
   for (std::size_t i = 0; i < objects.size(); ++i) {
-    const source_v016::records::Email& email = *emails[i];
+    const model::records::v016::Email& email = *emails[i];
     const uint32_t id = objects[i].document_id;
     std::optional<v1::store::Result<MessageBlob>> blob;
     if (reader) blob = reader->next();

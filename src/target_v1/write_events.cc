@@ -16,11 +16,11 @@
 
 #include <chrono>
 
+#include "model/records/v016/groupware.h"
 #include "model/v1_store_error.h"
 #include "platform/codec/fixed.h"
 #include "platform/hash/xxh3.h"
 #include "platform/try.h"
-#include "source_v016/records_groupware.h"
 #include "target_v1/alarm_tasks.h"
 #include "target_v1/event_alarm_holders.h"
 #include "target_v1/event_next_alarm.h"
@@ -42,7 +42,7 @@
 namespace target_v1::groupware {
 namespace {
 
-namespace records = source_v016::records;
+namespace records = model::records::v016;
 using v1::quillet::ICalendar;
 
 constexpr uint64_t kDefaultInstanceLimit = 3000;
@@ -119,7 +119,7 @@ model::Result<void> write_one_event(writer::WriteContext& context, const dead::M
           state::ReportCategory::Dropped, state::Severity::Warning));
     }
     if ((preference.number & 0x1) != 0) {
-      users.push_back({preference.account_id, static_cast<int64_t>(source.timestamps.second), {{0, 3}}});
+      users.push_back({preference.account_id, static_cast<int64_t>(source.timestamps.modified), {{0, 3}}});
     }
   }
 
@@ -177,8 +177,8 @@ model::Result<void> write_one_event(writer::WriteContext& context, const dead::M
     record.first_start = first;
     record.span = times.span;
   }
-  record.created = static_cast<int64_t>(source.timestamps.first);
-  record.modified = static_cast<int64_t>(source.timestamps.second);
+  record.created = static_cast<int64_t>(source.timestamps.created);
+  record.modified = static_cast<int64_t>(source.timestamps.modified);
   record.size = static_cast<uint32_t>(calendar->text_size());
   record.flags = event_flags(flags, data);
   record.change_hash = record.field_hash() ^ static_cast<uint32_t>(platform::hash::xxh3_64(*wrapped));

@@ -8,14 +8,11 @@
 //   submission  every field unchanged
 #include <fmt/format.h>
 
-#include <any>
 #include <string_view>
 
+#include "model/records/v016/mail.h"
 #include "model/v1_store_error.h"
 #include "platform/try.h"
-#include "source_v016/records.h"
-#include "source_v016/records_identity.h"
-#include "source_v016/records_submission.h"
 #include "target_v1/write_context.h"
 #include "v1/email/archived_values.h"
 #include "v1/email/index_items.h"
@@ -53,7 +50,7 @@ namespace {
 
 template <class Record>
 model::Result<const Record*> decoded_record(const model::SourceObject& object, model::Collection collection) {
-  const auto* record = std::any_cast<Record>(&object.value);
+  const auto* record = object.get_if<Record>();
   if (record == nullptr) {
     return std::unexpected(model::Error::fatal(
         fmt::format("a {} object of the batch does not hold a decoded v0.16 {} record",
@@ -121,7 +118,7 @@ model::Result<void> store_mail_object(WriteContext& context, ObjectWriteBatch& b
   return {};
 }
 
-v1::email::MailboxValue mailbox_value(const source_v016::records::Mailbox& m) {
+v1::email::MailboxValue mailbox_value(const model::records::v016::Mailbox& m) {
   v1::email::MailboxValue v;
   v.name = m.name;
   v.parent_id = m.parent ? *m.parent + 1 : 0;
@@ -134,8 +131,8 @@ v1::email::MailboxValue mailbox_value(const source_v016::records::Mailbox& m) {
   return v;
 }
 
-v1::email::IdentityValue identity_value(const source_v016::records::Identity& i) {
-  const auto addresses = [](const std::optional<std::vector<source_v016::records::EmailAddress>>& list) {
+v1::email::IdentityValue identity_value(const model::records::v016::Identity& i) {
+  const auto addresses = [](const std::optional<std::vector<model::records::EmailAddress>>& list) {
     std::optional<std::vector<v1::email::IdentityValue::Address>> out;
     if (!list) return out;
     out.emplace();
@@ -153,8 +150,8 @@ v1::email::IdentityValue identity_value(const source_v016::records::Identity& i)
   return v;
 }
 
-v1::email::SubmissionValue submission_value(const source_v016::records::EmailSubmission& s) {
-  const auto address = [](const source_v016::records::SubmissionAddress& a) {
+v1::email::SubmissionValue submission_value(const model::records::v016::EmailSubmission& s) {
+  const auto address = [](const model::records::SubmissionAddress& a) {
     return v1::email::SubmissionValue::Address{a.email, a.parameters};
   };
   v1::email::SubmissionValue v;
@@ -176,7 +173,7 @@ model::Result<void> write_mailboxes(WriteContext& context, const std::vector<mod
   constexpr auto kCollection = model::Collection::Mailbox;
   ObjectWriteBatch batch = writer::new_batch(context.byte_budget, context.account_id);
   for (const auto& object : objects) {
-    TW_TRY(const auto* record, decoded_record<source_v016::records::Mailbox>(object, kCollection));
+    TW_TRY(const auto* record, decoded_record<model::records::v016::Mailbox>(object, kCollection));
     const v1::email::MailboxValue value = mailbox_value(*record);
     if (record->role && value.flags == 0) {
       context.items.push_back(writer::report_item(
@@ -194,7 +191,7 @@ model::Result<void> write_identities(WriteContext& context, const std::vector<mo
   constexpr auto kCollection = model::Collection::Identity;
   ObjectWriteBatch batch = writer::new_batch(context.byte_budget, context.account_id);
   for (const auto& object : objects) {
-    TW_TRY(const auto* record, decoded_record<source_v016::records::Identity>(object, kCollection));
+    TW_TRY(const auto* record, decoded_record<model::records::v016::Identity>(object, kCollection));
     TW_CHECK(store_mail_object(context, batch, kCollection, object.document_id, identity_value(*record),
                                v1::email::kIdentityRoot, identity_items_of));
   }
@@ -205,7 +202,7 @@ model::Result<void> write_email_submissions(WriteContext& context, const std::ve
   constexpr auto kCollection = model::Collection::EmailSubmission;
   ObjectWriteBatch batch = writer::new_batch(context.byte_budget, context.account_id);
   for (const auto& object : objects) {
-    TW_TRY(const auto* record, decoded_record<source_v016::records::EmailSubmission>(object, kCollection));
+    TW_TRY(const auto* record, decoded_record<model::records::v016::EmailSubmission>(object, kCollection));
     TW_CHECK(store_mail_object(context, batch, kCollection, object.document_id, submission_value(*record),
                                v1::email::kSubmissionRoot, submission_items_of));
   }

@@ -8,10 +8,10 @@
 //     update its four index items, set both values, weight 2 x text length
 #include <fmt/format.h>
 
+#include "model/records/v016/groupware.h"
 #include "model/v1_store_error.h"
 #include "platform/hash/xxh3.h"
 #include "platform/try.h"
-#include "source_v016/records_groupware.h"
 #include "target_v1/groupware_stored_value.h"
 #include "target_v1/write_context.h"
 #include "target_v1/write_decoded.h"
@@ -27,7 +27,7 @@
 namespace target_v1::groupware {
 namespace {
 
-namespace records = source_v016::records;
+namespace records = model::records::v016;
 using v1::quillet::ICalendar;
 using v1::quillet::ICalendarComponentType;
 using v1::quillet::ICalendarProperty;
@@ -131,8 +131,8 @@ model::Result<void> write_one_notification(writer::WriteContext& context, writer
   NotificationRecord record;
   record.event_id = event_id;
   record.changed_by = source.changed_by;
-  record.first = source.timestamps.first;
-  record.second = source.timestamps.second;
+  record.first = source.timestamps.created;
+  record.second = source.timestamps.modified;
   record.text_size = notification_text_size(*message, event);
   record.flags = source.number16;
   record.change_hash = record.field_hash() ^ static_cast<uint32_t>(platform::hash::xxh3_64(*data));

@@ -10,10 +10,10 @@
 #include <fmt/format.h>
 
 #include "model/blob.h"
+#include "model/records/v016/mail.h"
 #include "model/v1_store_error.h"
 #include "platform/hash/blake3.h"
 #include "platform/try.h"
-#include "source_v016/records_sieve.h"
 #include "target_v1/write_context.h"
 #include "target_v1/write_decoded.h"
 #include "v1/common/core.h"
@@ -44,7 +44,7 @@ std::expected<void, std::string> check_sieve_archive(v1::store::ByteView payload
 
 model::Result<void> write_one_script(writer::WriteContext& context, const v1::common::Core& core,
                                      const v1::store::BlobStore& blobs,
-                                     const source_v016::records::SieveScript& script, uint32_t document_id) {
+                                     const model::records::v016::SieveScript& script, uint32_t document_id) {
   auto read = blobs.get_blob(v1::store::ByteView(script.blob_hash.data(), script.blob_hash.size()), core.blob.keys,
                              v1::store::BlobRange::whole());
   if (!read) return std::unexpected(model::from_v1_store(std::move(read.error())));
@@ -145,7 +145,7 @@ model::Result<void> write_sieve_scripts(writer::WriteContext& context,
     return std::unexpected(model::Error::fatal("the v1 blob store of the server stage is not available"));
   }
   for (const model::SourceObject& object : objects) {
-    TW_TRY(auto script, writer::decoded_record<source_v016::records::SieveScript>(object, model::Collection::SieveScript));
+    TW_TRY(auto script, writer::decoded_record<model::records::v016::SieveScript>(object, model::Collection::SieveScript));
     TW_CHECK(write_one_script(context, *core, *core->storage.blob, *script, object.document_id));
   }
   return {};

@@ -6,12 +6,12 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include <any>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "generic/email/mime/parser.h"
@@ -162,7 +162,7 @@ TEST(SampleStore, ASampleOpensWithTheSourceWithTheAskedCounts) {
       bool has_subject = false;
       for (const auto& h : parsed.parts[0].headers) has_subject |= h.raw_name == "Subject";
       EXPECT_TRUE(has_subject) << "message " << object.document_id;
-      const auto& email = std::any_cast<const source_v016::records::Email&>(object.value);
+      const auto& email = std::get<source_v016::records::Email>(object.value);
       EXPECT_FALSE(email.mailboxes.empty());
       threads.insert(email.thread_id);
     }
@@ -210,7 +210,7 @@ std::map<uint32_t, SampleMailView> sample_mail(const fs::path& out) {
     SampleMailView& view = views[account.account_id];
     view.change_position = account.change_position;
     for (const auto& object : page->batch.objects) {
-      view.emails[object.document_id] = std::any_cast<const source_v016::records::Email&>(object.value);
+      view.emails[object.document_id] = std::get<source_v016::records::Email>(object.value);
       auto blob = (*source)->read_blob(object.blob.value_or(model::BlobHash{}));
       EXPECT_TRUE(blob && *blob) << "the blob of message " << object.document_id;
     }

@@ -165,7 +165,7 @@ TEST_P(AccountPointersTest, NoPropertiesCarryEveryFieldEmpty) {
   EXPECT_FALSE(*p->default_address_book);
   EXPECT_FALSE(*p->identity_addresses);
   ASSERT_TRUE(*p->push_subscriptions);
-  EXPECT_TRUE(std::any_cast<std::vector<PushSubscription>>(**p->push_subscriptions).empty());
+  EXPECT_TRUE(std::get<std::vector<PushSubscription>>(**p->push_subscriptions).empty());
 }
 
 TEST_P(AccountPointersTest, EveryPropertyReadsWithOrWithoutACheckValue) {
@@ -178,9 +178,9 @@ TEST_P(AccountPointersTest, EveryPropertyReadsWithOrWithoutACheckValue) {
     put(110, Bytes{0, 0, 0, 0, 0, 0, 0x12, 0x34});
     auto p = read();
     ASSERT_TRUE(p) << p.error().message();
-    const auto& ids = std::any_cast<const ParticipantIdentities&>(**p->participant_identities);
+    const auto& ids = **p->participant_identities;
     EXPECT_EQ(ids, (ParticipantIdentities{{{11, "optional", "a text longer than eight"}}, "the root's own text", 12}));
-    const auto& push = std::any_cast<const std::vector<PushSubscription>&>(**p->push_subscriptions);
+    const auto& push = std::get<std::vector<PushSubscription>>(**p->push_subscriptions);
     EXPECT_EQ(push, std::vector<PushSubscription>{expected_push()}) << (with_check ? "checked" : "unchecked");
     EXPECT_EQ(**p->active_script, 4u);
     EXPECT_EQ(**p->default_calendar, 256u);
@@ -194,7 +194,7 @@ TEST_P(AccountPointersTest, AFixedIdentitiesValueWithoutACheckValue) {
   put(45, Bytes{0, 0, 0, 0, 0, 0, 0, 0, 'a', 'b', 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 5, 0, 0, 0, 0x80});
   auto p = read();
   ASSERT_TRUE(p) << p.error().message();
-  EXPECT_EQ(std::any_cast<const ParticipantIdentities&>(**p->participant_identities),
+  EXPECT_EQ(**p->participant_identities,
             (ParticipantIdentities{{}, "ab", 5}));
 }
 

@@ -3,7 +3,7 @@
 // check value) and validated in full (as a value without one).
 #include <gtest/gtest.h>
 
-#include <any>
+#include <variant>
 
 #include "source_v016/calendar_archive.h"
 #include "source_v016/records_groupware.h"
@@ -62,8 +62,8 @@ T decoded_both(model::Collection collection, const store::Result<store::Bytes>& 
   auto object = records::decode_groupware(collection, trusted, 9);
   EXPECT_TRUE(object.has_value()) << (object ? "" : object.error().message());
   if (!object || !checked) return T{};
-  EXPECT_EQ(std::any_cast<T>(checked->value), std::any_cast<T>(object->value));
-  return std::any_cast<T>(object->value);
+  EXPECT_EQ(std::get<T>(checked->value), std::get<T>(object->value));
+  return std::get<T>(object->value);
 }
 
 std::vector<DeadPropertyTag> decoded_tags(const std::vector<store::DeadProperty>& in) {
@@ -165,10 +165,10 @@ TEST(ArchiveRoundTripGroupware, CalendarsAndAddressBooks) {
   EXPECT_EQ(record.name, cal.name);
   ASSERT_EQ(record.preferences.size(), 3u);
   EXPECT_EQ(record.preferences[0].account_id, 2u);
-  EXPECT_EQ(record.preferences[0].text1, known.description);
-  EXPECT_EQ(record.preferences[0].text2, known.color);
-  EXPECT_EQ(record.preferences[0].number32, 3u);
-  EXPECT_EQ(record.preferences[0].number16, 5);
+  EXPECT_EQ(record.preferences[0].description, known.description);
+  EXPECT_EQ(record.preferences[0].color, known.color);
+  EXPECT_EQ(record.preferences[0].sort_order, 3u);
+  EXPECT_EQ(record.preferences[0].flags, 5);
   ASSERT_EQ(record.preferences[0].default_alerts.size(), 1u);
   EXPECT_EQ(record.preferences[0].default_alerts[0].text, "alert-number-one");
   EXPECT_EQ(record.preferences[0].default_alerts[0].duration, "-PT15M");

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <any>
+#include <variant>
 
 #include "source_v016/records.h"
 #include "source_v016/archive_builder.h"
@@ -140,9 +140,9 @@ T decoded(model::Collection collection, const ArchiveBuilder& b, uint32_t id = 1
   auto trusted = decode_groupware(collection, archive_of(b, true), id);
   EXPECT_TRUE(trusted);
   if (trusted) {
-    EXPECT_EQ(std::any_cast<T>(trusted->value), std::any_cast<T>(object->value));
+    EXPECT_EQ(std::get<T>(trusted->value), std::get<T>(object->value));
   }
-  return std::any_cast<T>(object->value);
+  return std::get<T>(object->value);
 }
 
 // A calendar with one preference whose zone tag and value are given.
@@ -218,10 +218,10 @@ TEST(GroupwareRecords, Calendar) {
   const auto& p = c.preferences[0];
   EXPECT_EQ(p.account_id, 42u);
   EXPECT_EQ(p.name, "Mine");
-  EXPECT_EQ(p.text1, "blue");
-  EXPECT_EQ(p.text2, std::nullopt);
-  EXPECT_EQ(p.number32, 9u);
-  EXPECT_EQ(p.number16, 3u);
+  EXPECT_EQ(p.description, "blue");
+  EXPECT_EQ(p.color, std::nullopt);
+  EXPECT_EQ(p.sort_order, 9u);
+  EXPECT_EQ(p.flags, 3u);
   EXPECT_EQ(p.time_zone, "Europe/Berlin");
   EXPECT_EQ(p.default_alerts, (std::vector<records::DefaultAlert>{{"alert", "-PT15M", 7}}));
   EXPECT_EQ(c.acls, (std::vector<records::AclEntry>{{5, 0x1F}}));
@@ -612,7 +612,7 @@ TEST(GroupwareRecords, FileNodes) {
   ASSERT_TRUE(object);
   EXPECT_TRUE(object->has_content);
   EXPECT_EQ(object->blob_size, 1234u);
-  EXPECT_EQ(std::any_cast<records::FileNode>(object->value).file->media_type, std::nullopt);
+  EXPECT_EQ(std::get<records::FileNode>(object->value).file->media_type, std::nullopt);
 
   const auto folder = decoded<records::FileNode>(model::Collection::FileNode, file_node(0, 0, 7));
   EXPECT_EQ(folder.parent, std::nullopt);

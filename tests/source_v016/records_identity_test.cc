@@ -2,7 +2,7 @@
 // out by hand.
 #include <gtest/gtest.h>
 
-#include <any>
+#include <variant>
 
 #include "source_v016/records.h"
 #include "source_v016/records_identity.h"
@@ -113,7 +113,7 @@ TEST(IdentityRecords, TheSignaturesCountInTheEstimate) {
   auto object = records::identity_object(trusted(with_html), 4);
   ASSERT_TRUE(object) << object.error().to_string();
   EXPECT_EQ(object->field_lengths, (std::array<uint64_t, 2>{2, 3}));
-  EXPECT_EQ(std::any_cast<records::Identity>(object->value).html_signature, "<p>");
+  EXPECT_EQ(std::get<records::Identity>(object->value).html_signature, "<p>");
 }
 
 TEST(SubmissionRecords, Decode) {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <any>
+#include <variant>
 
 #include "source_v016/source_v016.h"
 #include "support/hex.h"
@@ -163,8 +163,8 @@ TEST(MailRecords, MessagesArePairedWithTheirMetadata) {
   auto r = records::decode(store, 1, model::Collection::Email, std::move(values), std::move(metadata));
   ASSERT_TRUE(r) << r.error().to_string();
   ASSERT_EQ(r->batch.size(), 2u);
-  EXPECT_EQ(std::any_cast<records::Email>(r->batch.objects[0].value), fixture_email(1, 0));
-  EXPECT_EQ(std::any_cast<records::Email>(r->batch.objects[1].value), fixture_email(2, 0));
+  EXPECT_EQ(std::get<records::Email>(r->batch.objects[0].value), fixture_email(1, 0));
+  EXPECT_EQ(std::get<records::Email>(r->batch.objects[1].value), fixture_email(2, 0));
   EXPECT_EQ(r->batch.objects[1].blob, fixture_email(2, 0).blob_hash);
   EXPECT_EQ(r->batch.objects[1].blob_size, 2048u);
   EXPECT_EQ(r->batch.objects[1].field_lengths[0], 8u);
@@ -188,8 +188,8 @@ TEST(MailRecords, PagesAndReadsByIdCarryTheMetadata) {
   auto page = source.scan_records(1, model::Collection::Email, std::nullopt, 10);
   ASSERT_TRUE(page) << page.error().to_string();
   ASSERT_EQ(page->batch.size(), 2u);
-  EXPECT_EQ(std::any_cast<records::Email>(page->batch.objects[0].value), fixture_email(2, 42));
-  EXPECT_EQ(std::any_cast<records::Email>(page->batch.objects[1].value), fixture_email(7, 47));
+  EXPECT_EQ(std::get<records::Email>(page->batch.objects[0].value), fixture_email(2, 42));
+  EXPECT_EQ(std::get<records::Email>(page->batch.objects[1].value), fixture_email(7, 47));
   ASSERT_EQ(page->items.size(), 1u);
   EXPECT_EQ(page->items[0].message, "cannot read the v0.16 object: invalid v0.16 data: email 4 has no metadata");
 

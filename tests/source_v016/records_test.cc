@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <any>
+#include <variant>
 
 #include "source_v016/source_v016.h"
 #include "support/hex.h"
@@ -169,7 +169,7 @@ TEST(RecordFrame, DamagedObjectsAreReportedAndTheRestIsRead) {
   auto check = [](const auto& batch, const std::vector<model::ReportItem>& items) {
     ASSERT_EQ(batch.size(), 2u);
     EXPECT_EQ(batch.objects[0].document_id, 3u);
-    EXPECT_EQ(std::any_cast<records::Mailbox>(batch.objects[1].value), fixture_mailbox(7));
+    EXPECT_EQ(std::get<records::Mailbox>(batch.objects[1].value), fixture_mailbox(7));
     ASSERT_EQ(items.size(), 2u);
     for (const auto& item : items) {
       EXPECT_TRUE(item.message.starts_with("cannot read the v0.16 object: ")) << item.message;

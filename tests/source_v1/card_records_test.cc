@@ -2,8 +2,8 @@
 // the card archiver, read back with and without check values.
 #include <gtest/gtest.h>
 
-#include <any>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "platform/codec/fixed.h"
@@ -93,7 +93,7 @@ TEST(CardRecords, CardReadsBackInItsOwnVersion) {
       ASSERT_TRUE(page) << page.error().to_string();
       ASSERT_EQ(page->batch.size(), 1u) << (page->items.empty() ? "" : page->items[0].message);
       const model::SourceObject& o = page->batch.objects[0];
-      EXPECT_EQ(std::any_cast<const ContactCardRecord&>(o.value), want) << c.version_line;
+      EXPECT_EQ(std::get<ContactCardRecord>(o.value), want) << c.version_line;
       EXPECT_EQ(o.field_lengths[0], want.vcard.size());
     }
   }

@@ -2,8 +2,8 @@
 // and the lookup of second values against a real SQLite store.
 #include <gtest/gtest.h>
 
-#include <any>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "source_v1/records.h"
@@ -55,7 +55,7 @@ TEST(EmailRecords, FieldsFromBothValues) {
   want.thread_id = 7;
   want.size = 300;
   const model::SourceObject& object = page->batch.objects[0];
-  EXPECT_EQ(std::any_cast<const EmailRecord&>(object.value), want);
+  EXPECT_EQ(std::get<EmailRecord>(object.value), want);
   EXPECT_EQ(object.blob, std::optional<model::BlobHash>(want.blob_hash));
   EXPECT_EQ(object.blob_size, 300u);
 }
@@ -83,7 +83,7 @@ TEST(EmailRecords, HeaderLength) {
     ASSERT_TRUE(page) << page.error().to_string();
     if (c.headers) {
       ASSERT_EQ(page->batch.size(), 1u) << (page->items.empty() ? "" : page->items[0].message);
-      const auto& m = std::any_cast<const EmailRecord&>(page->batch.objects[0].value);
+      const auto& m = std::get<EmailRecord>(page->batch.objects[0].value);
       EXPECT_EQ(m.headers, *c.headers);
       EXPECT_EQ(m.header_offset, c.offset);
     } else {

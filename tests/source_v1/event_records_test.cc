@@ -3,8 +3,8 @@
 // with and without check values.
 #include <gtest/gtest.h>
 
-#include <any>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "platform/codec/fixed.h"
@@ -129,7 +129,7 @@ TEST(EventRecords, EventReadsBack) {
     ASSERT_TRUE(page) << page.error().to_string();
     ASSERT_EQ(page->batch.size(), 1u) << (page->items.empty() ? "" : page->items[0].message);
     const model::SourceObject& o = page->batch.objects[0];
-    EXPECT_EQ(std::any_cast<const CalendarEventRecord&>(o.value), want);
+    EXPECT_EQ(std::get<CalendarEventRecord>(o.value), want);
     EXPECT_EQ(o.field_lengths[0], want.icalendar.size());
   }
 }
@@ -157,7 +157,7 @@ TEST(EventRecords, NotificationsReadBackAndDirectOnesAreSkipped) {
     ASSERT_TRUE(page) << page.error().to_string();
     ASSERT_EQ(page->batch.size(), 1u) << (page->items.empty() ? "" : page->items[0].message);
     CalendarEventNotificationRecord want{4, *calendar.to_text(), 12, std::string("bob"), 3, 99, {5, 6}};
-    EXPECT_EQ(std::any_cast<const CalendarEventNotificationRecord&>(page->batch.objects[0].value), want);
+    EXPECT_EQ(std::get<CalendarEventNotificationRecord>(page->batch.objects[0].value), want);
   }
   auto direct = decode_records(1, model::Collection::CalendarEventNotification,
                                {{4, event_block(notification_record(), true)}},

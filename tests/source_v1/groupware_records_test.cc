@@ -3,8 +3,8 @@
 // are skipped; file node display names come from dead properties.
 #include <gtest/gtest.h>
 
-#include <any>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "source_v1/records_groupware.h"
@@ -41,7 +41,7 @@ std::vector<Record> decode_groupware_both(model::Collection c, const std::expect
     EXPECT_TRUE(page) << page.error().to_string();
     if (!page) continue;
     EXPECT_TRUE(page->items.empty()) << (page->items.empty() ? "" : page->items[0].message);
-    for (const auto& o : page->batch.objects) out.push_back(std::any_cast<Record>(o.value));
+    for (const auto& o : page->batch.objects) out.push_back(std::get<Record>(o.value));
   }
   return out;
 }
@@ -121,7 +121,7 @@ TEST(GroupwareRecords, CalendarReadsBack) {
   auto trusted = decode_records(1, model::Collection::Calendar, {{9, groupware_block(c.archive(), true)}}, {});
   ASSERT_TRUE(trusted) << trusted.error().to_string();
   ASSERT_EQ(trusted->batch.size(), 1u) << (trusted->items.empty() ? "" : trusted->items[0].message);
-  EXPECT_EQ(std::any_cast<const CalendarRecord&>(trusted->batch.objects[0].value), want);
+  EXPECT_EQ(std::get<CalendarRecord>(trusted->batch.objects[0].value), want);
 
   c.preferences.pop_back();
   want.preferences.pop_back();
@@ -220,7 +220,7 @@ TEST_F(GroupwareDeadProperties, FileNodeDisplayNameFromDeadProperties) {
                                &store_);
     ASSERT_TRUE(page) << page.error().to_string();
     ASSERT_EQ(page->batch.size(), 1u) << (page->items.empty() ? "" : page->items[0].message);
-    const auto& m = std::any_cast<const FileNodeRecord&>(page->batch.objects[0].value);
+    const auto& m = std::get<FileNodeRecord>(page->batch.objects[0].value);
     if (flags == 0) {
       EXPECT_EQ(m.display_name, std::nullopt);
       EXPECT_TRUE(m.dead_properties.empty());

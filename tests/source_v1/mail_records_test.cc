@@ -3,8 +3,8 @@
 // are skipped.
 #include <gtest/gtest.h>
 
-#include <any>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "source_v1/records.h"
@@ -36,7 +36,7 @@ std::vector<Record> decode_both(model::Collection c, const v1::store::Bytes& pay
     EXPECT_TRUE(page->items.empty()) << (page->items.empty() ? "" : page->items[0].message);
     for (const auto& o : page->batch.objects) {
       EXPECT_EQ(o.document_id, 9u);
-      out.push_back(std::any_cast<Record>(o.value));
+      out.push_back(std::get<Record>(o.value));
     }
   }
   return out;
@@ -171,7 +171,7 @@ TEST(SieveRecords, NoVacationWhateverFollowsTheTag) {
   auto page = decode_records(1, model::Collection::SieveScript, {{9, sealed_value(bytes)}}, {});
   ASSERT_TRUE(page);
   ASSERT_EQ(page->batch.size(), 1u);
-  EXPECT_EQ(std::any_cast<const SieveScriptRecord&>(page->batch.objects[0].value).vacation, std::nullopt);
+  EXPECT_EQ(std::get<SieveScriptRecord>(page->batch.objects[0].value).vacation, std::nullopt);
 }
 
 // Short payloads and tags out of range are skipped, never decoded.

@@ -2,8 +2,8 @@
 // id, the companion values of e-mails, missing ids, and the scan cursor.
 #include <gtest/gtest.h>
 
-#include <any>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "source_v1/objects.h"
@@ -62,13 +62,13 @@ class ObjectReads : public test_support::V1Store {
 
   static std::vector<std::string> mailbox_names(const model::ObjectBatch& batch) {
     std::vector<std::string> out;
-    for (const auto& o : batch.objects) out.push_back(std::any_cast<const records::MailboxRecord&>(o.value).name);
+    for (const auto& o : batch.objects) out.push_back(std::get<records::MailboxRecord>(o.value).name);
     return out;
   }
 
   static std::vector<std::string> email_headers(const model::ObjectBatch& batch) {
     std::vector<std::string> out;
-    for (const auto& o : batch.objects) out.push_back(std::any_cast<const records::EmailRecord&>(o.value).headers);
+    for (const auto& o : batch.objects) out.push_back(std::get<records::EmailRecord>(o.value).headers);
     return out;
   }
 

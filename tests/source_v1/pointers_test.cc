@@ -3,8 +3,8 @@
 // reads against a SQLite store.
 #include <gtest/gtest.h>
 
-#include <any>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "source_v1/pointers.h"
@@ -146,7 +146,7 @@ TEST_F(AccountPointers, ClearOrSet) {
   EXPECT_EQ(got->default_calendar, model::Carried<uint32_t>(std::optional<uint32_t>()));
   EXPECT_EQ(got->default_address_book, model::Carried<uint32_t>(std::optional<uint32_t>()));
   ASSERT_TRUE(got->participant_identities && *got->participant_identities);
-  EXPECT_EQ(std::any_cast<const ParticipantIdentities&>(**got->participant_identities),
+  EXPECT_EQ(**got->participant_identities,
             (ParticipantIdentities{{{1, std::nullopt, "ab"}}, "x", 5}));
   ASSERT_TRUE(got->push_subscriptions);
   EXPECT_FALSE(*got->push_subscriptions);

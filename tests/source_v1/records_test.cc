@@ -2,8 +2,8 @@
 // and the error rule for records that cannot be read.
 #include <gtest/gtest.h>
 
-#include <any>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "source_v1/records.h"
@@ -45,7 +45,7 @@ TEST(MailboxRecords, RoundTripCheckedAndPlain) {
       auto page = decode_records(1, model::Collection::Mailbox, {{7, block}}, {});
       ASSERT_TRUE(page) << page.error().to_string();
       ASSERT_EQ(page->batch.objects.size(), 1u) << (page->items.empty() ? "" : page->items[0].message);
-      EXPECT_EQ(std::any_cast<MailboxRecord>(page->batch.objects[0].value), want);
+      EXPECT_EQ(std::get<MailboxRecord>(page->batch.objects[0].value), want);
       EXPECT_TRUE(page->items.empty());
     }
   }
@@ -55,7 +55,7 @@ TEST(MailboxRecords, RoundTripCheckedAndPlain) {
   ASSERT_TRUE(payload);
   auto page = decode_records(1, model::Collection::Mailbox, {{2, checked_block(*payload)}}, {});
   ASSERT_TRUE(page);
-  const auto& m = std::any_cast<const MailboxRecord&>(page->batch.objects[0].value);
+  const auto& m = std::get<MailboxRecord>(page->batch.objects[0].value);
   EXPECT_EQ(m.parent, std::nullopt);
   EXPECT_EQ(m.sort_order, std::nullopt);
   EXPECT_EQ(m.role, std::nullopt);

@@ -21,9 +21,9 @@
 namespace target_v1::pointers {
 namespace {
 
-using source_v016::ParticipantIdentities;
-using source_v016::PushEmailEntry;
-using source_v016::PushSubscription;
+using model::records::ParticipantIdentities;
+using model::records::v016::PushEmailEntry;
+using model::records::v016::PushSubscription;
 using support::hex;
 using tw::testing::TempDir;
 
@@ -55,9 +55,9 @@ bool in_push_index(const v1::store::Store& store, uint32_t account) {
   return found && *found;
 }
 
-template <class T>
-model::Carried<std::any> carried_value(T value) {
-  return std::optional<std::any>(std::any(std::move(value)));
+template <class Field, class T>
+model::Carried<Field> carried_value(T value) {
+  return std::optional<Field>(Field(std::move(value)));
 }
 
 PushSubscription subscription_with(std::vector<std::string> types, std::vector<PushEmailEntry> entries) {
@@ -195,24 +195,24 @@ TEST(StoredValueWrapper, LongArchivesAreCompressedWhenThatIsShorter) {
 TEST_F(PointersTest, ParticipantIdentitiesAreStoredOrCleared) {
   const ParticipantIdentities set{{{5, std::nullopt, "12345678"}}, "set", 9};
   model::AccountPointers pointers;
-  pointers.participant_identities = carried_value(set);
+  pointers.participant_identities = carried_value<ParticipantIdentities>(set);
   write(pointers);
   auto stored = stored_field(store_, kParticipantIdentitiesField);
   ASSERT_TRUE(stored);
   EXPECT_EQ(unwrapped(*stored), *archive_participant_identities(set));
 
-  pointers.participant_identities = carried_value(ParticipantIdentities{});
+  pointers.participant_identities = carried_value<ParticipantIdentities>(ParticipantIdentities{});
   write(pointers);
   EXPECT_TRUE(stored_field(store_, kParticipantIdentitiesField)) << "an empty set is a value";
 
-  pointers.participant_identities = std::optional<std::any>();
+  pointers.participant_identities = std::optional<ParticipantIdentities>();
   write(pointers);
   EXPECT_EQ(stored_field(store_, kParticipantIdentitiesField), std::nullopt);
 }
 
 TEST_F(PointersTest, PushSubscriptionsAreStoredAndIndexed) {
   model::AccountPointers pointers;
-  pointers.push_subscriptions = carried_value(std::vector<PushSubscription>{
+  pointers.push_subscriptions = carried_value<model::PushSubscriptionList>(std::vector<PushSubscription>{
       subscription_with({"Email", "Mailbox", "Foo"},
                         {PushEmailEntry{{"subject"}, "normal", kAccount}, PushEmailEntry{{}, "Normal", 8}})});
   const auto reports = write(pointers);
@@ -226,7 +226,7 @@ TEST_F(PointersTest, PushSubscriptionsAreStoredAndIndexed) {
   ASSERT_TRUE(stored);
   std::vector<model::ReportItem> ignored;
   const auto converted = convert_push_subscription(
-      std::any_cast<const std::vector<PushSubscription>&>(**pointers.push_subscriptions)[0], ignored);
+      std::get<std::vector<PushSubscription>>(**pointers.push_subscriptions)[0], ignored);
   EXPECT_EQ(converted.types, 0b1001u);
   ASSERT_EQ(converted.email_push.size(), 1u);
   EXPECT_EQ(converted.email_push[0].urgency, 2);
@@ -234,7 +234,7 @@ TEST_F(PointersTest, PushSubscriptionsAreStoredAndIndexed) {
   EXPECT_TRUE(in_push_index(store_, kAccount));
 
   // An empty list in the value state clears the value and the index entry.
-  pointers.push_subscriptions = carried_value(std::vector<PushSubscription>{});
+  pointers.push_subscriptions = carried_value<model::PushSubscriptionList>(std::vector<PushSubscription>{});
   write(pointers);
   EXPECT_EQ(stored_field(store_, kPushSubscriptionsField), std::nullopt);
   EXPECT_FALSE(in_push_index(store_, kAccount));
@@ -243,7 +243,9 @@ TEST_F(PointersTest, PushSubscriptionsAreStoredAndIndexed) {
 TEST_F(PointersTest, UnexpectedFieldContentFailsBeforeWriting) {
   model::AccountPointers pointers;
   pointers.default_calendar = std::optional<uint32_t>(5);
-  pointers.push_subscriptions = carried_value(std::string("not a subscription list"));
+  // A list in the version 1 source's form is not one this target converts.
+  pointers.push_subscriptions =
+      carried_value<model::PushSubscriptionList>(std::vector<model::records::v1::PushSubscription>(1));
   auto r = write_pointers(store_, pointers, kAccount);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().error_class(), model::ErrorClass::Fatal);

@@ -12,8 +12,8 @@
 namespace target_v1::pointers {
 namespace {
 
-using source_v016::PushEmailEntry;
-using source_v016::PushSubscription;
+using model::records::v016::PushEmailEntry;
+using model::records::v016::PushSubscription;
 using Header = v1::types::EmailPushProperty::Header;
 using support::hex;
 

@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <any>
 #include <functional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "source_v016/records.h"
@@ -47,7 +47,7 @@ std::vector<v1r::ResourceName> names_of(const std::vector<v016::Href>& hrefs) {
   return out;
 }
 
-v1r::Timestamps stamps_of(const v016::Timestamps& t) { return {t.first, t.second}; }
+v1r::Timestamps stamps_of(const v016::Timestamps& t) { return {t.created, t.modified}; }
 
 constexpr std::string_view kEventText =
     "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Example//EN\r\nBEGIN:VEVENT\r\nUID:event-1\r\n"
@@ -75,8 +75,9 @@ constexpr model::BlobHash kRoundTripScriptBlob = {0x5C, 9, 9, 9};
 struct RoundTripCase {
   model::Collection collection;
   model::ObjectKind kind;
-  std::function<std::vector<std::any>()> objects;
-  std::function<void(const std::any& written, const std::any& read, source_v1::SourceV1& source)> compare;
+  std::function<std::vector<model::ObjectValue>()> objects;
+  std::function<void(const model::ObjectValue& written, const model::ObjectValue& read, source_v1::SourceV1& source)>
+      compare;
   // Puts what the objects need into the target before they are written.
   std::function<void(TargetV1& target)> prepare = [](TargetV1&) {};
 };
@@ -92,10 +93,10 @@ std::vector<RoundTripCase> round_trip_cases() {
          v016::CalendarPreference p;
          p.account_id = kWriterAccount;
          p.name = "Team calendar";
-         p.text1 = "Shared by the team";
-         p.number32 = 2;
-         p.text2 = "#00ff00";
-         p.number16 = 1;
+         p.description = "Shared by the team";
+         p.sort_order = 2;
+         p.color = "#00ff00";
+         p.flags = 1;
          p.time_zone = "Europe/Berlin";
          p.default_alerts = {{"a1", "-PT15M", 1}, {"a2", "P1D", 0}};
          c.preferences = {p};
@@ -103,11 +104,11 @@ std::vector<RoundTripCase> round_trip_cases() {
          c.supported_components = 0x5;
          c.dead_properties = round_trip_property("color", "green");
          c.timestamps = {1000, 2000};
-         return std::vector<std::any>{c};
+         return std::vector<model::ObjectValue>{c};
        },
-       [](const std::any& w, const std::any& r, source_v1::SourceV1&) {
-         const auto& in = std::any_cast<const v016::Calendar&>(w);
-         const auto& out = std::any_cast<const v1r::CalendarRecord&>(r);
+       [](const model::ObjectValue& w, const model::ObjectValue& r, source_v1::SourceV1&) {
+         const auto& in = std::get<v016::Calendar>(w);
+         const auto& out = std::get<v1r::CalendarRecord>(r);
          EXPECT_EQ(out.name, in.name);
          ASSERT_EQ(out.preferences.size(), in.preferences.size());
          for (std::size_t i = 0; i < in.preferences.size(); ++i) {
@@ -115,17 +116,17 @@ std::vector<RoundTripCase> round_trip_cases() {
            const auto& b = out.preferences[i];
            EXPECT_EQ(b.account_id, a.account_id);
            EXPECT_EQ(b.name, a.name);
-           EXPECT_EQ(b.description, a.text1);
-           EXPECT_EQ(b.sort_order, a.number32);
-           EXPECT_EQ(b.color, a.text2);
-           EXPECT_EQ(b.flags, a.number16);
+           EXPECT_EQ(b.description, a.description);
+           EXPECT_EQ(b.sort_order, a.sort_order);
+           EXPECT_EQ(b.color, a.color);
+           EXPECT_EQ(b.flags, a.flags);
            EXPECT_EQ(b.time_zone, a.time_zone);
            EXPECT_EQ(b.custom_time_zone, a.custom_time_zone);
            ASSERT_EQ(b.default_alerts.size(), a.default_alerts.size());
            for (std::size_t k = 0; k < a.default_alerts.size(); ++k) {
-             EXPECT_EQ(b.default_alerts[k].id, a.default_alerts[k].text);
+             EXPECT_EQ(b.default_alerts[k].text, a.default_alerts[k].text);
              EXPECT_EQ(b.default_alerts[k].duration, a.default_alerts[k].duration);
-             EXPECT_EQ(b.default_alerts[k].value, a.default_alerts[k].number);
+             EXPECT_EQ(b.default_alerts[k].number, a.default_alerts[k].number);
            }
          }
          EXPECT_EQ(out.acls, grants_of(in.acls));
@@ -144,18 +145,18 @@ std::vector<RoundTripCase> round_trip_cases() {
          b.acls = {{kWriterAccount, 0x30}};
          b.dead_properties = round_trip_property("note", "kept");
          b.timestamps = {10, 20};
-         return std::vector<std::any>{b};
+         return std::vector<model::ObjectValue>{b};
        },
-       [](const std::any& w, const std::any& r, source_v1::SourceV1&) {
-         const auto& in = std::any_cast<const v016::AddressBook&>(w);
-         const auto& out = std::any_cast<const v1r::AddressBookRecord&>(r);
+       [](const model::ObjectValue& w, const model::ObjectValue& r, source_v1::SourceV1&) {
+         const auto& in = std::get<v016::AddressBook>(w);
+         const auto& out = std::get<v1r::AddressBookRecord>(r);
          EXPECT_EQ(out.name, in.name);
          ASSERT_EQ(out.preferences.size(), in.preferences.size());
          for (std::size_t i = 0; i < in.preferences.size(); ++i) {
            EXPECT_EQ(out.preferences[i].account_id, in.preferences[i].account_id);
            EXPECT_EQ(out.preferences[i].name, in.preferences[i].name);
-           EXPECT_EQ(out.preferences[i].description, in.preferences[i].text);
-           EXPECT_EQ(out.preferences[i].sort_order, in.preferences[i].number);
+           EXPECT_EQ(out.preferences[i].description, in.preferences[i].description);
+           EXPECT_EQ(out.preferences[i].sort_order, in.preferences[i].sort_order);
          }
          EXPECT_EQ(out.subscribers, in.numbers);
          EXPECT_EQ(out.acls, grants_of(in.acls));
@@ -177,11 +178,11 @@ std::vector<RoundTripCase> round_trip_cases() {
          plain.hrefs = {{"bob.vcf", 2}};
          plain.vcard = "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Bob\r\nEND:VCARD\r\n";
          plain.timestamps = {50, 60};
-         return std::vector<std::any>{c, plain};
+         return std::vector<model::ObjectValue>{c, plain};
        },
-       [](const std::any& w, const std::any& r, source_v1::SourceV1&) {
-         const auto& in = std::any_cast<const v016::ContactCard&>(w);
-         const auto& out = std::any_cast<const v1r::ContactCardRecord&>(r);
+       [](const model::ObjectValue& w, const model::ObjectValue& r, source_v1::SourceV1&) {
+         const auto& in = std::get<v016::ContactCard>(w);
+         const auto& out = std::get<v1r::ContactCardRecord>(r);
          EXPECT_EQ(out.hrefs, names_of(in.hrefs));
          EXPECT_EQ(out.display_name, in.display_name);
          EXPECT_EQ(out.vcard, in.vcard);
@@ -200,11 +201,11 @@ std::vector<RoundTripCase> round_trip_cases() {
          e.dead_properties = round_trip_property("room", "B");
          e.timestamps = {70, 80};
          e.schedule_tag = 12;
-         return std::vector<std::any>{e};
+         return std::vector<model::ObjectValue>{e};
        },
-       [](const std::any& w, const std::any& r, source_v1::SourceV1&) {
-         const auto& in = std::any_cast<const v016::CalendarEvent&>(w);
-         const auto& out = std::any_cast<const v1r::CalendarEventRecord&>(r);
+       [](const model::ObjectValue& w, const model::ObjectValue& r, source_v1::SourceV1&) {
+         const auto& in = std::get<v016::CalendarEvent>(w);
+         const auto& out = std::get<v1r::CalendarEventRecord>(r);
          EXPECT_EQ(out.hrefs, names_of(in.hrefs));
          EXPECT_EQ(out.display_name, in.display_name);
          EXPECT_EQ(out.icalendar, in.icalendar);
@@ -225,11 +226,11 @@ std::vector<RoundTripCase> round_trip_cases() {
          n.number16 = 3;
          n.number32 = 99;
          n.timestamps = {90, 100};
-         return std::vector<std::any>{n};
+         return std::vector<model::ObjectValue>{n};
        },
-       [](const std::any& w, const std::any& r, source_v1::SourceV1&) {
-         const auto& in = std::any_cast<const v016::CalendarEventNotification&>(w);
-         const auto& out = std::any_cast<const v1r::CalendarEventNotificationRecord&>(r);
+       [](const model::ObjectValue& w, const model::ObjectValue& r, source_v1::SourceV1&) {
+         const auto& in = std::get<v016::CalendarEventNotification>(w);
+         const auto& out = std::get<v1r::CalendarEventNotificationRecord>(r);
          EXPECT_EQ(out.icalendar, in.icalendar);
          EXPECT_EQ(out.event_id, in.flag ? std::optional<uint32_t>(in.event_id) : std::nullopt);
          EXPECT_EQ(out.changed_by, in.changed_by);
@@ -253,11 +254,11 @@ std::vector<RoundTripCase> round_trip_cases() {
          file.file = v016::StoredFile{{0xAB, 0x01}, 1000, std::string("text/plain"), true};
          file.dead_properties = round_trip_property("owner", "ann");
          file.timestamps = {3, 4};
-         return std::vector<std::any>{folder, file};
+         return std::vector<model::ObjectValue>{folder, file};
        },
-       [](const std::any& w, const std::any& r, source_v1::SourceV1&) {
-         const auto& in = std::any_cast<const v016::FileNode&>(w);
-         const auto& out = std::any_cast<const v1r::FileNodeRecord&>(r);
+       [](const model::ObjectValue& w, const model::ObjectValue& r, source_v1::SourceV1&) {
+         const auto& in = std::get<v016::FileNode>(w);
+         const auto& out = std::get<v1r::FileNodeRecord>(r);
          EXPECT_EQ(out.parent, in.parent);
          EXPECT_EQ(out.name, in.name);
          EXPECT_EQ(out.display_name, in.display_name);
@@ -293,11 +294,11 @@ std::vector<RoundTripCase> round_trip_mail_cases() {
          child.sort_order = 9;
          child.uid_validity = 78;
          child.acls = {{kWriterAccount, 0x1FF}};
-         return std::vector<std::any>{inbox, child};
+         return std::vector<model::ObjectValue>{inbox, child};
        },
-       [](const std::any& w, const std::any& r, source_v1::SourceV1&) {
-         const auto& in = std::any_cast<const v016::Mailbox&>(w);
-         const auto& out = std::any_cast<const v1r::MailboxRecord&>(r);
+       [](const model::ObjectValue& w, const model::ObjectValue& r, source_v1::SourceV1&) {
+         const auto& in = std::get<v016::Mailbox>(w);
+         const auto& out = std::get<v1r::MailboxRecord>(r);
          EXPECT_EQ(out.name, in.name);
          EXPECT_EQ(out.parent, in.parent);
          EXPECT_EQ(out.role ? std::optional<std::string>(*out.role) : std::nullopt, in.role);
@@ -321,11 +322,11 @@ std::vector<RoundTripCase> round_trip_mail_cases() {
          b.document_id = 2;
          b.name = "";
          b.email = "j@example.org";
-         return std::vector<std::any>{a, b};
+         return std::vector<model::ObjectValue>{a, b};
        },
-       [](const std::any& w, const std::any& r, source_v1::SourceV1&) {
-         const auto& in = std::any_cast<const v016::Identity&>(w);
-         const auto& out = std::any_cast<const v1r::IdentityRecord&>(r);
+       [](const model::ObjectValue& w, const model::ObjectValue& r, source_v1::SourceV1&) {
+         const auto& in = std::get<v016::Identity>(w);
+         const auto& out = std::get<v1r::IdentityRecord>(r);
          auto addresses = [](const std::optional<std::vector<v016::EmailAddress>>& list) {
            std::optional<std::vector<v1r::IdentityAddress>> converted;
            if (list) {
@@ -354,11 +355,11 @@ std::vector<RoundTripCase> round_trip_mail_cases() {
                                              {"RET", std::string("HDRS")}, {"SMTPUTF8", std::nullopt}}};
          s.recipients = {{"bob@example.org", std::nullopt}, {"carol@example.org", {}}};
          s.delivery_status = {{"bob@example.org", "250 2.0.0 OK", 1, 0}};
-         return std::vector<std::any>{s};
+         return std::vector<model::ObjectValue>{s};
        },
-       [](const std::any& w, const std::any& r, source_v1::SourceV1&) {
-         const auto& in = std::any_cast<const v016::EmailSubmission&>(w);
-         const auto& out = std::any_cast<const v1r::EmailSubmissionRecord&>(r);
+       [](const model::ObjectValue& w, const model::ObjectValue& r, source_v1::SourceV1&) {
+         const auto& in = std::get<v016::EmailSubmission>(w);
+         const auto& out = std::get<v1r::EmailSubmissionRecord>(r);
          EXPECT_EQ(out.ids, in.ids);
          EXPECT_EQ(out.time, in.time);
          EXPECT_EQ(out.number, in.number);
@@ -373,7 +374,7 @@ std::vector<RoundTripCase> round_trip_mail_cases() {
          ASSERT_EQ(out.delivery.size(), in.delivery_status.size());
          for (std::size_t i = 0; i < in.delivery_status.size(); ++i) {
            EXPECT_EQ(out.delivery[i].recipient, in.delivery_status[i].recipient);
-           EXPECT_EQ(out.delivery[i].reply, in.delivery_status[i].smtp_reply);
+           EXPECT_EQ(out.delivery[i].smtp_reply, in.delivery_status[i].smtp_reply);
            EXPECT_EQ(out.delivery[i].delivered, in.delivery_status[i].delivered);
            EXPECT_EQ(out.delivery[i].displayed, in.delivery_status[i].displayed);
          }
@@ -401,11 +402,11 @@ std::vector<RoundTripCase> round_trip_mail_cases() {
          const std::string_view received = "Received: from mx.example.org by example.org\r\n";
          added.headers.assign(received.begin(), received.end());
          added.size = static_cast<uint32_t>(kRoundTripMessage.size() + received.size());
-         return std::vector<std::any>{e, added};
+         return std::vector<model::ObjectValue>{e, added};
        },
-       [](const std::any& w, const std::any& r, source_v1::SourceV1&) {
-         const auto& in = std::any_cast<const v016::Email&>(w);
-         const auto& out = std::any_cast<const v1r::EmailRecord&>(r);
+       [](const model::ObjectValue& w, const model::ObjectValue& r, source_v1::SourceV1&) {
+         const auto& in = std::get<v016::Email>(w);
+         const auto& out = std::get<v1r::EmailRecord>(r);
          auto sorted = [](std::vector<std::string> v) {
            std::sort(v.begin(), v.end());
            return v;
@@ -429,17 +430,17 @@ std::vector<RoundTripCase> round_trip_mail_cases() {
          s.size = static_cast<uint32_t>(kRoundTripScript.size());
          s.vacation = v016::VacationResponse{1700000000, std::nullopt, std::string("Away"),
                                              std::string("Back on Monday."), std::nullopt};
-         return std::vector<std::any>{s};
+         return std::vector<model::ObjectValue>{s};
        },
-       [](const std::any& w, const std::any& r, source_v1::SourceV1& source) {
-         const auto& in = std::any_cast<const v016::SieveScript&>(w);
-         const auto& out = std::any_cast<const v1r::SieveScriptRecord&>(r);
+       [](const model::ObjectValue& w, const model::ObjectValue& r, source_v1::SourceV1& source) {
+         const auto& in = std::get<v016::SieveScript>(w);
+         const auto& out = std::get<v1r::SieveScriptRecord>(r);
          EXPECT_EQ(out.name, in.name);
          EXPECT_EQ(out.size, in.size);
          ASSERT_EQ(out.vacation.has_value(), in.vacation.has_value());
          if (in.vacation) {
-           EXPECT_EQ(out.vacation->from_time, in.vacation->from_date);
-           EXPECT_EQ(out.vacation->to_time, in.vacation->to_date);
+           EXPECT_EQ(out.vacation->from_date, in.vacation->from_date);
+           EXPECT_EQ(out.vacation->to_date, in.vacation->to_date);
            EXPECT_EQ(out.vacation->subject, in.vacation->subject);
            EXPECT_EQ(out.vacation->text_body, in.vacation->text_body);
            EXPECT_EQ(out.vacation->html_body, in.vacation->html_body);
@@ -459,19 +460,19 @@ std::vector<RoundTripCase> round_trip_mail_cases() {
   return cases;
 }
 
-uint32_t document_of(const std::any& object) {
+uint32_t document_of(const model::ObjectValue& object) {
   uint32_t id = 0;
-  if (const auto* c = std::any_cast<v016::Calendar>(&object)) id = c->document_id;
-  if (const auto* c = std::any_cast<v016::AddressBook>(&object)) id = c->document_id;
-  if (const auto* c = std::any_cast<v016::ContactCard>(&object)) id = c->document_id;
-  if (const auto* c = std::any_cast<v016::CalendarEvent>(&object)) id = c->document_id;
-  if (const auto* c = std::any_cast<v016::CalendarEventNotification>(&object)) id = c->document_id;
-  if (const auto* c = std::any_cast<v016::FileNode>(&object)) id = c->document_id;
-  if (const auto* c = std::any_cast<v016::Mailbox>(&object)) id = c->document_id;
-  if (const auto* c = std::any_cast<v016::Identity>(&object)) id = c->document_id;
-  if (const auto* c = std::any_cast<v016::EmailSubmission>(&object)) id = c->document_id;
-  if (const auto* c = std::any_cast<v016::Email>(&object)) id = c->document_id;
-  if (const auto* c = std::any_cast<v016::SieveScript>(&object)) id = c->document_id;
+  if (const auto* c = std::get_if<v016::Calendar>(&object)) id = c->document_id;
+  if (const auto* c = std::get_if<v016::AddressBook>(&object)) id = c->document_id;
+  if (const auto* c = std::get_if<v016::ContactCard>(&object)) id = c->document_id;
+  if (const auto* c = std::get_if<v016::CalendarEvent>(&object)) id = c->document_id;
+  if (const auto* c = std::get_if<v016::CalendarEventNotification>(&object)) id = c->document_id;
+  if (const auto* c = std::get_if<v016::FileNode>(&object)) id = c->document_id;
+  if (const auto* c = std::get_if<v016::Mailbox>(&object)) id = c->document_id;
+  if (const auto* c = std::get_if<v016::Identity>(&object)) id = c->document_id;
+  if (const auto* c = std::get_if<v016::EmailSubmission>(&object)) id = c->document_id;
+  if (const auto* c = std::get_if<v016::Email>(&object)) id = c->document_id;
+  if (const auto* c = std::get_if<v016::SieveScript>(&object)) id = c->document_id;
   return id;
 }
 
@@ -483,10 +484,10 @@ void run_round_trip(const std::vector<RoundTripCase>& cases) {
     WriterTarget t;
     ASSERT_TRUE(t.target);
     c.prepare(*t.target);
-    const std::vector<std::any> objects = c.objects();
+    const std::vector<model::ObjectValue> objects = c.objects();
     auto batch = model::ObjectBatch::of_kind(c.kind);
     std::vector<uint32_t> ids;
-    for (const std::any& o : objects) {
+    for (const model::ObjectValue& o : objects) {
       ids.push_back(document_of(o));
       batch.objects.push_back(model::SourceObject(ids.back(), false, o));
     }

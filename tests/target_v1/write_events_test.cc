@@ -99,7 +99,7 @@ TEST(EventWriter, SkipsWhatDoesNotParseAndWritesTheNextEvent) {
 TEST(EventWriter, ReportsOnlyTheAccountWhosePreferencesHoldData) {
   EventTarget t(false);
   model::SourceObject object = event_object(3, kEventWithAlarm);
-  auto& event = std::any_cast<records::CalendarEvent&>(object.value);
+  auto& event = std::get<records::CalendarEvent>(object.value);
   event.preferences = {{30, 0, "BEGIN:VALARM\r\nTRIGGER:-PT5M\r\nEND:VALARM\r\n"}, {31, 1, ""}};
   std::vector<model::SourceObject> objects = {object};
   auto context = t.context();
@@ -202,7 +202,7 @@ TEST(EventWriter, DefaultAlertsOfTheCalendarReachTheAccountsThatTakeThem) {
 
   const int64_t now = seconds_now();
   model::SourceObject object = event_object(8, event_starting_at(now + 3600));
-  auto& event = std::any_cast<records::CalendarEvent&>(object.value);
+  auto& event = std::get<records::CalendarEvent>(object.value);
   event.preferences = {{32, 1, ""}, {31, 1, ""}};
   std::vector<model::SourceObject> objects = {object};
   auto context = t.context();

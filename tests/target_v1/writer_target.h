@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include <any>
 #include <memory>
 #include <optional>
+#include <variant>
 
 #include "support/temp_dir.h"
 #include "target_v1/sqlite_target.h"
@@ -76,7 +76,7 @@ class WriterTarget {
 template <class Record>
 model::ObjectBatch batch_of(model::Collection collection, const std::vector<Record>& records) {
   model::ObjectBatch batch{collection, {}};
-  for (const Record& r : records) batch.objects.emplace_back(r.document_id, false, std::any(r));
+  for (const Record& r : records) batch.objects.emplace_back(r.document_id, false, model::ObjectValue(r));
   return batch;
 }
 

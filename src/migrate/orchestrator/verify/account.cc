@@ -143,26 +143,26 @@ bool same_carried(const model::Carried<T>& a, const model::Carried<T>& b) {
 
 // The decoded lists are the adapters' own forms: equal when carried alike,
 // with a value on both sides or on neither.
-bool same_carried_lists(const model::Carried<std::any>& a, const model::Carried<std::any>& b) {
+template <class T>
+bool same_carried_lists(const model::Carried<T>& a, const model::Carried<T>& b) {
   if (a.has_value() != b.has_value()) return false;
   if (!a) return true;
   return a->has_value() == b->has_value();
 }
 
 // The number of push subscriptions a decoded list holds: an absent list
-// holds none, as does an empty one; none for a form neither adapter gives.
-std::optional<std::size_t> push_subscription_count(const std::optional<std::any>& list) {
-  if (!list || !list->has_value()) return 0;
-  if (const auto* old = std::any_cast<std::vector<source_v016::PushSubscription>>(&*list)) return old->size();
-  if (const auto* v1 = std::any_cast<std::vector<source_v1::pointers::PushSubscription>>(&*list)) return v1->size();
-  return std::nullopt;
+// holds none, as does an empty one.
+std::optional<std::size_t> push_subscription_count(const std::optional<model::PushSubscriptionList>& list) {
+  if (!list) return 0;
+  return std::visit([](const auto& subscriptions) { return subscriptions.size(); }, *list);
 }
 
 // A list of push subscriptions: the version 0.16 adapter answers an empty
 // list for an account without subscriptions, the version 1 adapter none;
 // both mean that the account has none. Lists of other forms are compared as
 // the other decoded lists are.
-bool same_push_subscriptions(const model::Carried<std::any>& a, const model::Carried<std::any>& b) {
+bool same_push_subscriptions(const model::Carried<model::PushSubscriptionList>& a,
+                             const model::Carried<model::PushSubscriptionList>& b) {
   if (a.has_value() != b.has_value()) return false;
   if (!a) return true;
   const auto count_a = push_subscription_count(*a);

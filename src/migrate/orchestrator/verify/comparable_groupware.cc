@@ -37,13 +37,13 @@ rec::Calendar comparable_calendar(const v1rec::CalendarRecord& v1) {
     rec::CalendarPreference entry;
     entry.account_id = p.account_id;
     entry.name = p.name;
-    entry.text1 = p.description;
-    entry.number32 = p.sort_order;
-    entry.text2 = p.color;
-    entry.number16 = p.flags;
+    entry.description = p.description;
+    entry.sort_order = p.sort_order;
+    entry.color = p.color;
+    entry.flags = p.flags;
     entry.time_zone = p.time_zone;
     entry.custom_time_zone = p.custom_time_zone;
-    for (const auto& a : p.default_alerts) entry.default_alerts.push_back({a.id, a.duration, a.value});
+    for (const auto& a : p.default_alerts) entry.default_alerts.push_back({a.text, a.duration, a.number});
     out.preferences.push_back(std::move(entry));
   }
   out.acls = comparable_grants(v1.acls);

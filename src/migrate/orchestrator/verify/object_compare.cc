@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
-#include <typeinfo>
 #include <unordered_map>
+#include <variant>
 
 #include "migrate/orchestrator/verify/comparable_groupware.h"
 #include "migrate/orchestrator/verify/dead_properties.h"
@@ -19,15 +19,15 @@ namespace v1rec = source_v1::records;
 // The comparable form of a decoded object: the version 0.16 record itself,
 // or the version 1 record of the same collection brought to that shape.
 template <class Record>
-std::optional<Record> comparable_record(const std::any& value) {
-  if (const auto* r = std::any_cast<Record>(&value)) return *r;
+std::optional<Record> comparable_record(const model::ObjectValue& value) {
+  if (const auto* r = std::get_if<Record>(&value)) return *r;
   return std::nullopt;
 }
 
 template <>
-std::optional<rec::Mailbox> comparable_record<rec::Mailbox>(const std::any& value) {
-  if (const auto* r = std::any_cast<rec::Mailbox>(&value)) return *r;
-  const auto* v1 = std::any_cast<v1rec::MailboxRecord>(&value);
+std::optional<rec::Mailbox> comparable_record<rec::Mailbox>(const model::ObjectValue& value) {
+  if (const auto* r = std::get_if<rec::Mailbox>(&value)) return *r;
+  const auto* v1 = std::get_if<v1rec::MailboxRecord>(&value);
   if (v1 == nullptr) return std::nullopt;
   rec::Mailbox out;
   out.document_id = v1->document_id;
@@ -50,9 +50,9 @@ std::optional<std::vector<rec::EmailAddress>> comparable_addresses(
 }
 
 template <>
-std::optional<rec::Identity> comparable_record<rec::Identity>(const std::any& value) {
-  if (const auto* r = std::any_cast<rec::Identity>(&value)) return *r;
-  const auto* v1 = std::any_cast<v1rec::IdentityRecord>(&value);
+std::optional<rec::Identity> comparable_record<rec::Identity>(const model::ObjectValue& value) {
+  if (const auto* r = std::get_if<rec::Identity>(&value)) return *r;
+  const auto* v1 = std::get_if<v1rec::IdentityRecord>(&value);
   if (v1 == nullptr) return std::nullopt;
   return rec::Identity{v1->document_id,
                        v1->name,
@@ -66,9 +66,9 @@ std::optional<rec::Identity> comparable_record<rec::Identity>(const std::any& va
 rec::SubmissionAddress comparable_envelope(const v1rec::EnvelopeAddress& a) { return {a.email, a.parameters}; }
 
 template <>
-std::optional<rec::EmailSubmission> comparable_record<rec::EmailSubmission>(const std::any& value) {
-  if (const auto* r = std::any_cast<rec::EmailSubmission>(&value)) return *r;
-  const auto* v1 = std::any_cast<v1rec::EmailSubmissionRecord>(&value);
+std::optional<rec::EmailSubmission> comparable_record<rec::EmailSubmission>(const model::ObjectValue& value) {
+  if (const auto* r = std::get_if<rec::EmailSubmission>(&value)) return *r;
+  const auto* v1 = std::get_if<v1rec::EmailSubmissionRecord>(&value);
   if (v1 == nullptr) return std::nullopt;
   rec::EmailSubmission out;
   out.document_id = v1->document_id;
@@ -78,14 +78,14 @@ std::optional<rec::EmailSubmission> comparable_record<rec::EmailSubmission>(cons
   out.undo_status = v1->undo_status;
   out.sender = comparable_envelope(v1->sender);
   for (const auto& r : v1->recipients) out.recipients.push_back(comparable_envelope(r));
-  for (const auto& d : v1->delivery) out.delivery_status.push_back({d.recipient, d.reply, d.delivered, d.displayed});
+  out.delivery_status = v1->delivery;
   return out;
 }
 
 template <>
-std::optional<rec::SieveScript> comparable_record<rec::SieveScript>(const std::any& value) {
-  if (const auto* r = std::any_cast<rec::SieveScript>(&value)) return *r;
-  const auto* v1 = std::any_cast<v1rec::SieveScriptRecord>(&value);
+std::optional<rec::SieveScript> comparable_record<rec::SieveScript>(const model::ObjectValue& value) {
+  if (const auto* r = std::get_if<rec::SieveScript>(&value)) return *r;
+  const auto* v1 = std::get_if<v1rec::SieveScriptRecord>(&value);
   if (v1 == nullptr) return std::nullopt;
   rec::SieveScript out;
   out.document_id = v1->document_id;
@@ -94,15 +94,15 @@ std::optional<rec::SieveScript> comparable_record<rec::SieveScript>(const std::a
   out.size = v1->size;
   if (v1->vacation) {
     const auto& v = *v1->vacation;
-    out.vacation = rec::VacationResponse{v.from_time, v.to_time, v.subject, v.text_body, v.html_body};
+    out.vacation = rec::VacationResponse{v.from_date, v.to_date, v.subject, v.text_body, v.html_body};
   }
   return out;
 }
 
 template <>
-std::optional<rec::Email> comparable_record<rec::Email>(const std::any& value) {
-  if (const auto* r = std::any_cast<rec::Email>(&value)) return *r;
-  const auto* v1 = std::any_cast<v1rec::EmailRecord>(&value);
+std::optional<rec::Email> comparable_record<rec::Email>(const model::ObjectValue& value) {
+  if (const auto* r = std::get_if<rec::Email>(&value)) return *r;
+  const auto* v1 = std::get_if<v1rec::EmailRecord>(&value);
   if (v1 == nullptr) return std::nullopt;
   rec::Email out;
   out.document_id = v1->document_id;
@@ -120,39 +120,39 @@ std::optional<rec::Email> comparable_record<rec::Email>(const std::any& value) {
 
 // The groupware records of the version 1 source (comparable_groupware.h).
 template <class Record, class V1Record, Record (*convert)(const V1Record&)>
-std::optional<Record> comparable_groupware_record(const std::any& value) {
-  if (const auto* r = std::any_cast<Record>(&value)) return *r;
-  if (const auto* v1 = std::any_cast<V1Record>(&value)) return convert(*v1);
+std::optional<Record> comparable_groupware_record(const model::ObjectValue& value) {
+  if (const auto* r = std::get_if<Record>(&value)) return *r;
+  if (const auto* v1 = std::get_if<V1Record>(&value)) return convert(*v1);
   return std::nullopt;
 }
 
 template <>
-std::optional<rec::Calendar> comparable_record<rec::Calendar>(const std::any& value) {
+std::optional<rec::Calendar> comparable_record<rec::Calendar>(const model::ObjectValue& value) {
   return comparable_groupware_record<rec::Calendar, v1rec::CalendarRecord, comparable_calendar>(value);
 }
 template <>
-std::optional<rec::AddressBook> comparable_record<rec::AddressBook>(const std::any& value) {
+std::optional<rec::AddressBook> comparable_record<rec::AddressBook>(const model::ObjectValue& value) {
   return comparable_groupware_record<rec::AddressBook, v1rec::AddressBookRecord, comparable_address_book>(value);
 }
 template <>
-std::optional<rec::FileNode> comparable_record<rec::FileNode>(const std::any& value) {
+std::optional<rec::FileNode> comparable_record<rec::FileNode>(const model::ObjectValue& value) {
   return comparable_groupware_record<rec::FileNode, v1rec::FileNodeRecord, comparable_file_node>(value);
 }
 template <>
-std::optional<rec::CalendarEvent> comparable_record<rec::CalendarEvent>(const std::any& value) {
+std::optional<rec::CalendarEvent> comparable_record<rec::CalendarEvent>(const model::ObjectValue& value) {
   return comparable_groupware_record<rec::CalendarEvent, v1rec::CalendarEventRecord, comparable_calendar_event>(
       value);
 }
 template <>
 std::optional<rec::CalendarEventNotification> comparable_record<rec::CalendarEventNotification>(
-    const std::any& value) {
+    const model::ObjectValue& value) {
   auto out = comparable_groupware_record<rec::CalendarEventNotification, v1rec::CalendarEventNotificationRecord,
                                          comparable_event_notification>(value);
   if (out) normalise_event_notification(*out);
   return out;
 }
 template <>
-std::optional<rec::ContactCard> comparable_record<rec::ContactCard>(const std::any& value) {
+std::optional<rec::ContactCard> comparable_record<rec::ContactCard>(const model::ObjectValue& value) {
   return comparable_groupware_record<rec::ContactCard, v1rec::ContactCardRecord, comparable_contact_card>(value);
 }
 
@@ -279,7 +279,7 @@ model::Result<void> compare_kind(const model::ObjectBatch& source, const model::
   for (const auto& object : target.objects) {
     auto record = comparable_record<Record>(object.value);
     if (!record) return std::unexpected(comparison_not_available(collection));
-    by_id.insert_or_assign(object.document_id, std::pair{std::move(*record), object.value.type() != typeid(Record)});
+    by_id.insert_or_assign(object.document_id, std::pair{std::move(*record), !object.holds<Record>()});
   }
   for (const auto& object : source.objects) {
     const auto& list = explanations.lookup(collection, object.document_id);
@@ -291,7 +291,7 @@ model::Result<void> compare_kind(const model::ObjectBatch& source, const model::
       continue;
     }
     auto& [target_record, target_converted] = found->second;
-    KindSteps<Record>::align(*record, object.value.type() != typeid(Record), target_record, target_converted);
+    KindSteps<Record>::align(*record, !object.holds<Record>(), target_record, target_converted);
     FieldList fields;
     KindSteps<Record>::diff(*record, target_record, fields);
     if (fields.empty()) continue;

@@ -3,9 +3,9 @@
 // written and can refuse batches.
 #pragma once
 
-#include <any>
 #include <functional>
 #include <map>
+#include <variant>
 
 #include "migrate/orchestrator/fakes.h"
 #include "migrate/orchestrator/job/account_job.h"

@@ -15,8 +15,8 @@ model::AccountPointers every_pointer() {
   p.default_calendar = std::optional<uint32_t>(5);
   p.default_address_book = std::optional<uint32_t>();
   p.identity_addresses = std::optional<uint64_t>(7);
-  p.participant_identities = std::optional<std::any>(std::any(1));
-  p.push_subscriptions = std::optional<std::any>();
+  p.participant_identities = std::optional<model::records::ParticipantIdentities>(std::in_place);
+  p.push_subscriptions = std::optional<model::PushSubscriptionList>();
   return p;
 }
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <any>
 #include <functional>
+#include <variant>
 
 #include "migrate/orchestrator/verify/dead_properties.h"
 #include "migrate/orchestrator/verify/field_diff.h"
@@ -209,7 +209,9 @@ TEST(FieldDiff, EmailExplanations) {
   EXPECT_EQ(copy.keywords, (std::vector<std::string>{"$seen", "work"}));
 }
 
-model::SourceObject object_of(uint32_t id, std::any value) { return model::SourceObject(id, false, std::move(value)); }
+model::SourceObject object_of(uint32_t id, model::ObjectValue value) {
+  return model::SourceObject(id, false, std::move(value));
+}
 
 model::ObjectBatch batch_of(model::Collection c, std::vector<model::SourceObject> objects) {
   return model::ObjectBatch{c, std::move(objects)};
@@ -295,8 +297,8 @@ TEST(CompareObjects, EmailKeywordsAndDetail) {
 // source decodes it, for each collection read in both forms.
 struct BothForms {
   model::Collection collection;
-  std::any v016;
-  std::any v1;
+  model::ObjectValue v016;
+  model::ObjectValue v1;
 };
 
 const char* const kEventText =
@@ -493,42 +495,42 @@ TEST(CompareObjects, GroupwareRecordsOfVersionOneDifferInOneField) {
   using C = model::Collection;
   struct Case {
     C collection;
-    std::function<void(std::any&)> change;
+    std::function<void(model::ObjectValue&)> change;
     std::string message;
   };
   const Case cases[] = {
-      {C::Calendar, [](std::any& v) { std::any_cast<v1r::CalendarRecord&>(v).acls[1].first = 0x3F; },
+      {C::Calendar, [](model::ObjectValue& v) { std::get<v1r::CalendarRecord>(v).acls[1].first = 0x3F; },
        "differs in the target: acls"},
       {C::Calendar,
-       [](std::any& v) { std::any_cast<v1r::CalendarRecord&>(v).preferences[0].default_alerts[0].value = 2; },
+       [](model::ObjectValue& v) { std::get<v1r::CalendarRecord>(v).preferences[0].default_alerts[0].number = 2; },
        "differs in the target: preferences"},
-      {C::AddressBook, [](std::any& v) { std::any_cast<v1r::AddressBookRecord&>(v).subscribers = {9, 9}; },
+      {C::AddressBook, [](model::ObjectValue& v) { std::get<v1r::AddressBookRecord>(v).subscribers = {9, 9}; },
        "differs in the target: subscribers"},
-      {C::FileNode, [](std::any& v) { std::any_cast<v1r::FileNodeRecord&>(v).file->flag = 0; },
+      {C::FileNode, [](model::ObjectValue& v) { std::get<v1r::FileNodeRecord>(v).file->flag = 0; },
        "differs in the target: file"},
       {C::FileNode,
-       [](std::any& v) { std::any_cast<v1r::FileNodeRecord&>(v).dead_properties = display_name_property("B"); },
+       [](model::ObjectValue& v) { std::get<v1r::FileNodeRecord>(v).dead_properties = display_name_property("B"); },
        "differs in the target: deadProperties"},
-      {C::CalendarEvent, [](std::any& v) { std::any_cast<v1r::CalendarEventRecord&>(v).timestamps.modified = 99; },
+      {C::CalendarEvent, [](model::ObjectValue& v) { std::get<v1r::CalendarEventRecord>(v).timestamps.modified = 99; },
        "differs in the target: timestamps"},
       {C::CalendarEvent,
-       [](std::any& v) {
-         auto& e = std::any_cast<v1r::CalendarEventRecord&>(v);
+       [](model::ObjectValue& v) {
+         auto& e = std::get<v1r::CalendarEventRecord>(v);
          e.icalendar.replace(e.icalendar.find("Plan"), 4, "Talk");
        },
        "differs in the target: icalendar"},
       {C::CalendarEventNotification,
-       [](std::any& v) { std::any_cast<v1r::CalendarEventNotificationRecord&>(v).event_id = 5u; },
+       [](model::ObjectValue& v) { std::get<v1r::CalendarEventNotificationRecord>(v).event_id = 5u; },
        "differs in the target: eventId"},
       {C::CalendarEventNotification,
-       [](std::any& v) { std::any_cast<v1r::CalendarEventNotificationRecord&>(v).changed_by = 7u; },
+       [](model::ObjectValue& v) { std::get<v1r::CalendarEventNotificationRecord>(v).changed_by = 7u; },
        "differs in the target: changedBy"},
       {C::ContactCard,
-       [](std::any& v) {
-         std::any_cast<v1r::ContactCardRecord&>(v).vcard = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Al\r\nEND:VCARD\r\n";
+       [](model::ObjectValue& v) {
+         std::get<v1r::ContactCardRecord>(v).vcard = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Al\r\nEND:VCARD\r\n";
        },
        "differs in the target: vcard"},
-      {C::ContactCard, [](std::any& v) { std::any_cast<v1r::ContactCardRecord&>(v).hrefs = {{2, "k.vcf"}}; },
+      {C::ContactCard, [](model::ObjectValue& v) { std::get<v1r::ContactCardRecord>(v).hrefs = {{2, "k.vcf"}}; },
        "differs in the target: hrefs"},
   };
   const auto forms = groupware_forms();
@@ -536,7 +538,7 @@ TEST(CompareObjects, GroupwareRecordsOfVersionOneDifferInOneField) {
     const auto found =
         std::find_if(forms.begin(), forms.end(), [&](const BothForms& f) { return f.collection == c.collection; });
     ASSERT_NE(found, forms.end());
-    std::any changed = found->v1;
+    model::ObjectValue changed = found->v1;
     c.change(changed);
     MismatchSink sink;
     MismatchRecorder recorder(sink, c.collection);
@@ -554,7 +556,7 @@ TEST(CompareObjects, EventEntriesCountOnlyBetweenTwoVersionZeroRecords) {
   const auto found =
       std::find_if(forms.begin(), forms.end(), [](const BothForms& f) { return f.collection == C::CalendarEvent; });
   ASSERT_NE(found, forms.end());
-  auto other = std::any_cast<rec::CalendarEvent>(found->v016);
+  auto other = std::get<rec::CalendarEvent>(found->v016);
   other.list40.clear();
   MismatchSink sink;
   MismatchRecorder recorder(sink, C::CalendarEvent);
@@ -597,8 +599,8 @@ TEST(CompareObjects, OtherKindTargetAndUnknownForms) {
                               ExplanationIndex{}, recorder)
                   .has_value());
   EXPECT_EQ(sink.mismatches, 2u);
-  auto failed = compare_objects(batch_of(C::Email, {object_of(1, a)}), batch_of(C::Email, {object_of(1, 42)}),
-                                ExplanationIndex{}, recorder);
+  auto failed = compare_objects(batch_of(C::Email, {object_of(1, a)}),
+                                batch_of(C::Email, {object_of(1, rec::Mailbox{})}), ExplanationIndex{}, recorder);
   ASSERT_FALSE(failed.has_value());
   EXPECT_EQ(failed.error(), model::Error::fatal("the comparison of email objects is not yet available"));
 }

@@ -170,18 +170,20 @@ TEST(VerifyPass, DifferencesBecomeRowsOfTheAccount) {
 TEST(VerifyPass, PushSubscriptionListsAbsentEqualsEmpty) {
   using OldList = std::vector<source_v016::PushSubscription>;
   using NewList = std::vector<source_v1::pointers::PushSubscription>;
-  auto carried = [](std::optional<std::any> list) { return model::Carried<std::any>(std::move(list)); };
+  auto carried = [](std::optional<model::PushSubscriptionList> list) {
+    return model::Carried<model::PushSubscriptionList>(std::move(list));
+  };
   struct Case {
-    model::Carried<std::any> source;
-    model::Carried<std::any> target;
+    model::Carried<model::PushSubscriptionList> source;
+    model::Carried<model::PushSubscriptionList> target;
     bool differs;
   };
   const Case cases[] = {
-      {carried(std::any(OldList{})), carried(std::nullopt), false},
-      {carried(std::any(OldList{})), carried(std::any(NewList{})), false},
-      {carried(std::any(OldList(1))), carried(std::any(NewList(1))), false},
-      {carried(std::any(OldList(1))), carried(std::nullopt), true},
-      {carried(std::any(OldList(2))), carried(std::any(NewList(1))), true},
+      {carried(model::PushSubscriptionList(OldList{})), carried(std::nullopt), false},
+      {carried(model::PushSubscriptionList(OldList{})), carried(model::PushSubscriptionList(NewList{})), false},
+      {carried(model::PushSubscriptionList(OldList(1))), carried(model::PushSubscriptionList(NewList(1))), false},
+      {carried(model::PushSubscriptionList(OldList(1))), carried(std::nullopt), true},
+      {carried(model::PushSubscriptionList(OldList(2))), carried(model::PushSubscriptionList(NewList(1))), true},
   };
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(i);

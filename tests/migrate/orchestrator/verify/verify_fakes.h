@@ -18,7 +18,7 @@ namespace test_support {
 class VerifyFakeSource : public model::Source {
  public:
   std::vector<model::AccountEntry> account_list;
-  std::map<std::pair<uint32_t, model::Collection>, std::map<uint32_t, std::any>> objects;
+  std::map<std::pair<uint32_t, model::Collection>, std::map<uint32_t, model::ObjectValue>> objects;
   std::map<model::BlobHash, std::vector<uint8_t>> blobs;
   std::map<std::pair<uint32_t, model::LogKind>, std::vector<model::LogRow>> logs;
   std::map<uint32_t, model::AccountCounters> counters;
@@ -39,7 +39,7 @@ class VerifyFakeSource : public model::Source {
     return fail ? fail(op, account) : std::nullopt;
   }
 
-  void put(uint32_t account, model::Collection c, uint32_t id, std::any value) {
+  void put(uint32_t account, model::Collection c, uint32_t id, model::ObjectValue value) {
     objects[{account, c}][id] = std::move(value);
   }
 
