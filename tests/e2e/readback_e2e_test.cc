@@ -37,7 +37,7 @@ using platform::json::Json;
 // a record travels in a model::SourceObject. Null when it holds another type.
 template <class Record>
 const Record* readback_record(const model::SourceObject& object) {
-  return std::any_cast<Record>(&object.value);
+  return object.get_if<Record>();
 }
 
 // Every record of one collection of an account, by document id.
