@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs every test: set-up and build, the test services, then CTest.
+# Runs every test: set-up and build, the test services, the decoders under the
+# sanitizers and a fuzzer (TW_FUZZ=0 skips that step), then CTest.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$ROOT"
@@ -8,5 +9,10 @@ BUILD_DIR="${BUILD_DIR:-build}"
 cleanup() { "$ROOT/tests/services.sh" stop || true; }
 trap cleanup EXIT
 eval "$("$ROOT/tests/services.sh" start)"
+# The decoders under the sanitizers: every fuzz target's corpus replayed, the
+# decoder tests, then each target fuzzed for a short fixed time (AFL++).
+if [ "${TW_FUZZ:-1}" != 0 ]; then
+  tools/fuzz.sh -B "${FUZZ_BUILD_DIR:-build-fuzz}" -s "${TW_FUZZ_SECONDS:-20}" -j"$(nproc)"
+fi
 cd "$BUILD_DIR"
 ctest --output-on-failure --timeout 600 -j"$(nproc)" "$@"
