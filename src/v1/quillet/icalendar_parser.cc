@@ -7,6 +7,7 @@
 
 #include "generic/calendar/names.h"
 #include "platform/text/ascii.h"
+#include "platform/text/utf8.h"
 #include "v1/quillet/entry.h"
 #include "v1/quillet/icalendar_words.h"
 
@@ -377,7 +378,7 @@ Entry Parser::icalendar(ICalendarComponentType root) {
     if (auto p = ICalendarProperty::find(name->text())) {
       line.name = *p;
     } else {
-      line.name = ICalendarProperty(ICalendarProperty::named(std::string(name->text())));
+      line.name = ICalendarProperty(ICalendarProperty::named(platform::text::lossy_utf8(name->text())));
     }
     TokenStop last = name->stop;
     switch (last) {
@@ -440,7 +441,7 @@ Entry Parser::icalendar(ICalendarComponentType root) {
           line.params.push_back(ICalendarParameter{*known, ICalendarParameterValue{ICalendarNull{}}});
         } else if (kind == Kind::Unknown) {
           line.params.push_back(
-              ICalendarParameter{PN(PN::named(std::string(n))), ICalendarParameterValue{ICalendarNull{}}});
+              ICalendarParameter{PN(PN::named(platform::text::lossy_utf8(n))), ICalendarParameterValue{ICalendarNull{}}});
         }
         continue;
       }
@@ -465,7 +466,7 @@ Entry Parser::icalendar(ICalendarComponentType root) {
             break;
           }
           case Kind::Unknown:
-            line.params.push_back(ICalendarParameter{PN(PN::named(std::string(n))),
+            line.params.push_back(ICalendarParameter{PN(PN::named(platform::text::lossy_utf8(n))),
                                                      ICalendarParameterValue{ICalendarText{std::move(*v).into_text()}}});
             break;
           case Kind::Discard:

@@ -8,6 +8,7 @@
 
 #include "generic/calendar/names.h"
 #include "platform/text/ascii.h"
+#include "platform/text/utf8.h"
 #include "platform/text/white_space.h"
 #include "v1/quillet/entry.h"
 
@@ -48,6 +49,9 @@ std::vector<VCardJsComp> read_jscomps(std::string_view raw) {
     }
     text += raw[i];
   }
+  // Every text of the model is UTF-8: ill-formed bytes become U+FFFD before
+  // the separators are cut out.
+  if (!platform::text::is_valid_utf8(text)) text = platform::text::lossy_utf8(text);
   auto read_u32 = [](std::string_view s) -> std::optional<uint32_t> {
     if (!s.empty() && s.front() == '+') s.remove_prefix(1);
     if (s.empty()) return std::nullopt;
@@ -134,7 +138,7 @@ void add_known_parameter(Parser& parser, VCardLineState& line, VCardParameterNam
             const std::size_t comma = text.find(',', from);
             const std::string_view piece = platform::text::trim_white_space(
                 text.substr(from, comma == std::string_view::npos ? std::string_view::npos : comma - from));
-            if (!piece.empty()) add(type_or_text(std::string(piece)));
+            if (!piece.empty()) add(type_or_text(platform::text::lossy_utf8(piece)));
             if (comma == std::string_view::npos) break;
             from = comma + 1;
           }
@@ -212,7 +216,7 @@ void decide_parameter(Parser& parser, VCardLineState& line, Token& name) {
   } else if (n.empty() || equal_ignoring_ascii_case(n, "base64")) {
     // Discarded with its values.
   } else {
-    const std::string other(n);
+    const std::string other = platform::text::lossy_utf8(n);
     if (values.empty()) line.params.push_back(VCardParameter{P::named(other), VCardNull{}});
     for (auto& v : values) line.params.push_back(VCardParameter{P::named(other), std::move(v).into_text()});
   }

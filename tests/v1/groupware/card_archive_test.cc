@@ -102,6 +102,21 @@ TEST(CardArchiveRead, ArchivedCardsReadBackEqual) {
   }
 }
 
+// A card whose parameter texts held ill-formed bytes archives and reads
+// back (the reader refuses text that is not UTF-8).
+TEST(CardArchiveRead, RepairedParameterTextsReadBackEqual) {
+  q::Parser parser("BEGIN:VCARD\r\nVERSION:3.0\r\nTEL;VALU\xAA=uri;TYPE=\"a\xFF,home\":1\r\n"
+                   "N;JSCOMPS=\"s,\\\xFE;0\":a\r\nEND:VCARD\r\n");
+  auto parsed = parser.entry();
+  const auto* card = std::get_if<q::VCard>(&parsed.value);
+  ASSERT_NE(card, nullptr);
+  auto archive = archive_card(*card);
+  ASSERT_TRUE(archive) << archive.error();
+  auto read = read_card_archive(*archive, archive->size() - 8);
+  ASSERT_TRUE(read) << read.error();
+  EXPECT_EQ(*read, *card);
+}
+
 TEST(CardArchiveRead, ReadsAHandWrittenLayout) {
   // Entry "g".NICKNAME;PREF=7:"Al" laid from the layout: the parameter, the
   // value, the entry, the root.

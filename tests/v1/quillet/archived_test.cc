@@ -110,6 +110,18 @@ TEST(V1ArchivedCalendar, PeriodAndParameterRecords) {
                        "000000"));
 }
 
+// A calendar whose names held ill-formed bytes archives and reads back.
+TEST(V1ArchivedCalendar, RepairedNamesReadBackEqual) {
+  Parser parser("BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID\xFF:1\r\nX-A;X-P\xAA=v;X-\xC3:x\r\nEND:VEVENT\r\n"
+                "END:VCALENDAR\r\n");
+  const Entry e = parser.entry();
+  const auto* cal = std::get_if<ICalendar>(&e.value);
+  ASSERT_NE(cal, nullptr);
+  const auto archive = archive_icalendar(*cal);
+  ASSERT_TRUE(archive.has_value());
+  EXPECT_EQ(read_archived_icalendar(*archive), *cal);
+}
+
 TEST(V1ArchivedCalendar, SamplesReadBackEqual) {
   for (const std::string_view text : test_data::kCalendarSamples) {
     Parser parser(text);

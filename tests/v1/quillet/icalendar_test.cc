@@ -218,6 +218,26 @@ TEST(V1ICalendar, PropertyValues) {
   EXPECT_EQ(only_entry("RRULE:COUNT=3").values, std::vector<ICalendarValue>{text("COUNT=3")});
 }
 
+// Names and texts of the model are UTF-8: ill-formed bytes in an unknown
+// property or parameter name become U+FFFD, as they do in values, so the
+// archive (which holds only UTF-8) can take the calendar.
+TEST(V1ICalendar, IllFormedNamesBecomeReplacementCharacters) {
+  const std::string fffd = "\xEF\xBF\xBD";
+  struct Case {
+    std::string line;
+    ICalendarEntry want;
+  } cases[] = {
+      {"UID\xFF:1", {ICalendarProperty(ICalendarProperty::named("UID" + fffd)), {}, {text("1")}}},
+      {"X-A;X-P\xAA=v:x",
+       {ICalendarProperty(ICalendarProperty::named("X-A")), {other("X-P" + fffd, ptext("v"))}, {text("x")}}},
+      {"X-A;X-\xC3P:x",
+       {ICalendarProperty(ICalendarProperty::named("X-A")),
+        {other("X-" + fffd + "P", ICalendarParameterValue{ICalendarNull{}})},
+        {text("x")}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(only_entry(c.line), c.want) << c.line;
+}
+
 TEST(V1ICalendar, Vocabulary) {
   EXPECT_EQ(ICalendarProperty::find("bEgIn")->id, ICalendarProperty::kBegin);
   EXPECT_FALSE(ICalendarProperty::find("DTSTART "));

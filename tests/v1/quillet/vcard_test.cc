@@ -124,6 +124,23 @@ TEST(V1VCard, EncodedValues) {
             std::vector<VCardParameter>{param_vcard(P::kLanguage, std::string("en"))});
 }
 
+// Ill-formed bytes in a parameter name, a JSCOMPS separator or a piece of
+// a comma-separated TYPE become U+FFFD: every text of the model is UTF-8.
+TEST(V1VCard, IllFormedParameterTextsBecomeReplacementCharacters) {
+  const std::string fffd = "\xEF\xBF\xBD";
+  struct Case {
+    std::string line;
+    std::vector<VCardParameter> params;
+  } cases[] = {
+      {"TEL;VALU\xAA=uri:1", {other_vcard("VALU" + fffd, std::string("uri"))}},
+      {"TEL;X-\xFE:1", {other_vcard("X-" + fffd, VCardNull{})}},
+      {"N;JSCOMPS=\"s,\xFE;0\":a",
+       {param_vcard(P::kJscomps, std::vector<VCardJsComp>{VCardJsSeparator{fffd}, VCardJsPosition{0, 0}})}},
+      {"TEL;TYPE=\"a\xFF,home\":1", {param_vcard(P::kType, std::string("a" + fffd)), param_vcard(P::kType, VCardType::Home)}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(only_entry_vcard(c.line).params, c.params) << c.line;
+}
+
 TEST(V1VCard, LegacyCards) {
   const std::string photo = "PHOTO;ENCODING=b;TYPE=JPEG:aGk=\r\n";
   VCard old = read_card("VERSION:3.0\r\n" + photo);
