@@ -4,7 +4,7 @@
 
 #include <type_traits>
 
-namespace migrate {
+namespace migrate::orchestrator {
 
 state::ReportRow report_row_from_item(model::ReportItem item, int64_t run_id, std::optional<uint32_t> account_id) {
   state::ReportRow row;
@@ -35,4 +35,4 @@ state::ReportRow report_row_from_item(model::ReportItem item, int64_t run_id, st
   return row;
 }
 
-}  // namespace migrate
+}  // namespace migrate::orchestrator

@@ -2,7 +2,7 @@
 
 #include "v1/registry/object.h"
 
-namespace v1::directory::core::config {
+namespace v1::registry {
 
 bool collect_directory(std::vector<CollectedDirectory>& out, std::uint64_t id, std::uint16_t object_type,
                        std::uint64_t hash, std::span<const std::uint8_t> stored) {
@@ -13,4 +13,4 @@ bool collect_directory(std::vector<CollectedDirectory>& out, std::uint64_t id, s
   return true;
 }
 
-}  // namespace v1::directory::core::config
+}  // namespace v1::registry

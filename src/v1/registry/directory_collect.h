@@ -11,7 +11,7 @@
 
 #include "v1/registry/schema/directory.h"
 
-namespace v1::directory::core::config {
+namespace v1::registry {
 
 struct CollectedDirectory {
   v1::registry::schema::Directory directory;
@@ -25,4 +25,4 @@ struct CollectedDirectory {
 bool collect_directory(std::vector<CollectedDirectory>& out, std::uint64_t id, std::uint16_t object_type,
                        std::uint64_t hash, std::span<const std::uint8_t> stored);
 
-}  // namespace v1::directory::core::config
+}  // namespace v1::registry

@@ -80,8 +80,8 @@ TEST(DirectoryTest, SqlBodyJsonRules) {
 }
 
 TEST(DirectoryCollectTest, AppendsDecodedDirectoriesAndStopsOnBadValues) {
-  using v1::directory::core::config::collect_directory;
-  std::vector<v1::directory::core::config::CollectedDirectory> list;
+  using v1::registry::collect_directory;
+  std::vector<v1::registry::CollectedDirectory> list;
   const auto bytes = Object::from(variant(Directory::kOidc)).encode();
   EXPECT_TRUE(collect_directory(list, 7, 29, 0xABCD, bytes));
   ASSERT_EQ(list.size(), 1u);

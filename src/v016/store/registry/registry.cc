@@ -6,7 +6,7 @@
 #include "v016/registry/schema/store.h"
 #include "v016/store/key_reader.h"
 
-namespace v016::store {
+namespace v016::store::registry {
 namespace {
 
 using v016::registry::ObjectType;
@@ -68,9 +68,9 @@ Result<std::vector<ListedObject>> Registry::list(ObjectType kind) const {
   return out;
 }
 
-}  // namespace v016::store
+}  // namespace v016::store::registry
 
-namespace v016::store {
+namespace v016::store::registry {
 
 IterateCallback Registry::linked_objects_closure(std::vector<LinkedObject>& linked) {
   return [&linked](ByteView key, ByteView) -> Result<bool> {
@@ -98,4 +98,4 @@ IterateParams Registry::linked_objects_range(uint16_t target_kind, uint64_t targ
   return IterateParams::range(bound(0x00), bound(0xFF)).keys_only();
 }
 
-}  // namespace v016::store
+}  // namespace v016::store::registry

@@ -19,7 +19,7 @@
 #include "v016/store/registry/registry_write.h"
 #include "v016/store/store.h"
 
-namespace v016::store {
+namespace v016::store::registry {
 
 // The kind number of DataStore, whose object the registry keeps in a local
 // file beside the store rather than in the store it describes.
@@ -148,4 +148,12 @@ class Registry {
   std::shared_ptr<std::atomic<uint32_t>> sequence_ = std::make_shared<std::atomic<uint32_t>>(0);
 };
 
+}  // namespace v016::store::registry
+
+// The store keeps its names for the registry handle, so callers need not name the folder.
+namespace v016::store {
+using registry::kDataStoreKind;
+using registry::ListedObject;
+using registry::LinkedObject;
+using registry::Registry;
 }  // namespace v016::store

@@ -15,14 +15,9 @@
 #include "v016/store/registry/registry.h"
 #include "v016/store/store_error.h"
 
-namespace v016::store {
+namespace v016::store::registry {
 namespace {
 
-using registry::QueryCollector;
-using registry::QueryFilter;
-using registry::QueryOperator;
-using registry::QueryValue;
-using registry::RegistryQuery;
 using v016::trc::Key;
 using v016::trc::Value;
 
@@ -262,4 +257,4 @@ Result<std::vector<uint64_t>> Registry::query(const RegistryQuery& q) const {
   return std::move(acc.ids);
 }
 
-}  // namespace v016::store
+}  // namespace v016::store::registry

@@ -23,7 +23,7 @@
 #include "v016/store/registry/index_entries.h"
 #include "v016/types/id.h"
 
-namespace v016::store {
+namespace v016::store::registry {
 namespace {
 
 using v016::registry::IndexKey;
@@ -31,7 +31,6 @@ using v016::registry::IndexKeys;
 using v016::registry::Object;
 using v016::registry::ObjectId;
 using v016::registry::ObjectType;
-using registry::WriteResult;
 
 constexpr uint8_t kSingletonFlag = 1;
 constexpr uint8_t kCounterFlag = 2;
@@ -251,7 +250,6 @@ Result<WriteResult> Registry::remove(RegistryWrite::Delete request) const {
   return WriteResult::Success{request.id};
 }
 
-namespace registry {
 
 std::string WriteResult::to_string() const {
   struct Show {
@@ -279,5 +277,4 @@ std::string WriteResult::to_string() const {
   return std::visit(Show{}, v);
 }
 
-}  // namespace registry
-}  // namespace v016::store
+}  // namespace v016::store::registry

@@ -17,7 +17,7 @@
 #include "v016/registry/object.h"
 #include "v016/store/registry/decode.h"
 
-namespace v016::store {
+namespace v016::store::registry {
 
 struct RegistryWrite {
   struct Insert {
@@ -41,7 +41,6 @@ struct RegistryWrite {
   RegistryWrite(T x) : v(std::move(x)) {}  // NOLINT: each form converts implicitly
 };
 
-namespace registry {
 
 // The largest stored form of an object.
 inline constexpr std::size_t kMaxObjectSize = 200000;
@@ -87,5 +86,9 @@ struct WriteResult {
   std::string to_string() const;
 };
 
-}  // namespace registry
+}  // namespace v016::store::registry
+
+// The store keeps its name for a write request, so callers need not name the folder.
+namespace v016::store {
+using registry::RegistryWrite;
 }  // namespace v016::store

@@ -104,9 +104,9 @@ BlobConfig BlobConfig::parse(Bootstrap& context) {
 
   const auto email = read_singleton<schema::Email>(context);
   const auto files = read_singleton<schema::FileStorage>(context);
-  c.email.compression = static_cast<v1::store::CompressionAlgo>(email.compressionAlgorithm);
+  c.email.compression = static_cast<v1::store::blob::CompressionAlgo>(email.compressionAlgorithm);
   c.email.encryption = blob_encryption(context, c.keys, loaded, schema::Email::kKind, email.blobEncryptionKey);
-  c.files.compression = static_cast<v1::store::CompressionAlgo>(files.compressionAlgorithm);
+  c.files.compression = static_cast<v1::store::blob::CompressionAlgo>(files.compressionAlgorithm);
   c.files.encryption = blob_encryption(context, c.keys, loaded, schema::FileStorage::kKind, files.blobEncryptionKey);
   return c;
 }

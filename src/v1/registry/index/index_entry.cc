@@ -1,6 +1,6 @@
 #include "v1/registry/index/index_entry.h"
 
-namespace v1::registry {
+namespace v1::registry::index {
 
 std::size_t IndexEntryHash::operator()(const IndexEntry& e) const {
   std::size_t h = static_cast<std::size_t>(e.kind) + 1;
@@ -22,4 +22,4 @@ void add_tenant_entries(IndexKeySet& set, std::optional<std::uint64_t> tenant_id
   set.insert(IndexEntry::indexed(kMemberTenantId, IndexValue::u64(*tenant_id)));
 }
 
-}  // namespace v1::registry
+}  // namespace v1::registry::index

@@ -18,7 +18,7 @@
 #include "v1/registry/object_type.h"
 #include "v1/registry/property.h"
 
-namespace v1::registry {
+namespace v1::registry::index {
 
 struct IndexEntry {
   enum class Kind : std::uint8_t { PrimaryKey, Indexed, ForeignKey };
@@ -55,4 +55,12 @@ using IndexKeySet = std::unordered_set<IndexEntry, IndexEntryHash>;
 // the Tenant and the tenant id indexed under `memberTenantId`.
 void add_tenant_entries(IndexKeySet& set, std::optional<std::uint64_t> tenant_id);
 
+}  // namespace v1::registry::index
+
+// The registry's callers name these without the folder.
+namespace v1::registry {
+using index::IndexEntry;
+using index::IndexEntryHash;
+using index::IndexKeySet;
+using index::add_tenant_entries;
 }  // namespace v1::registry

@@ -4,7 +4,7 @@
 
 #include "platform/codec/fixed.h"
 
-namespace v1::registry {
+namespace v1::registry::index {
 
 void IndexValue::append_key_bytes(std::vector<std::uint8_t>& out) const {
   switch (kind_) {
@@ -46,4 +46,4 @@ std::size_t IndexValue::hash() const {
   return h ^ std::hash<std::uint64_t>{}(number_);
 }
 
-}  // namespace v1::registry
+}  // namespace v1::registry::index

@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-namespace v1::registry {
+namespace v1::registry::index {
 
 class IndexValue {
  public:
@@ -69,4 +69,9 @@ class IndexValue {
   std::string_view view_;
 };
 
+}  // namespace v1::registry::index
+
+// The registry's callers name these without the folder.
+namespace v1::registry {
+using index::IndexValue;
 }  // namespace v1::registry

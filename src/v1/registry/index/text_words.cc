@@ -7,7 +7,7 @@
 #include <unicode/ucasemap.h>
 #include <unicode/utf8.h>
 
-namespace v1::registry {
+namespace v1::registry::index {
 
 namespace {
 
@@ -79,4 +79,4 @@ void index_text_words(IndexKeySet& set, Property property, std::string_view text
   finish(length);
 }
 
-}  // namespace v1::registry
+}  // namespace v1::registry::index

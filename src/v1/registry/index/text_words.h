@@ -5,7 +5,7 @@
 
 #include "v1/registry/index/index_entry.h"
 
-namespace v1::registry {
+namespace v1::registry::index {
 
 // Adds one Indexed entry with a Text value under `property` for each word
 // of `text`. A word is a maximal run of alphanumeric characters (ASCII
@@ -16,4 +16,9 @@ namespace v1::registry {
 // REQUIRES: `text` is UTF-8 and outlives `set`.
 void index_text_words(IndexKeySet& set, Property property, std::string_view text);
 
+}  // namespace v1::registry::index
+
+// The registry's callers name these without the folder.
+namespace v1::registry {
+using index::index_text_words;
 }  // namespace v1::registry

@@ -7,7 +7,7 @@
 
 #include "v1/store/blob/fs_store.h"
 
-namespace v1::store {
+namespace v1::store::blob {
 namespace {
 
 template <class... F>
@@ -140,4 +140,4 @@ Result<bool> BlobStore::delete_blob(ByteView key) const {
   return located(delete_stored(key), TW_TRC_LOCATION);
 }
 
-}  // namespace v1::store
+}  // namespace v1::store::blob

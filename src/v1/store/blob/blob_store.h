@@ -39,7 +39,7 @@
 #include "v1/store/store_error.h"
 #include "v1/store/codec/blob_codec.h"
 
-namespace v1::store {
+namespace v1::store::blob {
 
 // A half-open byte range [start, end); start 0 with the largest end is the
 // whole value.
@@ -125,4 +125,14 @@ class ShardedBlobStore : public generic::store::Shards<BlobStore> {
   using Shards::Shards;
 };
 
+}  // namespace v1::store::blob
+
+// The store keeps its names for the blob handle, so callers need not name the folder.
+namespace v1::store {
+using blob::BlobRange;
+using blob::BlobKeyRing;
+using blob::BlobEncryptionKey;
+using blob::BlobCodecSettings;
+using blob::BlobStore;
+using blob::ShardedBlobStore;
 }  // namespace v1::store

@@ -6,7 +6,7 @@
 #include "generic/codec/base32_custom.h"
 #include "v1/store/blob/fs_store.h"
 
-namespace v1::store {
+namespace v1::store::blob {
 
 std::filesystem::path FsStore::blob_path(ByteView key) const {
   std::filesystem::path p = root_;
@@ -18,4 +18,4 @@ std::filesystem::path FsStore::blob_path(ByteView key) const {
   return p;
 }
 
-}  // namespace v1::store
+}  // namespace v1::store::blob

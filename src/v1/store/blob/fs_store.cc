@@ -14,7 +14,7 @@
 
 #include "v1/store/fs_error.h"
 
-namespace v1::store {
+namespace v1::store::blob {
 namespace {
 
 namespace fs = std::filesystem;
@@ -182,4 +182,4 @@ Result<bool> FsStore::delete_blob(ByteView key) const {
   return true;
 }
 
-}  // namespace v1::store
+}  // namespace v1::store::blob

@@ -33,7 +33,7 @@
 #include "v1/store/bytes.h"
 #include "v1/store/store_error.h"
 
-namespace v1::store {
+namespace v1::store::blob {
 
 // The `FileSystemStore` settings: the root directory and the number of
 // directory levels (the settings allow at most 5, default 2).
@@ -73,4 +73,10 @@ class FsStore {
   uint32_t depth_;
 };
 
+}  // namespace v1::store::blob
+
+// The store keeps its names for the file-system back end, so callers need not name the folder.
+namespace v1::store {
+using blob::FsStoreSettings;
+using blob::FsStore;
 }  // namespace v1::store

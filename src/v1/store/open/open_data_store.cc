@@ -7,7 +7,7 @@
 
 #include "v1/store/sqlite/sqlite_store.h"
 
-namespace v1::store {
+namespace v1::store::open {
 namespace {
 
 using v1::registry::schema::DataStore;
@@ -66,4 +66,4 @@ std::expected<Store, std::string> build_data_store(DataStore settings) {
   }
 }
 
-}  // namespace v1::store
+}  // namespace v1::store::open

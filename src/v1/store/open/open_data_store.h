@@ -21,7 +21,7 @@
 #include "v1/store/sqlite/settings.h"
 #include "v1/store/store.h"
 
-namespace v1::store {
+namespace v1::store::open {
 
 // The error text of a FoundationDB definition.
 inline constexpr const char* kFoundationDbRefused = "Binary was not compiled with the selected data store backend";
@@ -37,4 +37,12 @@ std::expected<Store, std::string> build_data_store(v1::registry::schema::DataSto
 // The SQLite back end's settings of an `Sqlite` definition.
 sqlite::SqliteSettings sqlite_settings(const v1::registry::schema::SqliteStore& settings);
 
+}  // namespace v1::store::open
+
+// The store keeps its names for opening a data store, so callers need not name the folder.
+namespace v1::store {
+using open::kFoundationDbRefused;
+using open::open_data_store;
+using open::build_data_store;
+using open::sqlite_settings;
 }  // namespace v1::store

@@ -16,7 +16,7 @@
 #include "v1/store/registry/map_paths.h"
 #include "v1/store/sqlite/sqlite_store.h"
 
-namespace v1::store {
+namespace v1::store::registry {
 
 namespace {
 
@@ -173,4 +173,4 @@ std::expected<Registry, std::string> Registry::build(const std::string& local_pa
   return build_registry(local_path, path_map, process_env);
 }
 
-}  // namespace v1::store
+}  // namespace v1::store::registry

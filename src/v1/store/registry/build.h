@@ -13,7 +13,7 @@
 #include "v1/registry/object.h"
 #include "v1/store/registry/registry.h"
 
-namespace v1::store {
+namespace v1::store::registry {
 
 // A callback that rewrites a path-valued setting.
 using PathMap = Registry::PathMap;
@@ -62,4 +62,19 @@ std::expected<Registry, std::string> build_registry(const std::string& local_pat
                                                     const std::optional<PathMap>& path_map,
                                                     const EnvReader& env = process_env);
 
+}  // namespace v1::store::registry
+
+// The store keeps its names for building the registry handle, so callers need not name the folder.
+namespace v1::store {
+using registry::PathMap;
+using registry::EnvReader;
+using registry::process_env;
+using registry::settings_from_env;
+using registry::env_flag;
+using registry::parse_unsigned;
+using registry::temporary_password;
+using registry::read_local_data_store;
+using registry::open_local_data_store;
+using registry::create_tables;
+using registry::build_registry;
 }  // namespace v1::store

@@ -8,12 +8,10 @@
 #include "v1/store/registry/keys.h"
 #include "v1/store/registry/registry.h"
 
-namespace v1::store {
+namespace v1::store::registry {
 
 using v1::registry::IndexKeySet;
 using v1::registry::ObjectType;
-using registry::ObjectId;
-using registry::WriteResult;
 
 Result<WriteResult> Registry::remove(const registry::DeleteOp& op) const {
   const uint16_t k = op.kind.id();
@@ -64,4 +62,4 @@ Result<WriteResult> Registry::remove(const registry::DeleteOp& op) const {
   return WriteResult::success(op.id);
 }
 
-}  // namespace v1::store
+}  // namespace v1::store::registry

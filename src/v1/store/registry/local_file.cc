@@ -14,7 +14,7 @@
 #include "v1/store/registry/local_text.h"
 #include "v1/store/registry/registry.h"
 
-namespace v1::store {
+namespace v1::store::registry {
 
 using v1::registry::ObjectType;
 
@@ -103,4 +103,4 @@ Result<void> Registry::write_local(const v1::registry::Object& data_store) const
   return {};
 }
 
-}  // namespace v1::store
+}  // namespace v1::store::registry

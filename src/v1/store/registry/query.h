@@ -150,9 +150,9 @@ Result<QueryResult<Set>> run_query(const Store& store, RegistryQuery query);
 
 }  // namespace v1::store::registry
 
-namespace v1::store {
+namespace v1::store::registry {
 template <class Set>
 Result<registry::QueryResult<Set>> Registry::query(registry::RegistryQuery query) const {
   return registry::run_query<Set>(store(), std::move(query));
 }
-}  // namespace v1::store
+}  // namespace v1::store::registry

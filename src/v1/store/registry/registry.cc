@@ -6,10 +6,9 @@
 #include "v1/store/key_reader.h"
 #include "v1/store/registry/keys.h"
 
-namespace v1::store {
+namespace v1::store::registry {
 
 using v1::registry::ObjectType;
-using registry::HashedObject;
 
 namespace {
 }  // namespace
@@ -74,7 +73,6 @@ Result<registry::WriteResult> Registry::write(const registry::WriteOp& op) const
   return remove(std::get<registry::DeleteOp>(op));
 }
 
-namespace registry {
 
 ScanFn list_closure(ObjectType kind, const RecordSink& sink) {
   return [kind, &sink](ByteView key, ByteView value) -> Result<bool> {
@@ -117,5 +115,4 @@ ScanFn index_lookup_closure(const std::vector<Bytes>& candidates, std::optional<
   };
 }
 
-}  // namespace registry
-}  // namespace v1::store
+}  // namespace v1::store::registry

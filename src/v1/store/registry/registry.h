@@ -26,13 +26,12 @@
 #include "v1/store/registry/write_result.h"
 #include "v1/store/store.h"
 
-namespace v1::store {
+namespace v1::store::registry {
 
 // The DataStore kind, whose object the registry keeps in a local file beside
 // the store rather than in the store it describes.
 inline constexpr v1::registry::ObjectType kDataStoreKind{28};
 
-namespace registry {
 
 // Called once per listed record with (id, listed kind, record hash, stored
 // bytes borrowed for the call); false when the bytes cannot be taken as
@@ -50,7 +49,6 @@ struct LinkedObject {
   friend bool operator==(const LinkedObject&, const LinkedObject&) = default;
 };
 
-}  // namespace registry
 
 class Registry {
  public:
@@ -130,7 +128,6 @@ class Registry {
   std::shared_ptr<const State> state_;
 };
 
-namespace registry {
 
 // The per-row step of a listing of `kind`: reads the id at key offset 2,
 // hashes the value and hands both to `sink`.
@@ -151,5 +148,10 @@ struct IndexMatch {
 // of the lowest position.
 ScanFn index_lookup_closure(const std::vector<Bytes>& candidates, std::optional<IndexMatch>& match);
 
-}  // namespace registry
+}  // namespace v1::store::registry
+
+// The store keeps its names for the registry handle, so callers need not name the folder.
+namespace v1::store {
+using registry::kDataStoreKind;
+using registry::Registry;
 }  // namespace v1::store

@@ -10,7 +10,7 @@
 #include "v1/store/registry/keys.h"
 #include "v1/store/registry/registry.h"
 
-namespace v1::store {
+namespace v1::store::registry {
 
 using v1::registry::IndexEntry;
 using v1::registry::IndexKeySet;
@@ -19,8 +19,6 @@ using v1::registry::ObjectType;
 using RProperty = v1::registry::Property;
 using v1::registry::ValidationError;
 using v1::registry::ValidationErrors;
-using registry::ObjectId;
-using registry::WriteResult;
 
 namespace {
 
@@ -201,4 +199,4 @@ Result<WriteResult> Registry::insert_or_update(const registry::InsertOp* insert,
   return WriteResult::success(id);
 }
 
-}  // namespace v1::store
+}  // namespace v1::store::registry

@@ -14,7 +14,7 @@
 #include "v1/store/error_helpers.h"
 #include "v1/store/sqlite/test_store.h"
 
-namespace v1::store {
+namespace v1::store::blob {
 namespace {
 
 namespace fs = std::filesystem;
@@ -357,4 +357,4 @@ TEST(ShardedBlobStore, NeedsTwoUnshardedShards) {
 }
 
 }  // namespace
-}  // namespace v1::store
+}  // namespace v1::store::blob

@@ -9,7 +9,7 @@
 #include "support/temp_dir.h"
 #include "v1/store/error_helpers.h"
 
-namespace v1::store {
+namespace v1::store::blob {
 namespace {
 
 namespace fs = std::filesystem;
@@ -229,4 +229,4 @@ TEST(FsStore, ConcurrentWritersLeaveOneWholeValue) {
 }
 
 }  // namespace
-}  // namespace v1::store
+}  // namespace v1::store::blob

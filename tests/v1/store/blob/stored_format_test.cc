@@ -8,7 +8,7 @@
 #include "v1/store/error_helpers.h"
 #include "v1/store/codec/compress.h"
 
-namespace v1::store {
+namespace v1::store::blob {
 namespace {
 
 using v1::store::testing::event_name;
@@ -116,4 +116,4 @@ TEST_F(StoredFormat, ZstdFramesAndTheirDictionaries) {
 }
 
 }  // namespace
-}  // namespace v1::store
+}  // namespace v1::store::blob

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "v1/store/error_helpers.h"
-#include "v1/store/registry/acl_grants.h"
+#include "v1/store/query/acl/acl_grants.h"
 #include "v1/store/registry/keys.h"
 #include "v1/store/registry/registry.h"
 

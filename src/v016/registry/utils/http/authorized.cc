@@ -29,20 +29,20 @@ std::expected<Credentials, std::string> credentials(const schema::HttpAuth& auth
 
 }  // namespace
 
-std::expected<v016::utils::http::HeaderMap, std::string> authorized_headers(
-    const schema::HttpAuth& auth, v016::utils::http::HeaderList headers,
+std::expected<v016::registry::utils::http::HeaderMap, std::string> authorized_headers(
+    const schema::HttpAuth& auth, v016::registry::utils::http::HeaderList headers,
     const std::optional<std::string>& content_type) {
   auto c = credentials(auth);
   if (!c) return std::unexpected(c.error());
-  return v016::utils::http::build_headers(std::move(headers), c->username, c->password, c->token, content_type);
+  return v016::registry::utils::http::build_headers(std::move(headers), c->username, c->password, c->token, content_type);
 }
 
 std::expected<platform::http::HttpClient, std::string> authorized_client(
-    const schema::HttpAuth& auth, v016::utils::http::HeaderList headers,
+    const schema::HttpAuth& auth, v016::registry::utils::http::HeaderList headers,
     const std::optional<std::string>& content_type, types::Duration timeout, bool allow_invalid_certs) {
   auto c = credentials(auth);
   if (!c) return std::unexpected(c.error());
-  return v016::utils::http::build_http_client(std::move(headers), c->username, c->password, c->token, content_type,
+  return v016::registry::utils::http::build_http_client(std::move(headers), c->username, c->password, c->token, content_type,
                                               std::chrono::milliseconds(timeout.millis()), allow_invalid_certs);
 }
 

@@ -4,7 +4,7 @@
 #include "platform/codec/base64.h"
 #include "v016/utils/http/http.h"
 
-namespace v016::utils::http {
+namespace v016::registry::utils::http {
 
 namespace {
 
@@ -70,7 +70,7 @@ std::expected<platform::http::HttpClient, std::string> build_http_client(
   auto map = build_headers(std::move(headers), username, password, token, content_type);
   if (!map) return std::unexpected(map.error());
   map->set("user-agent", kUserAgent);
-  auto builder = http_client_builder(allow_invalid_certs);
+  auto builder = v016::utils::http::http_client_builder(allow_invalid_certs);
   if (!builder) return std::unexpected("Failed to build HTTP client: " + builder.error());
   builder->connect_timeout(timeout);
   for (const auto& [name, value] : map->entries()) builder->default_header(name, value);
@@ -79,4 +79,4 @@ std::expected<platform::http::HttpClient, std::string> build_http_client(
   return std::move(*client);
 }
 
-}  // namespace v016::utils::http
+}  // namespace v016::registry::utils::http

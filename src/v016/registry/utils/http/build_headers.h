@@ -13,7 +13,7 @@
 #include "platform/http/client.h"
 #include "v016/registry/utils/http/header_map.h"
 
-namespace v016::utils::http {
+namespace v016::registry::utils::http {
 
 // The stored header list of a settings object, in stored order.
 using HeaderList = std::vector<std::pair<std::string, std::string>>;
@@ -39,4 +39,4 @@ std::expected<platform::http::HttpClient, std::string> build_http_client(
     const std::optional<std::string>& token, const std::optional<std::string>& content_type,
     std::chrono::milliseconds timeout, bool allow_invalid_certs);
 
-}  // namespace v016::utils::http
+}  // namespace v016::registry::utils::http

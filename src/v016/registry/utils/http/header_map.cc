@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace v016::utils::http {
+namespace v016::registry::utils::http {
 
 namespace {
 
@@ -28,4 +28,4 @@ const std::string* HeaderMap::get(std::string_view name) const {
   return nullptr;
 }
 
-}  // namespace v016::utils::http
+}  // namespace v016::registry::utils::http

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-namespace v016::utils::http {
+namespace v016::registry::utils::http {
 
 class HeaderMap {
  public:
@@ -22,4 +22,4 @@ class HeaderMap {
   std::vector<std::pair<std::string, std::string>> entries_;  // names lower case
 };
 
-}  // namespace v016::utils::http
+}  // namespace v016::registry::utils::http

@@ -11,10 +11,6 @@
 namespace v016::registry::utils::http {
 namespace {
 
-using v016::utils::http::build_headers;
-using v016::utils::http::HeaderList;
-using v016::utils::http::HeaderMap;
-
 schema::HttpAuth basic(std::string user, std::string password) {
   schema::HttpAuth a;
   a.variant = schema::HttpAuth::kBasic;

@@ -1,4 +1,4 @@
-#include "v1/store/registry/acl_grants.h"
+#include "v1/store/query/acl/acl_grants.h"
 
 #include "platform/codec/fixed.h"
 #include "v1/store/key_reader.h"
