@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <any>
 #include <map>
 #include <set>
 #include <string>

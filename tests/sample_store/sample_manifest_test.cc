@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <any>
 #include <filesystem>
 #include <fstream>
 
@@ -67,7 +66,7 @@ std::map<uint32_t, std::vector<source_v016::records::Email>> manifest_check_mail
     EXPECT_TRUE(page);
     if (!page || page->batch.objects.empty()) continue;
     for (const auto& object : page->batch.objects) {
-      mail[account.account_id].push_back(std::any_cast<const source_v016::records::Email&>(object.value));
+      mail[account.account_id].push_back(std::get<source_v016::records::Email>(object.value));
     }
   }
   return mail;

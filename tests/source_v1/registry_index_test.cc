@@ -173,9 +173,10 @@ TEST_F(RegistryIndexProbeTest, ObjectsThatDoNotReadArePassedOver) {
   auto none = other.unindexed_registry_objects(objects);
   ASSERT_TRUE(none);
   EXPECT_TRUE(none->empty());
+  // A source without stored quota counters answers none, so no quota check follows.
   auto quota = other.quota_usage(1);
-  ASSERT_FALSE(quota);
-  EXPECT_EQ(quota.error().error_class(), model::ErrorClass::Fatal);
+  ASSERT_TRUE(quota);
+  EXPECT_FALSE(quota->has_value());
 }
 
 TEST_F(RegistryIndexProbeTest, StoreReadsAndStoreErrors) {
