@@ -30,6 +30,7 @@ while (($#)); do
     -B) DIR="$2"; shift 2 ;;
     -s) SECONDS_PER_TARGET="$2"; shift 2 ;;
     -j) JOBS="$2"; shift 2 ;;
+    -j[0-9]*) JOBS="${1#-j}"; shift ;;
     --no-tests) RUN_TESTS=0; shift ;;
     --no-fuzz) SECONDS_PER_TARGET=0; shift ;;
     -h|--help) sed -n '2,18p' "$0"; exit 0 ;;
