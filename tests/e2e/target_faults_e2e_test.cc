@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "e2e/child_setup.h"
+#include "e2e/migration_fixture.h"
 #include "e2e/run_binary.h"
 #include "platform/json/json.h"
 #include "support/temp_dir.h"
@@ -24,27 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::json::Json;
-
-fs::path fault_sample_store_path() {
-  if (const char* build = std::getenv("TW_BUILD_DIR"); build != nullptr && *build != '\0') {
-    return fs::path(build) / "src/sample_store/tarnwick-sample-store";
-  }
-  return TW_SAMPLE_STORE_BINARY;
-}
-
-// The data categories the migration leaves out until their copies exist.
-constexpr const char* kFaultLeftOut = "queue,tasks,telemetry,spam_model";
-
-constexpr const char* kFaultAnswers = R"(version = 1
-
-[global.categories]
-include = ["settings", "principals", "mail", "calendars", "contacts", "files", "sieve", "identities",
-           "push_subscriptions", "spam_samples", "reports", "archive", "spam_model", "queue", "tasks", "telemetry"]
-
-[global.changed_defaults]
-policy = "recommended"
-overrides = {}
-)";
 
 // The file-size limit of the full-disk case: the sample's blobs (about 3 MB)
 // do not fit into the target below it, while the state database (about
@@ -107,7 +87,7 @@ class TargetFaults : public ::testing::TestWithParam<TargetFaultCase> {
     }
     fs::permissions(dir_.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                      fs::perms::others_read | fs::perms::others_exec);
-    auto made = run_program(fault_sample_store_path(),
+    auto made = run_program(sample_store_path(),
                             {"--out", sample_.string(), "--seed", "64", "--accounts", "2", "--messages", "4",
                              "--calendars", "1", "--events", "2", "--address-books", "1", "--contacts", "2"},
                             RunOptions().in(dir_.path()).within(std::chrono::seconds(120)));
@@ -116,7 +96,7 @@ class TargetFaults : public ::testing::TestWithParam<TargetFaultCase> {
     std::ofstream(config_) << Json{{"@type", "Sqlite"}, {"path", target_store_.string()}}.dump() << "\n";
     fs::create_directories(state_);
     fs::permissions(state_, fs::perms::owner_all, fs::perm_options::replace);
-    std::ofstream(state_ / "answers.toml") << kFaultAnswers;
+    std::ofstream(state_ / "answers.toml") << kAnswers;
     if (user_) {
       for (const fs::path& p : {state_, state_ / "answers.toml", target_store_.parent_path()}) {
         ASSERT_EQ(::chown(p.c_str(), user_->uid, user_->gid), 0) << p;
@@ -156,7 +136,7 @@ class TargetFaults : public ::testing::TestWithParam<TargetFaultCase> {
 
   std::vector<std::string> run_args() {
     return {"run",     "--source",      source_.string(), "--target", config_.string(), "--state", state_.string(),
-            "--exclude", kFaultLeftOut, "--retry-attempts", "1"};
+            "--exclude", kLeftOut, "--retry-attempts", "1"};
   }
 
   std::optional<Json> status_json() {
@@ -183,7 +163,7 @@ TEST_P(TargetFaults, FailCleanlyAndTheNextRunCompletes) {
   if (c.after_first_run) {
     auto first = tool(run_args());
     ASSERT_EQ(first.status, 0) << first.out << first.err;
-    auto added = run_program(fault_sample_store_path(), {"--out", sample_.string(), "--seed", "65", "--add", "2"},
+    auto added = run_program(sample_store_path(), {"--out", sample_.string(), "--seed", "65", "--add", "2"},
                              RunOptions().in(dir_.path()).within(std::chrono::seconds(120)));
     ASSERT_EQ(added.status, 0) << added.err;
   }
