@@ -11,7 +11,11 @@ namespace item = v1::common::storage::item;
 using namespace v1::quillet;
 
 ICalendarEntry text_entry(std::string_view property, std::string text, std::vector<ICalendarParameter> params = {}) {
-  return ICalendarEntry{*ICalendarProperty::find(property), std::move(params), {ICalendarValue{ICalendarText{std::move(text)}}}};
+  // A name the library does not know (X-...) is an Other property.
+  auto name = ICalendarProperty::find(property);
+  ICalendarProperty known =
+      name ? ICalendarProperty(*name) : ICalendarProperty(ICalendarProperty::named(std::string(property)));
+  return ICalendarEntry{std::move(known), std::move(params), {ICalendarValue{ICalendarText{std::move(text)}}}};
 }
 
 ICalendarComponent component_of(uint8_t type, std::vector<ICalendarEntry> entries) {
@@ -24,33 +28,31 @@ TEST(V1EventIndexItems, ContentHash) {
   const ICalendarParameter text_param{ICalendarParameterName::known(ICalendarParameterName::kCn),
                                       ICalendarParameterValue{ICalendarText{"Ann"}}};
   const ICalendarComponent vcalendar = component_of(ICalendarComponentType::kVcalendar, {text_entry("SUMMARY", "no")});
-  // Each calendar is built in a statement of its own: g++ 12 ends the life of
-  // nested initializer lists inside an array's aggregate initializer too early.
-  const ICalendar todo_beside_vcalendar{
-      {vcalendar, component_of(ICalendarComponentType::kVtodo, {text_entry("SUMMARY", "x")})}};
-  const ICalendar description_twice{{component_of(
-      ICalendarComponentType::kVevent, {text_entry("DESCRIPTION", "d"), text_entry("DESCRIPTION", "d")})}};
-  const ICalendar text_parameters{{component_of(
-      ICalendarComponentType::kVevent, {text_entry("ATTENDEE", "mailto:a@b", {text_param}),
-                                        text_entry("DTSTART", "20240101", {text_param}), text_entry("X-OTHER", "q")})}};
-  const ICalendar alarm_only{{component_of(ICalendarComponentType::kValarm, {text_entry("SUMMARY", "x")})}};
-  const ICalendar empty{};
   struct Case {
     const char* what;
-    const ICalendar* calendar;
+    ICalendar calendar;
     int64_t start;
     uint32_t span;
     uint64_t expected;
   } cases[] = {
-      {"a VTODO with SUMMARY x beside a VCALENDAR", &todo_beside_vcalendar, 0, 0, hash_of("x")},
-      {"DESCRIPTION twice with one text cancels", &description_twice, 0, 0, 0},
-      {"a text parameter of a hashed property counts, of DTSTART not", &text_parameters, 0, 0,
-       hash_of("mailto:a@b") ^ hash_of("Ann")},
-      {"a VALARM is skipped; the ranges are mixed in", &alarm_only, 40, 2, 42},
-      {"range values past the signed range saturate", &empty, std::numeric_limits<int64_t>::max() - 1, 5,
-       0x7FFFFFFFFFFFFFFFull},
+      {"a VTODO with SUMMARY x beside a VCALENDAR",
+       ICalendar{{vcalendar, component_of(ICalendarComponentType::kVtodo, {text_entry("SUMMARY", "x")})}}, 0, 0,
+       hash_of("x")},
+      {"DESCRIPTION twice with one text cancels",
+       ICalendar{{component_of(ICalendarComponentType::kVevent,
+                               {text_entry("DESCRIPTION", "d"), text_entry("DESCRIPTION", "d")})}},
+       0, 0, 0},
+      {"a text parameter of a hashed property counts, of DTSTART not",
+       ICalendar{{component_of(ICalendarComponentType::kVevent,
+                               {text_entry("ATTENDEE", "mailto:a@b", {text_param}),
+                                text_entry("DTSTART", "20240101", {text_param}), text_entry("X-OTHER", "q")})}},
+       0, 0, hash_of("mailto:a@b") ^ hash_of("Ann")},
+      {"a VALARM is skipped; the ranges are mixed in",
+       ICalendar{{component_of(ICalendarComponentType::kValarm, {text_entry("SUMMARY", "x")})}}, 40, 2, 42},
+      {"range values past the signed range saturate",
+       ICalendar{}, std::numeric_limits<int64_t>::max() - 1, 5, 0x7FFFFFFFFFFFFFFFull},
   };
-  for (const Case& c : cases) EXPECT_EQ(event_content_hash(*c.calendar, c.start, c.span), c.expected) << c.what;
+  for (const Case& c : cases) EXPECT_EQ(event_content_hash(c.calendar, c.start, c.span), c.expected) << c.what;
 }
 
 TEST(V1EventIndexItems, FiveItemsForBothForms) {
