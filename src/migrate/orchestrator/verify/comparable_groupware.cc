@@ -17,8 +17,6 @@ std::vector<rec::AclEntry> comparable_grants(const std::vector<v1rec::Grant>& gr
   return out;
 }
 
-rec::Timestamps comparable_timestamps(const v1rec::Timestamps& t) { return {t.created, t.modified}; }
-
 std::vector<rec::Href> comparable_hrefs(const std::vector<v1rec::ResourceName>& names) {
   std::vector<rec::Href> out;
   out.reserve(names.size());
@@ -32,24 +30,12 @@ rec::Calendar comparable_calendar(const v1rec::CalendarRecord& v1) {
   rec::Calendar out;
   out.document_id = v1.document_id;
   out.name = v1.name;
-  out.preferences.reserve(v1.preferences.size());
-  for (const auto& p : v1.preferences) {
-    rec::CalendarPreference entry;
-    entry.account_id = p.account_id;
-    entry.name = p.name;
-    entry.description = p.description;
-    entry.sort_order = p.sort_order;
-    entry.color = p.color;
-    entry.flags = p.flags;
-    entry.time_zone = p.time_zone;
-    entry.custom_time_zone = p.custom_time_zone;
-    for (const auto& a : p.default_alerts) entry.default_alerts.push_back({a.text, a.duration, a.number});
-    out.preferences.push_back(std::move(entry));
-  }
+  // Both versions keep a calendar's per-account preferences in one form.
+  out.preferences = v1.preferences;
   out.acls = comparable_grants(v1.acls);
   out.supported_components = v1.supported_components;
   out.dead_properties = v1.dead_properties;
-  out.timestamps = comparable_timestamps(v1.timestamps);
+  out.timestamps = v1.timestamps;
   return out;
 }
 
@@ -57,12 +43,11 @@ rec::AddressBook comparable_address_book(const v1rec::AddressBookRecord& v1) {
   rec::AddressBook out;
   out.document_id = v1.document_id;
   out.name = v1.name;
-  out.preferences.reserve(v1.preferences.size());
-  for (const auto& p : v1.preferences) out.preferences.push_back({p.account_id, p.name, p.description, p.sort_order});
+  out.preferences = v1.preferences;
   out.numbers = v1.subscribers;
   out.dead_properties = v1.dead_properties;
   out.acls = comparable_grants(v1.acls);
-  out.timestamps = comparable_timestamps(v1.timestamps);
+  out.timestamps = v1.timestamps;
   return out;
 }
 
@@ -76,7 +61,7 @@ rec::FileNode comparable_file_node(const v1rec::FileNodeRecord& v1) {
     // Version 0.16 stores the file's flag as a truth value.
     out.file = rec::StoredFile{v1.file->blob_hash, v1.file->size, v1.file->media_type, v1.file->flag != 0};
   }
-  out.timestamps = comparable_timestamps(v1.timestamps);
+  out.timestamps = v1.timestamps;
   out.dead_properties = v1.dead_properties;
   out.acls = comparable_grants(v1.acls);
   return out;
@@ -91,7 +76,7 @@ rec::CalendarEvent comparable_calendar_event(const v1rec::CalendarEventRecord& v
   out.flags = v1.flags;
   out.dead_properties = v1.dead_properties;
   out.number = v1.size;
-  out.timestamps = comparable_timestamps(v1.timestamps);
+  out.timestamps = v1.timestamps;
   out.schedule_tag = v1.schedule_tag;
   return out;
 }
@@ -105,7 +90,7 @@ rec::CalendarEventNotification comparable_event_notification(const v1rec::Calend
   out.changed_by = v1.changed_by;
   out.number16 = v1.flags;
   out.number32 = v1.number;
-  out.timestamps = comparable_timestamps(v1.timestamps);
+  out.timestamps = v1.timestamps;
   return out;
 }
 
@@ -116,7 +101,7 @@ rec::ContactCard comparable_contact_card(const v1rec::ContactCardRecord& v1) {
   out.display_name = v1.display_name;
   out.vcard = v1.vcard;
   out.dead_properties = v1.dead_properties;
-  out.timestamps = comparable_timestamps(v1.timestamps);
+  out.timestamps = v1.timestamps;
   out.number = v1.size;
   return out;
 }

@@ -41,14 +41,6 @@ std::optional<rec::Mailbox> comparable_record<rec::Mailbox>(const model::ObjectV
   return out;
 }
 
-std::optional<std::vector<rec::EmailAddress>> comparable_addresses(
-    const std::optional<std::vector<v1rec::IdentityAddress>>& list) {
-  if (!list) return std::nullopt;
-  std::vector<rec::EmailAddress> out;
-  for (const auto& a : *list) out.push_back({a.name, a.email});
-  return out;
-}
-
 template <>
 std::optional<rec::Identity> comparable_record<rec::Identity>(const model::ObjectValue& value) {
   if (const auto* r = std::get_if<rec::Identity>(&value)) return *r;
@@ -57,13 +49,11 @@ std::optional<rec::Identity> comparable_record<rec::Identity>(const model::Objec
   return rec::Identity{v1->document_id,
                        v1->name,
                        v1->email,
-                       comparable_addresses(v1->reply_to),
-                       comparable_addresses(v1->bcc),
+                       v1->reply_to,
+                       v1->bcc,
                        v1->text_signature,
                        v1->html_signature};
 }
-
-rec::SubmissionAddress comparable_envelope(const v1rec::EnvelopeAddress& a) { return {a.email, a.parameters}; }
 
 template <>
 std::optional<rec::EmailSubmission> comparable_record<rec::EmailSubmission>(const model::ObjectValue& value) {
@@ -76,8 +66,8 @@ std::optional<rec::EmailSubmission> comparable_record<rec::EmailSubmission>(cons
   out.time = v1->time;
   out.number = v1->number;
   out.undo_status = v1->undo_status;
-  out.sender = comparable_envelope(v1->sender);
-  for (const auto& r : v1->recipients) out.recipients.push_back(comparable_envelope(r));
+  out.sender = v1->sender;
+  out.recipients = v1->recipients;
   out.delivery_status = v1->delivery;
   return out;
 }
@@ -92,10 +82,7 @@ std::optional<rec::SieveScript> comparable_record<rec::SieveScript>(const model:
   out.name = v1->name;
   out.blob_hash = v1->blob_hash;
   out.size = v1->size;
-  if (v1->vacation) {
-    const auto& v = *v1->vacation;
-    out.vacation = rec::VacationResponse{v.from_date, v.to_date, v.subject, v.text_body, v.html_body};
-  }
+  out.vacation = v1->vacation;
   return out;
 }
 
