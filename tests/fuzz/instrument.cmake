@@ -21,4 +21,11 @@ if(NOT tw_coverage_result EQUAL 0)
   message(FATAL_ERROR "cannot compile ${CMAKE_CURRENT_LIST_DIR}/afl_coverage.c")
 endif()
 add_compile_options(-fsanitize-coverage=trace-pc,trace-cmp)
+
+# The sanitized tree is compiled at -O1 rather than -O2: about a quarter less
+# compile time (most of a CI run's compiling is this tree), and the usual
+# level for code under AddressSanitizer.
+foreach(tw_lang C CXX)
+  string(REPLACE "-O2" "-O1" CMAKE_${tw_lang}_FLAGS_RELWITHDEBINFO "${CMAKE_${tw_lang}_FLAGS_RELWITHDEBINFO}")
+endforeach()
 add_link_options(${tw_coverage_object})
