@@ -11,6 +11,7 @@
 #include "platform/json/json.h"
 #include "source_v1/source_v1.h"
 #include "source_v1/v1_store.h"
+#include "support/v1_forwarding_backend.h"
 #include "v1/registry/object.h"
 #include "v1/store/backend.h"
 #include "v1/store/registry/keys.h"
@@ -24,34 +25,15 @@ using platform::json::Json;
 
 // Passes every call to the SQLite back end, counts the existence tests and
 // fails the one numbered `fail_at` (from 1).
-class ProbeCountingBackend final : public v1::store::Backend {
+class ProbeCountingBackend final : public support::ForwardingBackend {
  public:
-  explicit ProbeCountingBackend(std::shared_ptr<v1::store::Backend> inner) : inner_(std::move(inner)) {}
-  v1::store::StoreKind kind() const override { return inner_->kind(); }
-  v1::store::Result<bool> get(uint8_t s, v1::store::ByteView k, const v1::store::ValueFn& f) override {
-    return inner_->get(s, k, f);
-  }
+  using ForwardingBackend::ForwardingBackend;
   v1::store::Result<bool> exists(uint8_t s, v1::store::ByteView k) override {
     if (++exists_calls == fail_at) return std::unexpected(v1::store::Error(v1::trc::StoreEvent::DataCorruption));
-    return inner_->exists(s, k);
-  }
-  v1::store::Result<int64_t> get_counter(uint8_t s, v1::store::ByteView k) override {
-    return inner_->get_counter(s, k);
-  }
-  v1::store::Result<void> delete_range(uint8_t s, v1::store::ByteView from, v1::store::ByteView to) override {
-    return inner_->delete_range(s, from, to);
-  }
-  v1::store::Result<void> iterate(const v1::store::IterateParams& p, const v1::store::ScanFn& fn) override {
-    return inner_->iterate(p, fn);
-  }
-  v1::store::Result<void> write(const v1::store::BatchChunk& chunk, v1::store::AssignedIds& ids) override {
-    return inner_->write(chunk, ids);
+    return ForwardingBackend::exists(s, k);
   }
   std::atomic<int> exists_calls{0};
   int fail_at = 0;
-
- private:
-  std::shared_ptr<v1::store::Backend> inner_;
 };
 
 class RegistryIndexProbeTest : public test_support::V1Store {

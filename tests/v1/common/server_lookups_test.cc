@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "support/temp_dir.h"
+#include "support/v1_forwarding_backend.h"
 #include "v1/common/inner.h"
 #include "v1/registry/schema/account.h"
 #include "v1/registry/schema/domain.h"
@@ -38,31 +39,20 @@ using store::testing::text_of;
 using store::testing::uint_of;
 
 // A back end that counts (and slows down) the reads of Account records.
-class CountingAccountReads : public store::Backend {
+class CountingAccountReads : public support::ForwardingBackend {
  public:
-  explicit CountingAccountReads(std::shared_ptr<store::Backend> inner) : inner_(std::move(inner)) {}
-  store::StoreKind kind() const override { return inner_->kind(); }
+  using ForwardingBackend::ForwardingBackend;
   store::Result<bool> get(uint8_t subspace, store::ByteView key, const store::ValueFn& found) override {
     if (key.size() >= 2 && key[0] == 0 && key[1] == 0 && subspace == account_subspace_) {
       ++account_reads;
       std::this_thread::sleep_for(std::chrono::milliseconds(150));
     }
-    return inner_->get(subspace, key, found);
+    return ForwardingBackend::get(subspace, key, found);
   }
-  store::Result<bool> exists(uint8_t s, store::ByteView k) override { return inner_->exists(s, k); }
-  store::Result<int64_t> get_counter(uint8_t s, store::ByteView k) override { return inner_->get_counter(s, k); }
-  store::Result<void> delete_range(uint8_t s, store::ByteView f, store::ByteView t) override {
-    return inner_->delete_range(s, f, t);
-  }
-  store::Result<void> iterate(const store::IterateParams& p, const store::ScanFn& fn) override {
-    return inner_->iterate(p, fn);
-  }
-  store::Result<void> write(const store::BatchChunk& c, store::AssignedIds& ids) override { return inner_->write(c, ids); }
 
   std::atomic<int> account_reads{0};
 
  private:
-  std::shared_ptr<store::Backend> inner_;
   const uint8_t account_subspace_ = store::ValueKey{0, 0, 0, store::registry::object_class(0, 1)}.subspace();
 };
 

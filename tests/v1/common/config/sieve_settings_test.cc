@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "support/temp_dir.h"
+#include "support/v1_forwarding_backend.h"
 #include "v1/registry/object.h"
 #include "v1/registry/property.h"
 #include "v1/registry/schema/sieve.h"
@@ -330,28 +331,20 @@ TEST_F(SieveSettingsTest, InvalidInterpreterObjectsGiveOneEntryAndAllDefaults) {
 }
 
 // A back end whose reads all fail: every registry read and listing fails.
-class FailingSieveReads : public v1::store::Backend {
+class FailingSieveReads : public support::ForwardingBackend {
  public:
-  explicit FailingSieveReads(std::shared_ptr<v1::store::Backend> inner) : inner_(std::move(inner)) {}
-  v1::store::StoreKind kind() const override { return inner_->kind(); }
+  using ForwardingBackend::ForwardingBackend;
   v1::store::Result<bool> get(uint8_t, v1::store::ByteView, const v1::store::ValueFn&) override { return fail(); }
   v1::store::Result<bool> exists(uint8_t, v1::store::ByteView) override { return fail(); }
   v1::store::Result<int64_t> get_counter(uint8_t, v1::store::ByteView) override { return fail(); }
-  v1::store::Result<void> delete_range(uint8_t s, v1::store::ByteView f, v1::store::ByteView t) override {
-    return inner_->delete_range(s, f, t);
-  }
   v1::store::Result<void> iterate(const v1::store::IterateParams&, const v1::store::ScanFn&) override {
     return fail();
-  }
-  v1::store::Result<void> write(const v1::store::BatchChunk& c, v1::store::AssignedIds& ids) override {
-    return inner_->write(c, ids);
   }
 
  private:
   static std::unexpected<v1::store::Error> fail() {
     return std::unexpected(v1::store::Error(trc::StoreEvent::DataCorruption));
   }
-  std::shared_ptr<v1::store::Backend> inner_;
 };
 
 TEST(SieveSettingsStoreFailure, OnlyTheFirstFailedReadIsRecordedAndEverythingFallsBack) {
