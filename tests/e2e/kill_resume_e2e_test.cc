@@ -53,8 +53,7 @@ class Stopped : public Migration {
   // Prepares the state folder and runs what comes before the stopped
   // command.
   void prepare_for(KillBefore before) {
-    write_answers(state_);
-    auto prepared = tool({"prepare", "--non-interactive", "--source", source_.string(), "--state", state_.string()});
+    auto prepared = prepare();
     ASSERT_EQ(prepared.status, 0) << prepared.out << prepared.err;
     if (before == KillBefore::Nothing) return;
     auto first = tool(run_args(state_, kSmallBatches));

@@ -22,8 +22,7 @@ constexpr const char* kKnownCategories =
     "archive,spam_model,queue,tasks,telemetry";
 
 TEST_F(Migration, WholeRoadIntoANewStore) {
-  write_answers(state_);
-  auto prepared = tool({"prepare", "--non-interactive", "--source", source_.string(), "--state", state_.string()});
+  auto prepared = prepare();
   ASSERT_EQ(prepared.status, 0) << prepared.out << prepared.err;
   EXPECT_NE(prepared.out.find("Every question has an answer; run can start."), std::string::npos) << prepared.out;
   EXPECT_TRUE(fs::is_regular_file(state_ / "prepare-report.txt"));

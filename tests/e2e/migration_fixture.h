@@ -124,6 +124,13 @@ class Migration : public ::testing::Test {
     std::ofstream(state / "answers.toml") << kAnswers;
   }
 
+  // The step every migration starts with: the answers written into the
+  // state folder, then prepare.
+  RunResult prepare() {
+    write_answers(state_);
+    return tool({"prepare", "--non-interactive", "--source", source_.string(), "--state", state_.string()});
+  }
+
   // Runs tarnwick-migrate with `args`, with the variables of `env` set.
   RunResult tool(const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {}) {
     const auto before = folder_checksums(sample_);

@@ -94,8 +94,7 @@ class Readback : public Migration {
   // Prepare, a first run, messages added and keywords changed by the
   // generator, and the final run.
   void migrate_with_an_addition() {
-    write_answers(state_);
-    auto prepared = tool({"prepare", "--non-interactive", "--source", source_.string(), "--state", state_.string()});
+    auto prepared = prepare();
     ASSERT_EQ(prepared.status, 0) << prepared.out << prepared.err;
     auto first = tool(run_args(state_));
     ASSERT_EQ(first.status, 0) << first.out << first.err;

@@ -40,8 +40,7 @@ class VerifyMismatch : public Migration {
   // Migrates the sample once (prepare, run, final run) and keeps the
   // migrated target and state.
   void migrate_sample() {
-    write_answers(state_);
-    auto prepared = tool({"prepare", "--non-interactive", "--source", source_.string(), "--state", state_.string()});
+    auto prepared = prepare();
     ASSERT_EQ(prepared.status, 0) << prepared.out << prepared.err;
     auto first = tool(run_args(state_));
     ASSERT_EQ(first.status, 0) << first.out << first.err;
