@@ -11,7 +11,7 @@
 #include "platform/http/url.h"
 #include "platform/text/white_space.h"
 #include "v1/common/config/blob_encryption_key.h"
-#include "v1/common/config/network_parts.h"
+#include "v1/common/config/network/network_parts.h"
 #include "v1/common/config/singleton.h"
 #include "v1/common/domain_name.h"
 #include "v1/common/expr/vocabulary.h"

@@ -1,7 +1,7 @@
 // The contact form (HttpForm singleton) and the address-to-network and
 // country lookup (Asn singleton) of the network settings.
 #include "v1/common/config/blob_encryption_key.h"
-#include "v1/common/config/network_parts.h"
+#include "v1/common/config/network/network_parts.h"
 #include "v1/common/config/singleton.h"
 #include "v1/registry/schema/asn.h"
 #include "v1/registry/schema/http.h"

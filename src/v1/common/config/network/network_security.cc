@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "v1/common/config/blob_encryption_key.h"
-#include "v1/common/config/network_parts.h"
+#include "v1/common/config/network/network_parts.h"
 #include "v1/common/config/singleton.h"
 #include "v1/registry/schema/allowed_ip.h"
 #include "v1/registry/schema/authentication.h"
