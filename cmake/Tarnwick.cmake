@@ -7,10 +7,11 @@
 #   sources that carry compile settings of their own: they are compiled on
 #   their own, never in a batch (see tw_batch).
 #
-# tw_test([DEPS targets...])
-#   Builds the folder's *_test.cc files into one GoogleTest executable named
-#   after the folder's path below tests/: tests/v1/trc -> test_v1_trc, and
-#   registers its cases with CTest.
+# tw_test([DEPS targets...] [SOURCES extra...])
+#   Builds the folder's *_test.cc files (and the extra ones, such as those of
+#   subfolders without a list of their own) into one GoogleTest executable
+#   named after the folder's path below tests/: tests/v1/trc -> test_v1_trc,
+#   and registers its cases with CTest.
 
 function(tw_path_name prefix out)
   file(RELATIVE_PATH rel ${prefix} ${CMAKE_CURRENT_SOURCE_DIR})
@@ -126,10 +127,11 @@ function(tw_library)
 endfunction()
 
 function(tw_test)
-  cmake_parse_arguments(A "" "TIMEOUT" "DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "TIMEOUT" "DEPS;SOURCES" ${ARGN})
   tw_path_name(${PROJECT_SOURCE_DIR}/tests rel)
   set(name test_${rel})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cc)
+  list(APPEND srcs ${A_SOURCES})
   if(NOT srcs)
     # A test folder still being filled: nothing to build yet.
     message(STATUS "${name}: no *_test.cc files yet")

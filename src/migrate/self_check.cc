@@ -15,8 +15,8 @@
 #include "migrate/commands/adapters/adapters.h"
 #include "migrate/stores/stores.h"
 #include "source_v016/self_check.h"
-#include "target_v1/self_check.h"
 #include "state/sqlite/state_db.h"
+#include "target_v1/self_check/self_check.h"
 
 namespace migrate::commands {
 namespace {

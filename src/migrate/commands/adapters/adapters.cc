@@ -11,10 +11,10 @@
 #include "source_v016/sqlite_fingerprint.h"
 #include "source_v016/store_access.h"
 #include "source_v1/store_paths.h"
+#include "target_v1/precheck/precheck.h"
+#include "target_v1/target_v1.h"
 #include "v1/store/open/open_data_store.h"
 #include "v1/store/registry/registry.h"
-#include "target_v1/precheck.h"
-#include "target_v1/target_v1.h"
 
 namespace migrate::commands::adapters {
 namespace fs = std::filesystem;

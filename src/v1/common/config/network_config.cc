@@ -8,7 +8,7 @@
 #include "generic/registry/types/datetime.h"
 #include "generic/utils/client_config/client_config.h"
 #include "v1/common/config/blob_encryption_key.h"
-#include "v1/common/config/network_parts.h"
+#include "v1/common/config/network/network_parts.h"
 #include "v1/common/config/singleton.h"
 #include "v1/registry/schema/acme_provider.h"
 #include "v1/registry/schema/cluster.h"
