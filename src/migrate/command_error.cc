@@ -41,6 +41,10 @@ std::uint8_t exit_status_of(const CommandError& error) {
   switch (error.kind()) {
     case CommandError::Kind::Usage:
       return 2;
+    // A state directory without a state database is a --state that names no
+    // migration: refused like a state directory without answers (Usage).
+    case CommandError::Kind::State:
+      return std::get<state::StateError>(error.payload()).kind() == state::StateError::Kind::NotFound ? 2 : 1;
     case CommandError::Kind::Run:
       return error.run_error().is_interrupted() ? 130 : 1;
     default:

@@ -24,6 +24,9 @@ TEST(CommandError, DisplayAndExitStatus) {
       {RunError::store(model::Error(model::ErrorClass::Fatal, "disk gone")), "fatal error: disk gone", 1},
       {RunError::state(state::StateError::writer_stopped()), "state database writer has stopped", 1},
       {state::StateError::writer_stopped(), "state database writer has stopped", 1},
+      // A --state that holds no migration is refused as run refuses one
+      // without answers ("... not found; run prepare first").
+      {state::StateError::not_found("st/state.sqlite"), "state database not found: st/state.sqlite", 2},
       {CommandError::from_errno(ENOENT), std::error_code(ENOENT, std::system_category()).message(), 1},
       {CommandError::usage("unknown severity x (info, warning, error, verify)"),
        "unknown severity x (info, warning, error, verify)", 2},
