@@ -1,5 +1,7 @@
 #include "migrate/command_error.h"
 
+#include <vector>
+
 namespace migrate {
 
 CommandError CommandError::with_context(std::string_view context, std::string message) {
@@ -9,11 +11,15 @@ CommandError CommandError::with_context(std::string_view context, std::string me
   return failed(std::move(text));
 }
 
+// The source-file locations an error names (causedBy) are for developers:
+// an operator's message leaves them out.
 CommandError CommandError::with_context(std::string_view context, v1::trc::Error error) {
+  std::erase_if(error.event().keys, [](const auto& pair) { return pair.first == v1::trc::Key::CausedBy; });
   return with_context(context, error.to_string());
 }
 
 CommandError CommandError::with_context(std::string_view context, v016::trc::Error error) {
+  std::erase_if(error.event().keys, [](const auto& pair) { return pair.first == v016::trc::Key::CausedBy; });
   return with_context(context, error.to_string());
 }
 

@@ -39,6 +39,19 @@ TEST(CommandError, DisplayAndExitStatus) {
   }
 }
 
+TEST(CommandError, StoreErrorsInContextNameNoSourceFileLocation) {
+  const auto v1_error = CommandError::with_context(
+      "cannot check the v1 target",
+      v1::trc::Error(v1::trc::StoreEvent::SqliteError).reason("file is not a database").caused_by("pool.cc:7"));
+  const auto v016_error = CommandError::with_context(
+      "cannot open the v0.16 store",
+      v016::trc::Error(v016::trc::StoreEvent::SqliteError).reason("file is not a database").caused_by("pool.cc:7"));
+  for (const auto& e : {v1_error, v016_error}) {
+    EXPECT_NE(e.to_string().find("file is not a database"), std::string::npos) << e.to_string();
+    EXPECT_EQ(e.to_string().find("pool.cc"), std::string::npos) << e.to_string();
+  }
+}
+
 TEST(SettingsConversionError, Display) {
   EXPECT_EQ(SettingsConversionError::failed("bad rule").to_string(), "settings conversion failed: bad rule");
   EXPECT_EQ(SettingsConversionError::incomplete({"a", "b"}).to_string(),
