@@ -12,6 +12,9 @@ PACKAGES=(
   libicu-dev libre2-dev libpcre2-dev libhowardhinnant-date-dev tzdata libpsl-dev publicsuffix libfarmhash-dev
   libgtest-dev libgmock-dev afl++
   postgresql-15 mariadb-server redis-server nodejs b3sum openssl ca-certificates
+  # Real-world e-mail samples the end-to-end tests import (never copied into
+  # the repository): Python's e-mail test messages and SpamAssassin's samples.
+  libpython3.11-testsuite spamassassin
 )
 
 missing=()

@@ -1,6 +1,6 @@
 // The error of a whole command; it decides the process exit status.
 //
-//   State    a state database error, its own text          exit 1
+//   State    a state database error, its own text          exit 1 (2 when the database is not found)
 //   Run      a run error, its display                      exit 130 when interrupted, else 1
 //   Io       an operating-system I/O error, its text       exit 1
 //   Usage    the message as is: the invocation or an input file must change   exit 2
@@ -51,15 +51,17 @@ class CommandError {
 
   std::string to_string() const;
 
- private:
   using Payload = std::variant<state::StateError, orchestrator::RunError, std::error_code, std::string>;
+  const Payload& payload() const { return payload_; }
+
+ private:
   CommandError(Kind kind, std::string message) : kind_(kind), payload_(std::move(message)) {}
   Kind kind_;
   Payload payload_;
 };
 
-// 2 for Usage, 130 for a Run error that is the shutdown interruption, 1 for
-// everything else.
+// 2 for Usage and for a state database that is not found, 130 for a Run
+// error that is the shutdown interruption, 1 for everything else.
 std::uint8_t exit_status_of(const CommandError& error);
 
 }  // namespace migrate

@@ -16,9 +16,19 @@ namespace migrate {
 // with the engine error's display.
 std::expected<std::shared_ptr<mapping::LoadedEngine>, CommandError> load_builtin_mapping_engine();
 
+// The answers on file against the question catalogue, before a run or a
+// verification opens any store: a field no question has, or a value its
+// field refuses, is the Usage error "answers.toml does not fit its
+// questions; correct it or run prepare:" followed by one "\n  {item}" per
+// problem ("changed_defaults: policy: x is not one of the options",
+// "changed_defaults: unknown field polcy").
+std::expected<void, CommandError> check_answers_on_file(const mapping::LoadedEngine& engine,
+                                                        const mapping::Answers& answers);
+
 // The engine as the run and verify drivers hold it: a SettingsEngine
 // carrying the forward settings context (the loaded engine and the answers),
-// which the settings steps recover with settings_context_of.
+// which the settings steps recover with settings_context_of. The answers
+// are checked first (check_answers_on_file).
 std::expected<std::shared_ptr<mapping::Engine>, CommandError> build_mapping_engine(const prepare::Answers& answers);
 
 }  // namespace migrate

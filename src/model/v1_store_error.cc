@@ -1,6 +1,8 @@
 #include "model/v1_store_error.h"
 
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "v1/trc/event_type.h"
 
@@ -40,11 +42,18 @@ ErrorClass class_of_v1_error(const v1::trc::Error& error, bool batch_codes) {
   return ErrorClass::Transient;
 }
 
+// The source-file locations an error names (causedBy) help a developer,
+// not an operator: they are left out of the message.
+std::string operator_text(v1::trc::Error& error) {
+  std::erase_if(error.event().keys, [](const auto& pair) { return pair.first == Key::CausedBy; });
+  return error.to_string();
+}
+
 }  // namespace
 
 Error from_v1_store(v1::trc::Error error) {
   const ErrorClass cls = class_of_v1_error(error, true);
-  return Error(cls, error.to_string());
+  return Error(cls, operator_text(error));
 }
 
 Error from_v1_trc(v1::trc::Error error) {
@@ -55,7 +64,7 @@ Error from_v1_trc(v1::trc::Error error) {
     }
   }
   const ErrorClass cls = class_of_v1_error(error, false);
-  return Error(cls, error.to_string());
+  return Error(cls, operator_text(error));
 }
 
 }  // namespace model

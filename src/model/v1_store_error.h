@@ -2,7 +2,8 @@
 // text; the class follows the event type. Writing a version 1 store (the
 // target) uses from_v1_store; reading one as a source uses from_v1_trc,
 // which empties the first `value` pair so raw stored bytes never reach a
-// message, and never asks for a smaller batch.
+// message, and never asks for a smaller batch. Neither message names the
+// source-file locations of the error (its causedBy pairs).
 //
 //   store.data-corruption, decompress-error, deserialize-error, not-found,
 //   registry.deserialization-error                 account error

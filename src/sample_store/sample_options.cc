@@ -8,11 +8,26 @@
 #include "sample_store/sample_store.h"
 
 namespace sample_store {
-namespace {
-
-constexpr const char* kSampleUsage =
+const char* const kSampleUsage =
     "usage: tarnwick-sample-store --out DIR --seed N [--accounts N] [--messages N] [--calendars N]\n"
-    "       [--events N] [--address-books N] [--contacts N] [--sieve N] [--add N]\n";
+    "       [--events N] [--address-books N] [--contacts N] [--sieve N] [--import DIR]\n"
+    "       tarnwick-sample-store --out DIR --seed N --add N\n"
+    "       tarnwick-sample-store --help\n"
+    "\n"
+    "Writes a version 0.16 SQLite sample store into DIR (missing or empty): DIR/v016.sqlite, its\n"
+    "definition DIR/source.json and DIR/manifest.json. The seed decides every value.\n"
+    "\n"
+    "  --accounts N       user accounts (default 3)\n"
+    "  --messages N       messages per account (default 10)\n"
+    "  --calendars N      calendars per account (default 2)\n"
+    "  --events N         events per calendar (default 5)\n"
+    "  --address-books N  address books per account (default 1)\n"
+    "  --contacts N       contacts per address book (default 5)\n"
+    "  --sieve N          Sieve scripts per account (default 3)\n"
+    "  --import DIR       also store each file of DIR as a message in the first account's Inbox\n"
+    "  --add N            add N messages per account to the existing sample in DIR\n";
+
+namespace {
 
 std::expected<uint64_t, UsageError> sample_number(const std::string& option, const std::string& text,
                                                   uint64_t max) {
@@ -43,12 +58,16 @@ std::expected<SampleOptions, UsageError> parse_sample_arguments(const std::vecto
   };
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& option = args[i];
+    if (option == "--help") {
+      o.help = true;
+      continue;
+    }
     if (!option.starts_with("--")) return std::unexpected(UsageError{fmt::format("unexpected argument \"{}\"", option)});
     const Count* count = nullptr;
     for (const auto& c : kCounts) {
       if (option == c.name) count = &c;
     }
-    if (!count && option != "--out" && option != "--seed" && option != "--add") {
+    if (!count && option != "--out" && option != "--seed" && option != "--add" && option != "--import") {
       return std::unexpected(UsageError{fmt::format("unknown option {}", option)});
     }
     if (i + 1 >= args.size()) return std::unexpected(UsageError{fmt::format("{} needs a value", option)});
@@ -57,6 +76,9 @@ std::expected<SampleOptions, UsageError> parse_sample_arguments(const std::vecto
       if (value.empty()) return std::unexpected(UsageError{"invalid value for --out: \"\""});
       o.out = value;
       have_out = true;
+    } else if (option == "--import") {
+      if (value.empty()) return std::unexpected(UsageError{"invalid value for --import: \"\""});
+      o.import = value;
     } else if (option == "--seed") {
       auto n = sample_number(option, value, UINT64_MAX);
       if (!n) return std::unexpected(n.error());
@@ -72,8 +94,11 @@ std::expected<SampleOptions, UsageError> parse_sample_arguments(const std::vecto
       o.*(count->field) = static_cast<uint32_t>(*n);
     }
   }
+  if (o.help) return o;
   if (!have_out) return std::unexpected(UsageError{"missing option --out"});
   if (!have_seed) return std::unexpected(UsageError{"missing option --seed"});
+  if (o.import && o.add != 0) return std::unexpected(UsageError{"--import cannot be combined with --add"});
+  if (o.import && o.accounts == 0) return std::unexpected(UsageError{"--import needs at least one account"});
   return o;
 }
 
@@ -90,6 +115,10 @@ int run_sample_store(const std::vector<std::string>& args) {
   if (!options) {
     std::cerr << "tarnwick-sample-store: " << options.error().message << "\n" << kSampleUsage;
     return 2;
+  }
+  if (options->help) {
+    std::cout << kSampleUsage;
+    return 0;
   }
   auto counts = write_sample(*options);
   if (!counts) {

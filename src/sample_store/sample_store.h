@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,12 @@ struct SampleOptions {
   // Messages to add to an existing sample (its keywords change too); 0 for
   // a new sample.
   uint32_t add = 0;
+  // A folder whose files a new sample also holds as messages: each regular
+  // file, in byte order of the names, becomes a message in the first
+  // account's Inbox, written as the generated ones are.
+  std::optional<std::filesystem::path> import;
+  // "--help": print the usage and write nothing.
+  bool help = false;
 };
 
 // A usage error: the text names the option.
@@ -36,8 +43,12 @@ struct UsageError {
   std::string message;
 };
 
+// The usage text "--help" prints and a usage error follows.
+extern const char* const kSampleUsage;
+
 // Reads the arguments after the program name. "--out" and "--seed" are
-// required; every count is a decimal number.
+// required unless "--help" is given; every count is a decimal number.
+// "--import" cannot be combined with "--add".
 std::expected<SampleOptions, UsageError> parse_sample_arguments(const std::vector<std::string>& args);
 
 // What a run wrote.
@@ -67,7 +78,8 @@ std::string counts_text(const SampleCounts& counts);
 // it added.
 std::expected<SampleCounts, std::string> write_sample(const SampleOptions& options);
 
-// The command line: 0 success (counts on stdout), 2 usage error, 1 failure.
+// The command line: 0 success (counts on stdout; the usage for --help), 2
+// usage error, 1 failure.
 int run_sample_store(const std::vector<std::string>& args);
 
 }  // namespace sample_store

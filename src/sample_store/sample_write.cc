@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fmt/format.h>
 #include <fstream>
+#include <iterator>
 #include <span>
 #include <string_view>
 #include <system_error>
@@ -355,6 +356,50 @@ SampleResult write_sample_messages(const vs::Store& store, vs::WriteBatch& batch
   return {};
 }
 
+// A file of the --import folder: its name and bytes.
+struct ImportedFile {
+  std::string name;
+  std::string bytes;
+};
+
+// Every regular file of `dir`, in byte order of the names, read whole before
+// anything is written.
+std::expected<std::vector<ImportedFile>, std::string> read_import_folder(const fs::path& dir) {
+  std::error_code ec;
+  if (!fs::is_directory(dir, ec)) return std::unexpected(fmt::format("{} is not a folder", dir.string()));
+  std::vector<ImportedFile> files;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    if (!it->is_regular_file(ec)) continue;
+    std::ifstream in(it->path(), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in && !in.eof()) return std::unexpected(fmt::format("cannot read {}", it->path().string()));
+    files.push_back({it->path().filename().string(), std::move(bytes)});
+  }
+  if (ec) return std::unexpected(fmt::format("cannot list {}: {}", dir.string(), ec.message()));
+  std::sort(files.begin(), files.end(), [](const ImportedFile& a, const ImportedFile& b) { return a.name < b.name; });
+  return files;
+}
+
+// Stores each imported file as a message in the Inbox (the first mailbox),
+// without keywords, as write_sample_messages stores a generated one.
+SampleResult import_sample_messages(const vs::Store& store, vs::WriteBatch& batch, const SampleUser& user,
+                                    const std::vector<ImportedFile>& files, const std::vector<uint32_t>& mailboxes,
+                                    AccountMail& mail, SampleClock& clock, SampleCounts& counts,
+                                    ManifestAccount& manifest) {
+  const auto blobs = vs::blob::BlobStore::over(store);
+  for (const auto& file : files) {
+    const uint64_t date = clock.tick();
+    std::vector<uint32_t> in = {mailboxes[0]};
+    auto written = write_message(blobs, batch, mail, user.id, in, {}, file.bytes, date);
+    if (!written) return std::unexpected(fmt::format("{}: {}", file.name, written.error()));
+    manifest.messages.push_back({*written, sample_blake3_hex(file.bytes), file.bytes.size(), {}, std::move(in)});
+    ++counts.messages;
+    batch.commit_point_if_large();
+  }
+  count_sample_documents(batch, kEmailCollection, static_cast<uint32_t>(files.size()));
+  return {};
+}
+
 SampleResult write_sample_sieve(const vs::Store& store, vs::WriteBatch& batch, const SampleOptions& o,
                                 SampleClock& clock, SampleCounts& counts, ManifestAccount& manifest) {
   const auto blobs = vs::blob::BlobStore::over(store);
@@ -543,8 +588,8 @@ SampleResult write_sample_address_books(vs::WriteBatch& batch, const SampleUser&
 
 // --- the run ----------------------------------------------------------------
 
-SampleResult write_sample_store(const fs::path& db, const SampleOptions& o, SampleCounts& counts,
-                                SampleManifest& manifest) {
+SampleResult write_sample_store(const fs::path& db, const SampleOptions& o, const std::vector<ImportedFile>& imported,
+                                SampleCounts& counts, SampleManifest& manifest) {
   vs::sqlite::SqliteSettings settings;
   settings.path = db.string();
   settings.pool_max_connections = 4;
@@ -576,6 +621,10 @@ SampleResult write_sample_store(const fs::path& db, const SampleOptions& o, Samp
                    write_sample_sieve(store, batch, o, clock, counts, m),
                    write_sample_calendars(batch, user, o, rnd, clock, counts, m),
                    write_sample_address_books(batch, user, o, rnd, clock, counts, m)}) {
+      if (!r) return r;
+    }
+    if (&user == &users->front()) {
+      auto r = import_sample_messages(store, batch, user, imported, *mailboxes, mail, clock, counts, m);
       if (!r) return r;
     }
     if (auto r = commit_sample_batch(store, batch); !r) return r;
@@ -752,6 +801,12 @@ SampleResult write_sample_definition(const fs::path& dir, const fs::path& db) {
 
 std::expected<SampleCounts, std::string> write_sample(const SampleOptions& o) {
   if (o.add != 0) return add_to_sample(o);
+  std::vector<ImportedFile> imported;
+  if (o.import) {
+    auto files = read_import_folder(*o.import);
+    if (!files) return std::unexpected(files.error());
+    imported = std::move(*files);
+  }
   std::error_code ec;
   bool created = false;
   if (fs::exists(o.out, ec)) {
@@ -769,7 +824,7 @@ std::expected<SampleCounts, std::string> write_sample(const SampleOptions& o) {
   const fs::path db = dir / "v016.sqlite";
   SampleCounts counts;
   SampleManifest manifest;
-  auto written = write_sample_store(db, o, counts, manifest);
+  auto written = write_sample_store(db, o, imported, counts, manifest);
   if (written) written = write_sample_definition(dir, db);
   if (written) written = write_manifest(dir, manifest);
   if (!written) {

@@ -11,6 +11,9 @@
 #include <fmt/format.h>
 
 #include "v016/registry/data_store_text.h"
+#include "v016/registry/descriptor.h"
+#include "v016/registry/engine.h"
+#include "v016/registry/validation_error.h"
 #include "v016/store/open/build_data_store.h"
 #include "v016/store/sqlite/sqlite_store.h"
 
@@ -28,6 +31,15 @@ std::expected<SourceConfig, std::string> read_store_definition(const std::string
   }
   auto parsed = v016::registry::data_store::deserialize_value(text);
   if (!parsed) return std::unexpected(fmt::format("cannot parse {}: {}", path, parsed.error().text()));
+  // A required field missing or empty ("path" of a SQLite store) is refused
+  // before anything is opened.
+  v016::registry::ValidationErrors findings;
+  v016::registry::engine::validate(*v016::registry::desc::find_type("DataStore"), &*parsed, findings);
+  if (!findings.empty()) {
+    std::string text = fmt::format("invalid store definition {}: ", path);
+    for (std::size_t i = 0; i < findings.size(); ++i) text += (i == 0 ? "" : "; ") + findings[i].to_string();
+    return std::unexpected(std::move(text));
+  }
   SourceConfig config;
   config.data_store = std::move(*parsed);
   return config;

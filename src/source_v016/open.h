@@ -49,7 +49,8 @@ struct SchemaVersion {
 inline constexpr uint32_t kReadableSchemaVersion = 6;
 
 // Reads the definition file afresh. Errors: "cannot read {path}: {os error}",
-// "cannot parse {path}: {JSON reader error}".
+// "cannot parse {path}: {JSON reader error}", "invalid store definition
+// {path}: {finding}; ..." (a required field missing or empty).
 std::expected<SourceConfig, std::string> read_store_definition(const std::string& path);
 
 // The definition with its file paths (RocksDB and SQLite path, FoundationDB

@@ -42,6 +42,8 @@ model::Error into_model_error(v016::trc::Error error) {
       break;
     }
   }
+  // Source-file locations (causedBy) are for developers, not for the operator.
+  std::erase_if(error.event().keys, [](const auto& pair) { return pair.first == v016::trc::Key::CausedBy; });
   return model::Error(class_of(error.event_type()), error.to_string());
 }
 

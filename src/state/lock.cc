@@ -4,7 +4,14 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 #include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 namespace state {
 
@@ -26,6 +33,27 @@ sqlite::Result<sqlite::StateDb> lock_state_dir(const std::filesystem::path& dir)
   }
   db->set_lock_fd(fd);
   return db;
+}
+
+std::optional<bool> state_dir_locked(const std::filesystem::path& dir) {
+  struct stat st {};
+  if (::stat((dir / LOCK_FILE).c_str(), &st) != 0) return std::nullopt;
+  std::ifstream table("/proc/locks");
+  if (!table) return std::nullopt;
+  // "1: FLOCK  ADVISORY  WRITE 4711 08:01:1234567 0 EOF"; a waiting lock's
+  // line has "->" after the number. The device numbers are hexadecimal.
+  char wanted[64];
+  std::snprintf(wanted, sizeof wanted, "%02x:%02x:%llu", ::major(st.st_dev), ::minor(st.st_dev),
+                static_cast<unsigned long long>(st.st_ino));
+  for (std::string line; std::getline(table, line);) {
+    std::istringstream words(line);
+    std::string number, kind, mode, access, pid, file;
+    words >> number >> kind;
+    if (kind == "->") continue;  // waiting, not holding
+    words >> mode >> access >> pid >> file;
+    if (kind == "FLOCK" && file == wanted) return true;
+  }
+  return false;
 }
 
 }  // namespace state

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 
 #include "state/sqlite/state_db.h"
 
@@ -18,5 +19,11 @@ inline constexpr std::string_view LOCK_FILE = "state.lock";
 // Another process holding the lock gives the Locked error naming `dir` as
 // given.
 sqlite::Result<sqlite::StateDb> lock_state_dir(const std::filesystem::path& dir);
+
+// Whether a process (this one included) holds the lock of `dir` now, read
+// from the kernel's table of file locks (/proc/locks) without taking the
+// lock, so a command starting at the same moment is never turned away. None
+// when it cannot be told: no "state.lock", or no readable lock table.
+std::optional<bool> state_dir_locked(const std::filesystem::path& dir);
 
 }  // namespace state

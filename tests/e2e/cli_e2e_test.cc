@@ -105,18 +105,45 @@ TEST(Executable, BadOptionValuesQuoteTheReason) {
 TEST(Executable, StatusCreatesNoLogsAndLogsToStandardError) {
   tw::testing::TempDir dir;
   auto r = run_binary({"status", "--state", "D"}, RunOptions().in(dir.path()));
-  EXPECT_EQ(r.status, 1);  // no state database to read
+  EXPECT_EQ(r.status, 2);  // no state database to read: --state names no migration
   EXPECT_EQ(r.out, "");
   EXPECT_NE(r.err.find("\"message\":\"command failed\""), std::string::npos) << r.err;
   EXPECT_FALSE(fs::exists(dir / "D"));
 }
 
-TEST(Executable, RunCreatesPrivateStateAndLogFile) {
+// A refused command leaves nothing where its state folder did not exist
+// (a mistyped --state): neither the folder nor its parents.
+TEST(Executable, ARefusedCommandLeavesNoNewStateFolder) {
   tw::testing::TempDir dir;
   write_definitions(dir.path());
+  for (const auto& state : {"D", "new/parents/D"}) {
+    SCOPED_TRACE(state);
+    auto r = run_binary({"run", "--source", "s.json", "--target", "t.json", "--state", state},
+                        RunOptions().in(dir.path()));
+    EXPECT_EQ(r.status, 2);  // no answers file: run prepare first
+    EXPECT_NE(r.out.find("answers.toml not found; run prepare first"), std::string::npos) << r.out;
+    EXPECT_FALSE(fs::exists(dir / "D"));
+    EXPECT_FALSE(fs::exists(dir / "new"));
+  }
+  auto rollback = run_binary({"rollback", "--source", "t.json", "--target", "s.json", "--state", "R", "--yes"},
+                             RunOptions().in(dir.path()));
+  EXPECT_EQ(rollback.status, 1) << rollback.out << rollback.err;
+  EXPECT_FALSE(fs::exists(dir / "R"));
+  // A source that cannot be opened: prepare fails after its log file was made.
+  std::ofstream(dir / "none.json") << R"({"@type":"Sqlite","path":")" << (dir / "none.sqlite").string() << "\"}";
+  auto prepare = run_binary({"prepare", "--non-interactive", "--source", "none.json", "--state", "P/Q"},
+                            RunOptions().in(dir.path()));
+  EXPECT_EQ(prepare.status, 1);
+  EXPECT_NE(prepare.out.find("cannot open the v0.16 store"), std::string::npos) << prepare.out << prepare.err;
+  EXPECT_FALSE(fs::exists(dir / "P"));
+}
+
+TEST(Executable, RunLogsIntoAPrivateLogFileOfTheStateFolder) {
+  tw::testing::TempDir dir;
+  write_definitions(dir.path());
+  fs::create_directory(dir / "D");
   auto r = run_binary(kRun, RunOptions().in(dir.path()));
   EXPECT_EQ(r.status, 2);  // no answers file: run prepare first
-  EXPECT_EQ(mode_of(dir / "D"), 0700u);
   EXPECT_EQ(mode_of(dir / "D/logs"), 0700u);
   const auto files = files_in(dir / "D/logs");
   ASSERT_EQ(files.size(), 1u);
@@ -135,6 +162,7 @@ TEST(Executable, RunCreatesPrivateStateAndLogFile) {
 TEST(Executable, FinalRunLogsIntoARunFileAndAppendsNothingElse) {
   tw::testing::TempDir dir;
   write_definitions(dir.path());
+  fs::create_directory(dir / "D");
   ASSERT_EQ(run_binary(plus(kRun, {"--final"}), RunOptions().in(dir.path())).status, 2);  // no answers file
   ASSERT_EQ(run_binary(kRun, RunOptions().in(dir.path())).status, 2);
   const auto files = files_in(dir / "D/logs");
@@ -145,6 +173,7 @@ TEST(Executable, FinalRunLogsIntoARunFileAndAppendsNothingElse) {
 TEST(Executable, TextFormatOnAPipeHasNoColour) {
   tw::testing::TempDir dir;
   write_definitions(dir.path());
+  fs::create_directory(dir / "D");
   auto r = run_binary(plus({"--log-format", "text"}, kRun), RunOptions().in(dir.path()));
   EXPECT_EQ(r.status, 2);  // no answers file
   EXPECT_NE(r.out.find("ERROR tarnwick_migrate: command failed"), std::string::npos) << r.out;
@@ -164,7 +193,7 @@ TEST(Executable, TextOnATerminalIsColoured) {
   ASSERT_GE(slave, 0);
   tw::testing::TempDir dir;
   auto r = run_binary({"status", "--state", "D", "--format", "json"}, RunOptions().in(dir.path()).stderr_to(slave));
-  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.status, 2);
   ::fcntl(master, F_SETFL, O_NONBLOCK);
   std::string console;
   char buf[4096];
@@ -191,6 +220,7 @@ TEST(Executable, ClosedStandardOutputDoesNotCaptureTheLogFile) {
   // the console lines would land in the file a second time.
   tw::testing::TempDir dir;
   write_definitions(dir.path());
+  fs::create_directory(dir / "D");
   RunOptions options;
   options.in(dir.path()).close_stdout = true;
   EXPECT_EQ(run_binary(kRun, options).status, 2);  // no answers file
@@ -203,6 +233,8 @@ TEST(Executable, ClosedStandardOutputDoesNotCaptureTheLogFile) {
 TEST(Executable, StateFromTheEnvironment) {
   tw::testing::TempDir dir;
   write_definitions(dir.path());
+  fs::create_directory(dir / "D");
+  fs::create_directory(dir / "E");
   auto r = run_binary({"run", "--source", "s", "--target", "t"},
                       RunOptions().in(dir.path()).with_env("TARNWICK_MIGRATE_STATE", "E"));
   EXPECT_EQ(r.status, 2);  // no answers file

@@ -123,8 +123,9 @@ INSTANTIATE_TEST_SUITE_P(Points, KilledAt, ::testing::ValuesIn(kKillCases),
 
 // SIGTERM in the middle of a run: the first signal stops the run in order
 // (recorded `interrupted`, summary printed, status 130); a second one ends
-// the process at once with 130, leaving the run recorded as running. Either
-// way the newest recorded run tells, and the next run completes.
+// the process at once with 130, leaving the run recorded as running, which
+// the status shows as interrupted once no process holds the state folder.
+// Either way the newest run shows as interrupted, and the next run completes.
 struct TermCase {
   const char* label;
   const char* point;
@@ -174,7 +175,7 @@ TEST_P(TerminatedAt, StopsWithStatus130AndTheNextRunCompletes) {
     EXPECT_EQ(said.find("signal received: exiting immediately"), std::string::npos) << said;
   } else {
     EXPECT_FALSE(summary) << stopped.out;
-    EXPECT_EQ(runs.back(), "running");
+    EXPECT_EQ(runs.back(), "interrupted");
     EXPECT_NE(said.find("signal received: exiting immediately"), std::string::npos) << said;
   }
   EXPECT_FALSE(final_marked_done());

@@ -105,14 +105,19 @@ class Migration : public ::testing::Test {
     state_ = dir_ / "state";
     target_store_ = dir_ / "target" / "v1.sqlite";
     std::filesystem::create_directories(target_store_.parent_path());
-    auto made = generate({"--out", sample_.string(), "--seed", "63", "--accounts", "2", "--messages", "4",
-                          "--calendars", "1", "--events", "3", "--address-books", "1", "--contacts", "3", "--sieve",
-                          "2"});
+    std::vector<std::string> args = {"--out",      sample_.string(), "--seed",     "63", "--accounts", "2",
+                                     "--messages", "4",              "--calendars", "1",  "--events",   "3",
+                                     "--address-books", "1",         "--contacts",  "3",  "--sieve",    "2"};
+    for (auto& extra : extra_sample_args()) args.push_back(std::move(extra));
+    auto made = generate(args);
     ASSERT_EQ(made.status, 0) << made.err;
     ASSERT_TRUE(std::filesystem::is_regular_file(source_));
     const platform::json::Json definition{{"@type", "Sqlite"}, {"path", target_store_.string()}};
     std::ofstream(config_) << definition.dump() << "\n";
   }
+
+  // Further arguments of the sample generator (a folder to --import).
+  virtual std::vector<std::string> extra_sample_args() { return {}; }
 
   RunResult generate(std::vector<std::string> args) {
     return run_program(sample_store_path(), args, RunOptions().in(dir_.path()).within(std::chrono::seconds(120)));

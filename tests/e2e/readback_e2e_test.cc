@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -266,6 +268,74 @@ TEST_F(Readback, TheTargetHoldsWhatTheGeneratorWrote) {
   EXPECT_EQ(ids, written);
   for (const auto& want : manifest->accounts) compare_account(want);
   compare_settings(*manifest);
+}
+
+// Real-world messages nobody on the project wrote: the e-mail samples that
+// Debian ships with Python's test suite (libpython3.11-testsuite) and with
+// SpamAssassin (spamassassin), installed by setup.sh and never copied into
+// the repository. Each is imported as it is and once more with CRLF line
+// ends, migrated, and read back from the v1 target byte for byte.
+class RealWorldMail : public Readback {
+ protected:
+  void SetUp() override {
+    namespace fs = std::filesystem;
+    std::vector<fs::path> files;
+    const fs::path python = "/usr/lib/python3.11/test/test_email/data";
+    std::error_code ec;
+    for (fs::directory_iterator it(python, ec), end; !ec && it != end; it.increment(ec)) {
+      const std::string name = it->path().filename().string();
+      if (name.starts_with("msg_") && name.ends_with(".txt")) files.push_back(it->path());
+    }
+    for (const char* name : {"sample-spam.txt", "sample-nonspam.txt"}) {
+      files.push_back(fs::path("/usr/share/doc/spamassassin/examples") / name);
+    }
+    std::sort(files.begin(), files.end());
+    ASSERT_GT(files.size(), 40u) << "the sample messages are missing: run setup.sh (libpython3.11-testsuite, "
+                                    "spamassassin)";
+    const fs::path mail = dir_ / "mail";
+    fs::create_directory(mail);
+    for (const auto& file : files) {
+      ASSERT_TRUE(fs::is_regular_file(file)) << file << " is missing: run setup.sh";
+      const std::string bytes = migration_file_text(file);
+      const std::string stem = file.parent_path().filename().string() + "-" + file.filename().string();
+      std::ofstream(mail / stem, std::ios::binary) << bytes;
+      // The CRLF copy: every bare line feed preceded by a carriage return.
+      std::string crlf;
+      for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r')) crlf += '\r';
+        crlf += bytes[i];
+      }
+      std::ofstream(mail / ("crlf-" + stem), std::ios::binary) << crlf;
+    }
+    imported_ = 2 * files.size();
+    Readback::SetUp();
+  }
+
+  std::vector<std::string> extra_sample_args() override { return {"--import", (dir_ / "mail").string()}; }
+
+  std::size_t imported_ = 0;
+};
+
+TEST_F(RealWorldMail, EveryMessageArrivesByteForByte) {
+  auto prepared = prepare();
+  ASSERT_EQ(prepared.status, 0) << prepared.out << prepared.err;
+  auto ran = tool(run_args(state_));
+  ASSERT_EQ(ran.status, 0) << ran.out << ran.err;
+  auto summary = run_summary_of(ran.out);
+  ASSERT_TRUE(summary) << ran.out;
+  EXPECT_EQ(stat_of(*summary, "errors"), 0u) << ran.out;
+
+  auto manifest = sample_store::read_manifest(sample_);
+  ASSERT_TRUE(manifest) << manifest.error();
+  ASSERT_EQ(manifest->accounts.front().messages.size(), 4u + imported_);
+  open_target();
+  if (HasFatalFailure()) return;
+  for (const auto& want : manifest->accounts) compare_account(want);
+
+  auto verified = tool(verify_full_args());
+  EXPECT_EQ(verified.status, 0) << verified.out << verified.err;
+  EXPECT_NE(verified.out.find(", 0 mismatches, 0 not explained by earlier reports (ok)\n"), std::string::npos)
+      << verified.out;
 }
 
 }  // namespace

@@ -63,6 +63,17 @@ TEST(V1StoreErrorTest, FoundationDbCodesAskForSmallerBatchesOnlyWhenWriting) {
   EXPECT_EQ(from_v1_store(fdb_with(V::uint(1020), V::uint(2101))).error_class(), ErrorClass::Transient);
 }
 
+TEST(V1StoreErrorTest, MessagesNameNoSourceFileLocation) {
+  for (auto convert : {&from_v1_store, &from_v1_trc}) {
+    Error e(EventType(StoreEvent::SqliteError));
+    e.ctx(Key::Reason, V::string("file is not a database"));
+    const auto message = convert(std::move(e).caused_by("src/v1/store/sqlite/pool.cc:42")).message();
+    EXPECT_NE(message.find("reason = file is not a database"), std::string::npos) << message;
+    EXPECT_EQ(message.find("causedBy"), std::string::npos) << message;
+    EXPECT_EQ(message.find("pool.cc"), std::string::npos) << message;
+  }
+}
+
 TEST(V1StoreErrorTest, MessagesAndTheHiddenStoredValue) {
   Error e(EventType(StoreEvent::DataCorruption));
   e.ctx(Key::Key, V::string("k")).ctx(Key::Value, V::string("secret-bytes")).ctx(Key::Value, V::string("second"));

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "generic/email/mime/parser.h"
+#include "sample_store/sample_manifest.h"
 #include "source_v016/open.h"
 #include "source_v016/records_mail.h"
 #include "source_v016/source_v016.h"
@@ -276,6 +277,8 @@ TEST(SampleStore, UsageErrorsNameTheOption) {
       {{"--out", "d", "--seed", "1", "--contacts"}, "--contacts needs a value"},
       {{"--out", "d", "--seed", "1", "--colour", "2"}, "unknown option --colour"},
       {{"--out", "d", "--seed", "1", "extra"}, "unexpected argument \"extra\""},
+      {{"--out", "d", "--seed", "1", "--add", "2", "--import", "m"}, "--import cannot be combined with --add"},
+      {{"--out", "d", "--seed", "1", "--accounts", "0", "--import", "m"}, "--import needs at least one account"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.error);
@@ -317,6 +320,71 @@ TEST(SampleStore, ANonEmptyFolderIsRefusedAndAFailedRunLeavesNothing) {
   ASSERT_FALSE(write_sample(too_deep));
   EXPECT_TRUE(fs::exists(deep / "empty"));
   EXPECT_TRUE(fs::is_empty(deep / "empty"));
+}
+
+TEST(SampleStore, HelpPrintsTheUsageWithCountsPerAccount) {
+  auto parsed = parse_sample_arguments({"--help"});
+  ASSERT_TRUE(parsed) << parsed.error().message;
+  EXPECT_TRUE(parsed->help);
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(run_sample_store({"--help"}), 0);
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(out.starts_with("usage: tarnwick-sample-store --out DIR --seed N")) << out;
+  for (const char* line : {"--messages N       messages per account", "--events N         events per calendar",
+                           "--contacts N       contacts per address book", "--import DIR"}) {
+    EXPECT_NE(out.find(line), std::string::npos) << line;
+  }
+}
+
+// Imported files become messages of the first account's Inbox, byte for
+// byte, in name order after the generated ones, and the manifest notes them.
+TEST(SampleStore, ImportedFilesAreMessagesOfTheFirstInbox) {
+  tw::testing::TempDir dir;
+  fs::create_directory(dir / "mail");
+  const std::map<std::string, std::string> files = {
+      {"b.eml", "From: b@example.org\nSubject: second\n\nbody b\n"},
+      {"a.eml", "From: a@example.org\r\nSubject: first\r\n\r\nbody a\r\n"},
+  };
+  for (const auto& [name, bytes] : files) std::ofstream(dir / "mail" / name, std::ios::binary) << bytes;
+  fs::create_directory(dir / "mail" / "sub");  // not a file: skipped
+  SampleOptions o = small_sample(dir / "sample", 7);
+  o.import = dir / "mail";
+  auto counts = write_sample(o);
+  ASSERT_TRUE(counts) << counts.error();
+  EXPECT_EQ(counts->messages, 14u) << "6 per account and 2 imported";
+
+  auto manifest = read_manifest(dir / "sample");
+  ASSERT_TRUE(manifest) << manifest.error();
+  const auto& first = manifest->accounts.front();
+  ASSERT_EQ(first.messages.size(), 8u);
+  EXPECT_EQ(manifest->accounts.back().messages.size(), 6u);
+
+  auto config = source_v016::read_store_definition((dir / "sample" / "source.json").string());
+  ASSERT_TRUE(config) << config.error();
+  auto source = source_v016::SourceV016::open(*config);
+  ASSERT_TRUE(source) << source.error();
+  auto page = (*source)->scan_records(first.id, model::Collection::Email, std::nullopt, 100);
+  ASSERT_TRUE(page) << page.error().message();
+  ASSERT_EQ(page->batch.objects.size(), 8u);
+  std::vector<std::string> imported;
+  for (const auto& object : page->batch.objects) {
+    const auto& email = std::get<source_v016::records::Email>(object.value);
+    if (email.document_id < 6) continue;
+    ASSERT_EQ(email.mailboxes.size(), 1u);
+    for (const auto& [mailbox, uid] : email.mailboxes) EXPECT_EQ(mailbox, 0u) << "the Inbox";
+    auto blob = (*source)->read_blob(email.blob_hash);
+    ASSERT_TRUE(blob && *blob && **blob);
+    imported.emplace_back((**blob)->begin(), (**blob)->end());
+    EXPECT_EQ(first.messages[email.document_id].size, imported.back().size());
+  }
+  EXPECT_EQ(imported, (std::vector<std::string>{files.at("a.eml"), files.at("b.eml")}));
+
+  o.out = dir / "other";
+  o.import = dir / "none";
+  auto missing = write_sample(o);
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error(), (dir / "none").string() + " is not a folder");
+  EXPECT_FALSE(fs::exists(dir / "other")) << "nothing is made before the folder is read";
 }
 
 }  // namespace

@@ -262,7 +262,8 @@ TEST(ModelErrors, StoredBytesNeverReachTheMessage) {
                .caused_by("here");
   const model::Error m = into_model_error(std::move(e));
   EXPECT_EQ(m.message().find("SECRET"), std::string::npos) << m.message();
-  EXPECT_NE(m.message().find("here"), std::string::npos) << m.message();
+  // Nor does the source-file location of the error: it is for developers.
+  EXPECT_EQ(m.message().find("causedBy"), std::string::npos) << m.message();
 }
 
 TEST(SourceBlobStore, DefinitionsAreCheckedBeforeOpening) {

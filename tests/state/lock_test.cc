@@ -69,6 +69,20 @@ TEST(LockStateDir, SecondProcessIsRefusedUntilTheHandleCloses) {
   EXPECT_EQ(lock_in_child(dir), "ok");
 }
 
+// The lock is read from the kernel's lock table without being taken.
+TEST(LockStateDir, LockedTellsWhileTheHandleIsOpen) {
+  tw::testing::TempDir tmp;
+  fs::path dir = tmp / "state";
+  EXPECT_EQ(state_dir_locked(dir), std::nullopt) << "no lock file";
+  auto db = lock_state_dir(dir);
+  ASSERT_TRUE(db);
+  EXPECT_EQ(state_dir_locked(dir), true);
+  EXPECT_EQ(state_dir_locked(dir), true) << "asking does not take the lock";
+  db->close();
+  EXPECT_EQ(state_dir_locked(dir), false);
+  EXPECT_EQ(lock_in_child(dir), "ok");
+}
+
 TEST(LockStateDir, LeftoverLockFileKeepsItsContent) {
   tw::testing::TempDir tmp;
   { std::ofstream(tmp / "state.lock") << "pid 1234"; }

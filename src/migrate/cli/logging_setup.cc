@@ -53,6 +53,22 @@ std::expected<void, std::string> create_private_dirs(const std::filesystem::path
   return {};
 }
 
+std::optional<std::filesystem::path> first_missing_folder(const std::filesystem::path& dir) {
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(dir, ec);
+  if (ec) return std::nullopt;
+  std::filesystem::path prefix;
+  for (const auto& part : absolute) {
+    prefix /= part;
+    if (part.empty() || part == "/" || part == "." || part == "..") continue;
+    struct stat st {};
+    if (::lstat(prefix.c_str(), &st) == 0) continue;
+    if (errno == ENOENT) return prefix;
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
 std::expected<void, std::string> init_logging(LogFormat format, LogLevel level, const CliCommand& command) {
   static bool installed = false;
   if (installed) return std::unexpected(std::string("a logger is already installed"));

@@ -5,6 +5,7 @@
 
 #include <expected>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "migrate/cli/cli.h"
@@ -14,6 +15,11 @@ namespace migrate::cli {
 // Creates `dir` and every missing parent with mode 0700 (less the umask).
 // An existing directory is left as it is. Returns the OS error text.
 std::expected<void, std::string> create_private_dirs(const std::filesystem::path& dir);
+
+// The outermost folder on the way to `dir` (an ancestor or `dir` itself,
+// absolute) that does not exist yet; none when `dir` exists or cannot be
+// examined. What a command creates there is all its own.
+std::optional<std::filesystem::path> first_missing_folder(const std::filesystem::path& dir);
 
 // Console: standard output for prepare, run, verify and rollback, standard
 // error for status and report; text when --log-format is text, or auto on a

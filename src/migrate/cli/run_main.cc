@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "migrate/cli/log_events.h"
 #include "migrate/cli/logging_setup.h"
@@ -73,12 +75,33 @@ int run_main(int argc, char** argv) {
     print(checked.error().to_string() + "\n", true);
     return exit_status_of(checked.error());
   }
+  // A state directory that does not exist yet (a new one for prepare, or a
+  // mistyped one) is made for the log file; a command that ends with an
+  // error leaves no trace of it, so the operator finds nothing made by a
+  // refused command. A command that ends with a status of its own (prepare
+  // with questions still open) keeps what it wrote.
+  const bool has_state = !std::holds_alternative<StatusArgs>(cli.command) &&
+                         !std::holds_alternative<ReportArgs>(cli.command);
+  const auto made = has_state ? first_missing_folder(state_dir_of(cli.command)) : std::nullopt;
+  auto remove_made = [&made] {
+    std::error_code ec;
+    if (made) std::filesystem::remove_all(*made, ec);
+  };
   if (auto logging = init_logging(cli.log_format, cli.log_level, cli.command); !logging) {
+    remove_made();
     print("cannot initialize logging: " + logging.error() + "\n", true);
     return 1;
   }
   raise_open_file_limit();
-  return main_async(std::move(cli.command));
+  bool refused = false;
+  const Dispatcher dispatch = [&refused](CliCommand command, orchestrator::ShutdownFlag flag) {
+    auto result = commands::dispatch_command(std::move(command), std::move(flag));
+    refused = !result;
+    return result;
+  };
+  const std::uint8_t status = main_async(std::move(cli.command), dispatch);
+  if (refused) remove_made();
+  return status;
 }
 
 }  // namespace migrate::cli

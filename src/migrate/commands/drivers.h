@@ -29,7 +29,10 @@ struct RunOutcome {
   std::int64_t run_id = 0;
   state::RunStatus status = state::RunStatus::Failed;
   std::optional<std::string> error;  // the text of the run error of a failed run
+  // The error rows of the run: objects that could not be copied and whole
+  // accounts that failed (one row each, counted in both).
   std::uint64_t failed_objects = 0;
+  std::uint64_t failed_accounts = 0;
   std::string stats_json = "{}";
   // The earlier runs this run marked interrupted and resumed.
   std::vector<std::int64_t> interrupted_runs;

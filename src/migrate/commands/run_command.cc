@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "migrate/category_selection.h"
@@ -143,9 +144,17 @@ std::string run_summary(const RunOutcome& outcome, const std::filesystem::path& 
           "(tarnwick-migrate report --severity verify) and run --final again.\n";
     }
   }
-  if (outcome.failed_objects > 0) {
+  // A whole account that failed is one error row: it is named as an account,
+  // not counted among the objects.
+  const std::uint64_t accounts = std::min(outcome.failed_accounts, outcome.failed_objects);
+  const std::uint64_t objects = outcome.failed_objects - accounts;
+  if (accounts > 0) {
+    text += fmt::format("accounts failed: {}; list them with: tarnwick-migrate report --state {} --run {} --severity error\n",
+                        accounts, state_dir.string(), outcome.run_id);
+  }
+  if (objects > 0) {
     text += fmt::format("{} objects could not be copied; list them with: tarnwick-migrate report --state {} --run {} --severity error\n",
-                        outcome.failed_objects, state_dir.string(), outcome.run_id);
+                        objects, state_dir.string(), outcome.run_id);
   }
   return text;
 }
@@ -191,6 +200,12 @@ CommandResult run_command(cli::RunArgs args, orchestrator::ShutdownFlag shutdown
   settings.source_def_hash = identity->source_def_hash;
   settings.target_def_hash = identity->target_def_hash;
   settings.source_store = identity->source_location;
+
+  // A target location that cannot hold a v1 store is refused before the
+  // state database is opened or made.
+  if (auto fits = adapters::check_target_location(args.target, target_map); !fits) {
+    return std::unexpected(std::move(fits.error()));
+  }
 
   auto db = state::lock_state_dir(state_dir);
   if (!db) return std::unexpected(CommandError(std::move(db.error())));

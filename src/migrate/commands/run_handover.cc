@@ -33,6 +33,7 @@ RunOutcome driver_outcome(const orchestrator::RunOutcome& outcome) {
   out.status = outcome.status;
   if (outcome.error) out.error = outcome.error->to_string();
   out.failed_objects = outcome.stats[orchestrator::stats::Counter::Errors];
+  out.failed_accounts = outcome.stats[orchestrator::stats::Counter::AccountsFailed];
   out.stats_json = orchestrator::stats_text(outcome.stats, out.error);
   out.interrupted_runs = outcome.interrupted_runs;
   if (outcome.verification) {

@@ -14,7 +14,9 @@ namespace migrate::commands {
 
 // The definition the file at `path` holds. Errors (Failed, exit status 1):
 // "cannot read {path}: {the operating system's text}" and
-// "cannot parse {path}: {the reader's text}", with `path` as given.
+// "cannot parse {path}: {the reader's text}", with `path` as given; a
+// definition failing its field checks (a required field missing or empty)
+// "invalid store definition {path}: {finding}; {finding}...".
 std::expected<v1::registry::schema::DataStore, CommandError> load_store_definition(const std::string& path);
 
 }  // namespace migrate::commands

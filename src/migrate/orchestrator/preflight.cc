@@ -230,18 +230,16 @@ std::expected<void, RunError> preflight_target(Context& ctx, std::stop_token st)
   if (ctx.settings.source_store) {
     if (auto s = set_meta(ctx, MetaKey::SourceStore, *ctx.settings.source_store, st); !s) return s;
   }
-  // 4. Data categories.
+  // 4. Data categories. The selection is recorded by the run loop once the
+  // run has ended ok: a failed run leaves the previous selection on record.
   const std::string current = model::Category::join_names(ctx.settings.categories);
   auto recorded = meta(ctx, MetaKey::Categories, st);
   if (!recorded) return std::unexpected(std::move(recorded.error()));
-  if (!*recorded || **recorded != current) {
-    if (*recorded) {
-      TW_WARN(kTarget,
-              "data categories changed since the previous run; newly included categories are copied for every "
-              "account by this run, and data of excluded categories stays in the target as last copied",
-              {"recorded", **recorded}, {"current", current});
-    }
-    if (auto s = set_meta(ctx, MetaKey::Categories, current, st); !s) return s;
+  if (*recorded && **recorded != current) {
+    TW_WARN(kTarget,
+            "data categories changed since the previous run; newly included categories are copied for every "
+            "account by this run, and data of excluded categories stays in the target as last copied",
+            {"recorded", **recorded}, {"current", current});
   }
   // 5. Tool version.
   if (auto s = set_meta(ctx, MetaKey::ToolVersion, std::string(kToolVersion), st); !s) return s;

@@ -108,6 +108,14 @@ std::expected<RunOutcome, RunError> run_loop(RunInputs inputs, std::stop_token s
   }
   TW_INFO(kLogTarget, "run finished", {"run_id", ctx->run_id}, {"status", state::stored_name(decision.status)},
           {"stats", text});
+  // Only a run that ended ok records its data categories; after a failed or
+  // interrupted one the previous selection stays the one on record.
+  if (decision.status == state::RunStatus::Ok) {
+    const std::string categories = model::Category::join_names(ctx->settings.categories);
+    if (auto m = await_state(state_db->set_meta(state::MetaKey::Categories, categories), st); !m) {
+      return std::unexpected(std::move(m.error()));
+    }
+  }
   if (!decision.verify) return outcome;
 
   // Verification reads the new target; reading anything else in its place

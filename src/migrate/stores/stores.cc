@@ -190,6 +190,13 @@ std::expected<std::optional<StoreLocation>, CommandError> store_location(const f
   if (!definition) return std::unexpected(std::move(definition.error()));
   const std::string type = type_of(*definition);
   if (type != "Sqlite" && type != "RocksDb") return std::nullopt;
+  // Both store versions require the path of a file store: without one the
+  // back end would open something the operator did not name (an unnamed
+  // SQLite database per connection), and an empty one is the working folder.
+  if (!definition->contains("path") || (*definition)["path"] == "") {
+    return std::unexpected(CommandError::failed(
+        fmt::format("invalid store definition {}: Property 'path' is required", file.string())));
+  }
   const std::string* path = string_member(*definition, "path");
   if (path == nullptr) return std::nullopt;
   std::string mapped = map_path(ordered, *path);

@@ -65,7 +65,9 @@ std::expected<std::string, int> read_whole_file(const std::filesystem::path& pat
 
 std::expected<nlohmann::json, CommandError> load_definition(const std::filesystem::path& file);
 // None for a definition that is not a SQLite or RocksDB store with a text
-// "path". A SQLite path that is a "file:" URI is refused.
+// "path". A SQLite path that is a "file:" URI is refused (Usage); a SQLite or
+// RocksDB definition without "path" or with an empty one is the Failed error
+// "invalid store definition {file}: Property 'path' is required".
 std::expected<std::optional<StoreLocation>, CommandError> store_location(const std::filesystem::path& file,
                                                                          const PathMap& ordered, Side side);
 

@@ -27,7 +27,7 @@ TEST(StateCommandsWithoutDatabase, FailWithoutCreatingAnything) {
                                                {"status", "--state", "E", "--format", "json"},
                                                {"report", "--state", "D", "--format", "csv"}}) {
     auto r = run_binary(args, RunOptions().in(dir.path()));
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, 2);  // a --state that names no migration, refused as run refuses one without answers
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find("state database not found: " + args[2] + "/state.sqlite"), std::string::npos) << r.err;
   }

@@ -240,6 +240,16 @@ TEST_F(RunDriver, OutcomeDecidesExitStatusAndSummary) {
        "run 4: failed ({})\n1 objects could not be copied; list them with: tarnwick-migrate report --state STATE "
        "--run 4 --severity error\n"},
       {outcome_of(5, RunStatus::Interrupted), 130, "run 5: interrupted ({})\n"},
+      // Two whole accounts failed (one error row each) beside one object.
+      {[] {
+         RunOutcome o = outcome_of(9, RunStatus::Failed, 3);
+         o.failed_accounts = 2;
+         return o;
+       }(),
+       1,
+       "run 9: failed ({})\naccounts failed: 2; list them with: tarnwick-migrate report --state STATE --run 9 "
+       "--severity error\n1 objects could not be copied; list them with: tarnwick-migrate report --state STATE "
+       "--run 9 --severity error\n"},
       {outcome_of(6, RunStatus::Failed, 0, "fatal error: disk"), 1,
        "run 6: failed ({})\nerror: fatal error: disk\n"},
       {outcome_of(7, RunStatus::Ok, 0, std::nullopt, V{RunStatus::Ok, 16, 0, 0, std::nullopt}), 0,
@@ -256,7 +266,9 @@ TEST_F(RunDriver, OutcomeDecidesExitStatusAndSummary) {
     ASSERT_TRUE(result);
     EXPECT_EQ(*result, c.status);
     std::string expected = c.summary;
-    if (auto at = expected.find("STATE"); at != std::string::npos) expected.replace(at, 5, (dir / "state").string());
+    for (auto at = expected.find("STATE"); at != std::string::npos; at = expected.find("STATE")) {
+      expected.replace(at, 5, (dir / "state").string());
+    }
     EXPECT_EQ(parts.printed, expected);
   }
 }

@@ -24,7 +24,7 @@ TEST(Preflight, FirstRunPreparesTheTargetAndRecordsItsValues) {
   ASSERT_TRUE(r.has_value()) << r.error().to_string();
   EXPECT_EQ(meta(h, MetaKey::SourceDefHash), "abc");
   EXPECT_FALSE(meta(h, MetaKey::TargetDefHash).has_value());
-  EXPECT_EQ(meta(h, MetaKey::Categories), "settings,principals,mail");
+  EXPECT_FALSE(meta(h, MetaKey::Categories).has_value()) << "recorded when the run ends ok (run_loop_test)";
   EXPECT_EQ(meta(h, MetaKey::ToolVersion), "1.0.8");
   EXPECT_EQ(meta(h, MetaKey::TargetSchemaVersion), "7");
   EXPECT_TRUE(meta(h, MetaKey::CreatedAt).has_value());

@@ -99,6 +99,26 @@ TEST(RunLoop, PreflightFailureIsRecordedWithTheErrorKey) {
   EXPECT_EQ(std::get<std::string>(*failed[0].field("error")), text);
 }
 
+// A run records its data categories only when it ends ok: a failed run
+// (here its preflight) leaves the earlier selection on record.
+TEST(RunLoop, OnlyARunThatEndsOkRecordsItsCategories) {
+  Harness h;
+  ASSERT_TRUE(h.state->set_meta(state::MetaKey::Categories, "mail").await_reply());
+  auto settings = test_settings();
+  settings.categories = 0x0007;
+  h.target->target_state = model::TargetState::foreign();
+  auto failed = run_loop(inputs(h, settings));
+  ASSERT_TRUE(failed.has_value());
+  EXPECT_EQ(failed->status, state::RunStatus::Failed);
+  EXPECT_EQ(*h.state->meta(state::MetaKey::Categories).await_reply(), "mail");
+
+  Harness fresh;
+  auto ok = run_loop(inputs(fresh, settings));
+  ASSERT_TRUE(ok.has_value()) << ok.error().to_string();
+  EXPECT_EQ(ok->status, state::RunStatus::Ok);
+  EXPECT_EQ(*fresh.state->meta(state::MetaKey::Categories).await_reply(), "settings,principals,mail");
+}
+
 // Steps whose verification finds the target as the source.
 class PassingVerification : public tw::testing::TestSteps {
  public:

@@ -140,6 +140,16 @@ TEST(StoreLocationTest, LocationsAndRefusals) {
   EXPECT_EQ(uri.error().kind(), CommandError::Kind::Usage);
   EXPECT_EQ(uri.error().to_string(), "the target store path FILE:/x.db is a SQLite URI; use a plain file system path");
 
+  // A file store's path is required: missing (a misspelt member) or empty.
+  for (const char* json : {R"({"@type":"Sqlite","pth":"/srv/db.sqlite"})", R"({"@type":"Sqlite","path":""})",
+                           R"({"@type":"RocksDb"})"}) {
+    write(def, json);
+    auto refused = store_location(def, map, Side::Target);
+    ASSERT_FALSE(refused) << json;
+    EXPECT_EQ(refused.error().kind(), CommandError::Kind::Failed);
+    EXPECT_EQ(refused.error().to_string(), "invalid store definition " + def.string() + ": Property 'path' is required");
+  }
+
   auto missing = store_location(dir.path() / "none.json", {}, Side::Source);
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().kind(), CommandError::Kind::Failed);

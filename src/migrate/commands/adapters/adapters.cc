@@ -4,7 +4,9 @@
 #include <fmt/format.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <random>
+#include <string_view>
 #include <vector>
 
 #include "migrate/commands/store_definition.h"
@@ -31,6 +33,34 @@ bool exists_at(const fs::path& p) {
 bool regular_file_at(const fs::path& p) {
   struct stat st {};
   return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// What stands at a file store's target location when it cannot hold a v1
+// data store of that back end: a folder where a SQLite file belongs, a file
+// where a RocksDB folder belongs, or a non-empty file that is no SQLite
+// database. None when the location is free or may hold one.
+std::optional<std::string> unfit_target(const stores::StoreLocation& target) {
+  struct stat st {};
+  if (::stat(target.path.c_str(), &st) != 0) return std::nullopt;
+  const std::string path = target.path.string();
+  if (!target.sqlite) {
+    if (S_ISDIR(st.st_mode)) return std::nullopt;
+    return fmt::format("the v1 --target {} is a file, not a folder; a RocksDB store is a folder", path);
+  }
+  if (S_ISDIR(st.st_mode)) {
+    return fmt::format("the v1 --target {} is a folder, not a file; a SQLite store is one file", path);
+  }
+  if (!S_ISREG(st.st_mode)) return fmt::format("the v1 --target {} is not a regular file", path);
+  if (st.st_size == 0) return std::nullopt;  // SQLite makes its database in an empty file
+  static constexpr std::string_view kSqliteHeader{"SQLite format 3\0", 16};
+  std::string head(kSqliteHeader.size(), '\0');
+  FILE* file = std::fopen(path.c_str(), "rb");
+  const std::size_t got = file != nullptr ? std::fread(head.data(), 1, head.size(), file) : 0;
+  if (file != nullptr) std::fclose(file);
+  if (file != nullptr && (got != head.size() || head != kSqliteHeader)) {
+    return fmt::format("the v1 --target {} is not a v1 data store: the file is not a SQLite database", path);
+  }
+  return std::nullopt;
 }
 
 // The directories of the file-system blob stores the settings name, in order.
@@ -265,6 +295,15 @@ std::expected<std::shared_ptr<model::Target>, std::string> TargetOpener::open(
   return std::shared_ptr<model::Target>(std::move(*target));
 }
 
+std::expected<void, CommandError> check_target_location(const fs::path& definition,
+                                                        const stores::PathMap& ordered_map) {
+  auto location = stores::store_location(definition, ordered_map, stores::Side::Target);
+  if (!location) return std::unexpected(std::move(location.error()));
+  if (!*location) return {};
+  if (auto unfit = unfit_target(**location)) return std::unexpected(CommandError::usage(std::move(*unfit)));
+  return {};
+}
+
 std::expected<OpenedStores, CommandError> open_target_v1(const ForwardStores& stores_in,
                                                          const state::sqlite::StateDb* db,
                                                          const std::optional<std::string>& target_fingerprint,
@@ -293,6 +332,7 @@ std::expected<OpenedStores, CommandError> open_target_v1(const ForwardStores& st
 
   if (*target_location) {
     const stores::StoreLocation& target = **target_location;
+    if (auto unfit = unfit_target(target)) return std::unexpected(CommandError::usage(std::move(*unfit)));
     auto settings = source_v016::read_blob_settings((*source)->current_store());
     if (settings && *settings) {
       const schema::BlobStore rewritten =

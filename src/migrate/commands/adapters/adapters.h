@@ -99,6 +99,15 @@ struct OpenedStores {
 // The checks and openings of a forward command in their order; with a state
 // database the target definition's fingerprint and the claim are compared or
 // recorded in its meta table.
+// Refuses a file store's target location that cannot hold a v1 store of its
+// back end (Usage): "the v1 --target {path} is a folder, not a file; a
+// SQLite store is one file", "the v1 --target {path} is not a v1 data store:
+// the file is not a SQLite database", "the v1 --target {path} is a file, not
+// a folder; a RocksDB store is a folder". A missing or empty location, or a
+// network store, passes. Nothing is opened or written.
+std::expected<void, CommandError> check_target_location(const std::filesystem::path& definition,
+                                                        const stores::PathMap& ordered_map);
+
 std::expected<OpenedStores, CommandError> open_target_v1(const ForwardStores& stores,
                                                          const state::sqlite::StateDb* db,
                                                          const std::optional<std::string>& target_fingerprint,

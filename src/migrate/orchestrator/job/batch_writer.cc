@@ -49,7 +49,10 @@ model::Result<std::vector<model::ReportItem>> write_once(Context& ctx, WriteAtte
 }
 
 // Takes out of the batch the objects whose blob is missing in the source,
-// reporting those the source still holds.
+// reporting those the source still holds: as missing when the object still
+// refers to the missing blob, as changed when it no longer does (the source
+// changed while the object was in flight; the next run copies it as it is
+// then).
 std::expected<void, RunError> drop_objects_with_missing_blobs(Context& ctx, uint32_t account_id, Batch& batch,
                                                               std::vector<model::BlobHash> missing,
                                                               std::stop_token st) {
@@ -67,14 +70,26 @@ std::expected<void, RunError> drop_objects_with_missing_blobs(Context& ctx, uint
   std::vector<uint32_t> present;
   reread->batch.ids(present);
   std::sort(present.begin(), present.end());
+  // The missing blobs each object still refers to as read again.
+  std::vector<uint32_t> still_missing;
+  for (const auto& [hash, id] : reread->batch.blob_ids()) {
+    if (std::binary_search(missing.begin(), missing.end(), hash)) still_missing.push_back(id);
+  }
+  std::sort(still_missing.begin(), still_missing.end());
   std::vector<model::ReportItem> items;
   for (uint32_t id : failed) {
     if (!std::binary_search(present.begin(), present.end(), id)) continue;
     model::ReportItem item;
-    item.message = "a blob referenced by this object is missing in the source; the object was not copied";
     item.object = model::ReportObject::document(c, id);
-    item.category = state::ReportCategory::Skipped;
-    item.severity = state::Severity::Error;
+    if (std::binary_search(still_missing.begin(), still_missing.end(), id)) {
+      item.message = "a blob referenced by this object is missing in the source; the object was not copied";
+      item.category = state::ReportCategory::Skipped;
+      item.severity = state::Severity::Error;
+    } else {
+      item.message = "the object changed in the source while it was copied; the next run copies it as it is then";
+      item.category = state::ReportCategory::Changed;
+      item.severity = state::Severity::Warning;
+    }
     items.push_back(std::move(item));
   }
   batch.retain([&](const model::SourceObject& o) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <map>
+#include <string>
 #include <thread>
 
 #include "job_fakes.h"
@@ -38,6 +40,35 @@ TEST(BlobPhase, ObjectsSharingAMissingBlobLeaveTheBatchAndOnlyThoseStillInTheSou
     EXPECT_EQ(row.message, "a blob referenced by this object is missing in the source; the object was not copied");
     EXPECT_EQ(row.category, "skipped");
   }
+}
+
+// An object whose blob went missing because the object itself changed in
+// the source while it was in flight is reported as changed (a warning), not
+// as an object with a missing blob.
+TEST(BlobPhase, AnObjectThatChangedInFlightIsReportedAsChanged) {
+  JobHarness h;
+  auto ctx = h.context();
+  h.src->blobs[tw::testing::hash_of(1)] = {1, 2, 3};
+  for (uint32_t id : {2u, 3u}) h.src->documents[{5, Collection::Email}].insert(id);
+  h.src->blob_of = {{2, tw::testing::hash_of(9)}, {3, tw::testing::hash_of(9)}};
+  auto in_flight = h.src->batch(Collection::Email, {2, 3});
+  h.src->blob_of[2] = tw::testing::hash_of(1);  // object 2 now refers to another blob
+  ASSERT_TRUE(job::write_batch(*ctx, 5, std::move(in_flight), job::WriteMode::New, {}));
+  EXPECT_TRUE(h.tgt->written_ids().empty());
+  auto rows = h.state->report_rows({}).await_reply();
+  ASSERT_TRUE(rows);
+  ASSERT_EQ(rows->size(), 2u);
+  std::map<int64_t, std::pair<std::string, std::string>> by_object;
+  for (const auto& row : *rows) by_object[row.object_id.value_or(-1)] = {row.category, row.message};
+  ASSERT_EQ(by_object.size(), 2u);
+  const auto& changed = by_object[2];
+  const auto& missing = by_object[3];
+  EXPECT_EQ(changed, (std::pair<std::string, std::string>{
+                         "changed", "the object changed in the source while it was copied; the next run copies it "
+                                    "as it is then"}));
+  EXPECT_EQ(missing, (std::pair<std::string, std::string>{
+                         "skipped", "a blob referenced by this object is missing in the source; the object was not "
+                                    "copied"}));
 }
 
 TEST(BatchWriter, AFailedNewBatchSplitsOffWhatTheTargetAlreadyHolds) {
