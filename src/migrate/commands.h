@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <expected>
+#include <string_view>
+#include <vector>
 
 #include "migrate/cli/cli.h"
 #include "migrate/command_error.h"
@@ -34,5 +36,9 @@ CommandResult dispatch_command(cli::CliCommand command, orchestrator::ShutdownFl
 // The start-up self-check, run before logging exists. Succeeds at once for
 // `status` and `report`.
 std::expected<void, CommandError> self_check(const cli::CliCommand& command);
+
+// What the self-check of `command` leaves unchecked, one line each, for the
+// log once it exists.
+std::vector<std::string_view> self_check_not_checked(const cli::CliCommand& command);
 
 }  // namespace migrate::commands

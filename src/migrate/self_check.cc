@@ -5,8 +5,9 @@
 // rollback's state apart from the forward migration's state and from the
 // store that migration read, and the state directory outside every store
 // with local files or file-system blob stores. The version 1 value check
-// follows the version 0.16 one: a mailbox and a keyword list, decoded from
-// their stock stored forms and encoded back to them.
+// follows the version 0.16 one: a mailbox, decoded from its stock stored
+// form and encoded back to it (the keyword list is not checked and the log
+// says so).
 #include <fmt/format.h>
 
 #include <variant>
@@ -122,6 +123,13 @@ std::expected<void, CommandError> self_check(const cli::CliCommand& command) {
   return adapters::check_shared_blob_store(stores.state, stores.source.file,
                                            rollback ? adapters::StoreVersion::V1 : adapters::StoreVersion::V016,
                                            stores.source.ordered_map, other_map);
+}
+
+std::vector<std::string_view> self_check_not_checked(const cli::CliCommand& command) {
+  if (std::holds_alternative<cli::StatusArgs>(command) || std::holds_alternative<cli::ReportArgs>(command)) {
+    return {};
+  }
+  return {target_v1::self_check::keywords_not_checked()};
 }
 
 }  // namespace migrate::commands

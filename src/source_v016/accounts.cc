@@ -12,6 +12,7 @@
 #include "platform/codec/fixed.h"
 #include "v016/store/key_reader.h"
 #include "v016/store/registry/decode.h"
+#include "source_v016/change_counters.h"
 #include "source_v016/scan_callbacks.h"
 #include "source_v016/source_v016.h"
 #include "source_v016/store_access.h"
@@ -30,30 +31,14 @@ using v016::store::ValueKey;
 constexpr uint8_t kMailboxCollection = 1;
 constexpr uint8_t kCounterField = 84;
 
-uint64_t not_negative(int64_t v) { return v < 0 ? 0 : static_cast<uint64_t>(v); }
-
 }  // namespace
 
 model::Result<std::vector<model::AccountEntry>> SourceV016::accounts() {
   const v016::store::Store store = current_store();
 
-  // Every 4-byte key of the counter subspace is an account's change
-  // counter; the values are read one account at a time below.
-  std::vector<std::pair<uint32_t, uint64_t>> counters;
-  const IterateParams counter_scan =
-      IterateParams::range(ValueKey{0, 0, 0, ValueClass::Any{'n', Bytes{0x00}}},
-                           ValueKey{0, 0, 0, ValueClass::Any{'n', Bytes(16, 0xFF)}})
-          .keys_only();
-  auto scanned = store.iterate(counter_scan, [&](ByteView key, ByteView) -> Result<bool> {
-    if (key.size() == 4) counters.emplace_back(platform::codec::decode_fixed_be<uint32_t>(key.data()), 0);
-    return true;
-  });
-  if (!scanned) return std::unexpected(into_model_error(std::move(scanned.error())));
-  for (auto& [account, counter] : counters) {
-    auto value = store.get_counter(ValueKey{account, 0, 0, ValueClass::ChangeIdCounter{}});
-    if (!value) return std::unexpected(into_model_error(std::move(value.error())));
-    counter = not_negative(*value);
-  }
+  auto listed = account_change_counters(store);
+  if (!listed) return std::unexpected(std::move(listed.error()));
+  auto& counters = *listed;
 
   // The accounts: Account objects whose id fits in 32 bits; keys only.
   std::set<uint32_t> ids;
@@ -61,7 +46,7 @@ model::Result<std::vector<model::AccountEntry>> SourceV016::accounts() {
       IterateParams::range(ValueKey{0, 0, 0, RegistryClass::Object{0, 0}},
                            ValueKey{0, 0, 0, RegistryClass::Object{0, std::numeric_limits<uint64_t>::max()}})
           .keys_only();
-  scanned = store.iterate(account_scan, [&](ByteView key, ByteView) -> Result<bool> {
+  auto scanned = store.iterate(account_scan, [&](ByteView key, ByteView) -> Result<bool> {
     if (key.size() == 10 && key[2] == 0 && key[3] == 0 && key[4] == 0 && key[5] == 0) {
       ids.insert(platform::codec::decode_fixed_be<uint32_t>(key.data() + 6));
     }
@@ -86,9 +71,9 @@ model::Result<model::AccountCounters> SourceV016::account_counters(uint32_t acco
   const v016::store::Store store = current_store();
   model::AccountCounters out;
 
-  auto change = store.get_counter(ValueKey{account_id, 0, 0, ValueClass::ChangeIdCounter{}});
-  if (!change) return std::unexpected(into_model_error(std::move(change.error())));
-  out.change_counter = not_negative(*change);
+  auto change = account_change_counter(store, account_id);
+  if (!change) return std::unexpected(std::move(change.error()));
+  out.change_counter = *change;
 
   for (uint8_t c = 0; c < model::COLLECTION_COUNT; ++c) {
     auto v = store.get_counter(ValueKey{account_id, c, 0, ValueClass::CollectionCounter{}});

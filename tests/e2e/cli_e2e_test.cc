@@ -227,7 +227,13 @@ TEST(Executable, ClosedStandardOutputDoesNotCaptureTheLogFile) {
   const auto files = files_in(dir / "D/logs");
   ASSERT_EQ(files.size(), 1u);
   const std::string log = read_file(files[0]);
-  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+  // The start-up note on the unchecked keyword fixture, then the failure,
+  // each once.
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log;
+  const std::string failed = "\"message\":\"command failed\"";
+  const auto first = log.find(failed);
+  ASSERT_NE(first, std::string::npos) << log;
+  EXPECT_EQ(log.find(failed, first + 1), std::string::npos) << log;
 }
 
 TEST(Executable, StateFromTheEnvironment) {

@@ -5,6 +5,7 @@
 // (bytes and keywords), Sieve script with the active one, calendar, event,
 // address book and card, and the default calendar and address book.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -247,6 +248,49 @@ void Readback::compare_settings(const SampleManifest& manifest) {
   }
 }
 
+// Every zstd frame in any value of the target's SQLite file: the count of
+// frames found and of those whose header names a dictionary (the frame
+// header descriptor's low two bits give the size of its dictionary id). A v1
+// server reads only frames without a dictionary from this program, as the
+// content of its own built-in dictionaries is unknown here.
+struct FrameCount {
+  std::size_t frames = 0;
+  std::size_t naming_a_dictionary = 0;
+};
+
+FrameCount scan_zstd_frames(const std::filesystem::path& db) {
+  FrameCount count;
+  sqlite3* handle = nullptr;
+  EXPECT_EQ(sqlite3_open_v2(db.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  std::vector<std::string> tables;
+  sqlite3_stmt* stmt = nullptr;
+  sqlite3_prepare_v2(handle, "SELECT name FROM sqlite_master WHERE type = 'table'", -1, &stmt, nullptr);
+  while (sqlite3_step(stmt) == SQLITE_ROW) tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+  sqlite3_finalize(stmt);
+  constexpr uint8_t kMagic[4] = {0x28, 0xB5, 0x2F, 0xFD};
+  for (const auto& table : tables) {
+    EXPECT_EQ(sqlite3_prepare_v2(handle, ("SELECT * FROM \"" + table + "\"").c_str(), -1, &stmt, nullptr), SQLITE_OK);
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+      for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
+        if (sqlite3_column_type(stmt, c) != SQLITE_BLOB) continue;
+        const auto* p = static_cast<const uint8_t*>(sqlite3_column_blob(stmt, c));
+        const std::size_t n = static_cast<std::size_t>(sqlite3_column_bytes(stmt, c));
+        for (std::size_t i = 0; i + 5 <= n; ++i) {
+          if (!std::equal(kMagic, kMagic + 4, p + i)) continue;
+          ++count.frames;
+          if ((p[i + 4] & 0x03) != 0) {
+            ++count.naming_a_dictionary;
+            ADD_FAILURE() << "table " << table << ": a zstd frame names a dictionary";
+          }
+        }
+      }
+    }
+    sqlite3_finalize(stmt);
+  }
+  sqlite3_close(handle);
+  return count;
+}
+
 TEST_F(Readback, TheTargetHoldsWhatTheGeneratorWrote) {
   migrate_with_an_addition();
   if (HasFatalFailure()) return;
@@ -268,6 +312,10 @@ TEST_F(Readback, TheTargetHoldsWhatTheGeneratorWrote) {
   EXPECT_EQ(ids, written);
   for (const auto& want : manifest->accounts) compare_account(want);
   compare_settings(*manifest);
+
+  const FrameCount frames = scan_zstd_frames(target_store_);
+  EXPECT_GT(frames.frames, 0u) << "the sample holds values long enough to be compressed";
+  EXPECT_EQ(frames.naming_a_dictionary, 0u);
 }
 
 // Real-world messages nobody on the project wrote: the e-mail samples that

@@ -18,6 +18,8 @@ void log_signal_handlers_failed(std::string_view error) {
   platform::log::error(kEntry, "cannot install signal handlers", {{"error", error}});
 }
 
+void log_self_check_gap(std::string_view line) { platform::log::info(kEntry, line); }
+
 void log_command_failed(std::string_view error) {
   platform::log::error(kEntry, "command failed", {{"error", error}});
 }

@@ -92,6 +92,7 @@ int run_main(int argc, char** argv) {
     print("cannot initialize logging: " + logging.error() + "\n", true);
     return 1;
   }
+  for (const std::string_view line : commands::self_check_not_checked(cli.command)) log_self_check_gap(line);
   raise_open_file_limit();
   bool refused = false;
   const Dispatcher dispatch = [&refused](CliCommand command, orchestrator::ShutdownFlag flag) {

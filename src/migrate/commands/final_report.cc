@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <map>
 #include <set>
@@ -67,6 +68,37 @@ std::expected<void, std::error_code> replace_file(const fs::path& path, std::str
     return std::unexpected(os_error(err));
   }
   return {};
+}
+
+// Settings objects the v1 target does not yet write when they carry an id:
+// archived items and spam training samples (written with entries of their
+// own per account) and stored external reports (report-id bookkeeping).
+// Each one is refused, so it stays in the v0.16 store only.
+constexpr std::array<std::string_view, 5> kUnwrittenKinds = {
+    "ArchivedItem", "SpamTrainingSample", "ArfExternalReport", "DmarcExternalReport", "TlsExternalReport"};
+
+// "Settings objects not copied: N" with one line per kind that has any;
+// nothing when none was refused.
+std::expected<std::string, CommandError> not_copied_section(const state::sqlite::StateDb& db) {
+  auto names = db.registry_object_names().await_reply();
+  if (!names) return std::unexpected(CommandError(std::move(names.error())));
+  std::uint64_t total = 0;
+  std::string lines;
+  for (const std::string& name : *names) {
+    const std::string_view bare = std::string_view(name).starts_with("x:") ? std::string_view(name).substr(2) : name;
+    if (std::find(kUnwrittenKinds.begin(), kUnwrittenKinds.end(), bare) == kUnwrittenKinds.end()) continue;
+    auto rows = db.registry_objects_of_kind(name).await_reply();
+    if (!rows) return std::unexpected(CommandError(std::move(rows.error())));
+    const auto refused = static_cast<std::uint64_t>(std::count_if(
+        rows->begin(), rows->end(), [](const state::RegistryRow& r) { return r.status == state::RegistryStatus::Error; }));
+    if (refused == 0) continue;
+    total += refused;
+    lines += fmt::format("  {}: {}\n", bare, refused);
+  }
+  if (total == 0) return std::string();
+  return fmt::format("\nSettings objects not copied: {}\n", total) + lines +
+         "  This program does not yet write archived items, spam training samples and external reports that carry "
+         "an id; they stay in the v0.16 store only.\n";
 }
 
 void section(std::string& out, std::string_view title, const std::vector<state::ReportRow>& rows) {
@@ -147,6 +179,9 @@ std::expected<bool, CommandError> write_final_report(const fs::path& state_dir, 
       "\nEarlier rows that were resolved or superseded by a later row: {} errors, {} warnings (list them with "
       "tarnwick-migrate report).\n",
       error_rows - outstanding.errors.size(), warning_rows - outstanding.warnings.size());
+  auto not_copied = not_copied_section(*db);
+  if (!not_copied) return std::unexpected(std::move(not_copied.error()));
+  text += *not_copied;
   text += "\n";
   text += kChecklist;
   if (auto written = replace_file(state_dir / kFileName, text); !written) {

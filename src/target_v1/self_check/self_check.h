@@ -1,13 +1,19 @@
-// The version 1 half of the start-up self-check: two fixed values, a
-// mailbox and a list of 1000 message keywords, each with the exact bytes the
-// store keeps for it. Each is decoded from those bytes and compared with the
-// value, then encoded and compared with the bytes; the first failure ends
-// the check, so a build that would misread or miswrite stored values stops
-// before it touches a store. Nothing is read or written outside memory.
+// The version 1 half of the start-up self-check: a fixed mailbox value with
+// the exact bytes the store keeps for it, decoded from those bytes and
+// compared with the value, then encoded and compared with the bytes, so a
+// build that would misread or miswrite stored values stops before it touches
+// a store. Nothing is read or written outside memory.
+//
+// The second fixture, a list of 1000 message keywords, is not checked: the
+// server stores it as a zstd frame made against one of its built-in
+// compression dictionaries (id 40287), whose content this program does not
+// have, so its stock bytes cannot be known. The check says so
+// (`keywords_not_checked`) instead of comparing this build's bytes with
+// themselves; `check_fixtures` still checks keyword bytes handed to it.
 //
 //   mailbox   103 bytes: archive (98) check:u32be 0xA0, layout of
 //             v1/email/archived_values.h
-//   keywords  one zstd frame (dictionary slot 1) of the archived list, 0xA8
+//   keywords  the archived list sealed as a stored value, 0xA8 or 0xA0
 //             list := texts elements[1000] root
 //             element (9) := tag:u8 text:string (zero bytes for a named keyword)
 //             root (8) := first_element:i32le (from the root) count:u32le
@@ -37,14 +43,18 @@ struct V1FixtureError {
   std::string to_string() const;
 };
 
-// The stock forms shipped with the program.
+// The stock mailbox form shipped with the program.
 v1::store::ByteView stock_v1_mailbox();
-v1::store::ByteView stock_v1_keywords();
 
-// None when both fixtures pass both ways.
+// None when the mailbox fixture passes both ways. The keyword fixture is not
+// checked (see `keywords_not_checked`).
 std::optional<V1FixtureError> v1_archive_round_trip();
 
-// The same check over other stock bytes (tests break them on purpose).
+// The line that tells what `v1_archive_round_trip` leaves unchecked and why.
+std::string_view keywords_not_checked();
+
+// Both fixtures over given stored forms: the mailbox, then the keywords
+// (tests break them on purpose).
 std::optional<V1FixtureError> check_fixtures(v1::store::ByteView mailbox, v1::store::ByteView keywords);
 
 // The keyword fixture's archived list and its stored form made by this

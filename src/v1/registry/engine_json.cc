@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <expected>
 #include <limits>
+#include <unordered_set>
 
 #include "generic/registry/json_walk.h"
 #include "generic/registry/types/white_space.h"
@@ -179,25 +180,22 @@ Result read_set(const desc::TypeDesc& t, const Json& json, void* value, const Re
   return std::nullopt;
 }
 
-// A numbered list: an object whose member names are the item numbers; a
-// number met again replaces the earlier item in its place.
+// A numbered list: an object whose member names are the item numbers, read
+// member by member, each name before its value, so the first bad member
+// gives the error. A number met again (such as "0" and "00") is refused:
+// keeping either item would drop the other without a word.
 Result read_items(const desc::TypeDesc& t, const Json& json, void* value, const ReadContext& ctx) {
   if (!json.is_object()) return ReadError::invalid_type(json, "a map of string keys to values");
-  std::vector<std::pair<std::uint32_t, const Json*>> entries;
+  t.seq->clear(value);
+  std::unordered_set<std::uint32_t> seen;
   for (auto it = json.begin(); it != json.end(); ++it) {
     auto number = walk::item_number(it.key());
     if (!number) return ReadError::custom("invalid integer key: " + it.key());
-    auto same = std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.first == *number; });
-    if (same != entries.end()) same->second = &it.value();
-    else entries.emplace_back(*number, &it.value());
-  }
-  t.seq->clear(value);
-  t.seq->reserve(value, entries.size());
-  for (const auto& [number, item] : entries) {
+    if (!seen.insert(*number).second) return ReadError::custom("duplicate integer key: " + it.key());
     t.seq->append(value);
     const std::size_t at = t.seq->size(value) - 1;
-    as<std::uint32_t>(t.seq->key(value, at)) = number;
-    if (auto e = read_json(*t.element, *item, t.seq->value(value, at), ctx)) return e;
+    as<std::uint32_t>(t.seq->key(value, at)) = *number;
+    if (auto e = read_json(*t.element, it.value(), t.seq->value(value, at), ctx)) return e;
   }
   // Kept in ascending order of the item numbers: the stored form keeps
   // only the order, and the reader numbers items by position.

@@ -138,5 +138,31 @@ TEST_F(FinalReport, EmptyReportAndAFailedWriteKeepsTheEarlierFile) {
   EXPECT_EQ(read(dir / "final-report.txt"), earlier);
 }
 
+// Archived items, training samples and external reports that carry an id
+// are refused by the v1 target: the report counts them as not copied, by
+// kind, and says why.
+TEST_F(FinalReport, CountsTheSettingsObjectsTheTargetDoesNotYetWrite) {
+  auto upsert = [&](std::string kind, std::uint64_t id, state::RegistryStatus status) {
+    state::RegistryUpsert r;
+    r.key = {std::move(kind), id};
+    r.status = status;
+    ASSERT_TRUE(db->upsert_registry_object(early, {r}).await_reply());
+  };
+  upsert("x:ArchivedItem", 4, state::RegistryStatus::Error);
+  upsert("x:ArchivedItem", 5, state::RegistryStatus::Error);
+  upsert("x:TlsExternalReport", 9, state::RegistryStatus::Error);
+  upsert("x:SpamTrainingSample", 2, state::RegistryStatus::Ok);
+  upsert("x:Account", 3, state::RegistryStatus::Error);
+  mark_done();
+  auto written = write_final_report(dir.path(), "", {final_run, {}, std::nullopt}, present);
+  ASSERT_TRUE(written) << written.error().to_string();
+  const std::string text = read(dir / "final-report.txt");
+  EXPECT_NE(text.find("\nSettings objects not copied: 3\n  ArchivedItem: 2\n  TlsExternalReport: 1\n  This program does "
+                      "not yet write archived items, spam training samples and external reports that carry an id; "
+                      "they stay in the v0.16 store only.\n"),
+            std::string::npos)
+      << text;
+}
+
 }  // namespace
 }  // namespace migrate::commands::final_report

@@ -6,7 +6,6 @@
 
 #include "platform/hash/xxh3.h"
 #include "support/hex.h"
-#include "v1/store/codec/compress.h"
 
 namespace target_v1::self_check {
 namespace {
@@ -50,7 +49,7 @@ TEST(V1SelfCheck, StockMailboxIsTheDocumentedBytes) {
 TEST(V1SelfCheck, FlippedMailboxByteFailsToDecode) {
   Bytes broken = stock_mailbox_copy();
   broken[30] ^= 0x01;
-  const auto failure = check_fixtures(broken, stock_v1_keywords());
+  const auto failure = check_fixtures(broken, Bytes{});
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->kind, V1FixtureError::Kind::Failed);
   EXPECT_EQ(failure->fixture, "mailbox");
@@ -106,20 +105,14 @@ TEST(V1SelfCheck, KeywordPayloadLayout) {
   EXPECT_EQ(as_bytes(v1::store::ByteView(payload).last(8)), test_hex("D8DCFFFFE8030000"));
 }
 
-TEST(V1SelfCheck, StockKeywordFrameProperties) {
-  const auto stock = stock_v1_keywords();
-  ASSERT_GT(stock.size(), 12u);
-  EXPECT_EQ(stock.back(), 0xA8);
-  EXPECT_EQ(as_bytes(stock.first(4)), test_hex("28B52FFD"));
-  const uint8_t descriptor = stock[4];
-  EXPECT_TRUE(descriptor & 0x20) << "single segment";
-  EXPECT_TRUE(descriptor & 0x04) << "content checksum";
-  EXPECT_EQ(descriptor & 0x03, 3) << "four-byte dictionary id";
-  EXPECT_EQ(descriptor >> 6, 1) << "two-byte content size";
-  EXPECT_EQ(stock[9] | stock[10] << 8, 16786 - 256);
-  auto slot = v1::store::codec::compress::dictionary_slot_of_frame(stock.first(stock.size() - 1));
-  ASSERT_TRUE(slot) << slot.error();
-  EXPECT_EQ(*slot, 2) << "compression dictionary slot 1";
+// The stock keyword form is a frame made against a server dictionary whose
+// content is unknown: the start-up check passes on the mailbox alone and
+// says plainly that the keywords are not checked.
+TEST(V1SelfCheck, KeywordFixtureIsReportedNotChecked) {
+  EXPECT_FALSE(v1_archive_round_trip());
+  const std::string_view note = keywords_not_checked();
+  EXPECT_TRUE(note.starts_with("v1 fixture keywords not checked: ")) << note;
+  EXPECT_NE(note.find("40287"), std::string_view::npos) << note;
 }
 
 }  // namespace

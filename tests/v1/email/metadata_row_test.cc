@@ -28,6 +28,16 @@ MessageMetadata::Built sample() {
   return MessageMetadata::from_parsed(parsed, {}, hash);
 }
 
+// The sample with a header long and repetitive enough that its header block
+// compresses without a dictionary.
+MessageMetadata::Built compressible_sample() {
+  auto parsed = mime::parse_message("Subject: Re: Hello\r\nX-Note: " + std::string(120, 'n') +
+                                    "\r\nFrom: A <a@x.org>\r\n\r\nbody text\r\n");
+  std::array<uint8_t, 32> hash{};
+  hash[0] = 0xAB;
+  return MessageMetadata::from_parsed(parsed, {}, hash);
+}
+
 TEST(MetadataArchive, FixedBytes) {
   MessageMetadata m;
   m.raw_header_size = 0x10;
@@ -99,7 +109,7 @@ TEST(MetadataArchive, ValidationRefusesBrokenArchives) {
 }
 
 TEST(MetadataRow, WritesAndOpensAgain) {
-  auto built = sample();
+  auto built = compressible_sample();
   auto row = write_metadata_row(built.metadata, built.tail);
   ASSERT_TRUE(row);
   EXPECT_EQ(row->back(), 0x81);  // the header block compresses
@@ -219,7 +229,7 @@ TEST(MetadataRow, ArchiveAccess) {
 }
 
 TEST(MetadataRow, CompressedRawHeadersOfTheWrongSize) {
-  auto built = sample();
+  auto built = compressible_sample();
   built.metadata.parts[0].offset_body += 1;  // no longer the tail's length
   auto row = write_metadata_row(built.metadata, built.tail);
   ASSERT_TRUE(row);

@@ -51,12 +51,14 @@ TEST(CredentialTest, ListIsNumberedAndSorted) {
   EXPECT_EQ(password.password, schema::PasswordCredential{});
   EXPECT_EQ(password.password.credentialId, ~std::uint64_t{0});
 
-  // "01" and "1" are one number: the member met later replaces the other.
+  // "01" and "1" are one number: given both, the list is refused rather
+  // than one credential dropped.
   auto same = read_user(R"({"01":{"@type":"Password","secret":"a"},"1":{"@type":"Password","secret":"b"}})");
-  ASSERT_TRUE(same) << same.error();
-  ASSERT_EQ(same->credentials.size(), 1u);
-  EXPECT_EQ(same->credentials[0].number, 1u);
-  EXPECT_EQ(same->credentials[0].value.password.secret, "b");
+  ASSERT_FALSE(same);
+  EXPECT_EQ(same.error(), "duplicate integer key: 1");
+  auto leading = read_user(R"({"01":{"@type":"Password","secret":"a"}})");
+  ASSERT_TRUE(leading) << leading.error();
+  EXPECT_EQ(leading->credentials[0].number, 1u);
   auto plus = read_user(R"({"+7":{"@type":"Password"}})");
   ASSERT_TRUE(plus);
   EXPECT_EQ(plus->credentials[0].number, 7u);

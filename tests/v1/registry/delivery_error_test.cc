@@ -43,11 +43,14 @@ TEST(DmarcDkimResultTest, ListReads) {
             R"({"10":{"domain":"b","humanResult":null,"result":"none","selector":""},)"
             R"("9":{"domain":"a","humanResult":null,"result":"pass","selector":"s"}})");
 
-  auto same = read_delivery_error<ResultList>(kResultList, R"({"01":{"domain":"x"},"1":{"domain":"y"},"+3":{},"4294967295":[]})");
+  auto same = read_delivery_error<ResultList>(kResultList, R"({"01":{"domain":"x"},"+3":{},"4294967295":[]})");
   ASSERT_TRUE(same) << same.error();
   ASSERT_EQ(same->size(), 3u);
-  EXPECT_EQ((*same)[0].value.domain, "y");
+  EXPECT_EQ((*same)[0].value.domain, "x");
   EXPECT_EQ((*same)[2].number, 4294967295u);
+  auto twice = read_delivery_error<ResultList>(kResultList, R"({"01":{"domain":"x"},"1":{"domain":"y"}})");
+  ASSERT_FALSE(twice);
+  EXPECT_EQ(twice.error(), "duplicate integer key: 1");
 
   auto temp = read_delivery_error<ResultList>(kResultList, R"({"0":{"result":"tempError","humanResult":"h","algorithm":"x"}})");
   ASSERT_TRUE(temp);

@@ -125,7 +125,7 @@ TEST(TraceImportTest, PairsAndValuesFollowTheImportRules) {
 
 TEST(TraceImportTest, TheRegistryFormStaysStrict) {
   // The same shapes in a stored trace's JSON: a date-time value must be a
-  // text, and a position given twice keeps the later pair only.
+  // text, and a position given twice is refused.
   const ObjectType trace(schema::Trace::kKind);
   auto integer_time = platform::json::parse(R"({"events": {"0": {"event": "acme.auth-valid",
       "timestamp": "1970-01-01T00:00:00Z", "keyValues": {"0": {"key": "tls",
@@ -137,8 +137,8 @@ TEST(TraceImportTest, TheRegistryFormStaysStrict) {
       "01": {"key": "to", "value": {"@type": "Null"}}}}}})");
   ASSERT_TRUE(twice);
   auto read = json::deserialize_object(trace, *twice);
-  ASSERT_TRUE(read) << read.error().text();
-  EXPECT_EQ(read->serialize()["events"]["0"]["keyValues"].size(), 1u);
+  ASSERT_FALSE(read);
+  EXPECT_EQ(read.error().text(), "duplicate integer key: 1");
 }
 
 TEST(TraceImportTest, NestingIsBounded) {

@@ -1,28 +1,8 @@
-// Data of our own that the version 1 store's formats depend on, kept in one
-// place: the six built-in zstd dictionaries and the blob key label.
-//
-// The six zstd dictionaries built into the program, in slot order (slot 0 is
-// dictionary 1). Each is a standard zstd dictionary with its own non-zero
-// identifier. Their content is ours: data compressed against other
-// dictionaries cannot be read back.
+// Data of our own that the version 1 store's formats depend on: the blob key
+// label.
 #pragma once
 
-#include <array>
-#include <cstdint>
-#include <span>
 #include <string_view>
-
-namespace v1::store::codec::compress {
-
-struct DictionaryInfo {
-  std::span<const uint8_t> bytes;
-  int level;
-};
-
-// The six dictionaries with their compression levels.
-const std::array<DictionaryInfo, 6>& builtin_dictionaries();
-
-}  // namespace v1::store::codec::compress
 
 namespace v1::store::codec::blob_codec {
 

@@ -95,7 +95,7 @@ TEST_F(StoredFormat, SealedValuesOpenOnlyUnderTheirKeyAndMarker) {
 }
 
 TEST_F(StoredFormat, ZstdFramesAndTheirDictionaries) {
-  // A frame made with a built-in dictionary decodes.
+  // A frame written through a dictionary slot names no dictionary and decodes.
   const Bytes data = text_bytes_stored_format(std::string(2000, 'd') + "dictionary framed");
   auto frame = codec::compress::zstd_compress(0, data, 1);
   ASSERT_TRUE(frame);

@@ -79,8 +79,7 @@ std::array<std::uint32_t, cache::PrincipalExtras::kObjectQuotas> default_object_
 
 std::expected<void, model::Error> build(const v1::store::Registry& registry, const Bootstrap::Filter& filter,
                                         ServerCell& cell) {
-  // 1. The store's built-in compression dictionaries are compiled in and
-  //    loaded on first use; nothing to do here.
+  // 1. Values are compressed without a dictionary; nothing to load here.
   // 2. Already built.
   if (cell.get()) return {};
 
