@@ -174,3 +174,21 @@ function(tw_telemetry_vocabulary version out)
     VERBATIM)
   set(${out} ${files} PARENT_SCOPE)
 endfunction()
+
+# tw_zone_table(VERSION HEADER NAMESPACE out_var)
+#   Generates a version's built-in zone table (kZoneNames, declared in
+#   HEADER within NAMESPACE) from src/generic/calendar/data/zone_names.txt
+#   into generated/<VERSION>/quillet/zone_names.cc and sets out_var to it.
+function(tw_zone_table version header namespace out)
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  set(data ${PROJECT_SOURCE_DIR}/src/generic/calendar/data/zone_names.txt)
+  set(file ${PROJECT_BINARY_DIR}/generated/${version}/quillet/zone_names.cc)
+  add_custom_command(
+    OUTPUT ${file}
+    COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/tools/zone_table_gen.py --data ${data} --version ${version}
+            --include ${header} --namespace ${namespace} --out ${file}
+    DEPENDS ${data} ${PROJECT_SOURCE_DIR}/tools/zone_table_gen.py
+    COMMENT "Generating the ${version} zone table"
+    VERBATIM)
+  set(${out} ${file} PARENT_SCOPE)
+endfunction()

@@ -23,7 +23,8 @@
 // thread (2), pushSubscription (6) and principal (7) have no kind. Each
 // object record carries its document id, the facts the operations below
 // need (filled by the adapter that decoded it) and the decoded record: one
-// alternative of ObjectValue per kind and store version.
+// alternative of ObjectValue per kind and store version, and one per kind
+// for a record both versions store alike (model/records/common.h).
 #pragma once
 
 #include <array>
@@ -68,14 +69,15 @@ std::optional<ObjectKind> kind_of(Collection c);
 
 // The decoded record of a source object, as the source adapter of its
 // store version read it; none (monostate) when an adapter hands on no
-// record. The alternatives follow the kinds, version 0.16 first.
+// record. The alternatives follow the kinds, version 0.16 first; an identity
+// is stored alike by both versions and is one alternative.
 using ObjectValue =
     std::variant<std::monostate, records::v016::Mailbox, records::v016::Calendar, records::v016::AddressBook,
-                 records::v016::FileNode, records::v016::Identity, records::v016::SieveScript, records::v016::Email,
+                 records::v016::FileNode, records::Identity, records::v016::SieveScript, records::v016::Email,
                  records::v016::EmailSubmission, records::v016::CalendarEvent,
                  records::v016::CalendarEventNotification, records::v016::ContactCard, records::v1::MailboxRecord,
                  records::v1::CalendarRecord, records::v1::AddressBookRecord, records::v1::FileNodeRecord,
-                 records::v1::IdentityRecord, records::v1::SieveScriptRecord, records::v1::EmailRecord,
+                 records::v1::SieveScriptRecord, records::v1::EmailRecord,
                  records::v1::EmailSubmissionRecord, records::v1::CalendarEventRecord,
                  records::v1::CalendarEventNotificationRecord, records::v1::ContactCardRecord>;
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <string_view>
 
+#include "generic/email/jmap_names.h"
 #include "generic/store/archive_validator.h"
 #include "model/v1_store_error.h"
 #include "platform/codec/fixed.h"
@@ -27,24 +28,13 @@ constexpr std::size_t kParticipantRootSize = 36;
 constexpr std::size_t kPushRootSize = 8;
 constexpr uint8_t kHeaderPropertyTag = 26;
 
-constexpr std::array<std::string_view, 26> kPushEmailProperties = {
-    "id",          "blobId",      "threadId",  "mailboxIds", "keywords",      "size",
-    "receivedAt",  "messageId",   "inReplyTo", "references", "sender",        "from",
-    "to",          "cc",          "bcc",       "replyTo",    "subject",       "sentAt",
-    "preview",     "hasAttachment", "bodyStructure", "bodyValues", "textBody", "htmlBody",
-    "attachments", "headers"};
+using generic::email::kPushEmailPropertyNames;
 
-constexpr std::array<std::string_view, 7> kPushHeaderForms = {
-    "", ":asText", ":asAddresses", ":asGroupedAddresses", ":asMessageIds", ":asDate", ":asURLs"};
+using generic::email::kPushHeaderForms;
 
-constexpr std::array<std::string_view, 4> kPushUrgencies = {"very-low", "low", "normal", "high"};
+using generic::email::kPushUrgencies;
 
-constexpr std::array<std::string_view, 23> kPushDataTypes = {
-    "Email",          "EmailDelivery",     "EmailSubmission",     "Mailbox",       "Thread",
-    "Identity",       "Core",              "PushSubscription",    "SearchSnippet", "VacationResponse",
-    "MDN",            "Quota",             "SieveScript",         "Calendar",      "CalendarEvent",
-    "CalendarEventNotification",           "AddressBook",         "ContactCard",   "FileNode",
-    "Principal",      "ShareNotification", "ParticipantIdentity", "CalendarAlert"};
+using generic::email::kDataTypeNames;
 
 std::expected<void, std::string> pointer_validator_result(const generic::store::ArchiveValidator& v) {
   if (!v.ok()) return std::unexpected(std::string("failed without error information"));
@@ -101,7 +91,7 @@ std::expected<void, std::string> validate_push_payload(v1::store::ByteView paylo
 
 std::string push_property_name(records::RecordFields item) {
   const uint8_t tag = item.u8(0);
-  if (tag < kPushEmailProperties.size()) return std::string(kPushEmailProperties[tag]);
+  if (tag < kPushEmailPropertyNames.size()) return std::string(kPushEmailPropertyNames[tag]);
   std::string name = "header:" + item.text(2);
   name += kPushHeaderForms[std::min<std::size_t>(item.u8(1), kPushHeaderForms.size() - 1)];
   if (item.u8(10) != 0) name += ":all";
@@ -152,7 +142,7 @@ std::vector<std::string> push_data_type_names(uint64_t bits) {
   std::vector<std::string> out;
   for (unsigned bit = 0; bit < 64; ++bit) {
     if ((bits >> bit & 1) == 0) continue;
-    out.emplace_back(bit < kPushDataTypes.size() ? kPushDataTypes[bit] : std::string_view{});
+    out.emplace_back(bit < kDataTypeNames.size() ? kDataTypeNames[bit] : std::string_view{});
   }
   std::sort(out.begin(), out.end());
   return out;

@@ -9,7 +9,9 @@
 #include "source_v016/source_v016.h"
 #include "support/temp_dir.h"
 #include "v016/store/ephemeral_store.h"
-#include "v016/store/sqlite/test_store.h"
+#include "v016/store/sqlite/sqlite_store.h"
+#include "v016/store/store.h"
+#include "support/sqlite_store.h"
 
 namespace source_v016 {
 namespace {
@@ -129,7 +131,7 @@ class AccountPointersTest : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
     if (std::string(GetParam()) == "sqlite") {
-      store = Store(v016::store::sqlite::testing::open_with_tables(dir / "data.db"));
+      store = Store(tw::testing::open_sqlite_with_tables<v016::store::sqlite::SqliteStore>(dir / "data.db"));
     } else {
       store = Store(EphemeralStore::create());
     }

@@ -14,7 +14,9 @@
 #include "support/hex.h"
 #include "support/temp_dir.h"
 #include "v016/store/ephemeral_store.h"
-#include "v016/store/sqlite/test_store.h"
+#include "v016/store/sqlite/sqlite_store.h"
+#include "v016/store/store.h"
+#include "support/sqlite_store.h"
 #include "v016/store/store_error.h"
 
 namespace source_v016 {
@@ -159,7 +161,7 @@ TEST(StoreDefinition, PathsAreRemappedBeforeOpening) {
 class SqliteSource : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto writer = v016::store::sqlite::testing::open_with_tables(db);
+    auto writer = tw::testing::open_sqlite_with_tables<v016::store::sqlite::SqliteStore>(db);
     ASSERT_TRUE(writer);
     put_raw(Store(writer), 'p', {0}, hex("00 00 00 06"));
     writer.reset();

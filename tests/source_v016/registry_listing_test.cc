@@ -8,7 +8,9 @@
 #include "v016/registry/schema.h"
 #include "v016/store/ephemeral_store.h"
 #include "v016/store/registry/registry.h"
-#include "v016/store/sqlite/test_store.h"
+#include "v016/store/sqlite/sqlite_store.h"
+#include "v016/store/store.h"
+#include "support/sqlite_store.h"
 
 namespace source_v016 {
 namespace {
@@ -27,7 +29,7 @@ class RegistryListingTest : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
     if (std::string(GetParam()) == "sqlite") {
-      store = Store(v016::store::sqlite::testing::open_with_tables(dir / "data.db"));
+      store = Store(tw::testing::open_sqlite_with_tables<v016::store::sqlite::SqliteStore>(dir / "data.db"));
     } else {
       store = Store(EphemeralStore::create());
     }
@@ -97,7 +99,7 @@ TEST_P(RegistryListingTest, MalformedKeysDoNotHideAKind) {
   for (const auto& c : cases) {
     // A fresh store per case.
     store = std::string(GetParam()) == "sqlite"
-                ? Store(v016::store::sqlite::testing::open_with_tables(dir / ("probe" + std::to_string(++n) + ".db")))
+                ? Store(tw::testing::open_sqlite_with_tables<v016::store::sqlite::SqliteStore>(dir / ("probe" + std::to_string(++n) + ".db")))
                 : Store(EphemeralStore::create());
     put_malformed(c.malformed);
     if (c.record) put_application(9);

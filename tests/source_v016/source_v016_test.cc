@@ -13,7 +13,9 @@
 #include "v016/registry/schema.h"
 #include "v016/store/ephemeral_store.h"
 #include "v016/store/registry/registry.h"
-#include "v016/store/sqlite/test_store.h"
+#include "v016/store/sqlite/sqlite_store.h"
+#include "v016/store/store.h"
+#include "support/sqlite_store.h"
 
 namespace source_v016 {
 namespace {
@@ -53,7 +55,7 @@ class SqliteSourceOpen : public ::testing::Test {
  protected:
   // A closed SQLite source recording `version` (none: no record).
   SourceConfig make(std::optional<Bytes> version, uint8_t subspace = 'p') {
-    auto writer = v016::store::sqlite::testing::open_with_tables(db);
+    auto writer = tw::testing::open_sqlite_with_tables<v016::store::sqlite::SqliteStore>(db);
     EXPECT_TRUE(writer);
     const Store store(writer);
     if (version) put_raw_source_v016(store, ValueClass::Any{subspace, {0}}, *version);

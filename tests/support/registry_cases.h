@@ -48,6 +48,32 @@ inline std::string show_bytes(const std::vector<std::uint8_t>& bytes) {
   return out;
 }
 
+// The "corrupt" entries of a case: [{ hex = "...", why = "..." }, ...], each
+// a stored form that must not decode and the reason it is corrupt. An entry
+// without a `why` text (or with other members) is a test failure.
+inline std::vector<std::pair<std::string, std::string>> corrupt_entries(const toml::table& c) {
+  std::vector<std::pair<std::string, std::string>> out;
+  const auto* node = c.get("corrupt");
+  if (node == nullptr) return out;
+  const auto* list = node->as_array();
+  if (list == nullptr) {
+    ADD_FAILURE() << "member corrupt is not a list";
+    return out;
+  }
+  for (const auto& e : *list) {
+    const auto* entry = e.as_table();
+    const auto stored = entry ? entry->get_as<std::string>("hex") : nullptr;
+    const auto why = entry ? entry->get_as<std::string>("why") : nullptr;
+    if (stored == nullptr || why == nullptr || why->get().empty() || entry->size() != 2) {
+      ADD_FAILURE() << "a corrupt entry is not { hex = \"...\", why = \"...\" } with a reason: "
+                    << (stored ? stored->get() : std::string("?"));
+      continue;
+    }
+    out.emplace_back(stored->get(), why->get());
+  }
+  return out;
+}
+
 // Runs one [[case]] table. `extra(case, value)` checks the version's own
 // members on the value read from "json" (it may consume the value).
 inline void run_registry_case(const RegistrySubject& s, const toml::table& c,
@@ -57,8 +83,8 @@ inline void run_registry_case(const RegistrySubject& s, const toml::table& c,
     auto v = s.read(json);
     EXPECT_EQ(v ? std::string("(reads)") : v.error(), message) << json;
   }
-  for (const auto& stored : texts_of(c, "corrupt").value_or(std::vector<std::string>{}))
-    EXPECT_FALSE(s.decode(hex(stored))) << "decodes: " << stored;
+  for (const auto& [stored, why] : corrupt_entries(c))
+    EXPECT_FALSE(s.decode(hex(stored))) << "decodes: " << stored << " (" << why << ")";
 
   const auto json = text_of(c, "json");
   if (!json) return;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/sql/sqlite_connection.h"
+#include "support/sqlite_store.h"
 #include "v1/registry/schema/data_store.h"
 #include "v1/store/open/open_data_store.h"
 #include "v1/store/registry/build.h"
@@ -33,13 +34,8 @@ inline v1::store::Store store_with_tables(const std::filesystem::path& path) {
   return *store;
 }
 
-inline void exec_on(const std::filesystem::path& path, const std::string& sql) {
-  auto c = platform::sql::SqliteConnection::open(
-      path.string(), platform::sql::SqliteConnection::kReadWrite | platform::sql::SqliteConnection::kCreate);
-  ASSERT_TRUE(c) << c.error().text;
-  auto r = (*c)->exec(sql);
-  ASSERT_TRUE(r) << r.error().text;
-}
+// SQL run behind the store's back.
+using tw::testing::exec_sql;
 
 // Stores row `key_hex` (with `value_hex` where the table has a value
 // column) in table `table`.

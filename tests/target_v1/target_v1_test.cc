@@ -35,7 +35,7 @@ TEST(TargetV1Open, RefusesWhatItDidNotCreate) {
   {
     TempDir dir;
     const auto path = dir / "target.db";
-    test_support::exec_on(path, "CREATE TABLE accounts (id INTEGER)");
+    test_support::exec_sql(path, "CREATE TABLE accounts (id INTEGER)");
     auto target = TargetV1::open(sqlite_definition(path), std::nullopt);
     ASSERT_FALSE(target);
     EXPECT_EQ(target.error(), model::Error(model::ErrorClass::Fatal,

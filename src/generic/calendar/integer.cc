@@ -1,6 +1,5 @@
 #include "generic/calendar/integer.h"
 
-#include <charconv>
 #include <limits>
 
 #include "generic/calendar/partial_date_time.h"
@@ -25,20 +24,6 @@ std::optional<int64_t> read_lenient_integer(std::string_view text) {
     }
   }
   return negative ? -value : value;
-}
-
-std::optional<int64_t> read_strict_integer(std::string_view text) {
-  std::string_view digits = text;
-  if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) digits.remove_prefix(1);
-  if (digits.empty()) return std::nullopt;
-  for (const char c : digits) {
-    if (!is_digit(static_cast<unsigned char>(c))) return std::nullopt;
-  }
-  if (text.front() == '+') text.remove_prefix(1);
-  int64_t value = 0;
-  const auto r = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (r.ec != std::errc() || r.ptr != text.data() + text.size()) return std::nullopt;
-  return value;
 }
 
 }  // namespace generic::calendar

@@ -13,8 +13,7 @@ namespace generic::calendar {
 // empty text is 0. None for any other character.
 std::optional<int64_t> read_lenient_integer(std::string_view text);
 
-// One optional sign and at least one decimal digit, nothing else, in the
-// 64-bit range; none otherwise.
-std::optional<int64_t> read_strict_integer(std::string_view text);
+// The strict reading (one optional sign and digits only, in the 64-bit
+// range) is platform::text::parse_signed_decimal.
 
 }  // namespace generic::calendar

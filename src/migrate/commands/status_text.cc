@@ -1,4 +1,3 @@
-#include <charconv>
 #include <iterator>
 #include <limits>
 
@@ -8,30 +7,10 @@
 #include "migrate/commands/status.h"
 #include "migrate/commands/text_columns.h"
 #include "platform/json/json.h"
+#include "platform/text/decimal.h"
 
 namespace migrate::commands::status {
 namespace {
-
-// A whole decimal number within the signed 64-bit range: an optional sign,
-// then one or more digits and nothing else.
-std::optional<int64_t> whole_number(std::string_view text) {
-  std::string_view digits = text;
-  bool negative = false;
-  if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
-    negative = digits.front() == '-';
-    digits.remove_prefix(1);
-  }
-  if (digits.empty()) return std::nullopt;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return std::nullopt;
-  }
-  // Parsed with its sign so that the lowest value is in range.
-  const std::string_view signed_text = negative ? text : digits;
-  int64_t value = 0;
-  const auto [end, ec] = std::from_chars(signed_text.data(), signed_text.data() + signed_text.size(), value);
-  if (ec != std::errc() || end != signed_text.data() + signed_text.size()) return std::nullopt;
-  return value;
-}
 
 bool is_time_key(state::MetaKey key) {
   return key == state::MetaKey::CreatedAt || key == state::MetaKey::FinalDone;
@@ -71,7 +50,7 @@ void write_meta(std::string& out, const StatusRecord& record) {
   bool final_done = false;
   for (const auto& [key, value] : record.meta) {
     fmt::format_to(std::back_inserter(out), "{:<22} ", state::stored_name(key));
-    const auto seconds = is_time_key(key) ? whole_number(value) : std::nullopt;
+    const auto seconds = is_time_key(key) ? platform::text::parse_signed_decimal(value) : std::nullopt;
     if (seconds) {
       write_utc_timestamp(out, *seconds);
     } else {

@@ -1,6 +1,6 @@
 // Record structures that both store versions hold in the same form: the
-// participant identities of an account, the addresses of identities and
-// submissions, a submission's delivery status, a script's vacation response,
+// participant identities of an account, e-mail identities, the addresses of
+// identities and submissions, a submission's delivery status, a script's vacation response,
 // the time stamps of groupware objects and the per-account preferences of
 // calendars and address books with their default alerts. The version 0.16
 // and version 1 records (v016/, v1/) use them.
@@ -34,6 +34,18 @@ struct EmailAddress {
   std::optional<std::string> name;
   std::string email;
   friend bool operator==(const EmailAddress&, const EmailAddress&) = default;
+};
+
+// An e-mail identity, every stored field.
+struct Identity {
+  uint32_t document_id = 0;
+  std::string name;
+  std::string email;
+  std::optional<std::vector<EmailAddress>> reply_to;
+  std::optional<std::vector<EmailAddress>> bcc;
+  std::string text_signature;
+  std::string html_signature;
+  friend bool operator==(const Identity&, const Identity&) = default;
 };
 
 // A submission's envelope address with its optional (name, value)

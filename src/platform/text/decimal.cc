@@ -14,4 +14,18 @@ std::expected<std::uint64_t, DecimalError> parse_decimal_digits(std::string_view
   return value;
 }
 
+std::optional<std::int64_t> parse_signed_decimal(std::string_view text) {
+  constexpr std::uint64_t kMax = 9223372036854775807u;
+  bool negative = false;
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  const auto magnitude = parse_decimal_digits(text, negative ? kMax + 1 : kMax);
+  if (!magnitude) return std::nullopt;
+  // The lowest value's magnitude does not fit the signed type; the unsigned
+  // negation wraps to it exactly.
+  return negative ? static_cast<std::int64_t>(0 - *magnitude) : static_cast<std::int64_t>(*magnitude);
+}
+
 }  // namespace platform::text

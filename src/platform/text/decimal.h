@@ -1,8 +1,10 @@
-// Reading of unsigned decimal numbers: ASCII digits only, with a bound.
+// Reading of decimal numbers: ASCII digits only, with a bound, and whole
+// signed numbers.
 #pragma once
 
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <string_view>
 
 namespace platform::text {
@@ -16,5 +18,10 @@ enum class DecimalError {
 // read left to right and the first fault met decides the error, so
 // "99999999999999999999x" is an overflow rather than an invalid digit.
 std::expected<std::uint64_t, DecimalError> parse_decimal_digits(std::string_view digits, std::uint64_t max);
+
+// A whole number: one optional "+" or "-", then one or more ASCII digits and
+// nothing else, within the signed 64-bit range (-9223372036854775808 too);
+// none otherwise.
+std::optional<std::int64_t> parse_signed_decimal(std::string_view text);
 
 }  // namespace platform::text

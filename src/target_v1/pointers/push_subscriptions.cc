@@ -5,21 +5,15 @@
 #include <array>
 #include <string_view>
 
+#include "generic/email/jmap_names.h"
 #include "target_v1/pointers/pointer_archive.h"
 
 namespace target_v1::pointers {
 namespace {
 
-// The v1 data types by bit number.
-constexpr std::array<std::string_view, 23> kPushTypeNames = {
-    "Email",         "EmailDelivery",  "EmailSubmission", "Mailbox",       "Thread",
-    "Identity",      "Core",           "PushSubscription", "SearchSnippet", "VacationResponse",
-    "MDN",           "Quota",          "SieveScript",     "Calendar",      "CalendarEvent",
-    "CalendarEventNotification",       "AddressBook",     "ContactCard",   "FileNode",
-    "Principal",     "ShareNotification", "ParticipantIdentity", "CalendarAlert",
-};
+using generic::email::kDataTypeNames;
 
-constexpr std::array<std::string_view, 4> kUrgencies = {"very-low", "low", "normal", "high"};
+using generic::email::kPushUrgencies;
 constexpr uint8_t kHeaderPropertyTag = 26;
 
 void push_dropped_warning(std::vector<model::ReportItem>& reports, uint32_t subscription_id, std::string message) {
@@ -91,8 +85,8 @@ uint64_t push_types(std::span<const std::string> names, uint32_t subscription_id
   uint64_t bits = 0;
   for (const std::string& name : names) {
     std::size_t bit = 0;
-    while (bit < kPushTypeNames.size() && kPushTypeNames[bit] != name) ++bit;
-    if (bit < kPushTypeNames.size()) {
+    while (bit < kDataTypeNames.size() && kDataTypeNames[bit] != name) ++bit;
+    if (bit < kDataTypeNames.size()) {
       bits |= uint64_t{1} << bit;
     } else {
       push_dropped_warning(reports, subscription_id,
@@ -119,8 +113,8 @@ std::optional<EmailPushSetting> convert_email_push_entry(const model::records::v
     setting.properties.push_back(std::move(*property));
   }
   std::size_t urgency = 0;
-  while (urgency < kUrgencies.size() && kUrgencies[urgency] != entry.urgency) ++urgency;
-  if (urgency == kUrgencies.size()) return dropped();
+  while (urgency < kPushUrgencies.size() && kPushUrgencies[urgency] != entry.urgency) ++urgency;
+  if (urgency == kPushUrgencies.size()) return dropped();
   setting.urgency = static_cast<uint8_t>(urgency);
   return setting;
 }

@@ -8,6 +8,7 @@
 #include "generic/calendar/integer.h"
 #include "platform/codec/base64.h"
 #include "platform/text/ascii.h"
+#include "platform/text/decimal.h"
 #include "platform/text/utf8.h"
 #include "v016/quillet/parser.h"
 #include "v016/quillet/values.h"
@@ -57,7 +58,7 @@ std::expected<int64_t, std::string> Token::into_integer_lenient() && {
 }
 
 std::expected<int64_t, std::string> Token::into_integer() && {
-  if (auto value = generic::calendar::read_strict_integer(bytes())) return *value;
+  if (auto value = platform::text::parse_signed_decimal(bytes())) return *value;
   return std::unexpected(std::move(*this).into_text());
 }
 

@@ -1,5 +1,6 @@
-// The built-in zone table (zone_names.cc, data only). The Windows zone names
-// are shared: generic/calendar/zone_lookup.h.
+// The built-in zone table, generated at build time from the names both
+// versions share (generic/calendar/data/zone_names.txt). The Windows zone
+// names are shared too: generic/calendar/zone_lookup.h.
 #pragma once
 
 #include <array>

@@ -3,8 +3,10 @@
 
 #include <array>
 #include <limits>
+#include <span>
 #include <unordered_map>
 
+#include "generic/email/jmap_names.h"
 #include "platform/text/ascii.h"
 
 namespace v016::types {
@@ -18,14 +20,9 @@ constexpr unsigned kMaxPathDepth = 16;
 // Custom keywords keep at most this many characters.
 constexpr std::size_t kMaxKeywordChars = 128;
 
-constexpr std::array<std::string_view, 41> kNames = {
-    "id",         "blobId",     "threadId",   "mailboxIds",   "keywords",   "size",        "receivedAt",
-    "name",       "email",      "addresses",  "value",        "",           "messageId",   "inReplyTo",
-    "references", "sender",     "from",       "to",           "cc",         "bcc",         "replyTo",
-    "subject",    "sentAt",     "textBody",   "htmlBody",     "attachments", "partId",     "headers",
-    "type",       "charset",    "disposition", "cid",         "language",   "location",    "subParts",
-    "bodyStructure", "bodyValues", "isEncodingProblem", "isTruncated", "hasAttachment", "preview",
-};
+// The named properties this version knows, by number.
+constexpr std::span<const std::string_view, generic::email::kEmailPropertyCountV016> kNames(
+    generic::email::kEmailPropertyNames.data(), generic::email::kEmailPropertyCountV016);
 
 std::optional<uint8_t> named_number(std::string_view text) {
   static const std::unordered_map<std::string_view, uint8_t> table = [] {

@@ -9,6 +9,7 @@
 #include "generic/calendar/charset.h"
 #include "generic/calendar/integer.h"
 #include "platform/text/ascii.h"
+#include "platform/text/decimal.h"
 #include "platform/text/utf8.h"
 #include "v1/quillet/parser.h"
 #include "v1/quillet/values.h"
@@ -113,7 +114,7 @@ std::expected<int64_t, std::string> Token::to_integer_lenient() && {
 }
 
 std::expected<int64_t, std::string> Token::to_integer() && {
-  if (auto value = generic::calendar::read_strict_integer(text())) return *value;
+  if (auto value = platform::text::parse_signed_decimal(text())) return *value;
   return std::unexpected(std::move(*this).into_text());
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "generic/calendar/integer.h"
 #include "generic/calendar/names.h"
 #include "platform/text/utf8.h"
 #include "v1/quillet/entry.h"
@@ -26,26 +27,13 @@ constexpr std::string_view kPartNames[] = {"FREQ",       "UNTIL",     "COUNT",  
                                            "BYHOUR",     "BYDAY",     "BYMONTHDAY", "BYYEARDAY", "BYWEEKNO", "BYMONTH",
                                            "BYSETPOS",   "WKST",      "RSCALE",   "SKIP"};
 
-// A number with an optional leading sign (ignored unless `is_signed`) and
-// blanks anywhere; saturates at the 64-bit maximum; empty is 0.
+// A number as calendar lines hold one (blanks anywhere, one leading sign,
+// saturating, empty is 0); the sign of an unsigned part is read and
+// dropped.
 std::optional<int64_t> read_number(std::string_view text, bool is_signed) {
-  constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
-  int64_t value = 0;
-  bool negative = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (is_digit(c)) {
-      const int d = c - '0';
-      value = value > (kMax - d) / 10 ? kMax : value * 10 + d;
-    } else if (is_wide_blank(c)) {
-      continue;
-    } else if (i == 0 && (c == '+' || c == '-')) {
-      negative = is_signed && c == '-';
-    } else {
-      return std::nullopt;
-    }
-  }
-  return negative ? -value : value;
+  const auto value = generic::calendar::read_lenient_integer(text);
+  if (!value || is_signed) return value;
+  return *value < 0 ? -*value : *value;
 }
 
 template <class I>

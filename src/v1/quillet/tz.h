@@ -28,8 +28,9 @@ struct ICalendarComponent;
 inline constexpr std::size_t kZoneCount = 599;
 // Index of the table entry "UTC".
 inline constexpr uint16_t kUtcZone = 593;
-// IANA names of zones and links in ascending byte order; a zone's index is
-// its position (stored codes rely on it).
+// IANA names of zones and links in ascending byte order, "Factory" and
+// "posixrules" among them; a zone's index is its position (stored codes rely
+// on it). Generated at build time from generic/calendar/data/zone_names.txt.
 extern const std::array<std::string_view, kZoneCount> kZoneNames;
 
 // The zone data of table entry `index`, resolved on first use (safe from any

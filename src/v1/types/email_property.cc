@@ -3,34 +3,23 @@
 #include <array>
 #include <charconv>
 
+#include "generic/email/jmap_names.h"
 #include "v1/types/property_path.h"
 
 namespace v1::types {
 namespace {
 
 // The named properties by number; 11 is the header property.
-constexpr std::array<std::string_view, 43> kNames = {
-    "id",          "blobId",     "threadId",  "mailboxIds",  "keywords",      "size",
-    "receivedAt",  "name",       "email",     "addresses",   "value",         "",
-    "messageId",   "inReplyTo",  "references", "sender",     "from",          "to",
-    "cc",          "bcc",        "replyTo",   "subject",     "sentAt",        "textBody",
-    "htmlBody",    "attachments", "partId",   "headers",     "type",          "charset",
-    "disposition", "cid",        "language",  "location",    "subParts",      "bodyStructure",
-    "bodyValues",  "isEncodingProblem", "isTruncated", "hasAttachment", "preview", "metadata",
-    "privateMetadata"};
+constexpr const auto& kNames = generic::email::kEmailPropertyNames;
 
 // Push value by property number; 0xFF where there is no push form.
-constexpr std::array<uint8_t, 43> kPush = [] {
-  std::array<uint8_t, 43> t{};
+constexpr std::array<uint8_t, kNames.size()> kPush = [] {
+  std::array<uint8_t, kNames.size()> t{};
   t.fill(0xFF);
-  const std::pair<uint8_t, uint8_t> pairs[] = {
-      {0, 0},   {1, 1},   {2, 2},   {3, 3},   {4, 4},   {5, 5},   {6, 6},   {12, 7},  {13, 8},
-      {14, 9},  {15, 10}, {16, 11}, {17, 12}, {18, 13}, {19, 14}, {20, 15}, {21, 16}, {22, 17},
-      {40, 18}, {39, 19}, {35, 20}, {36, 21}, {23, 22}, {24, 23}, {25, 24}, {27, 25}};
-  for (auto [property, push] : pairs) t[property] = push;
+  const auto& properties = generic::email::kPushEmailPropertyNumbers;
+  for (std::size_t push = 0; push < properties.size(); ++push) t[properties[push]] = static_cast<uint8_t>(push);
   return t;
 }();
-
 constexpr std::array<std::string_view, 7> kForms = {"asRaw", "asText", "asAddresses", "asGroupedAddresses",
                                                     "asMessageIds", "asDate", "asURLs"};
 

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "migrate/commands/adapters/adapters.h"
-#include "platform/sql/sqlite_connection.h"
+#include "support/sqlite_store.h"
 #include "support/temp_dir.h"
 
 namespace migrate::commands::adapters {
@@ -15,13 +15,6 @@ namespace fs = std::filesystem;
 
 void write_definition(const fs::path& file, const std::string& db_path) {
   std::ofstream(file) << R"({"@type":"Sqlite","path":")" << db_path << R"("})";
-}
-
-void run_sql(const fs::path& db, const std::string& sql) {
-  auto c = platform::sql::SqliteConnection::open(
-      db.string(), platform::sql::SqliteConnection::kReadWrite | platform::sql::SqliteConnection::kCreate);
-  ASSERT_TRUE(c) << c.error().text;
-  ASSERT_TRUE((*c)->exec(sql));
 }
 
 TEST(TargetOpenerV1, OpensAMappedSqliteTargetAndRecognisesItsStore) {
@@ -61,7 +54,7 @@ TEST(TargetOpenerV1, ForeignStoreIsRefusedWithItsReason) {
   tw::testing::TempDir dir;
   const fs::path def = dir / "target.json";
   write_definition(def, (dir / "v1.db").string());
-  run_sql(dir / "v1.db", "CREATE TABLE users (id INTEGER)");
+  tw::testing::exec_sql(dir / "v1.db", "CREATE TABLE users (id INTEGER)");
   const TargetOpener opener;
   auto holds = opener.holds_v1_store(def, {});
   ASSERT_TRUE(holds);

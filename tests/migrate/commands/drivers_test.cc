@@ -18,12 +18,13 @@
 #include "support/temp_dir.h"
 #include "v016/registry/schema.h"
 #include "v016/store/registry/registry.h"
-#include "v016/store/sqlite/test_store.h"
+#include "v016/store/sqlite/sqlite_store.h"
 #include "v016/store/store.h"
+#include "support/sqlite_store.h"
 #include "v1/registry/object.h"
 #include "v1/registry/schema/blob_store.h"
 #include "v1/store/registry/keys.h"
-#include "v1/store/sqlite/test_store.h"
+#include "v1/store/sqlite/sqlite_store.h"
 #include "v1/store/store.h"
 #include "v1/store/write_batch.h"
 
@@ -35,7 +36,7 @@ using adapters::TargetClaim;
 // A closed version 0.16 SQLite store recording schema version 6, with a
 // file-system blob store at `blobs` when one is given.
 void make_v016_store(const fs::path& db, std::optional<std::string> blobs = std::nullopt) {
-  auto writer = v016::store::sqlite::testing::open_with_tables(db);
+  auto writer = tw::testing::open_sqlite_with_tables<v016::store::sqlite::SqliteStore>(db);
   ASSERT_TRUE(writer);
   const v016::store::Store store(writer);
   v016::store::WriteBatch batch;
@@ -357,7 +358,7 @@ TEST(SharedBlobStoreTest, StateInsideAFileSystemBlobStoreAsEitherSideSeesIt) {
 // A closed version 1 SQLite store whose blob store settings are `blobs`.
 void make_v1_store(const fs::path& db, v1::registry::schema::BlobStore blobs) {
   {
-    auto writer = v1::store::sqlite::testing::open_with_tables(db);
+    auto writer = tw::testing::open_sqlite_with_tables<v1::store::sqlite::SqliteStore>(db);
     ASSERT_TRUE(writer);
     v1::store::WriteBatch batch;
     batch.set(v1::store::registry::object_class(v1::registry::schema::BlobStore::kKind,
@@ -449,7 +450,7 @@ TEST(BlobModeTest, DataStoreBlobsAreCopiedAndOtherwiseTheAnswerDecides) {
 TEST(OpenSourceTest, ContextsOfTheOpeningFailures) {
   tw::testing::TempDir dir;
   {
-    auto writer = v016::store::sqlite::testing::open_with_tables(dir / "v1.db");
+    auto writer = tw::testing::open_sqlite_with_tables<v016::store::sqlite::SqliteStore>(dir / "v1.db");
     ASSERT_TRUE(writer);
     v016::store::WriteBatch batch;
     batch.set(v016::store::ValueClass::Any{'u', {0}}, v016::store::Bytes{0, 0, 0, 3});

@@ -12,8 +12,9 @@
 #include "support/temp_dir.h"
 #include "v016/registry/schema.h"
 #include "v016/store/registry/registry.h"
-#include "v016/store/sqlite/test_store.h"
+#include "v016/store/sqlite/sqlite_store.h"
 #include "v016/store/store.h"
+#include "support/sqlite_store.h"
 
 namespace migrate::commands {
 namespace {
@@ -29,7 +30,7 @@ std::string read_prepare_file(const fs::path& p) {
 
 // A version 0.16 SQLite store whose blobs live in an external file system store.
 void make_prepare_source(const fs::path& db, const fs::path& blobs) {
-  auto writer = v016::store::sqlite::testing::open_with_tables(db);
+  auto writer = tw::testing::open_sqlite_with_tables<v016::store::sqlite::SqliteStore>(db);
   ASSERT_TRUE(writer);
   const v016::store::Store store(writer);
   v016::store::WriteBatch batch;

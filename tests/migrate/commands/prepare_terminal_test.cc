@@ -24,8 +24,9 @@
 #include "support/temp_dir.h"
 #include "v016/registry/schema.h"
 #include "v016/store/registry/registry.h"
-#include "v016/store/sqlite/test_store.h"
+#include "v016/store/sqlite/sqlite_store.h"
 #include "v016/store/store.h"
+#include "support/sqlite_store.h"
 
 namespace migrate::commands {
 namespace {
@@ -34,7 +35,7 @@ namespace fs = std::filesystem;
 
 void make_terminal_source(const fs::path& dir) {
   fs::create_directories(dir / "blobs");
-  auto writer = v016::store::sqlite::testing::open_with_tables(dir / "v016.db");
+  auto writer = tw::testing::open_sqlite_with_tables<v016::store::sqlite::SqliteStore>(dir / "v016.db");
   ASSERT_TRUE(writer);
   const v016::store::Store store(writer);
   v016::store::WriteBatch batch;

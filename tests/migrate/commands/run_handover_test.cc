@@ -15,8 +15,9 @@
 #include "state/sqlite/state_db.h"
 #include "support/temp_dir.h"
 #include "target_v1/target_v1.h"
-#include "v016/store/sqlite/test_store.h"
+#include "v016/store/sqlite/sqlite_store.h"
 #include "v016/store/store.h"
+#include "support/sqlite_store.h"
 
 namespace migrate::commands {
 namespace {
@@ -26,7 +27,7 @@ using state::RunStatus;
 // The closed, empty version 0.16 SQLite store of schema version 6.
 void make_handover_source(const fs::path& db) {
   {
-    auto writer = v016::store::sqlite::testing::open_with_tables(db);
+    auto writer = tw::testing::open_sqlite_with_tables<v016::store::sqlite::SqliteStore>(db);
     ASSERT_TRUE(writer);
     v016::store::WriteBatch batch;
     batch.set(v016::store::ValueClass::Any{'p', {0}}, v016::store::Bytes{0, 0, 0, 6});

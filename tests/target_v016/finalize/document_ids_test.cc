@@ -9,7 +9,9 @@
 #include "support/temp_dir.h"
 #include "v016/store/ephemeral_store.h"
 #include "v016/store/error_helpers.h"
-#include "v016/store/sqlite/test_store.h"
+#include "v016/store/sqlite/sqlite_store.h"
+#include "v016/store/store.h"
+#include "support/sqlite_store.h"
 
 namespace target_v016::finalize {
 namespace {
@@ -72,7 +74,7 @@ void put_document_value(vs::WriteBatch& batch, uint32_t account, uint8_t collect
 class CollectDocumentIds : public ::testing::TestWithParam<std::string> {
  protected:
   vs::Store open_store() {
-    if (GetParam() == "sqlite") return vs::Store(vs::sqlite::testing::open_with_tables(dir_.path() / "v016.sqlite"));
+    if (GetParam() == "sqlite") return vs::Store(tw::testing::open_sqlite_with_tables<vs::sqlite::SqliteStore>(dir_.path() / "v016.sqlite"));
     return vs::Store(vs::EphemeralStore::create());
   }
   tw::testing::TempDir dir_;

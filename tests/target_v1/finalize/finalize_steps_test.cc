@@ -156,7 +156,7 @@ TEST(FinalizeAccount, RenewsBeforeNeedingTheStageAndThenRecountsTheQuota) {
 
   ASSERT_TRUE(target->start_server_stage());
   // The placeholder file node is no stored record the recount could read.
-  test_support::exec_on(path, "DELETE FROM p");
+  test_support::exec_sql(path, "DELETE FROM p");
   for (int round = 0; round < 2; ++round) {
     auto items = target->finalize_account(6, model::AccountCounters{});
     ASSERT_TRUE(items) << items.error().to_string();

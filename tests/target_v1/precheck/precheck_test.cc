@@ -8,7 +8,7 @@
 namespace target_v1::precheck {
 namespace {
 
-using test_support::exec_on;
+using test_support::exec_sql;
 using test_support::put_row;
 using test_support::sqlite_definition;
 using tw::testing::TempDir;
@@ -28,7 +28,7 @@ TEST(Precheck, EmptySubspaceAndSearchTablesAreAnEmptyV1Store) {
   TempDir dir;
   const auto path = dir / "target.db";
   test_support::store_with_tables(path);
-  exec_on(path, kSearchTables);
+  exec_sql(path, kSearchTables);
   auto verdict = classify_store(sqlite_definition(path));
   ASSERT_TRUE(verdict) << verdict.error().to_string();
   EXPECT_EQ(*verdict, Precheck::v1(store_stage::StoreStage::empty()));
@@ -50,7 +50,7 @@ TEST(Precheck, ObjectsOfOtherNamesAreForeign) {
     TempDir dir;
     const auto path = dir / "target.db";
     test_support::store_with_tables(path);
-    exec_on(path, c.sql);
+    exec_sql(path, c.sql);
     auto verdict = classify_store(sqlite_definition(path));
     ASSERT_TRUE(verdict) << verdict.error().to_string();
     EXPECT_EQ(*verdict, Precheck::foreign(c.reason));
@@ -60,8 +60,8 @@ TEST(Precheck, ObjectsOfOtherNamesAreForeign) {
 TEST(Precheck, MissingTableUIsNeitherReadNorScanned) {
   TempDir dir;
   const auto path = dir / "target.db";
-  exec_on(path, "CREATE TABLE a (k BLOB PRIMARY KEY, v BLOB NOT NULL); CREATE TABLE u2 (k BLOB)");
-  exec_on(path, "DROP TABLE u2");
+  exec_sql(path, "CREATE TABLE a (k BLOB PRIMARY KEY, v BLOB NOT NULL); CREATE TABLE u2 (k BLOB)");
+  exec_sql(path, "DROP TABLE u2");
   auto empty = classify_store(sqlite_definition(path));
   ASSERT_TRUE(empty) << empty.error().to_string();
   EXPECT_EQ(*empty, Precheck::v1(store_stage::StoreStage::empty()));

@@ -12,7 +12,7 @@ namespace target_v1::precheck {
 namespace {
 
 using platform::sql::SqliteConnection;
-using test_support::exec_on;
+using test_support::exec_sql;
 using tw::testing::TempDir;
 
 constexpr claim::Identity kPrereadId = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 1, 2, 3, 4, 5, 6};
@@ -69,7 +69,7 @@ TEST(SqlitePreread, UnclaimedDataIsLeftAloneAndEmptyTablesAreRecovered) {
   {
     TempDir dir;
     const auto path = dir / "target.db";
-    exec_on(path, "CREATE TABLE notes (id INTEGER)");
+    exec_sql(path, "CREATE TABLE notes (id INTEGER)");
     auto holder = wal_database_in_use(path, nullptr);
     EXPECT_TRUE(sqlite_claim_preread(path.string(), kPrereadId));
   }
@@ -77,7 +77,7 @@ TEST(SqlitePreread, UnclaimedDataIsLeftAloneAndEmptyTablesAreRecovered) {
     // Only empty version 1 tables: the recovery runs, and meets the lock.
     TempDir dir;
     const auto path = dir / "target.db";
-    exec_on(path, "CREATE TABLE a (k BLOB PRIMARY KEY, v BLOB NOT NULL)");
+    exec_sql(path, "CREATE TABLE a (k BLOB PRIMARY KEY, v BLOB NOT NULL)");
     auto holder = wal_database_in_use(path, nullptr);
     auto pre = sqlite_claim_preread(path.string(), kPrereadId);
     ASSERT_FALSE(pre);

@@ -24,6 +24,21 @@ TEST(TzTest, ZoneTableNumbers) {
   EXPECT_TRUE(std::is_sorted(kZoneNames.begin(), kZoneNames.end()));
 }
 
+// The table is generated from the names both versions share; the numbers
+// are stored, so they are fixed, and the names only version 1 lists
+// ("Factory", "posixrules") are absent here.
+TEST(TzTest, GeneratedTableKeepsItsStoredNumbers) {
+  const std::pair<std::string_view, std::optional<uint16_t>> cases[] = {
+      {"Africa/Abidjan", 0}, {"America/New_York", 170}, {"Europe/Zurich", 490},  {"GB", 491},
+      {"Pacific/Auckland", 530}, {"UTC", 592},          {"Zulu", 596},           {"Factory", std::nullopt},
+      {"posixrules", std::nullopt}};
+  EXPECT_EQ(kZoneNames.size(), 597u);
+  for (const auto& [name, number] : cases) {
+    const auto tz = Tz::from_zone_name(name);
+    EXPECT_EQ(tz ? std::optional<uint16_t>(tz->zone()) : std::nullopt, number) << name;
+  }
+}
+
 TEST(TzTest, FromName) {
   struct Case {
     const char* name;

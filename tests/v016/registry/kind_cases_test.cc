@@ -20,7 +20,8 @@
 //   round_trip true: decoding the value's own stored form gives it back (for
 //             values whose bytes no case spells out)
 //   decodes   further stored forms that decode to the value read
-//   corrupt   stored forms that must not decode
+//   corrupt   [{ hex, why }]: stored forms that must not decode, each with
+//             the reason it is corrupt (required; shown when it decodes)
 //   findings  the validation messages in order ([] when there are none)
 //   same_as   another JSON text that reads to an equal value
 //   default   true: the value read equals the default value (false: differs)

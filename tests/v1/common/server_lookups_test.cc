@@ -18,7 +18,9 @@
 #include "v1/registry/schema/public_key.h"
 #include "v1/store/error_helpers.h"
 #include "v1/store/registry/keys.h"
-#include "v1/store/sqlite/test_store.h"
+#include "v1/store/sqlite/sqlite_store.h"
+#include "v1/store/store.h"
+#include "support/sqlite_store.h"
 
 namespace v1::common {
 namespace {
@@ -59,7 +61,7 @@ class CountingAccountReads : public support::ForwardingBackend {
 class ServerLookupsTest : public ::testing::Test {
  protected:
   ServerLookupsTest() {
-    auto sqlite = store::sqlite::testing::open_with_tables(dir_ / "store.sqlite");
+    auto sqlite = tw::testing::open_sqlite_with_tables<store::sqlite::SqliteStore>(dir_ / "store.sqlite");
     counting_ = std::make_shared<CountingAccountReads>(sqlite);
     store_ = store::Store(counting_);
     start(store::Registry::Settings{});

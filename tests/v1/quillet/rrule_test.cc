@@ -2,6 +2,7 @@
 // in both modes, and saturation of numbers too large for their field.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "v1/quillet/entry.h"
@@ -58,6 +59,19 @@ TEST(V1RecurrenceRule, OversizedNumbersSaturate) {
   EXPECT_EQ(r->count, 4294967295u);
   EXPECT_EQ(r->byyearday, std::vector<int16_t>{32767});
   EXPECT_EQ(r->byhour, std::vector<uint8_t>{255});
+}
+
+// Numbers are read as calendar lines hold them: blanks anywhere, one leading
+// sign that only the signed parts keep.
+TEST(V1RecurrenceRule, NumbersAreLenient) {
+  auto r = read_rule("FREQ=DAILY;COUNT=-3;INTERVAL=+2;BYHOUR=- 4,1 2;BYMONTHDAY=-5 ;BYSETPOS=-99999999999999999999");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->count, 3u);
+  EXPECT_EQ(r->interval, 2);
+  EXPECT_EQ(r->byhour, (std::vector<uint8_t>{4, 12}));
+  EXPECT_EQ(r->bymonthday, std::vector<int8_t>{-5});
+  EXPECT_EQ(r->bysetpos, std::vector<int32_t>{std::numeric_limits<int32_t>::min()});
+  EXPECT_EQ(read_rule("FREQ=DAILY;COUNT=1-2"), std::unexpected(std::string("FREQ=DAILY;COUNT=1-2")));
 }
 
 TEST(V1RecurrenceRule, TextFallbackByMode) {

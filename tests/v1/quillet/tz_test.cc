@@ -27,6 +27,22 @@ TEST(V1Tz, TableAndExactNames) {
   EXPECT_EQ(zone_data(599), nullptr);
 }
 
+// The table is generated from the names both versions share; the numbers
+// are stored, so they are fixed. "Factory" and "posixrules" are in this
+// version's table only, so the names after "Factory" stand one place higher
+// than in version 0.16.
+TEST(V1Tz, GeneratedTableKeepsItsStoredNumbers) {
+  const std::pair<std::string_view, uint16_t> cases[] = {
+      {"Africa/Abidjan", 0}, {"America/New_York", 170}, {"Europe/Zurich", 490}, {"Factory", 491},
+      {"GB", 492},           {"Pacific/Auckland", 531}, {"UTC", 593},           {"Zulu", 597},
+      {"posixrules", 598}};
+  EXPECT_EQ(kZoneNames.size(), 599u);
+  for (const auto& [name, number] : cases) {
+    ASSERT_LT(number, kZoneNames.size());
+    EXPECT_EQ(kZoneNames[number], name) << number;
+  }
+}
+
 TEST(V1Tz, TolerantNames) {
   struct Case {
     std::string_view name;

@@ -27,11 +27,13 @@
 //   round_trip true: decoding the value's own stored form gives it back (for
 //             values whose bytes no case spells out)
 //   decodes   further stored forms that decode to the value read
-//   corrupt   stored forms that must not decode
+//   corrupt   [{ hex, why }]: stored forms that must not decode, each with
+//             the reason it is corrupt (required; shown when it decodes)
 //   findings  the validation messages in order ([] when there are none)
 //   same_as   another JSON text that reads to an equal value
 //   default   true: the value read equals the default value (false: differs)
 //   written   the JSON written back from the value read (compared as JSON)
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -203,6 +205,25 @@ std::vector<std::filesystem::path> tables() {
   const auto types = support::fixture_files("registry/v1/types");
   out.insert(out.end(), types.begin(), types.end());
   return out;
+}
+
+// Every corrupt entry of a table carries the reason it is corrupt.
+TEST(KindCaseTables, CorruptEntriesNeedAReason) {
+  using Entries = std::vector<std::pair<std::string, std::string>>;
+  const auto entries_of = [](std::string_view text) {
+    const auto table = platform::toml::parse(text);
+    EXPECT_TRUE(table);
+    return table ? support::corrupt_entries(*table) : Entries{};
+  };
+  EXPECT_EQ(entries_of(R"(corrupt = [{ hex = "01 02", why = "a body of length 0" }])"),
+            (Entries{{"01 02", "a body of length 0"}}));
+  const char* bad[] = {R"(corrupt = ["01"])", R"(corrupt = [{ hex = "01" }])", R"(corrupt = [{ hex = "01", why = "" }])",
+                       R"(corrupt = [{ hex = "01", why = "x", note = "y" }])"};
+  for (const char* text : bad) {
+    Entries got;
+    EXPECT_NONFATAL_FAILURE(got = entries_of(text), "a corrupt entry is not");
+    EXPECT_TRUE(got.empty()) << text;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Tables, KindCases, ::testing::ValuesIn(tables()), file_name);

@@ -13,14 +13,16 @@
 #include "v1/store/registry/bootstrap.h"
 #include "v1/store/registry/keys.h"
 #include "v1/store/registry/registry.h"
-#include "v1/store/sqlite/test_store.h"
+#include "v1/store/sqlite/sqlite_store.h"
+#include "v1/store/store.h"
+#include "support/sqlite_store.h"
 #include "v1/store/write_batch.h"
 
 namespace v1::store::test_support {
 
 struct SettingsRegistry {
   explicit SettingsRegistry(Registry::Settings settings = {})
-      : store(sqlite::testing::open_with_tables(dir / "store.sqlite")), registry(store, std::move(settings)) {}
+      : store(tw::testing::open_sqlite_with_tables<sqlite::SqliteStore>(dir / "store.sqlite")), registry(store, std::move(settings)) {}
 
   // Stores `value` as the record of (kind, id), unchecked.
   void put_bytes(uint16_t kind, uint64_t id, Bytes value) {

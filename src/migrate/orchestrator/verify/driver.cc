@@ -2,13 +2,13 @@
 
 #include <fmt/format.h>
 
-#include <charconv>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 
 #include "migrate/orchestrator/verify/pass.h"
 #include "platform/log/log.h"
+#include "platform/text/decimal.h"
 
 namespace migrate::orchestrator::verify {
 
@@ -38,22 +38,7 @@ void progress_ticker(std::stop_token st, std::chrono::milliseconds interval, con
 
 }  // namespace
 
-std::optional<int64_t> parse_accepted_errors(std::string_view text) {
-  std::string_view digits = text;
-  bool negative = false;
-  if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
-    negative = digits.front() == '-';
-    digits.remove_prefix(1);
-  }
-  if (digits.empty()) return std::nullopt;
-  for (char c : digits)
-    if (c < '0' || c > '9') return std::nullopt;
-  const std::string number = (negative ? "-" : "") + std::string(digits);
-  int64_t value = 0;
-  auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
-  if (ec != std::errc() || end != number.data() + number.size()) return std::nullopt;
-  return value;
-}
+std::optional<int64_t> parse_accepted_errors(std::string_view text) { return platform::text::parse_signed_decimal(text); }
 
 std::string verify_stats_text(uint64_t accounts_checked, uint64_t mismatches, uint64_t unexplained) {
   return fmt::format(R"({{"accounts_checked":{},"mismatches":{},"unexplained":{}}})", accounts_checked, mismatches,

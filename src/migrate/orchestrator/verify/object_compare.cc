@@ -42,20 +42,6 @@ std::optional<rec::Mailbox> comparable_record<rec::Mailbox>(const model::ObjectV
 }
 
 template <>
-std::optional<rec::Identity> comparable_record<rec::Identity>(const model::ObjectValue& value) {
-  if (const auto* r = std::get_if<rec::Identity>(&value)) return *r;
-  const auto* v1 = std::get_if<v1rec::IdentityRecord>(&value);
-  if (v1 == nullptr) return std::nullopt;
-  return rec::Identity{v1->document_id,
-                       v1->name,
-                       v1->email,
-                       v1->reply_to,
-                       v1->bcc,
-                       v1->text_signature,
-                       v1->html_signature};
-}
-
-template <>
 std::optional<rec::EmailSubmission> comparable_record<rec::EmailSubmission>(const model::ObjectValue& value) {
   if (const auto* r = std::get_if<rec::EmailSubmission>(&value)) return *r;
   const auto* v1 = std::get_if<v1rec::EmailSubmissionRecord>(&value);

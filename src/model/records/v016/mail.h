@@ -27,16 +27,7 @@ struct Mailbox {
   friend bool operator==(const Mailbox&, const Mailbox&) = default;
 };
 
-struct Identity {
-  uint32_t document_id = 0;
-  std::string name;
-  std::string email;
-  std::optional<std::vector<EmailAddress>> reply_to;
-  std::optional<std::vector<EmailAddress>> bcc;
-  std::string text_signature;
-  std::string html_signature;
-  friend bool operator==(const Identity&, const Identity&) = default;
-};
+using model::records::Identity;
 
 using model::records::DeliveryStatus;
 using model::records::VacationResponse;

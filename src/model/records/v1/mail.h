@@ -28,16 +28,7 @@ struct MailboxRecord {
   friend bool operator==(const MailboxRecord&, const MailboxRecord&) = default;
 };
 
-struct IdentityRecord {
-  uint32_t document_id = 0;
-  std::string name;
-  std::string email;
-  std::optional<std::vector<EmailAddress>> reply_to;
-  std::optional<std::vector<EmailAddress>> bcc;
-  std::string text_signature;
-  std::string html_signature;
-  friend bool operator==(const IdentityRecord&, const IdentityRecord&) = default;
-};
+using IdentityRecord = model::records::Identity;
 
 using DeliveryEntry = model::records::DeliveryStatus;
 using model::records::VacationResponse;

@@ -13,7 +13,9 @@
 #include "v016/store/blob/sharded_blob_store.h"
 #include "v016/store/ephemeral_store.h"
 #include "v016/store/error_helpers.h"
-#include "v016/store/sqlite/test_store.h"
+#include "v016/store/sqlite/sqlite_store.h"
+#include "v016/store/store.h"
+#include "support/sqlite_store.h"
 
 namespace v016::store::blob {
 namespace {
@@ -182,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BackEnd{"sqlite",
                 [](const tw::testing::TempDir& d) {
-                  return BlobStore::over(Store(sqlite::testing::open_with_tables(d / "s.db")));
+                  return BlobStore::over(Store(tw::testing::open_sqlite_with_tables<sqlite::SqliteStore>(d / "s.db")));
                 },
                 true},
         BackEnd{"memory", [](const tw::testing::TempDir&) { return BlobStore::over(Store(EphemeralStore::create())); },

@@ -2,24 +2,19 @@
 #include <gtest/gtest.h>
 
 #include "v016/store/error_helpers.h"
-#include "test_store.h"
+#include "v016/store/sqlite/sqlite_store.h"
+#include "v016/store/store.h"
+#include "support/sqlite_store.h"
 
 namespace v016::store::sqlite {
 namespace {
 
-using testing::exec_sql;
-using testing::open_with_tables;
 using v016::store::testing::context_keys;
 using v016::store::testing::event_name;
 using v016::store::testing::text_of;
 
-class SqliteOutsideBatches : public ::testing::Test {
+class SqliteOutsideBatches : public tw::testing::SqliteStoreTest<SqliteStore, Store> {
  protected:
-  tw::testing::TempDir dir;
-  std::shared_ptr<SqliteStore> backend = open_with_tables(dir / "s.db");
-  Store store{backend};
-
-  void sql(const std::string& text) { exec_sql(dir / "s.db", text); }
   std::vector<Bytes> keys(uint8_t table) {
     std::vector<Bytes> out;
     auto r = backend->iterate(ScanRange{table, {}, Bytes(4, 0xFF), false, true, false, std::nullopt},

@@ -3,7 +3,9 @@
 
 #include <string_view>
 
-#include "test_store.h"
+#include "v016/store/sqlite/sqlite_store.h"
+#include "v016/store/store.h"
+#include "support/sqlite_store.h"
 
 namespace v016::store::testing {
 namespace {
@@ -14,7 +16,7 @@ struct SqliteFactory {
   // reader error's text (point_reads_test.cc has the details).
   static constexpr std::string_view kReaderErrorEvent = "store.sqlite-error";
   tw::testing::TempDir dir;
-  Store make() { return Store(sqlite::testing::open_with_tables(dir / "store.sqlite")); }
+  Store make() { return Store(tw::testing::open_sqlite_with_tables<sqlite::SqliteStore>(dir / "store.sqlite")); }
 };
 
 }  // namespace

@@ -9,14 +9,16 @@
 #include <thread>
 
 #include "v016/store/error_helpers.h"
-#include "test_store.h"
+#include "v016/store/sqlite/sqlite_store.h"
+#include "v016/store/store.h"
+#include "support/sqlite_store.h"
 
 namespace v016::store::sqlite {
 namespace {
 
-using testing::exec_sql;
-using testing::open_with_tables;
-using testing::settings_for;
+using tw::testing::exec_sql;
+using tw::testing::open_sqlite_with_tables;
+using tw::testing::sqlite_settings;
 using v016::store::testing::event_name;
 using v016::store::testing::text_of;
 
@@ -51,7 +53,7 @@ TEST(SqliteOpen, ImmutableUrisEncodeEveryOtherByte) {
 
 TEST(SqliteOpen, ReadWriteOpeningSetsUpEveryConnectionInWalMode) {
   tw::testing::TempDir dir;
-  auto store = open_with_tables(dir / "s.db");
+  auto store = open_sqlite_with_tables<SqliteStore>(dir / "s.db");
   ASSERT_TRUE(store);
   EXPECT_EQ(store->open_connections(), 4u);  // all opened when built
   EXPECT_EQ(store->worker_threads(), 4u);
@@ -65,7 +67,7 @@ TEST(SqliteOpen, ReadWriteOpeningSetsUpEveryConnectionInWalMode) {
 
 TEST(SqliteOpen, ReadWriteOpeningOfAMissingDirectoryFailsAfterTheTimeout) {
   tw::testing::TempDir dir;
-  SqliteSettings s = settings_for(dir / "missing" / "s.db");
+  SqliteSettings s = sqlite_settings<SqliteStore>(dir / "missing" / "s.db");
   s.connection_timeout = std::chrono::milliseconds(200);
   const auto start = std::chrono::steady_clock::now();
   auto store = SqliteStore::open(s);
@@ -84,7 +86,7 @@ TEST(SqliteOpen, AFailingSetUpBatchFailsTheOpeningWithSqlitesMessage) {
       (dir / "s.db").string(), platform::sql::SqliteConnection::kReadWrite | platform::sql::SqliteConnection::kCreate);
   ASSERT_TRUE(locker);
   ASSERT_TRUE((*locker)->exec("CREATE TABLE x (k BLOB); BEGIN EXCLUSIVE; INSERT INTO x VALUES (1);"));
-  SqliteSettings s = settings_for(dir / "s.db");
+  SqliteSettings s = sqlite_settings<SqliteStore>(dir / "s.db");
   s.connection_timeout = std::chrono::milliseconds(100);
   auto store = SqliteStore::open(s);
   ASSERT_FALSE(store);
@@ -108,7 +110,7 @@ TEST(SqliteOpen, ThePoolKeepsEveryConnectionOpenAndRenewsThem) {
 TEST(SqliteOpen, ReadOnlyOpeningRefusesMissingFilesAndDirectories) {
   tw::testing::TempDir dir;
   for (const fs::path& p : {dir / "none.db", dir.path()}) {
-    auto store = SqliteStore::open_read_only(settings_for(p));
+    auto store = SqliteStore::open_read_only(sqlite_settings<SqliteStore>(p));
     ASSERT_FALSE(store);
     EXPECT_EQ(store.error(), "SQLite database " + p.string() + " not found");
   }
@@ -119,14 +121,14 @@ TEST(SqliteOpen, ReadOnlyOpeningFollowsSymbolicLinksAndEscapesThePath) {
   // A space and a '%' in the path must survive the URI's percent-encoding.
   const fs::path db = dir / "a b%c.db";
   {
-    auto rw = open_with_tables(db);
+    auto rw = open_sqlite_with_tables<SqliteStore>(db);
     ASSERT_TRUE(rw);
     ASSERT_TRUE(put(rw, {1}, {9}));
   }
   // The read-write store's WAL is checkpointed and removed on close.
   ASSERT_FALSE(fs::exists(db.string() + "-wal"));
   fs::create_symlink(db, dir / "link.db");
-  auto opened = SqliteStore::open_read_only(settings_for(dir / "link.db"));
+  auto opened = SqliteStore::open_read_only(sqlite_settings<SqliteStore>(dir / "link.db"));
   ASSERT_TRUE(opened) << opened.error();
   EXPECT_FALSE(opened->wal_present);
   auto value = Store(opened->store).get_bytes(RawKey{'t', {1}});
@@ -140,11 +142,11 @@ TEST(SqliteOpen, ReadOnlyOpeningFollowsSymbolicLinksAndEscapesThePath) {
 TEST(SqliteOpen, ReadOnlyOpeningWithAWalFileOpensThePlainPath) {
   tw::testing::TempDir dir;
   const fs::path db = dir / "s.db";
-  auto rw = open_with_tables(db);  // kept open, so its "-wal" file stays
+  auto rw = open_sqlite_with_tables<SqliteStore>(db);  // kept open, so its "-wal" file stays
   ASSERT_TRUE(rw);
   ASSERT_TRUE(put(rw, {1}, {7}));
   ASSERT_TRUE(fs::exists(db.string() + "-wal"));
-  auto opened = SqliteStore::open_read_only(settings_for(db));
+  auto opened = SqliteStore::open_read_only(sqlite_settings<SqliteStore>(db));
   ASSERT_TRUE(opened) << opened.error();
   EXPECT_TRUE(opened->wal_present);
   // The log is read as usual: the row written by the other store is seen.
@@ -156,15 +158,15 @@ TEST(SqliteOpen, ReadOnlyOpeningWithAWalFileOpensThePlainPath) {
 TEST(SqliteOpen, AStoreOpenedReadOnlyRefusesWrites) {
   tw::testing::TempDir dir;
   const fs::path db = dir / "s.db";
-  { ASSERT_TRUE(open_with_tables(db)); }
+  { ASSERT_TRUE(open_sqlite_with_tables<SqliteStore>(db)); }
   std::shared_ptr<SqliteStore> keep_wal;
   for (bool with_wal : {false, true}) {
     SCOPED_TRACE(with_wal ? "plain path" : "immutable");
     if (with_wal) {
-      keep_wal = open_with_tables(db);
+      keep_wal = open_sqlite_with_tables<SqliteStore>(db);
       ASSERT_TRUE(put(keep_wal, {0}, {0}));
     }
-    auto opened = SqliteStore::open_read_only(settings_for(db));
+    auto opened = SqliteStore::open_read_only(sqlite_settings<SqliteStore>(db));
     ASSERT_TRUE(opened) << opened.error();
     ASSERT_EQ(opened->wal_present, with_wal);
     const std::shared_ptr<SqliteStore>& ro = opened->store;
@@ -185,7 +187,7 @@ TEST(SqliteOpen, AStoreOpenedReadOnlyRefusesWrites) {
 
 TEST(SqliteOpen, ACheckoutWaitsForTheOnlyConnectionAndTimesOut) {
   tw::testing::TempDir dir;
-  SqliteSettings s = settings_for(dir / "s.db");
+  SqliteSettings s = sqlite_settings<SqliteStore>(dir / "s.db");
   s.pool_max_connections = 1;
   s.connection_timeout = std::chrono::milliseconds(200);
   auto opened = SqliteStore::open(s);
@@ -213,7 +215,7 @@ TEST(SqliteOpen, ACheckoutWaitsForTheOnlyConnectionAndTimesOut) {
 
 TEST(SqliteOpen, JobsStartedInsideAJobOfTheSameStoreNeedNoSecondPermit) {
   tw::testing::TempDir dir;
-  SqliteSettings s = settings_for(dir / "s.db");
+  SqliteSettings s = sqlite_settings<SqliteStore>(dir / "s.db");
   s.pool_max_connections = 8;
   auto opened = SqliteStore::open(s);
   ASSERT_TRUE(opened) << opened.error();

@@ -3,26 +3,19 @@
 #include <gtest/gtest.h>
 
 #include "v016/store/error_helpers.h"
-#include "test_store.h"
+#include "v016/store/sqlite/sqlite_store.h"
+#include "v016/store/store.h"
+#include "support/sqlite_store.h"
 #include "v016/store/key_reader.h"
 
 namespace v016::store::sqlite {
 namespace {
 
-using testing::exec_sql;
-using testing::open_with_tables;
 using v016::store::testing::context_keys;
 using v016::store::testing::event_name;
 using v016::store::testing::text_of;
 
-class SqlitePointReads : public ::testing::Test {
- protected:
-  tw::testing::TempDir dir;
-  std::shared_ptr<SqliteStore> backend = open_with_tables(dir / "s.db");
-  Store store{backend};
-
-  void sql(const std::string& text) { exec_sql(dir / "s.db", text); }
-};
+using SqlitePointReads = tw::testing::SqliteStoreTest<SqliteStore, Store>;
 
 TEST_F(SqlitePointReads, MissingRowsAreNoErrors) {
   const ValueKey key{1, 0, 0, ValueClass::Any{'t', {1}}};

@@ -6,14 +6,16 @@
 #include <thread>
 
 #include "v016/store/error_helpers.h"
-#include "test_store.h"
+#include "v016/store/sqlite/sqlite_store.h"
+#include "v016/store/store.h"
+#include "support/sqlite_store.h"
 #include "v016/store/sqlite/statements.h"
 
 namespace v016::store::sqlite {
 namespace {
 
-using testing::exec_sql;
-using testing::open_with_tables;
+using tw::testing::exec_sql;
+using tw::testing::open_sqlite_with_tables;
 using v016::store::testing::context_keys;
 using v016::store::testing::event_name;
 using v016::store::testing::text_of;
@@ -30,7 +32,7 @@ TEST(SqliteScanText, FourShapesWithTheirLimitClause) {
 class SqliteScan : public ::testing::Test {
  protected:
   tw::testing::TempDir dir;
-  std::shared_ptr<SqliteStore> backend = open_with_tables(dir / "s.db");
+  std::shared_ptr<SqliteStore> backend = open_sqlite_with_tables<SqliteStore>(dir / "s.db");
 
   void sql(const std::string& text) { exec_sql(dir / "s.db", text); }
 

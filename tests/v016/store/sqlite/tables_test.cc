@@ -6,14 +6,16 @@
 #include <memory>
 #include <string>
 
-#include "test_store.h"
+#include "v016/store/sqlite/sqlite_store.h"
+#include "v016/store/store.h"
+#include "support/sqlite_store.h"
 #include "v016/store/sqlite/tables.h"
 
 namespace v016::store::sqlite {
 namespace {
 
-using testing::exec_sql;
-using testing::open_with_tables;
+using tw::testing::exec_sql;
+using tw::testing::open_sqlite_with_tables;
 
 // The output of the sqlite3 tool running `sql` on `db`.
 std::string sqlite3_cli(const std::filesystem::path& db, const std::string& sql) {
@@ -44,7 +46,7 @@ constexpr const char* kSchemaQuery =
 
 TEST(SqliteTables, ANewStoreHasExactlyTheTwentyFourTablesInOrder) {
   tw::testing::TempDir dir;
-  auto store = open_with_tables(dir / "s.db");
+  auto store = open_sqlite_with_tables<SqliteStore>(dir / "s.db");
   ASSERT_TRUE(store);
   EXPECT_EQ(sqlite3_cli(dir / "s.db", kSchemaQuery), expected_schema());
   EXPECT_EQ(sqlite3_cli(dir / "s.db", "SELECT count(*) FROM sqlite_master WHERE type = 'table'"), "24\n");
@@ -56,7 +58,7 @@ TEST(SqliteTables, ANewStoreHasExactlyTheTwentyFourTablesInOrder) {
 TEST(SqliteTables, TablesOutsideTheListAndExistingOnesAreLeftAlone) {
   tw::testing::TempDir dir;
   exec_sql(dir / "s.db", "CREATE TABLE v (x INTEGER); CREATE TABLE c (y TEXT); CREATE TABLE a (odd TEXT);");
-  auto store = open_with_tables(dir / "s.db");
+  auto store = open_sqlite_with_tables<SqliteStore>(dir / "s.db");
   ASSERT_TRUE(store);
   EXPECT_EQ(sqlite3_cli(dir / "s.db", "SELECT count(*) FROM sqlite_master WHERE type = 'table'"), "26\n");
   EXPECT_EQ(sqlite3_cli(dir / "s.db", "SELECT name FROM pragma_table_info('a')"), "odd\n");

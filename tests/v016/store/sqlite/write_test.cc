@@ -7,25 +7,22 @@
 #include <thread>
 
 #include "v016/store/error_helpers.h"
-#include "test_store.h"
+#include "v016/store/sqlite/sqlite_store.h"
+#include "v016/store/store.h"
+#include "support/sqlite_store.h"
 #include "v016/store/change_log.h"
 
 namespace v016::store::sqlite {
 namespace {
 
-using testing::exec_sql;
-using testing::open_with_tables;
+using tw::testing::exec_sql;
 using v016::store::testing::context_keys;
 using v016::store::testing::event_name;
 using v016::store::testing::hex;
 using v016::store::testing::text_of;
 
-class SqliteWrite : public ::testing::Test {
+class SqliteWrite : public tw::testing::SqliteStoreTest<SqliteStore, Store> {
  protected:
-  tw::testing::TempDir dir;
-  std::shared_ptr<SqliteStore> backend = open_with_tables(dir / "s.db");
-  Store store{backend};
-
   Result<CommittedIds> write(std::vector<uint32_t> changed, std::vector<Operation> ops) {
     return backend->write(changed, ops);
   }

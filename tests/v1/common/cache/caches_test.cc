@@ -13,7 +13,9 @@
 #include "v1/registry/schema/cache.h"
 #include "v1/store/blob/fs_store.h"
 #include "v1/store/registry/keys.h"
-#include "v1/store/sqlite/test_store.h"
+#include "v1/store/sqlite/sqlite_store.h"
+#include "v1/store/store.h"
+#include "support/sqlite_store.h"
 
 namespace v1::common::cache {
 namespace {
@@ -27,7 +29,7 @@ using v1::registry::types::Duration;
 class CachesBuildTest : public ::testing::Test {
  protected:
   CachesBuildTest()
-      : store_(store::sqlite::testing::open_with_tables(dir_ / "store.sqlite")),
+      : store_(tw::testing::open_sqlite_with_tables<store::sqlite::SqliteStore>(dir_ / "store.sqlite")),
         registry_(store_, store::Registry::Settings{}) {}
 
   // Stored as a raw record, so that values the registry writer refuses

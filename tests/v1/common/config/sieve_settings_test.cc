@@ -18,7 +18,9 @@
 #include "v1/store/registry/bootstrap.h"
 #include "v1/store/registry/keys.h"
 #include "v1/store/registry/registry.h"
-#include "v1/store/sqlite/test_store.h"
+#include "v1/store/sqlite/sqlite_store.h"
+#include "v1/store/store.h"
+#include "support/sqlite_store.h"
 #include "v1/store/write_batch.h"
 
 namespace v1::common::config {
@@ -43,7 +45,7 @@ constexpr ScriptsEmailLimits kEmailLimits{.max_header_count = 512, .max_header_s
 class SieveSettingsTest : public ::testing::Test {
  protected:
   SieveSettingsTest()
-      : store_(v1::store::sqlite::testing::open_with_tables(dir_ / "store.sqlite")), registry_(store_, {}) {}
+      : store_(tw::testing::open_sqlite_with_tables<v1::store::sqlite::SqliteStore>(dir_ / "store.sqlite")), registry_(store_, {}) {}
 
   // Stores the record unchecked, so invalid objects can be stored too.
   void put(const Object& object, std::uint64_t id) {
@@ -350,7 +352,7 @@ class FailingSieveReads : public support::ForwardingBackend {
 TEST(SieveSettingsStoreFailure, OnlyTheFirstFailedReadIsRecordedAndEverythingFallsBack) {
   tw::testing::TempDir dir;
   v1::store::Store store(std::make_shared<FailingSieveReads>(
-      v1::store::sqlite::testing::open_with_tables(dir / "store.sqlite")));
+      tw::testing::open_sqlite_with_tables<v1::store::sqlite::SqliteStore>(dir / "store.sqlite")));
   v1::store::Registry registry(store, {});
   v1::store::registry::Bootstrap context(registry);
   std::vector<ScriptsWarning> warnings;

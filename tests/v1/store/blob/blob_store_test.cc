@@ -12,7 +12,9 @@
 #include "v1/store/blob/fs_store.h"
 #include "v1/store/ephemeral_store.h"
 #include "v1/store/error_helpers.h"
-#include "v1/store/sqlite/test_store.h"
+#include "v1/store/sqlite/sqlite_store.h"
+#include "v1/store/store.h"
+#include "support/sqlite_store.h"
 
 namespace v1::store::blob {
 namespace {
@@ -81,7 +83,7 @@ BlobStore open_file_system(const tw::testing::TempDir& dir) {
 }
 
 BlobStore open_sqlite(const tw::testing::TempDir& dir) {
-  return BlobStore(Store(sqlite::testing::open_with_tables(dir / "data.sqlite")));
+  return BlobStore(Store(tw::testing::open_sqlite_with_tables<sqlite::SqliteStore>(dir / "data.sqlite")));
 }
 
 TEST_P(BlobStoreOnBackend, CodecTableRoundTrips) {
@@ -267,10 +269,10 @@ TEST(BlobStoreDispatch, BackEndFailuresCarryTheDispatchLocation) {
   tw::testing::TempDir dir;
   const Bytes key = hash_key(2);
   {
-    auto rw = sqlite::testing::open_with_tables(dir / "data.sqlite");
+    auto rw = tw::testing::open_sqlite_with_tables<sqlite::SqliteStore>(dir / "data.sqlite");
     ASSERT_TRUE(BlobStore(Store(rw)).put_blob(key, text_bytes("kept"), {}));
   }
-  auto ro = sqlite::SqliteStore::open_read_only(sqlite::testing::settings_for(dir / "data.sqlite"));
+  auto ro = sqlite::SqliteStore::open_read_only(tw::testing::sqlite_settings<sqlite::SqliteStore>(dir / "data.sqlite"));
   ASSERT_TRUE(ro) << ro.error();
   BlobStore read_only{Store(*ro)};
   EXPECT_EQ(must(read_only.get_blob(key, BlobKeyRing{})), text_bytes("kept"));

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "v1/store/error_helpers.h"
-#include "v1/store/sqlite/test_store.h"
+#include "v1/store/sqlite/sqlite_store.h"
+#include "v1/store/store.h"
+#include "support/sqlite_store.h"
 #include "support/temp_dir.h"
 #include "v1/store/ephemeral_store.h"
 #include "v1/store/registry/keys.h"
@@ -26,7 +28,7 @@ struct MemoryFactory {
 };
 struct SqliteFactory {
   tw::testing::TempDir dir;
-  Store make() { return Store(sqlite::testing::open_with_tables(dir / "store.sqlite")); }
+  Store make() { return Store(tw::testing::open_sqlite_with_tables<sqlite::SqliteStore>(dir / "store.sqlite")); }
 };
 
 template <class Factory>

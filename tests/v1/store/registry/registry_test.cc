@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "v1/store/error_helpers.h"
-#include "v1/store/sqlite/test_store.h"
+#include "v1/store/sqlite/sqlite_store.h"
+#include "v1/store/store.h"
+#include "support/sqlite_store.h"
 #include "platform/hash/xxh3.h"
 #include "support/temp_dir.h"
 #include "v1/registry/schema/account.h"
@@ -35,7 +37,7 @@ struct MemoryFactoryRegistry {
 };
 struct SqliteFactoryRegistry {
   tw::testing::TempDir dir;
-  Store make() { return Store(sqlite::testing::open_with_tables(dir / "store.sqlite")); }
+  Store make() { return Store(tw::testing::open_sqlite_with_tables<sqlite::SqliteStore>(dir / "store.sqlite")); }
 };
 
 Object user(std::string name, uint64_t domain, std::vector<uint64_t> groups = {}) {

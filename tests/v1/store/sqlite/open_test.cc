@@ -6,7 +6,9 @@
 #include <limits>
 #include <string>
 
-#include "test_store.h"
+#include "v1/store/sqlite/sqlite_store.h"
+#include "v1/store/store.h"
+#include "support/sqlite_store.h"
 #include "v1/store/error_helpers.h"
 #include "v1/store/sqlite/table_definitions.h"
 
@@ -30,7 +32,7 @@ TEST(SqliteOpen, PoolSizes) {
     std::size_t connections;
   } cases[] = {{2, std::nullopt, 4, 4}, {32, std::nullopt, 32, 16}, {2, 0, 4, 1}, {2, 100, 4, 100}};
   for (const Case& c : cases) {
-    SqliteSettings s = testing::settings_for(dir / "pool.sqlite");
+    SqliteSettings s = tw::testing::sqlite_settings<SqliteStore>(dir / "pool.sqlite");
     s.pool_workers = c.workers;
     s.pool_max_connections = c.max_connections;
     auto store = SqliteStore::open(s);
@@ -42,7 +44,7 @@ TEST(SqliteOpen, PoolSizes) {
 
 TEST(SqliteOpen, CreatesTwentySixTablesOnceInSubspaceOrder) {
   tw::testing::TempDir dir;
-  auto store = testing::open_with_tables(dir / "t.sqlite");
+  auto store = tw::testing::open_sqlite_with_tables<SqliteStore>(dir / "t.sqlite");
   ASSERT_TRUE(store);
   ASSERT_TRUE(store->create_tables());  // a second call changes nothing
   Rows names = table_names(*store);
@@ -54,7 +56,7 @@ TEST(SqliteOpen, CreatesTwentySixTablesOnceInSubspaceOrder) {
 
 TEST(SqliteOpen, ConnectionSetUp) {
   tw::testing::TempDir dir;
-  auto store = testing::open_with_tables(dir / "p.sqlite");
+  auto store = tw::testing::open_sqlite_with_tables<SqliteStore>(dir / "p.sqlite");
   ASSERT_TRUE(store);
   auto one = [&](const char* sql) {
     auto r = store->query(sql, {});
@@ -95,7 +97,7 @@ TEST(SqliteOpen, TableDefinitions) {
 
 // A store with one value, one counter and one blob, closed again.
 fs::path make_store(const fs::path& path) {
-  auto store = testing::open_with_tables(path);
+  auto store = tw::testing::open_sqlite_with_tables<SqliteStore>(path);
   EXPECT_TRUE(store);
   WriteBatch b;
   b.set(Raw{{1}, 'u'}, Bytes{0, 0, 1, 2});
@@ -108,7 +110,7 @@ fs::path make_store(const fs::path& path) {
 TEST(SqliteReadOnly, ReadsWorkWritesAndDeletesFail) {
   tw::testing::TempDir dir;
   const fs::path path = make_store(dir / "ro.sqlite");
-  auto opened = SqliteStore::open_read_only(testing::settings_for(path));
+  auto opened = SqliteStore::open_read_only(tw::testing::sqlite_settings<SqliteStore>(path));
   ASSERT_TRUE(opened) << opened.error();
   auto& ro = **opened;
   Store store(*opened);
@@ -139,7 +141,7 @@ TEST(SqliteReadOnly, RefusedOpenings) {
   tw::testing::TempDir dir;
   const fs::path path = make_store(dir / "db.sqlite");
   auto refused = [](const fs::path& p) {
-    auto r = SqliteStore::open_read_only(testing::settings_for(p));
+    auto r = SqliteStore::open_read_only(tw::testing::sqlite_settings<SqliteStore>(p));
     return r ? std::string("opened") : r.error();
   };
   const std::string missing = (dir / "missing.sqlite").string();
@@ -162,13 +164,13 @@ TEST(SqliteReadOnly, LinksAndUriCharacters) {
   const fs::path link = dir / "link.sqlite";
   fs::create_symlink(real, link);
   for (const fs::path& p : {real, link}) {
-    auto opened = SqliteStore::open_read_only(testing::settings_for(p));
+    auto opened = SqliteStore::open_read_only(tw::testing::sqlite_settings<SqliteStore>(p));
     ASSERT_TRUE(opened) << opened.error();
     EXPECT_TRUE(*(*opened)->exists('u', Bytes{1}));
   }
   // The checks look beside the resolved file; the message shows the link.
   std::ofstream(real.string() + "-wal").flush();
-  auto r = SqliteStore::open_read_only(testing::settings_for(link));
+  auto r = SqliteStore::open_read_only(tw::testing::sqlite_settings<SqliteStore>(link));
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error(), "SQLite database " + link.string() +
                            " has a -wal file that was not checkpointed; stop every server using it so it closes "

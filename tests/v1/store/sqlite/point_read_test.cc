@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "test_store.h"
+#include "v1/store/sqlite/sqlite_store.h"
+#include "v1/store/store.h"
+#include "support/sqlite_store.h"
 #include "v1/store/error_helpers.h"
 
 namespace v1::store::sqlite {
@@ -19,8 +21,8 @@ constexpr uint64_t kWhole = std::numeric_limits<uint64_t>::max();
 class SqlitePointReads : public ::testing::Test {
  protected:
   void SetUp() override {
-    testing::exec_sql(path_, "CREATE TABLE x (k BLOB PRIMARY KEY, v)");
-    backend_ = testing::open_with_tables(path_);
+    tw::testing::exec_sql(path_, "CREATE TABLE x (k BLOB PRIMARY KEY, v)");
+    backend_ = tw::testing::open_sqlite_with_tables<SqliteStore>(path_);
     ASSERT_TRUE(backend_);
   }
 
@@ -57,13 +59,13 @@ TEST_F(SqlitePointReads, MissingKeyAndEmptyKey) {
   EXPECT_FALSE(*backend_->exists('t', Bytes{1}));
   EXPECT_EQ(*backend_->get_counter('n', Bytes{1}), 0);
 
-  testing::exec_sql(path_, "INSERT INTO t VALUES (x'', x'AB')");
+  tw::testing::exec_sql(path_, "INSERT INTO t VALUES (x'', x'AB')");
   EXPECT_EQ(value('t', {}), Bytes{0xAB});
   EXPECT_TRUE(*backend_->exists('t', Bytes{}));
 }
 
 TEST_F(SqlitePointReads, ValueAndCounterColumnTypes) {
-  testing::exec_sql(path_,
+  tw::testing::exec_sql(path_,
                     "INSERT INTO x VALUES (x'01', 'text'), (x'02', NULL), (x'03', 7), (x'04', 1.5), (x'05', x'');"
                     "INSERT INTO n VALUES (x'01', 42), (x'02', 'seven'), (x'03', 2.5);");
   EXPECT_EQ(value('x', {1}), (Bytes{'t', 'e', 'x', 't'}));
@@ -84,7 +86,7 @@ TEST_F(SqlitePointReads, ValueAndCounterColumnTypes) {
 
 TEST_F(SqlitePointReads, IntegerValuesMustHaveTheirWidth) {
   Store store(backend_);
-  testing::exec_sql(path_, "INSERT INTO u VALUES (x'01', x'000102'), (x'02', x'0000000102'), (x'03', x'00000102')");
+  tw::testing::exec_sql(path_, "INSERT INTO u VALUES (x'01', x'000102'), (x'02', x'0000000102'), (x'03', x'00000102')");
   for (uint8_t k : {1, 2}) {
     auto r = store.get_u32(RawKey{{k}, 'u'});
     ASSERT_FALSE(r);
@@ -94,7 +96,7 @@ TEST_F(SqlitePointReads, IntegerValuesMustHaveTheirWidth) {
 }
 
 TEST_F(SqlitePointReads, RangeDeleteIsHalfOpen) {
-  testing::exec_sql(path_,
+  tw::testing::exec_sql(path_,
                     "INSERT INTO t VALUES (x'01', x''), (x'0105', x''), (x'02', x''), (x'03', x'');"
                     "INSERT INTO u VALUES (x'01', x''), (x'02', x'');");
   ASSERT_TRUE(backend_->delete_range('t', Bytes{2}, Bytes{2}));  // from equal to to
@@ -110,7 +112,7 @@ TEST_F(SqlitePointReads, RangeDeleteIsHalfOpen) {
 }
 
 TEST_F(SqlitePointReads, RangeDeleteOfAMissingTableNamesThePreparation) {
-  testing::exec_sql(path_, "DROP TABLE w");
+  tw::testing::exec_sql(path_, "DROP TABLE w");
   auto r = backend_->delete_range('w', Bytes{1}, Bytes{2});
   ASSERT_FALSE(r);
   EXPECT_EQ(event_name(r.error()), "store.sqlite-error");
@@ -158,7 +160,7 @@ namespace {
 
 TEST(SqlitePool, OperationsWaitAtMostTheConnectionTimeout) {
   tw::testing::TempDir dir;
-  SqliteSettings s = testing::settings_for(dir / "one.sqlite");
+  SqliteSettings s = tw::testing::sqlite_settings<SqliteStore>(dir / "one.sqlite");
   s.pool_max_connections = 1;
   s.connection_timeout = std::chrono::milliseconds(50);
   auto opened = SqliteStore::open(s);

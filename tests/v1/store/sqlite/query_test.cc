@@ -3,7 +3,9 @@
 
 #include <string>
 
-#include "test_store.h"
+#include "v1/store/sqlite/sqlite_store.h"
+#include "v1/store/store.h"
+#include "support/sqlite_store.h"
 #include "v1/store/error_helpers.h"
 
 namespace v1::store::sqlite {
@@ -15,10 +17,10 @@ using store::testing::text_of;
 class SqliteQuery : public ::testing::Test {
  protected:
   void SetUp() override {
-    testing::exec_sql(path_,
+    tw::testing::exec_sql(path_,
                       "CREATE TABLE odd (a, b); INSERT INTO odd VALUES (1, NULL), (2.5, ''), (x'', 'ok'), "
                       "(CAST(x'61FF62' AS TEXT), x'0102');");
-    backend_ = testing::open_with_tables(path_);
+    backend_ = tw::testing::open_sqlite_with_tables<SqliteStore>(path_);
     ASSERT_TRUE(backend_);
   }
 

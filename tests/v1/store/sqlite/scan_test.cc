@@ -10,7 +10,9 @@
 #include <thread>
 #include <vector>
 
-#include "test_store.h"
+#include "v1/store/sqlite/sqlite_store.h"
+#include "v1/store/store.h"
+#include "support/sqlite_store.h"
 #include "v1/store/error_helpers.h"
 
 namespace v1::store::sqlite {
@@ -24,8 +26,8 @@ class SqliteScan : public ::testing::Test {
  protected:
   void SetUp() override {
     // A table whose value column admits NULL, made before the store's own.
-    testing::exec_sql(path_, "CREATE TABLE x (k BLOB PRIMARY KEY, v)");
-    backend_ = testing::open_with_tables(path_);
+    tw::testing::exec_sql(path_, "CREATE TABLE x (k BLOB PRIMARY KEY, v)");
+    backend_ = tw::testing::open_sqlite_with_tables<SqliteStore>(path_);
     ASSERT_TRUE(backend_);
     store_ = Store(backend_);
     WriteBatch b;
@@ -121,14 +123,14 @@ TEST_F(SqliteScan, CallbackStopsOrFails) {
 }
 
 TEST_F(SqliteScan, ColumnsOfTheWrongTypeFail) {
-  testing::exec_sql(path_, "INSERT INTO x VALUES (x'01', NULL)");
+  tw::testing::exec_sql(path_, "INSERT INTO x VALUES (x'01', NULL)");
   Pairs out;
   auto r = scan(range('x', {1}, {1}), out);
   ASSERT_FALSE(r);
   EXPECT_EQ(event_name(r.error()), "store.sqlite-error");
   EXPECT_EQ(text_of(r.error(), trc::Key::Reason), "Invalid type");
 
-  testing::exec_sql(path_, "INSERT INTO n VALUES (x'09', 1.5)");
+  tw::testing::exec_sql(path_, "INSERT INTO n VALUES (x'09', 1.5)");
   r = scan(range('n', {9}, {9}), out);
   ASSERT_FALSE(r);
   EXPECT_EQ(text_of(r.error(), trc::Key::Reason), "Invalid column type Real at index: 1, name: v");
@@ -158,7 +160,7 @@ TEST(SqliteScanPermits, AScanInsideAScanTakesNoSecondPermit) {
   // an outer scan whose callback then scans the same store. A scan nested on
   // its own thread runs without a second permit, so none of them waits.
   tw::testing::TempDir dir;
-  SqliteSettings s = testing::settings_for(dir / "store.sqlite");
+  SqliteSettings s = tw::testing::sqlite_settings<SqliteStore>(dir / "store.sqlite");
   s.pool_workers = 1;
   s.pool_max_connections = 64;
   auto opened = SqliteStore::open(s);

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "test_store.h"
+#include "v1/store/sqlite/sqlite_store.h"
+#include "v1/store/store.h"
+#include "support/sqlite_store.h"
 #include "v1/store/error_helpers.h"
 #include "v1/store/log_key.h"
 
@@ -19,7 +21,7 @@ using store::testing::text_of;
 class SqliteWrite : public ::testing::Test {
  protected:
   void SetUp() override {
-    SqliteSettings s = testing::settings_for(path_);
+    SqliteSettings s = tw::testing::sqlite_settings<SqliteStore>(path_);
     s.busy_timeout = std::chrono::milliseconds(0);
     auto opened = SqliteStore::open(s);
     ASSERT_TRUE(opened) << opened.error();

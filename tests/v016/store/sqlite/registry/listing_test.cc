@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "v016/store/error_helpers.h"
-#include "v016/store/sqlite/test_store.h"
+#include "v016/store/sqlite/sqlite_store.h"
+#include "v016/store/store.h"
+#include "support/sqlite_store.h"
 #include "platform/hash/xxh3.h"
 #include "v016/registry/schema.h"
 #include "v016/store/registry/bootstrap.h"
@@ -13,7 +15,7 @@
 namespace v016::store::sqlite {
 namespace {
 
-using testing::open_with_tables;
+using tw::testing::open_sqlite_with_tables;
 using v016::registry::Object;
 using v016::registry::ObjectType;
 using v016::store::testing::context_keys;
@@ -36,7 +38,7 @@ Bytes key_of(uint16_t kind, uint64_t id) { return ValueKey{0, 0, 0, RegistryClas
 class SqliteRegistryListing : public ::testing::Test {
  protected:
   tw::testing::TempDir dir;
-  Store store{open_with_tables(dir / "s.db")};
+  Store store{open_sqlite_with_tables<SqliteStore>(dir / "s.db")};
   Registry reg{store};
 
   void put(Bytes key, Bytes value) {
