@@ -14,7 +14,8 @@
 #include "source_v016/source_v016.h"
 #include "v016/store/ephemeral_store.h"
 #include "v016/store/registry/registry.h"
-#include "v016/store/sqlite/test_store.h"
+#include "support/sqlite_store.h"
+#include "v016/store/sqlite/sqlite_store.h"
 
 namespace source_v016 {
 namespace {
@@ -93,7 +94,7 @@ SourceV016 counted_source(Store store) {
 
 TEST(ChangeCounters, TwoThousandAccountsOnSqliteReadUpTo32AtOnce) {
   tw::testing::TempDir dir;
-  auto sqlite = v016::store::sqlite::testing::open_with_tables(dir / "data.db");
+  auto sqlite = tw::testing::open_sqlite_with_tables<v016::store::sqlite::SqliteStore>(dir / "data.db");
   ASSERT_TRUE(sqlite);
   constexpr uint32_t kAccounts = 2000;
   {
