@@ -4,7 +4,7 @@
 
 #include "mapping/builtin.h"
 #include "mapping/loaded_engine.h"
-#include "migrate/settings_context.h"
+#include "migrate/settings_conversion/settings_context.h"
 
 namespace migrate {
 
@@ -28,8 +28,8 @@ std::expected<std::shared_ptr<mapping::LoadedEngine>, CommandError> load_builtin
 std::expected<std::shared_ptr<mapping::Engine>, CommandError> build_mapping_engine(const prepare::Answers& answers) {
   auto engine = load_builtin_mapping_engine();
   if (!engine) return std::unexpected(std::move(engine.error()));
-  return std::shared_ptr<mapping::Engine>(std::make_shared<SettingsEngine>(
-      SettingsContext::new_forward(std::move(*engine), answers.answers, mapping::ConvertOptions{})));
+  return std::shared_ptr<mapping::Engine>(std::make_shared<settings_conversion::SettingsEngine>(
+      settings_conversion::SettingsContext::new_forward(std::move(*engine), answers.answers, mapping::ConvertOptions{})));
 }
 
 }  // namespace migrate

@@ -16,9 +16,9 @@ namespace migrate {
 // with the engine error's display.
 std::expected<std::shared_ptr<mapping::LoadedEngine>, CommandError> load_builtin_mapping_engine();
 
-// The engine as the run and verify drivers hold it: a SettingsEngine
-// carrying the forward settings context (the loaded engine and the answers),
-// which the settings steps recover with settings_context_of.
+// The engine as the run and verify drivers hold it: a SettingsEngine (the
+// orchestrator's SettingsConverter) carrying the forward settings context,
+// the loaded engine and the answers.
 std::expected<std::shared_ptr<mapping::Engine>, CommandError> build_mapping_engine(const prepare::Answers& answers);
 
 }  // namespace migrate
