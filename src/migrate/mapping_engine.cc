@@ -11,7 +11,7 @@
 #include "mapping/loaded_engine.h"
 #include "mapping/object_id.h"
 #include "mapping/prompt_id.h"
-#include "migrate/settings_context.h"
+#include "migrate/settings_conversion/settings_context.h"
 
 namespace migrate {
 
@@ -68,8 +68,8 @@ std::expected<std::shared_ptr<mapping::Engine>, CommandError> build_mapping_engi
   auto engine = load_builtin_mapping_engine();
   if (!engine) return std::unexpected(std::move(engine.error()));
   if (auto fits = check_answers_on_file(**engine, answers.answers); !fits) return std::unexpected(std::move(fits.error()));
-  return std::shared_ptr<mapping::Engine>(std::make_shared<SettingsEngine>(
-      SettingsContext::new_forward(std::move(*engine), answers.answers, mapping::ConvertOptions{})));
+  return std::shared_ptr<mapping::Engine>(std::make_shared<settings_conversion::SettingsEngine>(
+      settings_conversion::SettingsContext::new_forward(std::move(*engine), answers.answers, mapping::ConvertOptions{})));
 }
 
 }  // namespace migrate

@@ -25,10 +25,10 @@ std::expected<std::shared_ptr<mapping::LoadedEngine>, CommandError> load_builtin
 std::expected<void, CommandError> check_answers_on_file(const mapping::LoadedEngine& engine,
                                                         const mapping::Answers& answers);
 
-// The engine as the run and verify drivers hold it: a SettingsEngine
-// carrying the forward settings context (the loaded engine and the answers),
-// which the settings steps recover with settings_context_of. The answers
-// are checked first (check_answers_on_file).
+// The engine as the run and verify drivers hold it: a SettingsEngine (the
+// orchestrator's SettingsConverter) carrying the forward settings context,
+// the loaded engine and the answers. The answers are checked first
+// (check_answers_on_file).
 std::expected<std::shared_ptr<mapping::Engine>, CommandError> build_mapping_engine(const prepare::Answers& answers);
 
 }  // namespace migrate

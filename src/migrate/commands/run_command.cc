@@ -18,6 +18,7 @@
 #include "migrate/orchestrator/verify/driver.h"
 #include "migrate/orchestrator/verify/settings_rules.h"
 #include "source_v016/source_v016.h"
+#include "source_v1/comparison_rules.h"
 #include "source_v1/source_v1.h"
 #include "target_v1/target_v1.h"
 #include "platform/log/log.h"
@@ -108,7 +109,8 @@ std::expected<RunOutcome::Verification, CommandError> DriverComponents::run_veri
   settings.final_run = false;
   orchestrator::verify::VerifyHandles handles{request.stores.source.get(), &reader, request.db, request.engine,
                                               request.shutdown,
-                                              orchestrator::verify::registry::settings_rules_of(request.engine)};
+                                              orchestrator::verify::settings_rules_of(request.engine),
+                                              source_v1::comparison_rules()};
   auto summary = orchestrator::verify::run_verification(std::move(settings), handles);
   if (!summary) return std::unexpected(CommandError(std::move(summary.error())));
   RunOutcome::Verification out;

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "source_v1/comparison_rules.h"
 #include "source_v1/source_v1.h"
 #include "target_v1/target_v1.h"
 
@@ -21,6 +22,8 @@ orchestrator::RunInputs run_inputs(RunRequest request, RunLoopParts parts) {
   orchestrator::Context::Handles handles{request.stores.source, request.stores.target, state,
                                          std::move(request.shutdown), std::move(parts.steps)};
   handles.engine = std::move(request.engine);
+  // The verification that ends a final run reads the version 1 target.
+  handles.comparison = source_v1::comparison_rules();
   handles.copies_blobs = request.blob_mode == BlobMode::Copy;
   auto reader = parts.verification_reader ? std::move(parts.verification_reader)
                                           : verification_reader(request.stores.target);

@@ -41,6 +41,7 @@ Context::Context(RunSettings s, int64_t id, std::vector<int64_t> interrupted, Ha
       target(std::move(handles.target)),
       state(std::move(handles.state)),
       engine(std::move(handles.engine)),
+      comparison(std::move(handles.comparison)),
       copies_blobs(handles.copies_blobs),
       shutdown(std::move(handles.shutdown)),
       steps(handles.steps ? std::move(handles.steps) : std::make_shared<PassSteps>()),

@@ -32,6 +32,7 @@
 #include "migrate/orchestrator/run_error.h"
 #include "mapping/engine.h"
 #include "migrate/orchestrator/shutdown_flag.h"
+#include "model/comparison_rules.h"
 #include "model/report_item.h"
 #include "model/source.h"
 #include "model/target.h"
@@ -83,6 +84,9 @@ class Context {
     // The run's settings converter; none where no step of the run converts
     // settings.
     std::shared_ptr<mapping::Engine> engine = nullptr;
+    // The readings of stored values the verification compares objects by
+    // (model/comparison_rules.h); none where the run verifies nothing.
+    std::shared_ptr<const model::ComparisonRules> comparison = nullptr;
     // Clear when the target shares the source's blob store: the account jobs
     // then copy no blobs and hand no blob contents to the target.
     bool copies_blobs = true;
@@ -98,6 +102,7 @@ class Context {
   const std::shared_ptr<model::Target> target;
   const std::shared_ptr<state::sqlite::StateDb> state;
   const std::shared_ptr<mapping::Engine> engine;
+  const std::shared_ptr<const model::ComparisonRules> comparison;
   const bool copies_blobs;
   const ShutdownFlag shutdown;
   const std::shared_ptr<PassSteps> steps;

@@ -2,12 +2,11 @@
 
 #include "migrate/orchestrator/job/account_job.h"
 #include "migrate/orchestrator/context.h"
-#include "migrate/orchestrator/registry/copy_settings.h"
-#include "migrate/orchestrator/registry/write_blob_objects.h"
+#include "migrate/orchestrator/settings_copy/copy_settings.h"
+#include "migrate/orchestrator/settings_copy/write_blob_objects.h"
 #include "migrate/orchestrator/verify/driver.h"
 #include "migrate/orchestrator/verify/settings_rules.h"
-#include "migrate/settings_context.h"
-#include "migrate/stock_spam_tags.h"
+#include "migrate/orchestrator/settings_converter.h"
 
 #include "platform/log/log.h"
 
@@ -15,14 +14,14 @@ namespace migrate::orchestrator {
 
 std::expected<SettingsOutcome, RunError> PassSteps::copy_settings(Context& ctx, bool removals_held,
                                                                   std::stop_token st) {
-  auto blob_objects = registry::copy_settings(ctx, removals_held, st);
+  auto blob_objects = settings_copy::copy_settings(ctx, removals_held, st);
   if (!blob_objects) return std::unexpected(std::move(blob_objects.error()));
   return SettingsOutcome{std::move(*blob_objects)};
 }
 
 std::expected<void, RunError> PassSteps::check_blob_references(Context& ctx, const SettingsOutcome& outcome,
                                                                std::stop_token st) {
-  return registry::write_blob_objects(ctx, outcome.blob_objects, st);
+  return settings_copy::write_blob_objects(ctx, outcome.blob_objects, st);
 }
 
 namespace {
@@ -68,7 +67,7 @@ std::expected<verify::VerifySummary, RunError> PassSteps::verify(Context& ctx, m
   settings.min_accounts = 16;
   settings.final_run = true;
   verify::VerifyHandles handles{ctx.source.get(), &reader, ctx.state.get(), ctx.engine, ctx.shutdown,
-                                verify::registry::settings_rules_of(ctx.engine)};
+                                verify::settings_rules_of(ctx.engine), ctx.comparison};
   return verify::run_verification(std::move(settings), handles, st);
 }
 
@@ -79,11 +78,11 @@ std::expected<uint64_t, RunError> PassSteps::verify_spam_model(Context& ctx, mod
 
 std::expected<std::vector<model::RegistryObject>, RunError> PassSteps::missing_stock_spam_tags(
     Context& ctx, const std::vector<model::RegistryObject>& source) {
-  const SettingsContext* settings = settings_context_of(ctx.engine.get());
+  const SettingsConverter* settings = settings_converter_of(ctx.engine.get());
   if (settings == nullptr)
     return std::unexpected(
         RunError::store(model::Error::fatal("the stock spam tag search needs the run's mapping engine")));
-  return migrate::missing_stock_spam_tags(*settings, source);
+  return settings->missing_stock_spam_tags(source);
 }
 
 }  // namespace migrate::orchestrator

@@ -3,8 +3,8 @@
 // the account job, verification and the spam model check. The pass driver
 // and the run loop call them through this interface. The account task is
 // the account job, the settings copy and its blob reference check are the
-// settings pass (registry/), verification is verify/, the stock spam tag
-// search is the settings conversion's. The global data copy and the spam
+// settings pass (settings_copy/), verification is verify/, the stock spam
+// tag search is the settings conversion's (through settings_converter.h). The global data copy and the spam
 // model check stand in for steps that are not yet available: when the run
 // selects one of their categories they fail with a fatal "not yet
 // available" error, so that no run is recorded as done with a step missing;
@@ -19,7 +19,7 @@
 
 #include "model/category.h"
 #include "migrate/orchestrator/account_work.h"
-#include "migrate/orchestrator/registry/blob_objects.h"
+#include "migrate/orchestrator/settings_copy/blob_objects.h"
 #include "migrate/orchestrator/run_error.h"
 #include "model/source.h"
 #include "rt/semaphore.h"
@@ -32,7 +32,7 @@ class Context;
 // What the settings copy hands to the check of blob references: the
 // converted objects that refer to a blob, not yet written.
 struct SettingsOutcome {
-  registry::BlobObjects blob_objects;
+  settings_copy::BlobObjects blob_objects;
 };
 
 namespace verify {

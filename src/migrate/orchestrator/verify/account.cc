@@ -10,8 +10,6 @@
 #include "migrate/orchestrator/verify/object_compare.h"
 #include "migrate/orchestrator/verify/quota.h"
 #include "platform/fault/fault_point.h"
-#include "source_v016/push_subscription.h"
-#include "source_v1/pointers.h"
 
 namespace migrate::orchestrator::verify {
 
@@ -274,7 +272,12 @@ std::expected<void, RunError> compare_collection(VerifyShared& shared, const Exp
     auto target = retry::with_retry(
         shared.settings.retry, [&] { return shared.target->read_objects(account_id, collection, ids); }, st);
     if (!target) return std::unexpected(RunError::store(std::move(target.error())));
-    if (auto compared = compare_objects(source, target->batch, explanations, recorder); !compared) {
+    if (shared.comparison == nullptr) {
+      return std::unexpected(
+          RunError::store(model::Error::fatal("the object comparison needs the comparison rules of the stores")));
+    }
+    if (auto compared = compare_objects(*shared.comparison, source, target->batch, explanations, recorder);
+        !compared) {
       return std::unexpected(RunError::store(std::move(compared.error())));
     }
     if (collection == C::Email || collection == C::FileNode) {

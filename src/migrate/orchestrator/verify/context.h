@@ -19,15 +19,14 @@
 #include "migrate/orchestrator/run_settings.h"
 #include "migrate/orchestrator/shutdown_flag.h"
 #include "model/category.h"
+#include "model/comparison_rules.h"
 #include "model/report_item.h"
 #include "model/source.h"
 #include "state/sqlite/state_db.h"
 
 namespace migrate::orchestrator::verify {
 
-namespace registry {
 struct SettingsRules;
-}  // namespace registry
 
 struct VerifySettings {
   retry::RetryPolicy retry;
@@ -56,7 +55,9 @@ struct VerifyShared {
   std::shared_ptr<mapping::Engine> engine;
   // The conversion side of the settings verification; none until the
   // settings conversion exists.
-  std::shared_ptr<const registry::SettingsRules> settings_rules;
+  std::shared_ptr<const SettingsRules> settings_rules;
+  // The readings of stored values the object comparison needs.
+  std::shared_ptr<const model::ComparisonRules> comparison;
   ShutdownFlag shutdown;
   int64_t run_id = 0;
   // The target is expected to equal the source: a final run has been done.

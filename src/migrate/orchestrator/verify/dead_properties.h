@@ -10,12 +10,12 @@
 #include <utility>
 #include <vector>
 
-#include "source_v016/calendar_archive.h"
+#include "model/dead_property_event.h"
 #include "state/report.h"
 
 namespace migrate::orchestrator::verify {
 
-using DeadEvent = source_v016::DeadPropertyTag;
+using DeadEvent = model::DeadPropertyEvent;
 
 struct CanonicalDeadEvent {
   DeadEvent::Kind kind = DeadEvent::Kind::End;

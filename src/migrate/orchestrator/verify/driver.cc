@@ -69,6 +69,7 @@ std::expected<VerifySummary, RunError> run_verification(VerifySettings settings,
   shared.state = handles.state;
   shared.engine = handles.engine;
   shared.settings_rules = handles.settings_rules;
+  shared.comparison = handles.comparison;
   shared.shutdown = handles.shutdown;
   shared.run_id = started->run_id;
   shared.final_done = final_done;

@@ -30,7 +30,10 @@ struct VerifyHandles {
   ShutdownFlag shutdown;
   // The conversion side of the settings verification (none until the
   // settings conversion exists).
-  std::shared_ptr<const registry::SettingsRules> settings_rules = nullptr;
+  std::shared_ptr<const SettingsRules> settings_rules = nullptr;
+  // The readings of stored values the object comparison needs, given by the
+  // commands that wire the stores; none fails the comparison of objects.
+  std::shared_ptr<const model::ComparisonRules> comparison = nullptr;
 };
 
 // The whole text is an optional "+" or "-" and one or more ASCII digits

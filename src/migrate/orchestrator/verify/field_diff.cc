@@ -4,7 +4,6 @@
 #include <limits>
 
 #include "migrate/orchestrator/verify/dead_properties.h"
-#include "migrate/orchestrator/verify/groupware_text.h"
 #include "migrate/orchestrator/verify/keywords.h"
 
 namespace migrate::orchestrator::verify {
@@ -112,10 +111,10 @@ void diff_file_node(const rec::FileNode& a, const rec::FileNode& b, FieldList& o
   if (!same_multiset(a.acls, b.acls)) out.push_back("acls");
 }
 
-void diff_calendar_event(const rec::CalendarEvent& a, const rec::CalendarEvent& b, FieldList& out) {
+void diff_calendar_event(const model::ComparisonRules& rules, const rec::CalendarEvent& a, const rec::CalendarEvent& b, FieldList& out) {
   if (!same_hrefs(a.hrefs, b.hrefs)) out.push_back("hrefs");
   if (a.display_name != b.display_name) out.push_back("displayName");
-  if (!icalendar_texts_equal(a.icalendar, b.icalendar)) out.push_back("icalendar");
+  if (!rules.icalendar_texts_equal(a.icalendar, b.icalendar)) out.push_back("icalendar");
   if (flagged_event_entries(a) != flagged_event_entries(b)) out.push_back("preferences");
   if ((a.flags & 0xF) != (b.flags & 0xF)) out.push_back("flags");
   if (!same_dead_properties(a.dead_properties, b.dead_properties)) out.push_back("deadProperties");
@@ -123,28 +122,28 @@ void diff_calendar_event(const rec::CalendarEvent& a, const rec::CalendarEvent& 
   if (a.schedule_tag != b.schedule_tag) out.push_back("scheduleTag");
 }
 
-void diff_event_notification(const rec::CalendarEventNotification& a, const rec::CalendarEventNotification& b,
+void diff_event_notification(const model::ComparisonRules& rules, const rec::CalendarEventNotification& a, const rec::CalendarEventNotification& b,
                              FieldList& out) {
-  if (!icalendar_texts_equal(a.icalendar, b.icalendar)) out.push_back("icalendar");
+  if (!rules.icalendar_texts_equal(a.icalendar, b.icalendar)) out.push_back("icalendar");
   if (a.event_id != b.event_id) out.push_back("eventId");
   if (a.changed_by != b.changed_by) out.push_back("changedBy");
   if ((a.number16 & 0x3) != (b.number16 & 0x3)) out.push_back("flags");
   if (a.timestamps != b.timestamps) out.push_back("timestamps");
 }
 
-void diff_contact_card(const rec::ContactCard& a, const rec::ContactCard& b, FieldList& out) {
+void diff_contact_card(const model::ComparisonRules& rules, const rec::ContactCard& a, const rec::ContactCard& b, FieldList& out) {
   if (!same_hrefs(a.hrefs, b.hrefs)) out.push_back("hrefs");
   if (a.display_name != b.display_name) out.push_back("displayName");
-  if (!vcard_texts_equal(a.vcard, b.vcard)) out.push_back("vcard");
+  if (!rules.vcard_texts_equal(a.vcard, b.vcard)) out.push_back("vcard");
   if (!same_dead_properties(a.dead_properties, b.dead_properties)) out.push_back("deadProperties");
   if (a.timestamps != b.timestamps) out.push_back("timestamps");
 }
 
-void diff_email(const rec::Email& a, const rec::Email& b, FieldList& out) {
+void diff_email(const model::ComparisonRules& rules, const rec::Email& a, const rec::Email& b, FieldList& out) {
   if (a.thread_id != b.thread_id) out.push_back("threadId");
   if (a.change_id != b.change_id) out.push_back("changeId");
   if (a.received_at != b.received_at) out.push_back("receivedAt");
-  if (a.keywords != b.keywords && keyword_names(a.keywords) != keyword_names(b.keywords)) out.push_back("keywords");
+  if (a.keywords != b.keywords && keyword_names(rules, a.keywords) != keyword_names(rules, b.keywords)) out.push_back("keywords");
   if (!same_email_mailboxes(a.mailboxes, b.mailboxes)) out.push_back("mailboxes");
   if (a.blob_hash != b.blob_hash) out.push_back("blobHash");
   if (a.header_offset != b.header_offset || a.headers != b.headers) out.push_back("headers");
@@ -198,15 +197,15 @@ bool includes_all(const std::vector<std::string>& sorted_outer, const std::vecto
 
 }  // namespace
 
-void explain_email(rec::Email& copy, const state::Explanation& e, const rec::Email& target) {
+void explain_email(const model::ComparisonRules& rules, rec::Email& copy, const state::Explanation& e, const rec::Email& target) {
   using EK = state::Explanation::Kind;
   switch (e.kind) {
     case EK::Keyword:
       std::erase_if(copy.keywords, [&](const std::string& k) { return ascii_iequal(k, e.text); });
       break;
     case EK::Keywords: {
-      const auto target_names = keyword_names(target.keywords);
-      const auto copy_names = keyword_names(copy.keywords);
+      const auto target_names = keyword_names(rules, target.keywords);
+      const auto copy_names = keyword_names(rules, copy.keywords);
       if (target_names.size() == e.number && target_names.size() < copy_names.size() &&
           includes_all(copy_names, target_names)) {
         copy.keywords = target_names;

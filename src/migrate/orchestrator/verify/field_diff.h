@@ -1,30 +1,28 @@
 // The field comparisons of the account objects verification compares, and
 // the steps that apply a recorded explanation to a copy of a source object.
 // Objects of both sides are compared in the decoded form of the version 0.16
-// records (the version 1 records are brought to it by object_view.h). Each
+// records (the version 1 records are brought to it by
+// model/records/comparable.h). Each
 // comparison appends the names of the differing fields, in a fixed order, to
 // the list; an empty list means equal. Lists whose order carries no meaning
-// are compared as multisets, keywords by canonical name, dead properties in
-// canonical form, calendar data and cards as the version 1 library parses
-// them.
+// are compared as multisets, dead properties in canonical form; keywords,
+// calendar data and cards are compared through the comparison rules of the
+// stores (model/comparison_rules.h).
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "source_v016/records.h"
-#include "source_v016/records_groupware.h"
-#include "source_v016/records_identity.h"
-#include "source_v016/records_mail.h"
-#include "source_v016/records_sieve.h"
-#include "source_v016/records_submission.h"
+#include "model/comparison_rules.h"
+#include "model/records/v016/groupware.h"
+#include "model/records/v016/mail.h"
 #include "state/report.h"
 
 namespace migrate::orchestrator::verify {
 
 using FieldList = std::vector<std::string_view>;
-namespace rec = source_v016::records;
+namespace rec = model::records::v016;
 
 // "name", "parent", "role", "sortOrder", "uidValidity", "subscribers", "acls"
 void diff_mailbox(const rec::Mailbox& a, const rec::Mailbox& b, FieldList& out);
@@ -41,14 +39,14 @@ void diff_address_book(const rec::AddressBook& a, const rec::AddressBook& b, Fie
 // "parent", "name", "displayName", "file", "timestamps", "deadProperties", "acls"
 void diff_file_node(const rec::FileNode& a, const rec::FileNode& b, FieldList& out);
 // "hrefs", "displayName", "icalendar", "preferences", "flags", "deadProperties", "timestamps", "scheduleTag"
-void diff_calendar_event(const rec::CalendarEvent& a, const rec::CalendarEvent& b, FieldList& out);
+void diff_calendar_event(const model::ComparisonRules& rules, const rec::CalendarEvent& a, const rec::CalendarEvent& b, FieldList& out);
 // "icalendar", "eventId", "changedBy", "flags", "timestamps"
-void diff_event_notification(const rec::CalendarEventNotification& a, const rec::CalendarEventNotification& b,
+void diff_event_notification(const model::ComparisonRules& rules, const rec::CalendarEventNotification& a, const rec::CalendarEventNotification& b,
                              FieldList& out);
 // "hrefs", "displayName", "vcard", "deadProperties", "timestamps"
-void diff_contact_card(const rec::ContactCard& a, const rec::ContactCard& b, FieldList& out);
+void diff_contact_card(const model::ComparisonRules& rules, const rec::ContactCard& a, const rec::ContactCard& b, FieldList& out);
 // "threadId", "changeId", "receivedAt", "keywords", "mailboxes", "blobHash", "headers", "size"
-void diff_email(const rec::Email& a, const rec::Email& b, FieldList& out);
+void diff_email(const model::ComparisonRules& rules, const rec::Email& a, const rec::Email& b, FieldList& out);
 
 // MailboxRole: removes the copy's role when the target has none.
 void explain_mailbox(rec::Mailbox& copy, const state::Explanation& e, bool target_has_role);
@@ -59,6 +57,6 @@ void explain_calendar(rec::Calendar& copy, const state::Explanation& e);
 // dead-property explanations on the dead properties.
 void explain_file_node(rec::FileNode& copy, const state::Explanation& e);
 // Keyword, Keywords, Mailboxes, ExtraHeaders and ReceivedAt.
-void explain_email(rec::Email& copy, const state::Explanation& e, const rec::Email& target);
+void explain_email(const model::ComparisonRules& rules, rec::Email& copy, const state::Explanation& e, const rec::Email& target);
 
 }  // namespace migrate::orchestrator::verify

@@ -4,18 +4,14 @@
 
 #include <algorithm>
 
-#include "v1/types/keyword.h"
 
 namespace migrate::orchestrator::verify {
 
-std::vector<std::string> keyword_names(const std::vector<std::string>& keywords) {
-  using v1::types::Keyword;
+std::vector<std::string> keyword_names(const model::ComparisonRules& rules, const std::vector<std::string>& keywords) {
   std::vector<std::string> names;
   names.reserve(keywords.size());
   for (const auto& text : keywords) {
-    const Keyword keyword = Keyword::parse(text);
-    if (keyword.tag() == Keyword::kHasAttachment || keyword.tag() == Keyword::kHasNoAttachment) continue;
-    names.emplace_back(keyword.as_str());
+    if (auto name = rules.keyword_name(text)) names.push_back(std::move(*name));
   }
   std::sort(names.begin(), names.end());
   names.erase(std::unique(names.begin(), names.end()), names.end());
@@ -66,10 +62,10 @@ void append_names_lacking(const std::vector<std::string>& from, const std::vecto
 
 }  // namespace
 
-void keyword_difference_detail(const std::vector<std::string>& source, const std::vector<std::string>& target,
+void keyword_difference_detail(const model::ComparisonRules& rules, const std::vector<std::string>& source, const std::vector<std::string>& target,
                                std::string& out) {
-  const auto source_names = keyword_names(source);
-  const auto target_names = keyword_names(target);
+  const auto source_names = keyword_names(rules, source);
+  const auto target_names = keyword_names(rules, target);
   if (source_names == target_names) return;
   out += " (keywords only in the source: ";
   append_names_lacking(source_names, target_names, out);

@@ -5,8 +5,9 @@
 // account for the difference. Findings go to the collection's recorder.
 //
 // Objects travel type-erased; both sides are read in the decoded form of the
-// version 0.16 records, and the version 1 records are brought to that form
-// here. A collection whose objects carry a form without a comparison yet
+// version 0.16 records, and the version 1 records are brought to that form by
+// model/records/comparable.h. Texts and keywords whose reading belongs to a
+// store version compare through `rules`. A collection whose objects carry a form without a comparison yet
 // fails with a fatal "not yet available" error, so that nothing unchecked is
 // reported verified.
 #pragma once
@@ -24,7 +25,7 @@ namespace migrate::orchestrator::verify {
 // Records "present in the source but missing in the target" and "differs in
 // the target: ..." for the source objects; target objects without a source
 // counterpart are not looked at.
-model::Result<void> compare_objects(const model::ObjectBatch& source, const model::ObjectBatch& target,
+model::Result<void> compare_objects(const model::ComparisonRules& rules, const model::ObjectBatch& source, const model::ObjectBatch& target,
                                     const ExplanationIndex& explanations, MismatchRecorder& recorder);
 
 // The blob hash of a target e-mail or file node in its comparable form;

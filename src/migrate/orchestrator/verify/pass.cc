@@ -39,7 +39,7 @@ std::expected<void, RunError> verify_settings_and_global(VerifyShared& shared, s
     filter.global_only = true;
     auto rows = shared.state->report_rows(filter).await_reply(st);
     if (!rows) return std::unexpected(RunError::state(std::move(rows.error())));
-    registry::SettingsInputs inputs;
+    SettingsInputs inputs;
     const RunWindow window{std::nullopt, shared.accepted_errors};
     for (const auto& row : *rows) {
       auto explanation = row_explanation(row, window);
@@ -55,7 +55,7 @@ std::expected<void, RunError> verify_settings_and_global(VerifyShared& shared, s
     if (!fallback) return std::unexpected(RunError::state(std::move(fallback.error())));
     for (auto& key : *fallback) inputs.fallback_keys.insert({std::move(key.object), key.id});
 
-    auto findings = registry::verify_settings(shared, *shared.settings_rules, inputs, st);
+    auto findings = verify_settings(shared, *shared.settings_rules, inputs, st);
     if (!findings) return std::unexpected(std::move(findings.error()));
     if ((shared.settings.categories & kGlobalCategories) != 0) {
       return std::unexpected(fatal_run_error("global data verification is not yet available"));

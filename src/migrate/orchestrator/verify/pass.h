@@ -10,7 +10,7 @@
 
 namespace migrate::orchestrator::verify {
 
-// The settings comparison (registry::verify_settings over the pass's
+// The settings comparison (verify_settings over the pass's
 // settings rules; without them "the settings verification is not yet
 // available"), then the global data comparison, which does not exist yet: a
 // pass with a global data category fails with "global data verification is

@@ -7,9 +7,8 @@
 
 #include "migrate/orchestrator/verify/blob_references.h"
 #include "platform/json/json.h"
-#include "v1/registry/canonical.h"
 
-namespace migrate::orchestrator::verify::registry {
+namespace migrate::orchestrator::verify {
 
 namespace {
 
@@ -41,12 +40,13 @@ struct SettingsResult {
 };
 
 std::expected<Json, std::string> canonical_of(const SettingsRules& rules, const ObjectKey& key, const Json& value) {
-  return rules.canonicalize ? rules.canonicalize(key, value) : v1_canonical_form(key, value);
+  if (rules.canonicalize) return rules.canonicalize(key, value);
+  return value;
 }
 
 std::optional<model::BlobHash> blob_of(const SettingsRules& rules, const model::RegistryObject& object) {
   if (rules.blob_reference) return rules.blob_reference(object);
-  return v1::registry::json::object_blob_hash(object.kind, object.body);
+  return std::nullopt;
 }
 
 struct BlobReference {
@@ -85,12 +85,6 @@ std::expected<void, RunError> check_settings_blobs(VerifyShared& shared, std::ve
 }
 
 }  // namespace
-
-std::expected<Json, std::string> v1_canonical_form(const ObjectKey& key, const Json& value) {
-  auto record = v1::registry::json::canonicalize_object(v1::registry::json::Record{key.name, key.id, value});
-  if (!record) return std::unexpected(record.error().message());
-  return std::move(record->body);
-}
 
 bool is_file_backed_certificate(std::string_view name, const Json& value) {
   if (bare_kind(name) != "Certificate" || !value.is_object()) return false;
@@ -230,4 +224,4 @@ std::expected<SettingsFindings, RunError> verify_settings(VerifyShared& shared, 
   return std::move(result.findings);
 }
 
-}  // namespace migrate::orchestrator::verify::registry
+}  // namespace migrate::orchestrator::verify

@@ -21,7 +21,7 @@
 
 #include "migrate/orchestrator/verify/context.h"
 
-namespace migrate::orchestrator::verify::registry {
+namespace migrate::orchestrator::verify {
 
 // Ordered by name (bytewise), then id (absent first).
 struct ObjectKey {
@@ -60,11 +60,11 @@ struct SettingsRules {
   // The target's name of a source object name.
   std::function<std::string(std::string_view)> target_object_name;
   // The canonical form of a converted object in the target's registry, or
-  // the reason there is none. Defaults to the version 1 form.
+  // the reason there is none. Without one, values compare as they are.
   std::function<std::expected<platform::json::Json, std::string>(const ObjectKey&, const platform::json::Json&)>
       canonicalize;
-  // The hash of the blob a target object names. Defaults to the version 1
-  // reading (archived items and spam training samples).
+  // The hash of the blob a target object names (archived items and spam
+  // training samples). Without one, no object names a blob.
   std::function<std::optional<model::BlobHash>(const model::RegistryObject&)> blob_reference;
 };
 
@@ -83,10 +83,6 @@ struct SettingsFindings {
   uint64_t unexplained = 0;
 };
 
-// The version 1 canonical form (the kind's reader and writer).
-std::expected<platform::json::Json, std::string> v1_canonical_form(const ObjectKey& key,
-                                                                  const platform::json::Json& value);
-
 // A Certificate (an "x:" prefix ignored) whose "certificate" or "privateKey"
 // member is an object with "@type" "File".
 bool is_file_backed_certificate(std::string_view name, const platform::json::Json& value);
@@ -94,4 +90,4 @@ bool is_file_backed_certificate(std::string_view name, const platform::json::Jso
 std::expected<SettingsFindings, RunError> verify_settings(VerifyShared& shared, const SettingsRules& rules,
                                                           const SettingsInputs& inputs, std::stop_token st = {});
 
-}  // namespace migrate::orchestrator::verify::registry
+}  // namespace migrate::orchestrator::verify

@@ -1,11 +1,8 @@
 #include "migrate/orchestrator/verify/settings_rules.h"
 
-#include "migrate/convert_settings.h"
-#include "migrate/settings_context.h"
-#include "migrate/settings_names.h"
-#include "migrate/stock_spam_tags.h"
+#include "migrate/orchestrator/settings_converter.h"
 
-namespace migrate::orchestrator::verify::registry {
+namespace migrate::orchestrator::verify {
 
 namespace {
 
@@ -32,22 +29,30 @@ ConvertedSettings converted_settings_of(SettingsConversion conversion) {
 }  // namespace
 
 std::shared_ptr<const SettingsRules> settings_rules_of(std::shared_ptr<const mapping::Engine> engine) {
-  const SettingsContext* context = settings_context_of(engine.get());
-  if (context == nullptr || context->reverse) return nullptr;
+  const SettingsConverter* converter = settings_converter_of(engine.get());
+  if (converter == nullptr || converter->reverse()) return nullptr;
   auto rules = std::make_shared<SettingsRules>();
-  rules->convert = [engine, context](const std::vector<model::RegistryObject>& objects, model::CategorySet categories)
-      -> std::expected<ConvertedSettings, std::string> {
-    auto conversion = convert_settings(*context, objects, categories);
+  rules->convert = [engine, converter](const std::vector<model::RegistryObject>& objects,
+                                       model::CategorySet categories) -> std::expected<ConvertedSettings, std::string> {
+    auto conversion = converter->convert(objects, categories);
     if (!conversion) return std::unexpected(conversion.error().to_string());
     return converted_settings_of(std::move(*conversion));
   };
-  rules->default_spam_tags = [engine, context](const std::vector<model::RegistryObject>& source) {
+  rules->default_spam_tags = [engine, converter](const std::vector<model::RegistryObject>& source) {
     std::vector<KeyedValue> tags;
-    for (auto& tag : missing_stock_spam_tags(*context, source)) tags.push_back(keyed_setting(std::move(tag)));
+    for (auto& tag : converter->missing_stock_spam_tags(source)) tags.push_back(keyed_setting(std::move(tag)));
     return tags;
   };
-  rules->target_object_name = [engine, context](std::string_view name) { return target_object_name(*context, name); };
+  rules->target_object_name = [engine, converter](std::string_view name) {
+    return converter->target_object_name(name);
+  };
+  rules->canonicalize = [engine, converter](const ObjectKey& key, const platform::json::Json& value) {
+    return converter->canonical_form(model::RegistryObject{key.name, key.id, value});
+  };
+  rules->blob_reference = [engine, converter](const model::RegistryObject& object) -> std::optional<model::BlobHash> {
+    return converter->blob_reference(object);
+  };
   return rules;
 }
 
-}  // namespace migrate::orchestrator::verify::registry
+}  // namespace migrate::orchestrator::verify

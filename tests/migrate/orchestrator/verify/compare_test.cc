@@ -8,6 +8,7 @@
 #include "migrate/orchestrator/verify/field_diff.h"
 #include "migrate/orchestrator/verify/keywords.h"
 #include "migrate/orchestrator/verify/object_compare.h"
+#include "source_v1/comparison_rules.h"
 #include "source_v1/records.h"
 #include "source_v1/records_groupware.h"
 #include "v1/quillet/entry.h"
@@ -20,7 +21,13 @@ namespace {
 using namespace migrate::orchestrator::verify;
 using state::Explanation;
 using EK = state::Explanation::Kind;
-using Tag = source_v016::DeadPropertyTag;
+using Tag = model::DeadPropertyEvent;
+
+// The version 1 comparison rules the verification of a run uses.
+const model::ComparisonRules& rules() {
+  static const auto shared = source_v1::comparison_rules();
+  return *shared;
+}
 
 Tag start_tag(std::string name, std::optional<std::string> attributes = std::nullopt) {
   return Tag{Tag::Kind::Start, std::move(name), std::move(attributes)};
@@ -29,20 +36,20 @@ Tag end_tag() { return Tag{Tag::Kind::End, {}, std::nullopt}; }
 Tag text_tag(std::string text) { return Tag{Tag::Kind::Text, std::move(text), std::nullopt}; }
 
 TEST(Keywords, CanonicalNames) {
-  EXPECT_EQ(keyword_names({"\\Seen", "Work", "$hasattachment", "work", "$HasNoAttachment"}),
+  EXPECT_EQ(keyword_names(rules(), {"\\Seen", "Work", "$hasattachment", "work", "$HasNoAttachment"}),
             (std::vector<std::string>{"$seen", "work"}));
-  EXPECT_EQ(keyword_names({"$seen", "work"}), keyword_names({"\\SEEN", "WORK"}));
+  EXPECT_EQ(keyword_names(rules(), {"$seen", "work"}), keyword_names(rules(), {"\\SEEN", "WORK"}));
 }
 
 TEST(Keywords, DifferenceDetail) {
   std::string detail;
-  keyword_difference_detail({"$seen", "a", "b", "c", "d", "e", "f"}, {"$seen"}, detail);
+  keyword_difference_detail(rules(), {"$seen", "a", "b", "c", "d", "e", "f"}, {"$seen"}, detail);
   EXPECT_EQ(detail, R"( (keywords only in the source: "a", "b", "c", "d", "e" and 1 more; only in the target: none))");
   detail.clear();
-  keyword_difference_detail({"\\Seen"}, {"$seen", "$hasattachment"}, detail);
+  keyword_difference_detail(rules(), {"\\Seen"}, {"$seen", "$hasattachment"}, detail);
   EXPECT_EQ(detail, "");
   detail.clear();
-  keyword_difference_detail({}, {std::string(70, 'x')}, detail);
+  keyword_difference_detail(rules(), {}, {std::string(70, 'x')}, detail);
   EXPECT_EQ(detail, " (keywords only in the source: none; only in the target: \"" + std::string(64, 'x') + "...\")");
 }
 
@@ -150,11 +157,11 @@ TEST(FieldDiff, CalendarAndCardTexts) {
   rec::CalendarEvent b = a;
   b.icalendar = folded;
   FieldList fields;
-  diff_calendar_event(a, b, fields);
+  diff_calendar_event(rules(), a, b, fields);
   EXPECT_TRUE(fields.empty());
   b.icalendar = other;
   b.flags = 0x10;  // above the compared bits
-  diff_calendar_event(a, b, fields);
+  diff_calendar_event(rules(), a, b, fields);
   EXPECT_EQ(fields, (FieldList{"icalendar"}));
 
   const std::string card = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Jo Doe\r\nEMAIL;TYPE=work:jo@example.org\r\nEND:VCARD\r\n";
@@ -169,13 +176,13 @@ TEST(FieldDiff, CalendarAndCardTexts) {
   rec::ContactCard y = x;
   y.vcard = *rewritten;
   fields.clear();
-  diff_contact_card(x, y, fields);
+  diff_contact_card(rules(), x, y, fields);
   EXPECT_TRUE(fields.empty());
   x.vcard = y.vcard = "not a card";
-  diff_contact_card(x, y, fields);
+  diff_contact_card(rules(), x, y, fields);
   EXPECT_TRUE(fields.empty());
   y.vcard = "not a card either";
-  diff_contact_card(x, y, fields);
+  diff_contact_card(rules(), x, y, fields);
   EXPECT_EQ(fields, (FieldList{"vcard"}));
 }
 
@@ -191,21 +198,21 @@ TEST(FieldDiff, EmailExplanations) {
   target.mailboxes = {{2, 2}};
 
   rec::Email copy = source;
-  explain_email(copy, Explanation::with_number(EK::Keywords, 2), target);
-  EXPECT_EQ(keyword_names(copy.keywords), (std::vector<std::string>{"$seen", "work"}));
+  explain_email(rules(), copy, Explanation::with_number(EK::Keywords, 2), target);
+  EXPECT_EQ(keyword_names(rules(), copy.keywords), (std::vector<std::string>{"$seen", "work"}));
   copy = source;
   target.keywords = {"$seen", "other"};
-  explain_email(copy, Explanation::with_number(EK::Keywords, 2), target);
+  explain_email(rules(), copy, Explanation::with_number(EK::Keywords, 2), target);
   EXPECT_EQ(copy.keywords, source.keywords);
 
-  explain_email(copy, Explanation::simple(EK::ExtraHeaders), target);
+  explain_email(rules(), copy, Explanation::simple(EK::ExtraHeaders), target);
   EXPECT_EQ(copy.size, 0u);
   EXPECT_TRUE(copy.headers.empty());
-  explain_email(copy, Explanation::simple(EK::ReceivedAt), target);
+  explain_email(rules(), copy, Explanation::simple(EK::ReceivedAt), target);
   EXPECT_EQ(copy.received_at, 4294967295u);
-  explain_email(copy, Explanation::with_number(EK::Mailboxes, 1), target);
+  explain_email(rules(), copy, Explanation::with_number(EK::Mailboxes, 1), target);
   EXPECT_EQ(copy.mailboxes, target.mailboxes);
-  explain_email(copy, Explanation::with_text(EK::Keyword, "URGENT"), target);
+  explain_email(rules(), copy, Explanation::with_text(EK::Keyword, "URGENT"), target);
   EXPECT_EQ(copy.keywords, (std::vector<std::string>{"$seen", "work"}));
 }
 
@@ -257,7 +264,7 @@ TEST(CompareObjects, MissingDifferingAndExplained) {
 
   MismatchSink sink;
   MismatchRecorder recorder(sink, C::Mailbox);
-  ASSERT_TRUE(compare_objects(source, target, index, recorder).has_value());
+  ASSERT_TRUE(compare_objects(rules(), source, target, index, recorder).has_value());
   ASSERT_EQ(sink.items.size(), 4u);
   EXPECT_EQ(sink.items[0].message, "present in the source but missing in the target");
   EXPECT_EQ(sink.items[1].message, "present in the source but missing in the target");
@@ -280,12 +287,12 @@ TEST(CompareObjects, EmailKeywordsAndDetail) {
   MismatchSink sink;
   MismatchRecorder recorder(sink, C::Email);
   const ExplanationIndex none;
-  ASSERT_TRUE(compare_objects(batch_of(C::Email, {object_of(1, a)}), batch_of(C::Email, {object_of(1, b)}), none,
+  ASSERT_TRUE(compare_objects(rules(), batch_of(C::Email, {object_of(1, a)}), batch_of(C::Email, {object_of(1, b)}), none,
                               recorder)
                   .has_value());
   EXPECT_TRUE(sink.items.empty());
   b.keywords = {"$seen"};
-  ASSERT_TRUE(compare_objects(batch_of(C::Email, {object_of(1, a)}), batch_of(C::Email, {object_of(1, b)}), none,
+  ASSERT_TRUE(compare_objects(rules(), batch_of(C::Email, {object_of(1, a)}), batch_of(C::Email, {object_of(1, b)}), none,
                               recorder)
                   .has_value());
   ASSERT_EQ(sink.items.size(), 1u);
@@ -435,7 +442,7 @@ std::vector<BothForms> both_forms() {
   rec::Mailbox m{1, "Inbox", 3u, "inbox", 5u, 9, {2, 1}, {{7, 0x1F}}};
   v1r::MailboxRecord vm{1, "Inbox", 3u, 5u, 9, {1, 2}, {{0x1F, 7}}, "inbox"};
   out.push_back({model::Collection::Mailbox, m, vm});
-  rec::Identity i{1, "Jo", "jo@example.org", std::vector<rec::EmailAddress>{{"Jo", "r@example.org"}}, std::nullopt,
+  rec::Identity i{1, "Jo", "jo@example.org", std::vector<model::records::EmailAddress>{{"Jo", "r@example.org"}}, std::nullopt,
                   "text", "<p>html</p>"};
   v1r::IdentityRecord vi{1, "Jo", "jo@example.org", std::vector<v1r::IdentityAddress>{{"Jo", "r@example.org"}},
                          std::nullopt, "text", "<p>html</p>"};
@@ -484,8 +491,8 @@ TEST(CompareObjects, BothSourceFormsCompareInEitherDirection) {
     MismatchRecorder recorder(sink, forms.collection);
     const auto old_form = batch_of(forms.collection, {object_of(1, forms.v016)});
     const auto new_form = batch_of(forms.collection, {object_of(1, forms.v1)});
-    ASSERT_TRUE(compare_objects(old_form, new_form, ExplanationIndex{}, recorder).has_value()) << name;
-    ASSERT_TRUE(compare_objects(new_form, old_form, ExplanationIndex{}, recorder).has_value()) << name;
+    ASSERT_TRUE(compare_objects(rules(), old_form, new_form, ExplanationIndex{}, recorder).has_value()) << name;
+    ASSERT_TRUE(compare_objects(rules(), new_form, old_form, ExplanationIndex{}, recorder).has_value()) << name;
     EXPECT_TRUE(sink.items.empty()) << name << ": " << (sink.items.empty() ? "" : sink.items[0].message);
   }
 }
@@ -542,7 +549,7 @@ TEST(CompareObjects, GroupwareRecordsOfVersionOneDifferInOneField) {
     c.change(changed);
     MismatchSink sink;
     MismatchRecorder recorder(sink, c.collection);
-    ASSERT_TRUE(compare_objects(batch_of(c.collection, {object_of(1, found->v016)}),
+    ASSERT_TRUE(compare_objects(rules(), batch_of(c.collection, {object_of(1, found->v016)}),
                                 batch_of(c.collection, {object_of(1, changed)}), ExplanationIndex{}, recorder)
                     .has_value());
     ASSERT_EQ(sink.items.size(), 1u) << c.message;
@@ -560,7 +567,7 @@ TEST(CompareObjects, EventEntriesCountOnlyBetweenTwoVersionZeroRecords) {
   other.list40.clear();
   MismatchSink sink;
   MismatchRecorder recorder(sink, C::CalendarEvent);
-  ASSERT_TRUE(compare_objects(batch_of(C::CalendarEvent, {object_of(1, found->v016)}),
+  ASSERT_TRUE(compare_objects(rules(), batch_of(C::CalendarEvent, {object_of(1, found->v016)}),
                               batch_of(C::CalendarEvent, {object_of(1, other)}), ExplanationIndex{}, recorder)
                   .has_value());
   ASSERT_EQ(sink.items.size(), 1u);
@@ -580,7 +587,7 @@ TEST(CompareObjects, ListsAHundredPerCollection) {
   }
   MismatchSink sink;
   MismatchRecorder recorder(sink, C::CalendarEvent);
-  ASSERT_TRUE(compare_objects(batch_of(C::CalendarEvent, std::move(source)), batch_of(C::CalendarEvent, std::move(target)),
+  ASSERT_TRUE(compare_objects(rules(), batch_of(C::CalendarEvent, std::move(source)), batch_of(C::CalendarEvent, std::move(target)),
                               ExplanationIndex{}, recorder)
                   .has_value());
   recorder.summarise_as("50 more calendarEvent mismatches are not listed");
@@ -595,11 +602,11 @@ TEST(CompareObjects, OtherKindTargetAndUnknownForms) {
   MismatchSink sink;
   MismatchRecorder recorder(sink, C::Email);
   rec::Email a;
-  ASSERT_TRUE(compare_objects(batch_of(C::Email, {object_of(1, a), object_of(2, a)}), batch_of(C::Mailbox, {}),
+  ASSERT_TRUE(compare_objects(rules(), batch_of(C::Email, {object_of(1, a), object_of(2, a)}), batch_of(C::Mailbox, {}),
                               ExplanationIndex{}, recorder)
                   .has_value());
   EXPECT_EQ(sink.mismatches, 2u);
-  auto failed = compare_objects(batch_of(C::Email, {object_of(1, a)}),
+  auto failed = compare_objects(rules(), batch_of(C::Email, {object_of(1, a)}),
                                 batch_of(C::Email, {object_of(1, rec::Mailbox{})}), ExplanationIndex{}, recorder);
   ASSERT_FALSE(failed.has_value());
   EXPECT_EQ(failed.error(), model::Error::fatal("the comparison of email objects is not yet available"));

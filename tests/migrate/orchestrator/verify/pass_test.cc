@@ -9,6 +9,7 @@
 #include "migrate/orchestrator/verify/settings.h"
 #include "migrate/orchestrator/verify/verify_fakes.h"
 #include "source_v016/push_subscription.h"
+#include "source_v1/comparison_rules.h"
 #include "source_v1/pointers.h"
 
 namespace {
@@ -83,10 +84,12 @@ struct VerifyRig {
     target.notifications = source.notifications;
   }
 
-  std::shared_ptr<const verify::registry::SettingsRules> rules;
+  std::shared_ptr<const verify::SettingsRules> rules;
+  std::shared_ptr<const model::ComparisonRules> comparison = source_v1::comparison_rules();
 
   std::expected<VerifySummary, RunError> run() {
-    return run_verification(settings, VerifyHandles{&source, &target, state.get(), nullptr, shutdown, rules});
+    return run_verification(settings,
+                            VerifyHandles{&source, &target, state.get(), nullptr, shutdown, rules, comparison});
   }
 
   std::vector<state::ReportRow> rows(int64_t run_id) {
@@ -108,6 +111,21 @@ std::vector<std::string> row_messages(const std::vector<state::ReportRow>& rows)
   std::vector<std::string> out;
   for (const auto& r : rows) out.push_back(r.message);
   return out;
+}
+
+// Objects are compared through the comparison rules the commands hand
+// over; without them the comparison fails rather than report unchecked
+// objects as verified.
+TEST(VerifyPass, ObjectComparisonNeedsTheComparisonRules) {
+  VerifyRig rig;
+  rig.add_account(1);
+  rig.mirror();
+  rig.comparison = nullptr;
+  auto summary = rig.run();
+  ASSERT_FALSE(summary.has_value());
+  EXPECT_NE(summary.error().to_string().find("the object comparison needs the comparison rules of the stores"),
+            std::string::npos)
+      << summary.error().to_string();
 }
 
 TEST(VerifyPass, UnchangedCopyIsOk) {
@@ -293,9 +311,9 @@ TEST(VerifyPass, OnlyQueueTasksAndTelemetrySelectGlobalData) {
     rig.add_account(1);
     rig.mirror();
     rig.settings.categories |= c.categories;
-    auto rules = std::make_shared<verify::registry::SettingsRules>();
+    auto rules = std::make_shared<verify::SettingsRules>();
     rules->convert = [](const std::vector<model::RegistryObject>&, model::CategorySet) {
-      return std::expected<verify::registry::ConvertedSettings, std::string>();
+      return std::expected<verify::ConvertedSettings, std::string>();
     };
     rig.rules = rules;
     auto summary = rig.run();
@@ -315,13 +333,13 @@ TEST(VerifyPass, SettingsRowsCarryNoAccount) {
   rig.mirror();
   rig.settings.categories |= model::Category(model::Category::Settings).bit();
   rig.source.registry.push_back({"Domain", 4, platform::json::Json{{"name", "example.org"}}});
-  auto rules = std::make_shared<verify::registry::SettingsRules>();
+  auto rules = std::make_shared<verify::SettingsRules>();
   rules->convert = [](const std::vector<model::RegistryObject>& objects, model::CategorySet) {
-    verify::registry::ConvertedSettings out;
+    verify::ConvertedSettings out;
     for (const auto& o : objects) out.converted.push_back({{o.kind, o.id}, o.body});
-    return std::expected<verify::registry::ConvertedSettings, std::string>(std::move(out));
+    return std::expected<verify::ConvertedSettings, std::string>(std::move(out));
   };
-  rules->canonicalize = [](const verify::registry::ObjectKey&, const platform::json::Json& v) {
+  rules->canonicalize = [](const verify::ObjectKey&, const platform::json::Json& v) {
     return std::expected<platform::json::Json, std::string>(v);
   };
   rig.rules = rules;
@@ -516,7 +534,8 @@ TEST(VerifyDriver, ProgressTickerLogsWhileThePassRuns) {
     settings.categories = model::Category(model::Category::Mail).bit();
     settings.progress_interval = c.interval;
     tw::testing::LogCapture log(c.level);
-    auto summary = run_verification(settings, VerifyHandles{&source, &target, state.get(), nullptr, ShutdownFlag()});
+    auto summary = run_verification(settings, VerifyHandles{&source, &target, state.get(), nullptr, ShutdownFlag(), nullptr,
+                                                            source_v1::comparison_rules()});
     ASSERT_TRUE(summary.has_value());
     const auto events = log.with_message("verify progress");
     EXPECT_EQ(!events.empty(), c.events);

@@ -5,13 +5,12 @@
 #include "mapping/engine_fixture.h"
 #include "migrate/orchestrator/fakes.h"
 #include "migrate/orchestrator/verify/verify_fakes.h"
-#include "migrate/settings_context.h"
+#include "migrate/settings_conversion/settings_context.h"
 #include "platform/json/json.h"
 
 namespace {
 
 using namespace migrate::orchestrator::verify;
-using namespace migrate::orchestrator::verify::registry;
 using platform::json::Json;
 using test_support::VerifyFakeSource;
 
@@ -21,9 +20,9 @@ std::shared_ptr<const mapping::Engine> rules_engine(bool ask_global_questions = 
   options.skip_global_questions = !ask_global_questions;
   options.skip_singleton_completion = true;
   options.skip_normalisation = true;
-  auto context = migrate::SettingsContext::new_forward(engine, {}, options);
+  auto context = migrate::settings_conversion::SettingsContext::new_forward(engine, {}, options);
   context.reverse = reverse;
-  return std::make_shared<migrate::SettingsEngine>(std::move(context));
+  return std::make_shared<migrate::settings_conversion::SettingsEngine>(std::move(context));
 }
 
 std::vector<ObjectKey> keys_of(const std::vector<KeyedValue>& values) {

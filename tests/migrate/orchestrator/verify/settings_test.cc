@@ -10,7 +10,6 @@ namespace {
 
 using namespace migrate::orchestrator;
 using namespace migrate::orchestrator::verify;
-using namespace migrate::orchestrator::verify::registry;
 using platform::json::Json;
 using test_support::VerifyFakeSource;
 

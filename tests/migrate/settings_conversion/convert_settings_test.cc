@@ -1,0 +1,81 @@
+#include "migrate/settings_conversion/convert_settings.h"
+
+#include <gtest/gtest.h>
+
+#include "mapping/engine_fixture.h"
+
+namespace {
+
+using platform::json::Json;
+
+// 2024-01-01T00:00:00Z.
+constexpr int64_t kConvertNow = 1704067200;
+
+migrate::settings_conversion::SettingsContext fixture_context(bool ask_global_questions = false) {
+  static const std::shared_ptr<mapping::LoadedEngine> engine = mapping::testing::fixture_engine("convert");
+  mapping::ConvertOptions options;
+  options.skip_global_questions = !ask_global_questions;
+  options.skip_singleton_completion = true;
+  options.skip_normalisation = true;
+  return migrate::settings_conversion::SettingsContext::new_forward(engine, {}, options);
+}
+
+TEST(ConvertSettings, ConvertsTheSelectedObjectsAndReportsAboutTheirSourceKeys) {
+  const std::vector<model::RegistryObject> objects = {
+      {"Domain", 7, {{"name", "example.org"}, {"oldName", "old.example.org"}}},
+      {"AllowedIp", 3, {{"expiresAt", "2023-06-01T00:00:00Z"}}},
+      {"Tenant", 2, {{"name", "acme"}}},
+  };
+  auto result = migrate::settings_conversion::convert_settings(fixture_context(), objects, model::Category::ALL, kConvertNow);
+  ASSERT_TRUE(result) << result.error().to_string();
+  ASSERT_EQ(result->objects.size(), 2u);
+  const auto& domain = result->objects[1].target_key.kind == "x:Domain" ? result->objects[1] : result->objects[0];
+  EXPECT_EQ(domain.source_key, (model::RegistryRef{"Domain", 7}));
+  EXPECT_EQ(domain.target_key, (model::RegistryRef{"x:Domain", 7}));
+  EXPECT_EQ(domain.value, (Json{{"name", "example.org"}}));
+  // The expired object is not converted: a key that is not written.
+  EXPECT_EQ(result->dropped, (std::vector<model::RegistryRef>{{"AllowedIp", 3}}));
+  ASSERT_EQ(result->report.size(), 2u);
+  EXPECT_EQ(result->report[0].message,
+            "warning: x:Domain/h oldName: dropped (no equivalent in the target version), was \"old.example.org\"");
+  EXPECT_EQ(result->report[0].object, model::ReportObject::named("Domain", 7));
+  EXPECT_EQ(result->report[0].category, state::ReportCategory::Dropped);
+  EXPECT_EQ(result->report[0].severity, state::Severity::Warning);
+  EXPECT_EQ(result->report[1].message,
+            "expired at 2023-06-01T00:00:00Z; Tarnwick deletes expired AllowedIp objects when it starts");
+  EXPECT_EQ(result->report[1].category, state::ReportCategory::Dropped);
+  EXPECT_EQ(result->report[1].severity, state::Severity::Info);
+
+  // Objects of categories that are not selected produce nothing at all.
+  auto settings_only = migrate::settings_conversion::convert_settings(fixture_context(), objects, model::Category(model::Category::Settings).bit(),
+                                                 kConvertNow);
+  ASSERT_TRUE(settings_only);
+  EXPECT_TRUE(settings_only->objects.empty());
+  EXPECT_EQ(settings_only->dropped.size(), 1u);
+}
+
+TEST(ConvertSettings, AReferenceCycleGivesTheFullValueAsADeferredObject) {
+  const std::vector<model::RegistryObject> objects = {
+      {"Role", 2, {{"name", "r2"}, {"roleIds", {{"b", true}}}}},
+      {"Role", 1, {{"name", "r1"}, {"roleIds", {{"c", true}}}}},
+  };
+  auto result = migrate::settings_conversion::convert_settings(fixture_context(), objects, model::Category::ALL, kConvertNow);
+  ASSERT_TRUE(result) << result.error().to_string();
+  ASSERT_EQ(result->objects.size(), 2u);
+  EXPECT_EQ(result->objects[0].target_key, (model::RegistryRef{"x:Role", 1}));
+  EXPECT_EQ(result->objects[0].value, (Json{{"name", "r1"}, {"roleIds", Json::object()}}));
+  ASSERT_EQ(result->deferred.size(), 1u);
+  EXPECT_EQ(result->deferred[0].kind, "x:Role");
+  EXPECT_EQ(result->deferred[0].id, 1u);
+  EXPECT_EQ(result->deferred[0].body, (Json{{"name", "r1"}, {"roleIds", {{"c", true}}}}));
+}
+
+TEST(ConvertSettings, OpenQuestionsMakeTheConversionIncomplete) {
+  auto result = migrate::settings_conversion::convert_settings(fixture_context(true), {{"Domain", 1, {{"name", "a.example"}}}},
+                                          model::Category::ALL, kConvertNow);
+  ASSERT_FALSE(result);
+  EXPECT_TRUE(result.error().to_string().starts_with("settings conversion is incomplete; run prepare:\n  categories"))
+      << result.error().to_string();
+}
+
+}  // namespace
