@@ -169,8 +169,8 @@ model::Result<ReportRows> pending_report_rows(const v016::store::Store& store, c
       model::ReportItem item;
       item.message = fmt::format("undecodable v0.16 {}, not migrated", kKinds[part]);
       item.object = model::ReportObject::named(ref.kind, ref.id);
-      item.severity = state::Severity::Warning;
-      item.category = state::ReportCategory::Skipped;
+      item.severity = model::Severity::Warning;
+      item.category = model::ReportCategory::Skipped;
       out.items.push_back(std::move(item));
     }
     if (!listing->objects.empty() && listing->objects.back().first.id) at = listing->objects.back().first.id;

@@ -90,8 +90,8 @@ std::optional<model::Error> leave_out(model::Error error, model::Collection coll
   model::ReportItem item;
   item.message = "cannot read the v0.16 object: " + error.message();
   item.object = model::ReportObject::document(collection, document_id);
-  item.category = state::ReportCategory::Skipped;
-  item.severity = state::Severity::Error;
+  item.category = model::ReportCategory::Skipped;
+  item.severity = model::Severity::Error;
   items.push_back(std::move(item));
   return std::nullopt;
 }

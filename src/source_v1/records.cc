@@ -293,8 +293,8 @@ model::ReportItem skipped_record_item(model::Collection collection, uint32_t doc
   model::ReportItem item;
   item.message = "cannot read the v1 object: " + error.message();
   item.object = model::ReportObject::document(collection, document_id);
-  item.category = state::ReportCategory::Skipped;
-  item.severity = state::Severity::Error;
+  item.category = model::ReportCategory::Skipped;
+  item.severity = model::Severity::Error;
   return item;
 }
 

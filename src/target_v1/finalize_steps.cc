@@ -179,8 +179,8 @@ model::Result<std::vector<model::ReportItem>> delete_application_bundles(const v
     if (!deleted) return std::unexpected(model::from_v1_store(std::move(deleted.error())));
     if (!*deleted) continue;
     model::ReportItem item;
-    item.severity = state::Severity::Info;
-    item.category = state::ReportCategory::Changed;
+    item.severity = model::Severity::Info;
+    item.category = model::ReportCategory::Changed;
     item.object = model::ReportObject::named("Application", id);
     item.message = fmt::format(
         "the cached bundle of this Application was deleted from the external {} blob store; v1 downloads its own "

@@ -34,8 +34,8 @@ constexpr uint16_t kSpamTrainingSampleKind = 105;
 constexpr uint16_t kTlsExternalReportKind = 112;
 
 model::ReportItem registry_issue(const model::RegistryObject& object, std::string message, uint8_t disposition,
-                                 state::ReportCategory category = state::ReportCategory::Failed,
-                                 state::Severity severity = state::Severity::Error) {
+                                 model::ReportCategory category = model::ReportCategory::Failed,
+                                 model::Severity severity = model::Severity::Error) {
   model::ReportItem item;
   item.message = std::move(message);
   item.object = model::ReportObject::named(object.kind, object.id);
@@ -105,8 +105,8 @@ model::Result<std::vector<model::ReportItem>> write_objects(const v1::store::Reg
       continue;
     }
     if (auto warning = public_key_warning(*object)) {
-      issues.push_back(registry_issue(request, std::move(*warning), kRefused, state::ReportCategory::Skipped,
-                                      state::Severity::Warning));
+      issues.push_back(registry_issue(request, std::move(*warning), kRefused, model::ReportCategory::Skipped,
+                                      model::Severity::Warning));
     }
 
     const uint64_t id = request.id.value_or(ObjectType::kSingletonId);

@@ -43,7 +43,7 @@ model::Result<void> write_one_card(writer::WriteContext& context, const dead::Me
   auto* card = std::get_if<v1::quillet::VCard>(&entry.value);
   if (card == nullptr) {
     context.items.push_back(writer::report_item(model::Collection::ContactCard, id, "the vCard does not parse in v1",
-                                                state::ReportCategory::Failed, state::Severity::Error));
+                                                model::ReportCategory::Failed, model::Severity::Error));
     return {};
   }
   const v1::quillet::VCardVersion version = card_version(*card);

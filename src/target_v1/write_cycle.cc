@@ -142,8 +142,8 @@ bool index_items_equal(const IndexItem& a, const IndexItem& b) {
 }
 
 model::ReportItem report_item(model::Collection collection, uint32_t document_id, std::string message,
-                              state::ReportCategory category, state::Severity severity,
-                              std::optional<state::Explanation> explanation) {
+                              model::ReportCategory category, model::Severity severity,
+                              std::optional<model::Explanation> explanation) {
   model::ReportItem out;
   out.message = std::move(message);
   out.explanation = std::move(explanation);

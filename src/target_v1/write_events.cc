@@ -106,7 +106,7 @@ model::Result<void> write_one_event(writer::WriteContext& context, const dead::M
   if (calendar == nullptr) {
     context.items.push_back(writer::report_item(model::Collection::CalendarEvent, id,
                                                 "the iCalendar object does not parse in v1",
-                                                state::ReportCategory::Failed, state::Severity::Error));
+                                                model::ReportCategory::Failed, model::Severity::Error));
     return {};
   }
 
@@ -116,7 +116,7 @@ model::Result<void> write_one_event(writer::WriteContext& context, const dead::M
       context.items.push_back(writer::report_item(
           model::Collection::CalendarEvent, id,
           fmt::format("per-user properties and alerts of account {} are not copied", preference.account_id),
-          state::ReportCategory::Dropped, state::Severity::Warning));
+          model::ReportCategory::Dropped, model::Severity::Warning));
     }
     if ((preference.number & 0x1) != 0) {
       users.push_back({preference.account_id, static_cast<int64_t>(source.timestamps.modified), {{0, 3}}});

@@ -178,8 +178,8 @@ model::Result<void> write_mailboxes(WriteContext& context, const std::vector<mod
     if (record->role && value.flags == 0) {
       context.items.push_back(writer::report_item(
           kCollection, object.document_id, fmt::format("mailbox role {} has no v1 equivalent", *record->role),
-          state::ReportCategory::Dropped, state::Severity::Warning,
-          state::Explanation::simple(state::Explanation::Kind::MailboxRole)));
+          model::ReportCategory::Dropped, model::Severity::Warning,
+          model::Explanation::simple(model::Explanation::Kind::MailboxRole)));
     }
     TW_CHECK(store_mail_object(context, batch, kCollection, object.document_id, value,
                                v1::email::kMailboxRoot, mailbox_items_of));

@@ -103,7 +103,7 @@ model::Result<void> write_one_notification(writer::WriteContext& context, writer
   if (message == nullptr) {
     context.items.push_back(writer::report_item(model::Collection::CalendarEventNotification, id,
                                                 "the scheduling message does not parse in v1",
-                                                state::ReportCategory::Failed, state::Severity::Error));
+                                                model::ReportCategory::Failed, model::Severity::Error));
     return {};
   }
   const std::optional<uint32_t> event_id = source.flag ? std::optional<uint32_t>(source.event_id) : std::nullopt;

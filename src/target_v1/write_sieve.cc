@@ -51,8 +51,8 @@ model::Result<void> write_one_script(writer::WriteContext& context, const v1::co
   if (!*read) {
     context.items.push_back(writer::report_item(
         model::Collection::SieveScript, document_id,
-        fmt::format("sieve script blob {} is missing", model::blob_hash_hex(script.blob_hash)), state::ReportCategory::Failed,
-        state::Severity::Error));
+        fmt::format("sieve script blob {} is missing", model::blob_hash_hex(script.blob_hash)), model::ReportCategory::Failed,
+        model::Severity::Error));
     return {};
   }
   v1::store::Bytes text = std::move(**read);
@@ -68,7 +68,7 @@ model::Result<void> write_one_script(writer::WriteContext& context, const v1::co
         model::Collection::SieveScript, document_id,
         fmt::format("sieve script does not compile in v1 and stays inactive until fixed: {}",
                     compiled.error().to_string()),
-        state::ReportCategory::Changed, state::Severity::Warning));
+        model::ReportCategory::Changed, model::Severity::Warning));
   } else {
     value.bytes = v1::sieve::to_blob(*compiled);
   }

@@ -47,8 +47,8 @@ std::optional<ConvertedAlert> next_default_alert(DefaultAlertCursor& cursor, std
     model::ReportItem item;
     item.message = "default alert offset " + text + " does not parse";
     item.object = cursor.object;
-    item.category = state::ReportCategory::Dropped;
-    item.severity = state::Severity::Warning;
+    item.category = model::ReportCategory::Dropped;
+    item.severity = model::Severity::Warning;
     reports.push_back(std::move(item));
   }
   return std::nullopt;

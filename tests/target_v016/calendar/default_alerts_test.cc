@@ -55,8 +55,8 @@ TEST(DefaultAlerts, WalkLeavesOutWhatDoesNotParse) {
   EXPECT_EQ(first->offset, duration_of(true, 0, 0, 0, 15, 0));
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_EQ(reports[0].message, "default alert offset P1H does not parse");
-  EXPECT_EQ(reports[0].category, state::ReportCategory::Dropped);
-  EXPECT_EQ(reports[0].severity, state::Severity::Warning);
+  EXPECT_EQ(reports[0].category, model::ReportCategory::Dropped);
+  EXPECT_EQ(reports[0].severity, model::Severity::Warning);
   EXPECT_EQ(reports[0].object, cursor.object);
 
   auto second = next_default_alert(cursor, reports);
