@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "adapter_v016/store_error.h"
 #include "model/error_context.h"
 #include "platform/codec/fixed.h"
 #include "platform/text/utf8.h"
@@ -51,7 +52,7 @@ std::optional<std::string> archived_text(ByteView payload, std::size_t field) {
 
 model::Result<Mailbox> decode_mailbox(const v016::store::Archive& archive, uint32_t document_id) {
   auto root = archive.access(ArchivedType::Mailbox);
-  if (!root) return std::unexpected(into_model_error(std::move(root.error())));
+  if (!root) return std::unexpected(adapter_v016::into_model_error(std::move(root.error())));
   FieldReader f(root->payload);
   const std::size_t r = root->offset;
   Mailbox m;

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "generic/store/archive_validator.h"
-#include "model/v1_store_error.h"
+#include "adapter_v1/store_error.h"
 #include "platform/codec/fixed.h"
 #include "platform/try.h"
 #include "source_v1/record_fields.h"
@@ -128,7 +128,7 @@ model::Result<std::optional<T>> read_principal_number(const v1::store::Store& st
     if (bytes.size() != sizeof(T)) return std::unexpected(pointer_value_error(key, bytes));
     return platform::codec::decode_fixed_be<T>(bytes.data());
   });
-  if (!value) return std::unexpected(model::from_v1_trc(std::move(value.error())));
+  if (!value) return std::unexpected(adapter_v1::from_v1_trc(std::move(value.error())));
   return std::move(*value);
 }
 
@@ -137,7 +137,7 @@ model::Result<std::optional<T>> read_principal_archive(const v1::store::Store& s
                                                        uint8_t field, Decode decode) {
   auto value = store.get_value<T>(principal_key(account_id, field),
                                   [&decode](v1::store::ByteView, v1::store::ByteView bytes) { return decode(bytes); });
-  if (!value) return std::unexpected(model::from_v1_trc(std::move(value.error())));
+  if (!value) return std::unexpected(adapter_v1::from_v1_trc(std::move(value.error())));
   return std::move(*value);
 }
 

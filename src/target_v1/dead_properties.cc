@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "model/v1_store_error.h"
+#include "adapter_v1/store_error.h"
 #include "platform/try.h"
 #include "target_v1/dead_property_parser.h"
 #include "v1/common/cache/cached_principal.h"
@@ -43,7 +43,7 @@ model::Result<std::optional<v1::store::VersionedBytes>> read_stored_container(co
                                 v1::common::storage::kMetadataClass};
   auto stored = target.store.get_versioned_bytes(key);
   if (!stored) {
-    return std::unexpected(model::from_v1_store(std::move(stored.error())
+    return std::unexpected(adapter_v1::from_v1_store(std::move(stored.error())
                                                     .caused_by(TW_TRC_LOCATION)
                                                     .ctx(v1::trc::Key::AccountId, v1::trc::Value::uint(object.account_id))
                                                     .ctx(v1::trc::Key::DocumentId,
@@ -183,7 +183,7 @@ model::Result<MetadataPlan> convert_dead_properties(const MetadataTarget& target
     plan.outcome = MetadataPlan::Delete;
   }
   auto principal = target.principal(object.account_id);
-  if (!principal) return std::unexpected(model::from_v1_store(std::move(principal.error())));
+  if (!principal) return std::unexpected(adapter_v1::from_v1_store(std::move(principal.error())));
   plan.principal_id = principal->id;
   plan.tenant = principal->tenant;
   return plan;

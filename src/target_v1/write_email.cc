@@ -15,7 +15,7 @@
 #include <unordered_set>
 
 #include "model/records/v016/mail.h"
-#include "model/v1_store_error.h"
+#include "adapter_v1/store_error.h"
 #include "platform/hash/xxh3.h"
 #include "platform/try.h"
 #include "target_v1/write_context.h"
@@ -152,7 +152,7 @@ model::Result<std::optional<std::pair<MessageData, uint64_t>>> read_stored_messa
         TW_TRY(auto data, MessageData::deserialize(value));
         return Read{std::move(data), platform::hash::xxh3_64(value)};
       });
-  if (!read) return std::unexpected(model::from_v1_store(std::move(read.error())));
+  if (!read) return std::unexpected(adapter_v1::from_v1_store(std::move(read.error())));
   return std::move(*read);
 }
 
@@ -256,7 +256,7 @@ model::Result<void> write_emails(WriteContext& context, const std::vector<model:
       blob = read_message_blob(email.blob_hash, source);
     }
 
-    if (!*blob) return std::unexpected(model::from_v1_store(std::move(blob->error())));
+    if (!*blob) return std::unexpected(adapter_v1::from_v1_store(std::move(blob->error())));
     const MessageBlob& raw = **blob;
     if (raw.missing()) {
       report_email(context, id, fmt::format("message blob {} is missing", model::blob_hash_hex(email.blob_hash)),
@@ -309,7 +309,7 @@ model::Result<void> write_emails(WriteContext& context, const std::vector<model:
     // checked before anything of it enters the batch.
     auto prepared = v1::email::message::metadata::prepare(import);
     if (!prepared) {
-      report_email(context, id, model::from_v1_store(std::move(prepared.error())).message(),
+      report_email(context, id, adapter_v1::from_v1_store(std::move(prepared.error())).message(),
                    model::ReportCategory::Failed, model::Severity::Error);
       continue;
     }
@@ -338,7 +338,7 @@ model::Result<bool> delete_email(WriteContext& context, ObjectWriteBatch& batch,
         const auto derived = v1::email::message::derive_headers(parsed);
         return RowKeys{archived.blob_hash(), v1::email::thread_name_hash(derived.thread_name)};
       });
-  if (!row) return std::unexpected(model::from_v1_store(std::move(row.error())));
+  if (!row) return std::unexpected(adapter_v1::from_v1_store(std::move(row.error())));
 
   writer::select_object(batch, kEmailCollection, document_id);
   const v1::store::ValueClass cls = v1::store::Property{kMessageDataField};

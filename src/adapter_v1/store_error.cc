@@ -1,12 +1,14 @@
-#include "model/v1_store_error.h"
+#include "adapter_v1/store_error.h"
 
 #include <utility>
 
 #include "v1/trc/event_type.h"
 
-namespace model {
+namespace adapter_v1 {
 namespace {
 
+using model::Error;
+using model::ErrorClass;
 using v1::trc::EventType;
 using v1::trc::Key;
 using v1::trc::RegistryEvent;
@@ -58,4 +60,4 @@ Error from_v1_trc(v1::trc::Error error) {
   return Error(cls, error.to_string());
 }
 
-}  // namespace model
+}  // namespace adapter_v1
