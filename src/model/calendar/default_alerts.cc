@@ -1,8 +1,8 @@
-#include "target_v016/calendar/default_alerts.h"
+#include "model/calendar/default_alerts.h"
 
 #include <cstdint>
 
-namespace target_v016::calendar {
+namespace model::calendar {
 
 std::optional<generic::calendar::ICalendarDuration> parse_alert_offset(std::string_view text) {
   generic::calendar::ICalendarDuration out;
@@ -54,4 +54,4 @@ std::optional<ConvertedAlert> next_default_alert(DefaultAlertCursor& cursor, std
   return std::nullopt;
 }
 
-}  // namespace target_v016::calendar
+}  // namespace model::calendar

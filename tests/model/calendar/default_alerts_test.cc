@@ -1,10 +1,10 @@
 // Default alert offsets: the strict duration grammar and the walk that
 // leaves out (and reports) the alerts whose offset does not parse.
-#include "target_v016/calendar/default_alerts.h"
+#include "model/calendar/default_alerts.h"
 
 #include <gtest/gtest.h>
 
-namespace target_v016::calendar {
+namespace model::calendar {
 namespace {
 
 using generic::calendar::ICalendarDuration;
@@ -69,4 +69,4 @@ TEST(DefaultAlerts, WalkLeavesOutWhatDoesNotParse) {
 }
 
 }  // namespace
-}  // namespace target_v016::calendar
+}  // namespace model::calendar
