@@ -177,7 +177,8 @@ model::Result<void> TargetV1::start_server_stage() {
   v1::store::Registry registry(store_, v1::store::Registry::Settings{});
   auto built = v1::common::config::inner::build(
       registry, v1::common::config::inner::stage_registry_filter(std::nullopt), server_);
-  if (!built) return std::unexpected(std::move(built.error()));
+  // Migrated settings that do not load end the run.
+  if (!built) return std::unexpected(model::Error::fatal(std::move(built.error().message)));
 
   // The filter resets the search store to the data store's own: kept in
   // its subspaces for the embedded back ends, in SQL tables of its
