@@ -16,8 +16,8 @@ model::ReportItem refused_object(model::Collection c, uint32_t id, const model::
   model::ReportItem item;
   item.message = e.message();
   item.object = model::ReportObject::document(c, id);
-  item.category = state::ReportCategory::Failed;
-  item.severity = state::Severity::Error;
+  item.category = model::ReportCategory::Failed;
+  item.severity = model::Severity::Error;
   return item;
 }
 
@@ -73,8 +73,8 @@ std::expected<void, RunError> drop_objects_with_missing_blobs(Context& ctx, uint
     model::ReportItem item;
     item.message = "a blob referenced by this object is missing in the source; the object was not copied";
     item.object = model::ReportObject::document(c, id);
-    item.category = state::ReportCategory::Skipped;
-    item.severity = state::Severity::Error;
+    item.category = model::ReportCategory::Skipped;
+    item.severity = model::Severity::Error;
     items.push_back(std::move(item));
   }
   batch.retain([&](const model::SourceObject& o) {

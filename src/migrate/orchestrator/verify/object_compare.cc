@@ -148,9 +148,9 @@ model::Error comparison_not_available(model::Collection collection) {
       fmt::format("the comparison of {} objects is not yet available", model::collection_name(collection)));
 }
 
-bool holds_missing(const std::vector<state::Explanation>& list) {
+bool holds_missing(const std::vector<model::Explanation>& list) {
   for (const auto& e : list)
-    if (e.kind == state::Explanation::Kind::Missing) return true;
+    if (e.kind == model::Explanation::Kind::Missing) return true;
   return false;
 }
 
@@ -168,40 +168,40 @@ struct KindSteps;
 template <>
 struct KindSteps<rec::Mailbox> : NoAlignment {
   static void diff(const rec::Mailbox& a, const rec::Mailbox& b, FieldList& out) { diff_mailbox(a, b, out); }
-  static void explain(rec::Mailbox& copy, const state::Explanation& e, const rec::Mailbox& target) {
+  static void explain(rec::Mailbox& copy, const model::Explanation& e, const rec::Mailbox& target) {
     explain_mailbox(copy, e, target.role.has_value());
   }
 };
 template <>
 struct KindSteps<rec::Identity> : NoAlignment {
   static void diff(const rec::Identity& a, const rec::Identity& b, FieldList& out) { diff_identity(a, b, out); }
-  static void explain(rec::Identity&, const state::Explanation&, const rec::Identity&) {}
+  static void explain(rec::Identity&, const model::Explanation&, const rec::Identity&) {}
 };
 template <>
 struct KindSteps<rec::EmailSubmission> : NoAlignment {
   static void diff(const rec::EmailSubmission& a, const rec::EmailSubmission& b, FieldList& out) {
     diff_email_submission(a, b, out);
   }
-  static void explain(rec::EmailSubmission&, const state::Explanation&, const rec::EmailSubmission&) {}
+  static void explain(rec::EmailSubmission&, const model::Explanation&, const rec::EmailSubmission&) {}
 };
 template <>
 struct KindSteps<rec::SieveScript> : NoAlignment {
   static void diff(const rec::SieveScript& a, const rec::SieveScript& b, FieldList& out) {
     diff_sieve_script(a, b, out);
   }
-  static void explain(rec::SieveScript&, const state::Explanation&, const rec::SieveScript&) {}
+  static void explain(rec::SieveScript&, const model::Explanation&, const rec::SieveScript&) {}
 };
 template <>
 struct KindSteps<rec::Email> : NoAlignment {
   static void diff(const rec::Email& a, const rec::Email& b, FieldList& out) { diff_email(a, b, out); }
-  static void explain(rec::Email& copy, const state::Explanation& e, const rec::Email& target) {
+  static void explain(rec::Email& copy, const model::Explanation& e, const rec::Email& target) {
     explain_email(copy, e, target);
   }
 };
 template <>
 struct KindSteps<rec::Calendar> : NoAlignment {
   static void diff(const rec::Calendar& a, const rec::Calendar& b, FieldList& out) { diff_calendar(a, b, out); }
-  static void explain(rec::Calendar& copy, const state::Explanation& e, const rec::Calendar&) {
+  static void explain(rec::Calendar& copy, const model::Explanation& e, const rec::Calendar&) {
     explain_calendar(copy, e);
   }
 };
@@ -210,14 +210,14 @@ struct KindSteps<rec::AddressBook> : NoAlignment {
   static void diff(const rec::AddressBook& a, const rec::AddressBook& b, FieldList& out) {
     diff_address_book(a, b, out);
   }
-  static void explain(rec::AddressBook& copy, const state::Explanation& e, const rec::AddressBook&) {
+  static void explain(rec::AddressBook& copy, const model::Explanation& e, const rec::AddressBook&) {
     explain_dead_properties(copy.dead_properties, e);
   }
 };
 template <>
 struct KindSteps<rec::FileNode> : NoAlignment {
   static void diff(const rec::FileNode& a, const rec::FileNode& b, FieldList& out) { diff_file_node(a, b, out); }
-  static void explain(rec::FileNode& copy, const state::Explanation& e, const rec::FileNode&) {
+  static void explain(rec::FileNode& copy, const model::Explanation& e, const rec::FileNode&) {
     explain_file_node(copy, e);
   }
 };
@@ -233,7 +233,7 @@ struct KindSteps<rec::CalendarEvent> {
   static void diff(const rec::CalendarEvent& a, const rec::CalendarEvent& b, FieldList& out) {
     diff_calendar_event(a, b, out);
   }
-  static void explain(rec::CalendarEvent& copy, const state::Explanation& e, const rec::CalendarEvent&) {
+  static void explain(rec::CalendarEvent& copy, const model::Explanation& e, const rec::CalendarEvent&) {
     explain_dead_properties(copy.dead_properties, e);
   }
 };
@@ -243,7 +243,7 @@ struct KindSteps<rec::CalendarEventNotification> : NoAlignment {
                    FieldList& out) {
     diff_event_notification(a, b, out);
   }
-  static void explain(rec::CalendarEventNotification&, const state::Explanation&,
+  static void explain(rec::CalendarEventNotification&, const model::Explanation&,
                       const rec::CalendarEventNotification&) {}
 };
 template <>
@@ -251,7 +251,7 @@ struct KindSteps<rec::ContactCard> : NoAlignment {
   static void diff(const rec::ContactCard& a, const rec::ContactCard& b, FieldList& out) {
     diff_contact_card(a, b, out);
   }
-  static void explain(rec::ContactCard& copy, const state::Explanation& e, const rec::ContactCard&) {
+  static void explain(rec::ContactCard& copy, const model::Explanation& e, const rec::ContactCard&) {
     explain_dead_properties(copy.dead_properties, e);
   }
 };
