@@ -11,8 +11,9 @@
 
 #include "model/blob.h"
 #include "model/collection.h"
-#include "state/enums.h"
-#include "state/report.h"
+#include "model/explanation.h"
+#include "model/report_category.h"
+#include "model/severity.h"
 
 namespace model {
 
@@ -55,10 +56,10 @@ struct ReportObject {
 struct ReportItem {
   std::string message;
   // The part of the object that explains a later verification difference.
-  std::optional<state::Explanation> explanation;
+  std::optional<Explanation> explanation;
   ReportObject object = ReportObject::none();
-  state::ReportCategory category = state::ReportCategory::Skipped;
-  state::Severity severity = state::Severity::Info;
+  ReportCategory category = ReportCategory::Skipped;
+  Severity severity = Severity::Info;
   // Steers the settings copy (0, 1 or 2); never stored.
   uint8_t disposition = 0;
 

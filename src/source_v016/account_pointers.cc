@@ -33,6 +33,7 @@
 // each field read is bounds-checked. One without is validated in full.
 #include <fmt/format.h>
 
+#include "adapter_v016/store_error.h"
 #include "generic/store/archive_validator.h"
 #include "generic/trc/location.h"
 #include "platform/try.h"
@@ -76,7 +77,7 @@ model::Result<std::size_t> open_root(const v016::store::Archive& archive, std::s
   const ByteView p = archive.payload.view();
   if (archive.version.has_check()) {
     if (p.size() < size) {
-      return std::unexpected(into_model_error(
+      return std::unexpected(adapter_v016::into_model_error(
           v016::store::Error(StoreEvent::DataCorruption)
               .details(fmt::format("Archive size mismatch, expected {} bytes but got {} bytes.", size, p.size()))
               .ctx(Key::Value, Value::from_bytes(p))
@@ -88,7 +89,7 @@ model::Result<std::size_t> open_root(const v016::store::Archive& archive, std::s
   std::size_t root = 0;
   if (v.root(size, 4, root)) check(v, root);
   if (!v.ok()) {
-    return std::unexpected(into_model_error(v016::store::Error(StoreEvent::DeserializeError)
+    return std::unexpected(adapter_v016::into_model_error(v016::store::Error(StoreEvent::DeserializeError)
                                                 .ctx(Key::Value, Value::from_bytes(p))
                                                 .ctx(Key::Details, Value::fixed("Archive access failed"))
                                                 .caused_by(TW_TRC_LOCATION)
@@ -236,7 +237,7 @@ model::Result<std::optional<Bytes>> read_principal_bytes(const v016::store::Stor
                                                          uint8_t field) {
   const ValueKey key = principal_key(account_id, field);
   auto read = store.get_bytes(v016::store::RawKey{key.subspace(), key.serialize()});
-  if (!read) return std::unexpected(into_model_error(std::move(read.error())));
+  if (!read) return std::unexpected(adapter_v016::into_model_error(std::move(read.error())));
   return std::move(*read);
 }
 
@@ -245,7 +246,7 @@ model::Result<std::optional<T>> decoded(model::Result<std::optional<Bytes>> read
   if (!read) return std::unexpected(std::move(read.error()));
   if (!*read) return std::nullopt;
   auto value = decode(v016::store::ByteView(**read));
-  if (!value) return std::unexpected(into_model_error(std::move(value.error())));
+  if (!value) return std::unexpected(adapter_v016::into_model_error(std::move(value.error())));
   return std::optional<T>(std::move(*value));
 }
 

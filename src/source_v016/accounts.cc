@@ -10,6 +10,8 @@
 #include <set>
 
 #include "platform/codec/fixed.h"
+#include "adapter_v016/object_field.h"
+#include "adapter_v016/store_error.h"
 #include "v016/store/key_reader.h"
 #include "v016/store/registry/decode.h"
 #include "source_v016/change_counters.h"
@@ -52,7 +54,7 @@ model::Result<std::vector<model::AccountEntry>> SourceV016::accounts() {
     }
     return true;
   });
-  if (!scanned) return std::unexpected(into_model_error(std::move(scanned.error())));
+  if (!scanned) return std::unexpected(adapter_v016::into_model_error(std::move(scanned.error())));
 
   std::stable_sort(counters.begin(), counters.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -77,7 +79,7 @@ model::Result<model::AccountCounters> SourceV016::account_counters(uint32_t acco
 
   for (uint8_t c = 0; c < model::COLLECTION_COUNT; ++c) {
     auto v = store.get_counter(ValueKey{account_id, c, 0, ValueClass::CollectionCounter{}});
-    if (!v) return std::unexpected(into_model_error(std::move(v.error())));
+    if (!v) return std::unexpected(adapter_v016::into_model_error(std::move(v.error())));
     if (*v >= 1 && *v <= static_cast<int64_t>(std::numeric_limits<uint32_t>::max())) {
       out.collection_counters[c] = static_cast<uint32_t>(*v);
     }
@@ -86,8 +88,8 @@ model::Result<model::AccountCounters> SourceV016::account_counters(uint32_t acco
   std::vector<uint32_t> mailboxes;
   const IterateParams scan =
       IterateParams::range(
-          ValueKey{account_id, kMailboxCollection, 0, ValueClass::Property{kObjectField}},
-          ValueKey{account_id, kMailboxCollection, std::numeric_limits<uint32_t>::max(), ValueClass::Property{kObjectField}})
+          ValueKey{account_id, kMailboxCollection, 0, ValueClass::Property{adapter_v016::kObjectField}},
+          ValueKey{account_id, kMailboxCollection, std::numeric_limits<uint32_t>::max(), ValueClass::Property{adapter_v016::kObjectField}})
           .keys_only();
   auto scanned = store.iterate(scan, [&](ByteView key, ByteView) -> Result<bool> {
     // A key shorter than 4 bytes is the key reader's data corruption.
@@ -96,11 +98,11 @@ model::Result<model::AccountCounters> SourceV016::account_counters(uint32_t acco
     mailboxes.push_back(*id);
     return true;
   });
-  if (!scanned) return std::unexpected(into_model_error(std::move(scanned.error())));
+  if (!scanned) return std::unexpected(adapter_v016::into_model_error(std::move(scanned.error())));
 
   for (uint32_t m : mailboxes) {
     auto v = store.get_counter(ValueKey{account_id, kMailboxCollection, m, ValueClass::Property{kCounterField}});
-    if (!v) return std::unexpected(into_model_error(std::move(v.error())));
+    if (!v) return std::unexpected(adapter_v016::into_model_error(std::move(v.error())));
     const uint32_t counter =
         *v < 0 || *v > static_cast<int64_t>(std::numeric_limits<uint32_t>::max()) ? 0 : static_cast<uint32_t>(*v);
     out.id_counters.emplace_back(m, counter);
@@ -124,7 +126,7 @@ model::Result<RegistryListing> list_registry_objects(std::optional<uint64_t> aft
     const uint64_t keys_before = page.key_count;
     page.last_id.reset();
     auto scanned = store.iterate(IterateParams::range(begin, end).with_limit(wanted), registry_object_closure(page));
-    if (!scanned) return std::unexpected(into_model_error(std::move(scanned.error())));
+    if (!scanned) return std::unexpected(adapter_v016::into_model_error(std::move(scanned.error())));
     // A scan that met its limit may have stopped short of the kind's end:
     // go on after the last row it saw, record or not (a batch of malformed
     // keys must not end the listing of a kind).

@@ -1,5 +1,6 @@
 #include "source_v016/change_counters.h"
 
+#include "adapter_v016/store_error.h"
 #include "platform/codec/fixed.h"
 #include "rt/task_set.h"
 #include "source_v016/store_access.h"
@@ -47,7 +48,7 @@ model::Result<void> read_counters(const v016::store::Store& store, std::vector<s
 
 model::Result<uint64_t> account_change_counter(const v016::store::Store& store, uint32_t account_id) {
   auto value = store.get_counter(ValueKey{account_id, 0, 0, ValueClass::ChangeIdCounter{}});
-  if (!value) return std::unexpected(into_model_error(std::move(value.error())));
+  if (!value) return std::unexpected(adapter_v016::into_model_error(std::move(value.error())));
   return not_negative(*value);
 }
 
@@ -76,7 +77,7 @@ model::Result<std::vector<std::pair<uint32_t, uint64_t>>> account_change_counter
     entries.emplace_back(account, counter);
     return true;
   });
-  if (!scanned) return std::unexpected(into_model_error(std::move(scanned.error())));
+  if (!scanned) return std::unexpected(adapter_v016::into_model_error(std::move(scanned.error())));
   if (invalid_value) return std::unexpected(model::Error::fatal("invalid change counter value"));
   if (!read_values) {
     if (auto read = read_counters(store, entries); !read) return std::unexpected(std::move(read.error()));

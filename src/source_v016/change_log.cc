@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 
 #include "platform/try.h"
+#include "adapter_v016/store_error.h"
 #include "source_v016/records_groupware.h"
 #include "source_v016/source_v016.h"
 #include "source_v016/store_access.h"
@@ -129,7 +130,7 @@ model::Result<std::vector<ChangeLogRow>> SourceV016::read_changes(uint32_t accou
       IterateParams::range(log_key(account_id, collection, after + 1), log_key(account_id, collection, upto))
           .with_limit(page.limit);
   if (auto scanned = store.iterate(params, changelog_page_closure(page)); !scanned) {
-    return std::unexpected(into_model_error(std::move(scanned.error())));
+    return std::unexpected(adapter_v016::into_model_error(std::move(scanned.error())));
   }
   if (page.failed_change_id) {
     return std::unexpected(invalid_data_error(fmt::format("changelog row {} of {} for account {}",
@@ -158,7 +159,7 @@ model::Result<std::optional<model::CollectionChanges>> SourceV016::changes_since
   const IterateParams params = IterateParams::range(log_key(account_id, scope->log_collection, after),
                                                     log_key(account_id, scope->log_collection, kLastChangeId));
   if (auto scanned = store.iterate(params, changelog_closure(scan)); !scanned) {
-    return std::unexpected(into_model_error(std::move(scanned.error())));
+    return std::unexpected(adapter_v016::into_model_error(std::move(scanned.error())));
   }
   if (scan.failed_change_id) {
     return std::unexpected(invalid_data_error(fmt::format("changelog row {} of collection {} for account {}",
@@ -203,7 +204,7 @@ model::Result<std::optional<uint64_t>> SourceV016::change_log_query(uint32_t acc
     last = *id;
     return false;
   });
-  if (!scanned) return std::unexpected(into_model_error(std::move(scanned.error())));
+  if (!scanned) return std::unexpected(adapter_v016::into_model_error(std::move(scanned.error())));
   return last;
 }
 
@@ -224,7 +225,7 @@ model::Result<std::vector<model::ShareNotificationRow>> SourceV016::share_notifi
     rows.push_back(model::ShareNotificationRow{*id, std::vector<uint8_t>(value.begin(), value.end())});
     return rows.size() < page_size;
   });
-  if (!scanned) return std::unexpected(into_model_error(std::move(scanned.error())));
+  if (!scanned) return std::unexpected(adapter_v016::into_model_error(std::move(scanned.error())));
   return rows;
 }
 

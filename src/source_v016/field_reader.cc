@@ -1,6 +1,7 @@
 // Bounds-checked reads of archived fields.
 #include "source_v016/field_reader.h"
 
+#include "adapter_v016/store_error.h"
 #include "generic/trc/location.h"
 #include "platform/codec/fixed.h"
 #include "platform/text/utf8.h"
@@ -77,7 +78,7 @@ FieldReader::Items FieldReader::list(std::size_t pos, std::size_t item_size) {
 }
 
 model::Error conversion_error(ByteView payload) {
-  return into_model_error(v016::store::Error(v016::trc::StoreEvent::DeserializeError)
+  return adapter_v016::into_model_error(v016::store::Error(v016::trc::StoreEvent::DeserializeError)
                               .ctx(v016::trc::Key::Value, v016::trc::Value::from_bytes(payload))
                               .caused_by(TW_TRC_LOCATION));
 }

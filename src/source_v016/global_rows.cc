@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "adapter_v016/store_error.h"
 #include "platform/codec/fixed.h"
 #include "platform/try.h"
 #include "source_v016/scan_callbacks.h"
@@ -55,7 +56,7 @@ model::Result<void> collect(const v016::store::Store& store, uint8_t subspace, s
                                    }
                                    return rows.size() < budget;
                                  });
-    if (!scanned) return std::unexpected(into_model_error(std::move(scanned.error())));
+    if (!scanned) return std::unexpected(adapter_v016::into_model_error(std::move(scanned.error())));
     if (rows.size() >= budget || visited < limit) return {};
     // The limit was met by rows that were skipped: go on after them.
     last_key.push_back(0);
@@ -169,8 +170,8 @@ model::Result<ReportRows> pending_report_rows(const v016::store::Store& store, c
       model::ReportItem item;
       item.message = fmt::format("undecodable v0.16 {}, not migrated", kKinds[part]);
       item.object = model::ReportObject::named(ref.kind, ref.id);
-      item.severity = state::Severity::Warning;
-      item.category = state::ReportCategory::Skipped;
+      item.severity = model::Severity::Warning;
+      item.category = model::ReportCategory::Skipped;
       out.items.push_back(std::move(item));
     }
     if (!listing->objects.empty() && listing->objects.back().first.id) at = listing->objects.back().first.id;

@@ -6,6 +6,8 @@
 #include <limits>
 
 #include "platform/codec/fixed.h"
+#include "adapter_v016/object_field.h"
+#include "adapter_v016/store_error.h"
 #include "source_v016/records.h"
 #include "source_v016/source_v016.h"
 #include "source_v016/store_access.h"
@@ -23,7 +25,7 @@ constexpr uint32_t kLastDocument = std::numeric_limits<uint32_t>::max();
 
 records::ReadResult unpacked(uint32_t document_id, ByteView stored) {
   auto archive = v016::store::Archive::unpack(stored);
-  if (!archive) return {document_id, std::unexpected(into_model_error(std::move(archive.error())))};
+  if (!archive) return {document_id, std::unexpected(adapter_v016::into_model_error(std::move(archive.error())))};
   return {document_id, std::move(*archive)};
 }
 
@@ -41,7 +43,7 @@ model::Result<std::vector<records::ReadResult>> scan_field(const v016::store::St
     out.push_back(unpacked(platform::codec::decode_fixed_be<uint32_t>(key.data() + key.size() - 4), value));
     return !limit || out.size() < *limit;
   });
-  if (!scanned) return std::unexpected(into_model_error(std::move(scanned.error())));
+  if (!scanned) return std::unexpected(adapter_v016::into_model_error(std::move(scanned.error())));
   return out;
 }
 
@@ -58,7 +60,7 @@ model::Result<std::vector<records::ReadResult>> fetch_values(const v016::store::
     auto value = store.get_value<v016::store::Bytes>(
         ValueKey{account, collection, id, ValueClass::Property{field}},
         [](ByteView, ByteView v) -> v016::store::Result<v016::store::Bytes> { return v016::store::Bytes(v.begin(), v.end()); });
-    if (!value) return std::unexpected(into_model_error(std::move(value.error())));
+    if (!value) return std::unexpected(adapter_v016::into_model_error(std::move(value.error())));
     if (*value) out.push_back(unpacked(id, **value));
   }
   return out;
@@ -75,7 +77,7 @@ model::Result<model::ScanPage> SourceV016::scan_records(uint32_t account_id, mod
   }
   std::vector<records::ReadResult> values;
   if (after_id != kLastDocument) {
-    auto page = scan_field(store, account_id, c, kObjectField, after_id ? *after_id + 1 : 0, kLastDocument,
+    auto page = scan_field(store, account_id, c, adapter_v016::kObjectField, after_id ? *after_id + 1 : 0, kLastDocument,
                            std::max<uint32_t>(limit, 1));
     if (!page) return std::unexpected(std::move(page.error()));
     values = std::move(*page);
@@ -101,7 +103,7 @@ model::Result<model::ReadObjects> SourceV016::read_objects(uint32_t account_id, 
                                                            const std::vector<uint32_t>& ids) {
   const v016::store::Store store = current_store();
   const uint8_t c = static_cast<uint8_t>(collection);
-  auto values = fetch_values(store, account_id, c, kObjectField, ids);
+  auto values = fetch_values(store, account_id, c, adapter_v016::kObjectField, ids);
   if (!values) return std::unexpected(std::move(values.error()));
   std::optional<std::vector<records::ReadResult>> metadata;
   if (collection == model::Collection::Email && !values->empty()) {

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "adapter_v016/store_error.h"
 #include "model/error_context.h"
 #include "platform/codec/fixed.h"
 #include "platform/text/utf8.h"
@@ -51,7 +52,7 @@ std::optional<std::string> archived_text(ByteView payload, std::size_t field) {
 
 model::Result<Mailbox> decode_mailbox(const v016::store::Archive& archive, uint32_t document_id) {
   auto root = archive.access(ArchivedType::Mailbox);
-  if (!root) return std::unexpected(into_model_error(std::move(root.error())));
+  if (!root) return std::unexpected(adapter_v016::into_model_error(std::move(root.error())));
   FieldReader f(root->payload);
   const std::size_t r = root->offset;
   Mailbox m;
@@ -90,8 +91,8 @@ std::optional<model::Error> leave_out(model::Error error, model::Collection coll
   model::ReportItem item;
   item.message = "cannot read the v0.16 object: " + error.message();
   item.object = model::ReportObject::document(collection, document_id);
-  item.category = state::ReportCategory::Skipped;
-  item.severity = state::Severity::Error;
+  item.category = model::ReportCategory::Skipped;
+  item.severity = model::Severity::Error;
   items.push_back(std::move(item));
   return std::nullopt;
 }

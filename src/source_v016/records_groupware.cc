@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 
+#include "adapter_v016/store_error.h"
 #include "generic/store/archive_validator.h"
 #include "generic/trc/location.h"
 #include "platform/codec/fixed.h"
@@ -56,7 +57,7 @@ model::Result<Root> access(const v016::store::Archive& archive, std::size_t size
   const ByteView p = archive.payload.view();
   if (archive.version.has_check()) {
     if (p.size() < size) {
-      return std::unexpected(into_model_error(
+      return std::unexpected(adapter_v016::into_model_error(
           v016::store::Error(StoreEvent::DataCorruption)
               .details(fmt::format("Archive size mismatch, expected {} bytes but got {} bytes.", size, p.size()))
               .ctx(Key::Value, Value::from_bytes(p))
@@ -67,7 +68,7 @@ model::Result<Root> access(const v016::store::Archive& archive, std::size_t size
     std::size_t r = 0;
     if (v.root(size, align, r)) check(v, r);
     if (!v.ok()) {
-      return std::unexpected(into_model_error(v016::store::Error(StoreEvent::DeserializeError)
+      return std::unexpected(adapter_v016::into_model_error(v016::store::Error(StoreEvent::DeserializeError)
                                                   .ctx(Key::Value, Value::from_bytes(p))
                                                   .ctx(Key::Details, Value::fixed("Archive access failed"))
                                                   .caused_by(TW_TRC_LOCATION)
@@ -470,7 +471,7 @@ model::Result<model::SourceObject> decode_groupware(model::Collection collection
     }
     case model::Collection::FileNode: {
       auto root = archive.access(v016::store::ArchivedType::FileNode);
-      if (!root) return std::unexpected(into_model_error(std::move(root.error())));
+      if (!root) return std::unexpected(adapter_v016::into_model_error(std::move(root.error())));
       TW_TRY(auto node, decode_file_node(*root, id));
       model::SourceObject object(id, node.file.has_value());
       if (node.file) {

@@ -1,6 +1,7 @@
 // Identity records.
 #include "source_v016/records_identity.h"
 
+#include "adapter_v016/store_error.h"
 #include "platform/try.h"
 #include "source_v016/store_access.h"
 #include "v016/store/archive_access.h"
@@ -24,7 +25,7 @@ std::optional<std::vector<EmailAddress>> decode_email_address_list(FieldReader& 
 
 model::Result<Identity> decode_identity(const v016::store::Archive& archive, uint32_t document_id) {
   auto root = archive.access(v016::store::ArchivedType::Identity);
-  if (!root) return std::unexpected(into_model_error(std::move(root.error())));
+  if (!root) return std::unexpected(adapter_v016::into_model_error(std::move(root.error())));
   FieldReader f(root->payload);
   const std::size_t r = root->offset;
   Identity id;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "adapter_v016/store_error.h"
 #include "platform/text/utf8.h"
 #include "platform/try.h"
 #include "source_v016/field_reader.h"
@@ -28,7 +29,7 @@ constexpr uint64_t kTimeBits = ~(uint64_t{1} << 63);
 
 model::Result<v016::store::ArchivedRoot> access_records_mail(const Archive& archive, ArchivedType type) {
   auto root = archive.access(type);
-  if (!root) return std::unexpected(into_model_error(std::move(root.error())));
+  if (!root) return std::unexpected(adapter_v016::into_model_error(std::move(root.error())));
   return std::move(*root);
 }
 
@@ -37,10 +38,10 @@ model::Result<v016::store::ArchivedRoot> access_records_mail(const Archive& arch
 std::optional<model::Result<Archive>> reread_metadata(const v016::store::Store& store, uint32_t account_id,
                                                       uint32_t document_id) {
   auto found = store.get_archive(ValueKey{account_id, kEmailCollection, document_id, ValueClass::Property{kMetadataField}});
-  if (!found) return model::Result<Archive>(std::unexpected(into_model_error(std::move(found.error()))));
+  if (!found) return model::Result<Archive>(std::unexpected(adapter_v016::into_model_error(std::move(found.error()))));
   if (*found) return model::Result<Archive>(std::move(**found));
   auto exists = store.exists(ValueKey{account_id, kEmailCollection, document_id, ValueClass::Property{kDataField}});
-  if (!exists) return model::Result<Archive>(std::unexpected(into_model_error(std::move(exists.error()))));
+  if (!exists) return model::Result<Archive>(std::unexpected(adapter_v016::into_model_error(std::move(exists.error()))));
   if (!*exists) return std::nullopt;
   return model::Result<Archive>(
       std::unexpected(invalid_data_error(fmt::format("email {} has no metadata", document_id))));

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "adapter_v016/store_error.h"
 #include "platform/try.h"
 #include "source_v016/field_reader.h"
 #include "source_v016/store_access.h"
@@ -12,7 +13,7 @@ namespace source_v016::records {
 
 model::Result<SieveScript> decode_sieve_script(const v016::store::Archive& archive, uint32_t document_id) {
   auto root = archive.access(v016::store::ArchivedType::SieveScript);
-  if (!root) return std::unexpected(into_model_error(std::move(root.error())));
+  if (!root) return std::unexpected(adapter_v016::into_model_error(std::move(root.error())));
   FieldReader f(root->payload);
   const std::size_t r = root->offset;
   SieveScript s;

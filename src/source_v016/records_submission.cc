@@ -1,6 +1,7 @@
 // E-mail submission records.
 #include "source_v016/records_submission.h"
 
+#include "adapter_v016/store_error.h"
 #include "platform/try.h"
 #include "source_v016/store_access.h"
 #include "v016/store/archive_access.h"
@@ -26,7 +27,7 @@ SubmissionAddress decode_submission_address(FieldReader& r, std::size_t pos) {
 
 model::Result<EmailSubmission> decode_submission(const v016::store::Archive& archive, uint32_t document_id) {
   auto root = archive.access(v016::store::ArchivedType::EmailSubmission);
-  if (!root) return std::unexpected(into_model_error(std::move(root.error())));
+  if (!root) return std::unexpected(adapter_v016::into_model_error(std::move(root.error())));
   FieldReader f(root->payload);
   const std::size_t r = root->offset;
   EmailSubmission s;

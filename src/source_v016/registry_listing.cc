@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 
 #include "source_v016/source_v016.h"
+#include "adapter_v016/store_error.h"
 #include "source_v016/store_access.h"
 #include "v016/store/registry/registry.h"
 
@@ -52,7 +53,7 @@ model::Result<bool> probe_registry_kind(const v016::store::Store& store, uint16_
       if (!found) last_key.assign(key.begin(), key.end());
       return !found;
     });
-    if (!scanned) return std::unexpected(into_model_error(std::move(scanned.error())));
+    if (!scanned) return std::unexpected(adapter_v016::into_model_error(std::move(scanned.error())));
     if (found || rows < kProbeBatch) return found;
     // The smallest key above the last one seen.
     last_key.push_back(0);
@@ -136,7 +137,7 @@ model::Result<std::vector<model::RegistryCounter>> SourceV016::registry_id_count
     if (!kind || (kind->flags() & kCounterIds) == 0) continue;
     const ValueKey key{0, 0, 0, ValueClass(RegistryClass(RegistryClass::IdCounter{id}))};
     auto value = store.get_counter(key);
-    if (!value) return std::unexpected(into_model_error(std::move(value.error())));
+    if (!value) return std::unexpected(adapter_v016::into_model_error(std::move(value.error())));
     if (*value > 0) out.push_back({std::string(kind->as_str()), static_cast<uint64_t>(*value)});
   }
   return out;

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "adapter_v016/store_error.h"
 #include "source_v016/store_access.h"
 #include "v016/registry/object.h"
 #include "v016/store/registry/registry.h"
@@ -116,7 +117,7 @@ model::Result<void> SourceV016::reopen(std::chrono::nanoseconds max_age) {
 model::Result<void> SourceV016::reload_blob_store() {
   const v016::store::Store store = current_store();
   auto settings = read_blob_settings(store);
-  if (!settings) return std::unexpected(into_model_error(std::move(settings.error())));
+  if (!settings) return std::unexpected(adapter_v016::into_model_error(std::move(settings.error())));
   auto blobs = open_blob_store(*settings, store);
   if (!blobs) return std::unexpected(model::Error::fatal("failed to open the v0.16 store: " + blobs.error()));
   std::unique_lock lock(stores_mutex_);
@@ -134,7 +135,7 @@ model::Result<std::optional<model::Bytes>> SourceV016::read_blob(const model::Bl
     if (got) {
       last_error.reset();
     } else {
-      last_error = into_model_error(std::move(got.error()));
+      last_error = adapter_v016::into_model_error(std::move(got.error()));
     }
     if (attempt == kBlobReadAttempts) break;
     if (reopen_between) {

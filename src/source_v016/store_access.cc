@@ -1,4 +1,4 @@
-// Store errors as model errors, and the source's blob store.
+// The source's blob store.
 #include "source_v016/store_access.h"
 
 #include <sys/stat.h>
@@ -12,21 +12,6 @@ namespace {
 
 using v016::registry::schema::BlobStore;
 using v016::registry::schema::BlobStoreBase;
-using v016::trc::EventType;
-using v016::trc::RegistryEvent;
-using v016::trc::StoreEvent;
-
-model::ErrorClass class_of(EventType event) {
-  for (EventType account : {EventType(StoreEvent::DataCorruption), EventType(StoreEvent::DecompressError),
-                            EventType(StoreEvent::DeserializeError), EventType(StoreEvent::NotFound),
-                            EventType(RegistryEvent::DeserializationError)}) {
-    if (event == account) return model::ErrorClass::Account;
-  }
-  if (event == EventType(StoreEvent::NotConfigured) || event == EventType(StoreEvent::NotSupported)) {
-    return model::ErrorClass::Fatal;
-  }
-  return model::ErrorClass::Transient;
-}
 
 bool is_directory(const std::string& path) {
   struct stat st {};
@@ -34,18 +19,6 @@ bool is_directory(const std::string& path) {
 }
 
 }  // namespace
-
-model::Error into_model_error(v016::trc::Error error) {
-  for (auto& [key, value] : error.event().keys) {
-    if (key == v016::trc::Key::Value) {
-      value = v016::trc::Value::none();
-      break;
-    }
-  }
-  // Source-file locations (causedBy) are for developers, not for the operator.
-  std::erase_if(error.event().keys, [](const auto& pair) { return pair.first == v016::trc::Key::CausedBy; });
-  return model::Error(class_of(error.event_type()), error.to_string());
-}
 
 std::expected<v016::store::blob::BlobStore, std::string> open_blob_store(const std::optional<BlobStore>& definition,
                                                                          v016::store::Store data) {

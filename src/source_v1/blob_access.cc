@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "model/v1_store_error.h"
+#include "adapter_v1/store_error.h"
 #include "platform/codec/fixed.h"
 #include "platform/try.h"
 #include "v1/common/config/blob_config.h"
@@ -40,7 +40,7 @@ model::Result<std::optional<schema::BlobStore>> read_blob_store_settings(const v
         if (const auto* settings = decoded->object.get<schema::BlobStore>()) return *settings;
         return std::optional<schema::BlobStore>{};
       });
-  if (!read) return std::unexpected(model::from_v1_trc(std::move(read.error())));
+  if (!read) return std::unexpected(adapter_v1::from_v1_trc(std::move(read.error())));
   if (!*read) return std::optional<schema::BlobStore>{};
   return std::move(**read);
 }
@@ -81,7 +81,7 @@ model::Result<std::vector<std::pair<uint64_t, schema::SymmetricKey>>> list_symme
     if (const auto* symmetric = decoded->object.get<schema::SymmetricKey>()) out.emplace_back(*id, *symmetric);
     return true;
   });
-  if (!scanned) return std::unexpected(model::from_v1_trc(std::move(scanned.error())));
+  if (!scanned) return std::unexpected(adapter_v1::from_v1_trc(std::move(scanned.error())));
   return out;
 }
 

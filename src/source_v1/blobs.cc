@@ -3,7 +3,7 @@
 #include <memory>
 #include <utility>
 
-#include "model/v1_store_error.h"
+#include "adapter_v1/store_error.h"
 #include "rt/ordered_window.h"
 
 namespace source_v1 {
@@ -12,7 +12,7 @@ model::Result<std::optional<model::Bytes>> read_v1_blob(const v1::store::BlobSto
                                                         const v1::store::BlobKeyRing& ring,
                                                         const model::BlobHash& hash) {
   auto got = blobs.get_blob(hash, ring, v1::store::BlobRange::whole());
-  if (!got) return std::unexpected(model::from_v1_trc(std::move(got.error())));
+  if (!got) return std::unexpected(adapter_v1::from_v1_trc(std::move(got.error())));
   if (!*got) return std::optional<model::Bytes>();
   return std::optional<model::Bytes>(std::make_shared<const std::vector<uint8_t>>(std::move(**got)));
 }
@@ -31,7 +31,7 @@ model::Result<std::vector<bool>> v1_blobs_exist(const v1::store::BlobStore& blob
       },
       [&](std::size_t, v1::store::Result<bool> outcome) {
         if (!outcome) {
-          failure = model::from_v1_trc(std::move(outcome.error()));
+          failure = adapter_v1::from_v1_trc(std::move(outcome.error()));
           return false;
         }
         present.push_back(*outcome);

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "model/error_context.h"
-#include "model/v1_store_error.h"
+#include "adapter_v1/store_error.h"
 #include "v1/store/key_reader.h"
 #include "v1/store/log_key.h"
 #include "v1/store/subspace.h"
@@ -70,7 +70,7 @@ model::Result<std::vector<ChangeLogRow>> read_change_rows(const v1::store::Store
     stored.emplace_back(*id, v1::store::Bytes(value.begin(), value.end()));
     return stored.size() < page;
   });
-  if (!scanned) return std::unexpected(model::from_v1_trc(std::move(scanned.error())));
+  if (!scanned) return std::unexpected(adapter_v1::from_v1_trc(std::move(scanned.error())));
 
   std::vector<ChangeLogRow> rows;
   rows.reserve(stored.size());
@@ -99,7 +99,7 @@ model::Result<std::optional<uint64_t>> last_change_id(const v1::store::Store& st
     found = *id;
     return false;
   });
-  if (!scanned) return std::unexpected(model::from_v1_trc(std::move(scanned.error())));
+  if (!scanned) return std::unexpected(adapter_v1::from_v1_trc(std::move(scanned.error())));
   return found;
 }
 
@@ -123,7 +123,7 @@ model::Result<std::vector<model::ShareNotificationRow>> read_share_notifications
     rows.push_back({*id, std::vector<uint8_t>(value.begin(), value.end())});
     return rows.size() < page;
   });
-  if (!scanned) return std::unexpected(model::from_v1_trc(std::move(scanned.error())));
+  if (!scanned) return std::unexpected(adapter_v1::from_v1_trc(std::move(scanned.error())));
   return rows;
 }
 

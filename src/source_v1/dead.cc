@@ -1,6 +1,6 @@
 #include "source_v1/dead.h"
 
-#include "model/v1_store_error.h"
+#include "adapter_v1/store_error.h"
 #include "source_v1/records.h"
 #include "v1/common/storage/metadata.h"
 #include "v1/common/storage/metadata/dead_property.h"
@@ -99,7 +99,7 @@ model::Result<DeadProperties> read_dead_properties(const v1::store::Store& store
   DeadProperties out;
   if ((flags & kHasDeadProperties) == 0) return out;
   auto container = read_metadata_container(store, account_id, static_cast<uint8_t>(collection), document_id);
-  if (!container) return std::unexpected(model::from_v1_trc(std::move(container.error())));
+  if (!container) return std::unexpected(adapter_v1::from_v1_trc(std::move(container.error())));
   if (!*container) return out;
   const v1::store::Bytes& body = **container;
   v1::common::storage::metadata::DeadPropertyReader reader(v1::utils::codec::ByteCursor(body.data(), body.size()));

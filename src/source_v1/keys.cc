@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "model/v1_store_error.h"
+#include "adapter_v1/store_error.h"
 #include "rt/ordered_window.h"
 #include "v1/store/scan_callbacks.h"
 #include "v1/store/value_key.h"
@@ -31,7 +31,7 @@ model::Result<std::vector<std::pair<uint32_t, v1::store::Bytes>>> scan_values(co
     out.emplace_back(*id, v1::store::Bytes(value.begin(), value.end()));
     return out.size() < page;
   });
-  if (!scanned) return std::unexpected(model::from_v1_trc(std::move(scanned.error())));
+  if (!scanned) return std::unexpected(adapter_v1::from_v1_trc(std::move(scanned.error())));
   return out;
 }
 
@@ -53,7 +53,7 @@ model::Result<std::vector<std::pair<uint32_t, v1::store::Bytes>>> scan_range(con
     out.emplace_back(*id, v1::store::Bytes(value.begin(), value.end()));
     return true;
   });
-  if (!scanned) return std::unexpected(model::from_v1_trc(std::move(scanned.error())));
+  if (!scanned) return std::unexpected(adapter_v1::from_v1_trc(std::move(scanned.error())));
   return out;
 }
 
@@ -76,7 +76,7 @@ model::Result<std::vector<std::pair<uint32_t, v1::store::Bytes>>> get_values(con
       },
       [&](std::size_t i, Read outcome) {
         if (!outcome) {
-          failure = model::from_v1_trc(std::move(outcome.error()));
+          failure = adapter_v1::from_v1_trc(std::move(outcome.error()));
           return false;
         }
         if (*outcome) out.emplace_back(ids[i], std::move(**outcome));

@@ -6,7 +6,7 @@
 
 #include "generic/email/jmap_names.h"
 #include "generic/store/archive_validator.h"
-#include "model/v1_store_error.h"
+#include "adapter_v1/store_error.h"
 #include "platform/codec/fixed.h"
 #include "platform/try.h"
 #include "source_v1/record_fields.h"
@@ -118,7 +118,7 @@ model::Result<std::optional<T>> read_principal_number(const v1::store::Store& st
     if (bytes.size() != sizeof(T)) return std::unexpected(pointer_value_error(key, bytes));
     return platform::codec::decode_fixed_be<T>(bytes.data());
   });
-  if (!value) return std::unexpected(model::from_v1_trc(std::move(value.error())));
+  if (!value) return std::unexpected(adapter_v1::from_v1_trc(std::move(value.error())));
   return std::move(*value);
 }
 
@@ -127,7 +127,7 @@ model::Result<std::optional<T>> read_principal_archive(const v1::store::Store& s
                                                        uint8_t field, Decode decode) {
   auto value = store.get_value<T>(principal_key(account_id, field),
                                   [&decode](v1::store::ByteView, v1::store::ByteView bytes) { return decode(bytes); });
-  if (!value) return std::unexpected(model::from_v1_trc(std::move(value.error())));
+  if (!value) return std::unexpected(adapter_v1::from_v1_trc(std::move(value.error())));
   return std::move(*value);
 }
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "model/v1_store_error.h"
+#include "adapter_v1/store_error.h"
 #include "platform/codec/fixed.h"
 #include "v1/store/subspace.h"
 
@@ -45,7 +45,7 @@ model::Result<std::vector<AccountTotal>> account_change_totals(const v1::store::
     if (!added) return std::unexpected(std::move(added.error()));
     return true;
   });
-  if (!scanned) return std::unexpected(model::from_v1_trc(std::move(scanned.error())));
+  if (!scanned) return std::unexpected(adapter_v1::from_v1_trc(std::move(scanned.error())));
   return totals.take();
 }
 
@@ -88,7 +88,7 @@ model::Result<AccountCounterValues> read_account_counters(const v1::store::Store
           if (!folded) return std::unexpected(std::move(folded.error()));
           return true;
         });
-    if (!scanned) return std::unexpected(model::from_v1_trc(std::move(scanned.error())));
+    if (!scanned) return std::unexpected(adapter_v1::from_v1_trc(std::move(scanned.error())));
   }
   return out;
 }

@@ -52,7 +52,7 @@ class ChangeTotals {
 };
 
 // The totals of every account with at least one change counter key, in key
-// (account id) order. Store errors arrive through model::from_v1_trc.
+// (account id) order. Store errors arrive through adapter_v1::from_v1_trc.
 model::Result<std::vector<AccountTotal>> account_change_totals(const v1::store::Store& store);
 
 // The counters of one account: the document id counters of collections

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "generic/store/saturating_add.h"
-#include "model/v1_store_error.h"
+#include "adapter_v1/store_error.h"
 #include "platform/codec/fixed.h"
 #include "platform/try.h"
 #include "source_v1/record_fields.h"
@@ -75,7 +75,7 @@ v1::store::Bytes counter_key(uint8_t prefix, uint32_t account_id, std::optional<
 
 model::Result<int64_t> read_counter(const v1::store::Store& store, v1::store::Bytes key) {
   auto value = store.get_counter(v1::store::ValueKey{0, 0, 0, v1::store::Raw{std::move(key), v1::store::kSubspaceCounter}});
-  if (!value) return std::unexpected(model::from_v1_trc(std::move(value.error())));
+  if (!value) return std::unexpected(adapter_v1::from_v1_trc(std::move(value.error())));
   return *value;
 }
 
@@ -125,7 +125,7 @@ model::Result<int64_t> metadata_value_bytes(const v1::store::Store& store, const
     sum = generic::store::saturating_add(sum, static_cast<int64_t>(value.size()));
     return true;
   });
-  if (!scanned) return std::unexpected(model::from_v1_trc(std::move(scanned.error())));
+  if (!scanned) return std::unexpected(adapter_v1::from_v1_trc(std::move(scanned.error())));
   return sum;
 }
 
@@ -155,7 +155,7 @@ model::Result<QuotaUsage> quota_usage(const v1::store::Store& store, uint32_t ac
       ++counts[collection];
       return true;
     });
-    if (!scanned) return std::unexpected(model::from_v1_trc(std::move(scanned.error())));
+    if (!scanned) return std::unexpected(adapter_v1::from_v1_trc(std::move(scanned.error())));
     if (sizing_failure) {
       return std::unexpected(records::invalid_data("account " + std::to_string(account_id) + ": cannot size a " +
                                                    std::string(kCollectionTypeNames[collection]) + " object: " +
@@ -180,7 +180,7 @@ model::Result<QuotaUsage> quota_usage(const v1::store::Store& store, uint32_t ac
     kept.emplace_back(platform::codec::decode_fixed_be<uint32_t>(key.data() + key.size() - 5), key.back());
     return true;
   });
-  if (!scanned) return std::unexpected(model::from_v1_trc(std::move(scanned.error())));
+  if (!scanned) return std::unexpected(adapter_v1::from_v1_trc(std::move(scanned.error())));
   for (const auto& [other, collection] : kept) {
     TW_TRY(int64_t bytes, metadata_value_bytes(store, metadata_key(other, kKeptMetadata, {account_id}, {collection}, 0),
                                                metadata_key(other, kKeptMetadata, {account_id}, {collection},

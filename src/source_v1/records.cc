@@ -3,7 +3,7 @@
 #include <array>
 
 #include "model/error_context.h"
-#include "model/v1_store_error.h"
+#include "adapter_v1/store_error.h"
 #include "generic/store/archive_validator.h"
 #include "platform/codec/fixed.h"
 #include "platform/try.h"
@@ -217,13 +217,13 @@ model::Result<std::optional<model::SourceObject>> decode_email_record(RecordCont
   TW_TRY(auto second, take_second_value(context, input.document_id));
   if (!second) return std::nullopt;
   auto data = v1::email::MessageData::deserialize(v1::store::ByteView(input.value));
-  if (!data) return std::unexpected(model::from_v1_trc(std::move(data.error())));
+  if (!data) return std::unexpected(adapter_v1::from_v1_trc(std::move(data.error())));
   auto row = v1::email::MetadataRow::unarchive(v1::store::ByteView(*second));
-  if (!row) return std::unexpected(model::from_v1_trc(std::move(row.error())));
+  if (!row) return std::unexpected(adapter_v1::from_v1_trc(std::move(row.error())));
   auto raw = row->raw_headers();
-  if (!raw) return std::unexpected(model::from_v1_trc(std::move(raw.error())));
+  if (!raw) return std::unexpected(adapter_v1::from_v1_trc(std::move(raw.error())));
   auto root = row->check_archived();
-  if (!root) return std::unexpected(model::from_v1_trc(std::move(root.error())));
+  if (!root) return std::unexpected(adapter_v1::from_v1_trc(std::move(root.error())));
   const v1::store::ByteView raw_view =
       std::visit([](const auto& r) { return v1::store::ByteView(r); }, *raw);
 
@@ -277,7 +277,7 @@ model::Result<std::optional<v1::store::Bytes>> take_second_value(RecordContext& 
   const uint8_t collection = static_cast<uint8_t>(context.collection);
   const v1::store::ValueKey key{context.account_id, collection, document_id, v1::store::Property{50}};
   auto exists = context.store->exists(key);
-  if (!exists) return std::unexpected(model::from_v1_trc(std::move(exists.error())));
+  if (!exists) return std::unexpected(adapter_v1::from_v1_trc(std::move(exists.error())));
   if (!*exists) return std::nullopt;
   return std::unexpected(invalid_data(std::string(model::collection_name(context.collection)) + " " +
                                       std::to_string(document_id) + " has no content"));
@@ -293,8 +293,8 @@ model::ReportItem skipped_record_item(model::Collection collection, uint32_t doc
   model::ReportItem item;
   item.message = "cannot read the v1 object: " + error.message();
   item.object = model::ReportObject::document(collection, document_id);
-  item.category = state::ReportCategory::Skipped;
-  item.severity = state::Severity::Error;
+  item.category = model::ReportCategory::Skipped;
+  item.severity = model::Severity::Error;
   return item;
 }
 
@@ -332,7 +332,7 @@ model::Result<RecordPage> decode_records(uint32_t account_id, model::Collection 
       return decode_groupware_record(context, input, page.items);
     }
     auto decoded = decode(input);
-    if (!decoded) return std::unexpected(model::from_v1_trc(std::move(decoded.error())));
+    if (!decoded) return std::unexpected(adapter_v1::from_v1_trc(std::move(decoded.error())));
     return std::move(*decoded);
   };
 

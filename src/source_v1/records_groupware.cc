@@ -4,7 +4,7 @@
 
 #include "generic/calendar/duration.h"
 #include "generic/store/archive_validator.h"
-#include "model/v1_store_error.h"
+#include "adapter_v1/store_error.h"
 #include "platform/try.h"
 #include "source_v1/record_fields.h"
 #include "v1/groupware/card_archive.h"
@@ -53,7 +53,7 @@ std::vector<ResourceName> read_resource_names(RecordFields& f) {
 model::Result<v1::store::ArchivedRef> open_groupware_root(model::Collection collection, const RecordInput& input) {
   const auto check = v1::store::stored_object_check(static_cast<uint8_t>(collection));
   auto opened = open_record(input.value, check->root_size, check->validate);
-  if (!opened) return std::unexpected(model::from_v1_trc(std::move(opened.error())));
+  if (!opened) return std::unexpected(adapter_v1::from_v1_trc(std::move(opened.error())));
   return std::move(*opened);
 }
 
@@ -142,7 +142,7 @@ model::Result<std::optional<model::SourceObject>> decode_calendar_record(RecordC
   m.supported_components = f.fixed<uint64_t>(24);
   const uint8_t flags = f.u8(32) & 0x03;
   m.timestamps = read_timestamps(f, 33);
-  if (!ok) return std::unexpected(model::from_v1_trc(record_copy_error(payload)));
+  if (!ok) return std::unexpected(adapter_v1::from_v1_trc(record_copy_error(payload)));
   TW_TRY(auto dead, read_record_dead_properties(context, input.document_id, flags, true, items));
   if (!dead) return std::optional<model::SourceObject>{};
   m.dead_properties = std::move(dead->events);
@@ -172,7 +172,7 @@ model::Result<std::optional<model::SourceObject>> decode_address_book_record(Rec
   const uint8_t flags = f.u8(24) & 0x03;
   m.acls = read_grants(f, 25);
   m.timestamps = read_timestamps(f, 33);
-  if (!ok) return std::unexpected(model::from_v1_trc(record_copy_error(payload)));
+  if (!ok) return std::unexpected(adapter_v1::from_v1_trc(record_copy_error(payload)));
   TW_TRY(auto dead, read_record_dead_properties(context, input.document_id, flags, true, items));
   if (!dead) return std::optional<model::SourceObject>{};
   m.dead_properties = std::move(dead->events);
@@ -208,7 +208,7 @@ model::Result<std::optional<model::SourceObject>> decode_file_node_record(Record
   const uint16_t dav_flags = f.fixed<uint16_t>(59);
   m.timestamps = read_timestamps(f, 65);
   m.acls = read_grants(f, 105);
-  if (!ok) return std::unexpected(model::from_v1_trc(record_copy_error(payload)));
+  if (!ok) return std::unexpected(adapter_v1::from_v1_trc(record_copy_error(payload)));
   const uint8_t reader_flags = (dav_flags & 0x06) != 0 ? 0x02 : 0x00;
   TW_TRY(auto dead, read_record_dead_properties(context, input.document_id, reader_flags, false, items));
   if (!dead) return std::optional<model::SourceObject>{};
@@ -285,13 +285,13 @@ model::Result<std::optional<model::SourceObject>> decode_calendar_event_record(
   m.size = f.fixed<uint32_t>(53);
   m.flags = f.fixed<uint16_t>(61);
   m.schedule_tag = optional_u32(f, 63);
-  if (!ok) return std::unexpected(model::from_v1_trc(record_copy_error(payload)));
+  if (!ok) return std::unexpected(adapter_v1::from_v1_trc(record_copy_error(payload)));
 
   auto data = open_record(*second, v1::store::archived_root::kGroupwareRecord, validate_event_data_payload);
-  if (!data) return std::unexpected(model::from_v1_trc(std::move(data.error())));
+  if (!data) return std::unexpected(adapter_v1::from_v1_trc(std::move(data.error())));
   const v1::store::ByteView data_payload(data->archive.payload);
   auto text = archived_calendar_text(data_payload, data->root_offset);
-  if (!text) return std::unexpected(model::from_v1_trc(record_copy_error(data_payload)));
+  if (!text) return std::unexpected(adapter_v1::from_v1_trc(record_copy_error(data_payload)));
   m.icalendar = std::move(*text);
 
   const uint8_t reader_flags =
@@ -324,10 +324,10 @@ model::Result<std::optional<model::SourceObject>> decode_notification_record(Rec
   m.timestamps = read_timestamps(f, 30);
   m.number = f.fixed<uint32_t>(46);
   m.flags = f.fixed<uint16_t>(54);
-  if (!ok) return std::unexpected(model::from_v1_trc(record_copy_error(payload)));
+  if (!ok) return std::unexpected(adapter_v1::from_v1_trc(record_copy_error(payload)));
 
   auto data = open_record(*second, kNotificationDataRoot, validate_notification_data_payload);
-  if (!data) return std::unexpected(model::from_v1_trc(std::move(data.error())));
+  if (!data) return std::unexpected(adapter_v1::from_v1_trc(std::move(data.error())));
   const v1::store::ByteView data_payload(data->archive.payload);
   const std::size_t r = data->root_offset;
   if (data_payload[r] == 0) {
@@ -335,7 +335,7 @@ model::Result<std::optional<model::SourceObject>> decode_notification_record(Rec
         groupware_account_error(v1::registry::json::no_v016_equivalent("direct calendar notification")));
   }
   auto text = archived_calendar_text(data_payload, r + 1);
-  if (!text) return std::unexpected(model::from_v1_trc(record_copy_error(data_payload)));
+  if (!text) return std::unexpected(adapter_v1::from_v1_trc(record_copy_error(data_payload)));
   m.icalendar = std::move(*text);
   model::SourceObject object(input.document_id, false);
   object.field_lengths = {m.icalendar.size(), 0};
@@ -359,13 +359,13 @@ model::Result<std::optional<model::SourceObject>> decode_contact_card_record(Rec
   m.timestamps = read_timestamps(f, 25);
   m.size = f.fixed<uint32_t>(41);
   const uint16_t flags = f.fixed<uint16_t>(49);
-  if (!ok) return std::unexpected(model::from_v1_trc(record_copy_error(payload)));
+  if (!ok) return std::unexpected(adapter_v1::from_v1_trc(record_copy_error(payload)));
 
   auto data = open_record(*second, v1::types::kArchivedStringSize, v1::groupware::contact::storage::check_card_payload);
-  if (!data) return std::unexpected(model::from_v1_trc(std::move(data.error())));
+  if (!data) return std::unexpected(adapter_v1::from_v1_trc(std::move(data.error())));
   const v1::store::ByteView data_payload(data->archive.payload);
   auto card = v1::groupware::read_card_archive(data_payload, data->root_offset);
-  if (!card) return std::unexpected(model::from_v1_trc(record_copy_error(data_payload)));
+  if (!card) return std::unexpected(adapter_v1::from_v1_trc(record_copy_error(data_payload)));
   auto text = card->to_text(card->version().value_or(v1::quillet::VCardVersion::V4_0));
   if (!text) return std::unexpected(groupware_account_error(v1::registry::json::vcard_not_written()));
   m.vcard = std::move(*text);

@@ -7,7 +7,7 @@
 // (registry/keys.h): Unique, Search and Link keys, never the record itself.
 #include <string_view>
 
-#include "model/v1_store_error.h"
+#include "adapter_v1/store_error.h"
 #include "source_v1/source_v1.h"
 #include "v1/registry/object.h"
 #include "v1/store/registry/keys.h"
@@ -38,7 +38,7 @@ model::Result<std::vector<model::RegistryRef>> SourceV1::unindexed_registry_obje
     for (const auto& entry : entries) {
       const v1::store::ValueKey key{0, 0, 0, v1::store::registry::entry_class(kind->id(), *listed.id, entry)};
       auto exists = store_.exists(key);
-      if (!exists) return std::unexpected(model::from_v1_trc(std::move(exists.error())));
+      if (!exists) return std::unexpected(adapter_v1::from_v1_trc(std::move(exists.error())));
       if (!*exists) {
         missing.push_back(model::RegistryRef{listed.kind, listed.id});
         break;

@@ -16,7 +16,7 @@
 #include <string>
 #include <utility>
 
-#include "model/v1_store_error.h"
+#include "adapter_v1/store_error.h"
 #include "platform/codec/fixed.h"
 #include "source_v1/source_v1.h"
 #include "v1/registry/object_type.h"
@@ -68,7 +68,7 @@ model::Result<bool> kind_has_records(const v1::store::Store& store, uint16_t kin
       last_key.assign(key.begin(), key.end());
       return !found;
     });
-    if (!scanned) return std::unexpected(model::from_v1_trc(std::move(scanned.error())));
+    if (!scanned) return std::unexpected(adapter_v1::from_v1_trc(std::move(scanned.error())));
     if (found || rows < kKindProbeKeys) return found;
     scan.begin = key_after(std::move(last_key));
   }
@@ -117,7 +117,7 @@ model::Result<model::RegistryListing> SourceV1::registry_page(const std::string&
       last_key.assign(key.begin(), key.end());
       return collect(key, value);
     });
-    if (!scanned) return std::unexpected(model::from_v1_trc(std::move(scanned.error())));
+    if (!scanned) return std::unexpected(adapter_v1::from_v1_trc(std::move(scanned.error())));
     if (rows < wanted || records.size() >= limit) break;
     scan.begin = key_after(std::move(last_key));
   }
@@ -128,7 +128,7 @@ model::Result<model::RegistryListing> SourceV1::registry_page(const std::string&
     auto decoded = v1::store::registry::decode_object(key, value);
     if (!decoded) {
       return std::unexpected(model::Error::invalid_v1_data(
-          name + "/" + std::to_string(id) + ": " + model::from_v1_trc(std::move(decoded.error())).message()));
+          name + "/" + std::to_string(id) + ": " + adapter_v1::from_v1_trc(std::move(decoded.error())).message()));
     }
     out.objects.push_back(model::RegistryObject{
         name, id == ObjectType::kSingletonId ? std::nullopt : std::optional<uint64_t>(id), decoded->object.serialize()});
@@ -142,7 +142,7 @@ model::Result<std::vector<model::RegistryCounter>> SourceV1::registry_id_counter
     const auto kind = ObjectType::from_id(id);
     if (!kind || !kind->has_flag(ObjectType::COUNTER_IDS)) continue;
     auto value = store_.get_counter(v1::store::ValueKey{0, 0, 0, v1::store::registry::id_counter_class(id)});
-    if (!value) return std::unexpected(model::from_v1_trc(std::move(value.error())));
+    if (!value) return std::unexpected(adapter_v1::from_v1_trc(std::move(value.error())));
     if (*value > 0) out.push_back({kind->schema_name(), static_cast<uint64_t>(*value)});
   }
   return out;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <set>
 
-#include "model/v1_store_error.h"
+#include "adapter_v1/store_error.h"
 #include "platform/codec/fixed.h"
 #include "platform/try.h"
 #include "source_v1/keys.h"
@@ -63,7 +63,7 @@ model::Result<std::vector<model::AccountEntry>> SourceV1::accounts() {
   range.values = false;
   std::set<uint32_t> ids;
   auto scanned = store_.iterate(range, v1::store::key10_ids_closure(ids));
-  if (!scanned) return std::unexpected(model::from_v1_trc(std::move(scanned.error())));
+  if (!scanned) return std::unexpected(adapter_v1::from_v1_trc(std::move(scanned.error())));
 
   std::stable_sort(totals.begin(), totals.end(),
                    [](const principal::AccountTotal& a, const principal::AccountTotal& b) {
@@ -132,7 +132,7 @@ model::Result<model::AccountCounters> SourceV1::account_counters(uint32_t accoun
                       uid >= 0 && uid <= int64_t{UINT32_MAX} ? static_cast<uint32_t>(uid) : 0);
     return true;
   });
-  if (!scanned) return std::unexpected(model::from_v1_trc(std::move(scanned.error())));
+  if (!scanned) return std::unexpected(adapter_v1::from_v1_trc(std::move(scanned.error())));
   out.id_counters.reserve(mailboxes.size());
   for (uint32_t id : mailboxes) {
     auto it = std::lower_bound(uids.begin(), uids.end(), id,

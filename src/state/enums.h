@@ -8,6 +8,9 @@
 #include <optional>
 #include <string_view>
 
+#include "model/report_category.h"
+#include "model/severity.h"
+
 namespace state {
 
 enum class RunMode : uint8_t { Incremental = 0, Final = 1, Rollback = 2, Verify = 3 };
@@ -17,10 +20,10 @@ enum class CursorMode : uint8_t {
   Full = 0, Pending = 1, Checkpoint = 2, Log = 3, Share = 4, Finalized = 5, Started = 6,
 };
 enum class RegistryStatus : uint8_t { Ok = 0, Dropped = 1, Error = 2 };
-enum class Severity : uint8_t { Info = 0, Warning = 1, Error = 2, Verify = 3 };
-enum class ReportCategory : uint8_t {
-  Dropped = 0, Truncated = 1, Clamped = 2, Skipped = 3, Changed = 4, Failed = 5, Mismatch = 6,
-};
+// The report vocabulary belongs to the model; the state database stores it
+// by the names below.
+using model::ReportCategory;
+using model::Severity;
 // The keys of the meta table.
 enum class MetaKey : uint8_t {
   ToolVersion = 0, Edition = 1, SourceDefHash = 2, TargetDefHash = 3, TargetSchemaVersion = 4,

@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 
 #include "model/error_context.h"
-#include "model/v1_store_error.h"
+#include "adapter_v1/store_error.h"
 #include "platform/text/utf8.h"
 #include "target_v1/error.h"
 #include "v1/store/change_set.h"
@@ -66,7 +66,7 @@ void close_chunk_if_large(v1::store::WriteBatch& batch) {
 
 model::Result<void> commit_log_batch(const v1::store::Store& store, v1::store::WriteBatch& batch) {
   if (auto committed = store.commit(batch); !committed) {
-    return std::unexpected(model::from_v1_store(std::move(committed.error())));
+    return std::unexpected(adapter_v1::from_v1_store(std::move(committed.error())));
   }
   return {};
 }
@@ -144,7 +144,7 @@ model::Result<void> retain_share_notifications(const v1::store::Store& store, ui
     if (!std::ranges::binary_search(keep, id)) dropped.push_back(id);
     return true;
   });
-  if (!scanned) return std::unexpected(model::from_v1_store(std::move(scanned.error())));
+  if (!scanned) return std::unexpected(adapter_v1::from_v1_store(std::move(scanned.error())));
   if (dropped.empty()) return {};
   v1::store::WriteBatch batch;
   batch.with_account_id(account_id);

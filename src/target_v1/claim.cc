@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "model/v1_store_error.h"
+#include "adapter_v1/store_error.h"
 #include "platform/hash/xxh3.h"
 #include "target_v1/error.h"
 #include "target_v1/store_stage.h"
@@ -44,7 +44,7 @@ model::Result<std::optional<v1::store::Bytes>> read_key(const v1::store::Store& 
   auto read = store.get_value<v1::store::Bytes>(raw, [](v1::store::ByteView, v1::store::ByteView value) {
     return v1::store::Result<v1::store::Bytes>(v1::store::Bytes(value.begin(), value.end()));
   });
-  if (!read) return std::unexpected(model::from_v1_store(std::move(read.error())));
+  if (!read) return std::unexpected(adapter_v1::from_v1_store(std::move(read.error())));
   return std::move(*read);
 }
 
@@ -93,7 +93,7 @@ model::Result<bool> advance_generation(const v1::store::Store& store, const std:
   batch.set(raw_class(generation_key()), v1::store::Bytes(fresh.begin(), fresh.end()));
   auto committed = store.commit(batch);
   if (committed) return true;
-  if (!is_assertion_failure(committed.error())) return std::unexpected(model::from_v1_store(std::move(committed.error())));
+  if (!is_assertion_failure(committed.error())) return std::unexpected(adapter_v1::from_v1_store(std::move(committed.error())));
 
   auto again = read_generation(store);
   if (!again) return std::unexpected(std::move(again.error()));

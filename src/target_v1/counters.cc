@@ -5,7 +5,7 @@
 #include <bitset>
 #include <limits>
 
-#include "model/v1_store_error.h"
+#include "adapter_v1/store_error.h"
 #include "v1/common/storage/counter_ops.h"
 
 namespace target_v1::counters {
@@ -20,7 +20,7 @@ constexpr uint8_t kMailboxCollection = 1;
 model::Result<int64_t> raise_counter(const v1::store::Store& store, v1::store::WriteBatch& batch,
                                      const v1::store::ValueKey& key, int64_t wanted) {
   auto read = store.get_counter(key);
-  if (!read) return std::unexpected(model::from_v1_store(std::move(read.error())));
+  if (!read) return std::unexpected(adapter_v1::from_v1_store(std::move(read.error())));
   if (wanted > *read) {
     if (batch.account() != key.account_id) batch.with_account_id(key.account_id);
     const uint8_t collection = std::min<uint8_t>(key.collection, 15);
@@ -58,7 +58,7 @@ model::Result<void> raise_counters(const v1::store::Store& store, uint32_t accou
   }
   if (batch.op_count() == 0) return {};
   if (auto committed = store.commit(batch); !committed) {
-    return std::unexpected(model::from_v1_store(std::move(committed.error())));
+    return std::unexpected(adapter_v1::from_v1_store(std::move(committed.error())));
   }
   return {};
 }

@@ -1,14 +1,14 @@
 // The default alert offsets of calendars: the version 1 target converts them
-// with the same function as the version 0.16 target.
+// with the model's function, which both target adapters share.
 #pragma once
 
-#include "target_v016/calendar/default_alerts.h"
+#include "model/calendar/default_alerts.h"
 
 namespace target_v1::calendar {
 
-using target_v016::calendar::ConvertedAlert;
-using target_v016::calendar::DefaultAlertCursor;
-using target_v016::calendar::next_default_alert;
-using target_v016::calendar::parse_alert_offset;
+using model::calendar::ConvertedAlert;
+using model::calendar::DefaultAlertCursor;
+using model::calendar::next_default_alert;
+using model::calendar::parse_alert_offset;
 
 }  // namespace target_v1::calendar

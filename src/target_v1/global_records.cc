@@ -32,8 +32,8 @@ model::ReportItem spam_model_deferred(std::string object_name) {
   model::ReportItem item;
   item.message = "the spam model is written only by the final step, after verification passes";
   item.object = model::ReportObject::named(std::move(object_name), std::nullopt);
-  item.category = state::ReportCategory::Skipped;
-  item.severity = state::Severity::Warning;
+  item.category = model::ReportCategory::Skipped;
+  item.severity = model::Severity::Warning;
   return item;
 }
 

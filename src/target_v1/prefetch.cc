@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "model/v1_store_error.h"
+#include "adapter_v1/store_error.h"
 #include "v1/store/ranges/read_ranges.h"
 
 namespace target_v1::prefetch {
@@ -47,7 +47,7 @@ model::Result<Prefetched> prefetch(const v1::store::Store& store, std::vector<Pr
           out.insert(subspace, key, value);
           return true;
         });
-    if (!read) return std::unexpected(model::from_v1_store(std::move(read.error())));
+    if (!read) return std::unexpected(adapter_v1::from_v1_store(std::move(read.error())));
   }
   return out;
 }
@@ -59,7 +59,7 @@ model::Result<std::optional<v1::store::registry::HashedObject>> get_prefetched(c
   const v1::store::Bytes* value = records.find(key.subspace, key.key);
   if (value == nullptr) return std::optional<v1::store::registry::HashedObject>();
   auto decoded = v1::store::registry::decode_object(key.key, *value);
-  if (!decoded) return std::unexpected(model::from_v1_store(std::move(decoded.error())));
+  if (!decoded) return std::unexpected(adapter_v1::from_v1_store(std::move(decoded.error())));
   return std::optional<v1::store::registry::HashedObject>(std::move(*decoded));
 }
 

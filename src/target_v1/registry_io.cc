@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "model/v1_store_error.h"
+#include "adapter_v1/store_error.h"
 #include "v1/common/storage/counter_ops.h"
 #include "v1/crypto/public_key_set.h"
 #include "v1/registry/object.h"
@@ -34,8 +34,8 @@ constexpr uint16_t kSpamTrainingSampleKind = 105;
 constexpr uint16_t kTlsExternalReportKind = 112;
 
 model::ReportItem registry_issue(const model::RegistryObject& object, std::string message, uint8_t disposition,
-                                 state::ReportCategory category = state::ReportCategory::Failed,
-                                 state::Severity severity = state::Severity::Error) {
+                                 model::ReportCategory category = model::ReportCategory::Failed,
+                                 model::Severity severity = model::Severity::Error) {
   model::ReportItem item;
   item.message = std::move(message);
   item.object = model::ReportObject::named(object.kind, object.id);
@@ -105,17 +105,17 @@ model::Result<std::vector<model::ReportItem>> write_objects(const v1::store::Reg
       continue;
     }
     if (auto warning = public_key_warning(*object)) {
-      issues.push_back(registry_issue(request, std::move(*warning), kRefused, state::ReportCategory::Skipped,
-                                      state::Severity::Warning));
+      issues.push_back(registry_issue(request, std::move(*warning), kRefused, model::ReportCategory::Skipped,
+                                      model::Severity::Warning));
     }
 
     const uint64_t id = request.id.value_or(ObjectType::kSingletonId);
     auto stored = registry.get(*kind, id);
-    if (!stored) return std::unexpected(model::from_v1_store(std::move(stored.error())));
+    if (!stored) return std::unexpected(adapter_v1::from_v1_store(std::move(stored.error())));
     v1::store::Result<WriteResult> written =
         *stored ? registry.write(v1::store::registry::UpdateOp{&*object, &**stored, id})
                 : registry.write(v1::store::registry::InsertOp{request.id, &*object});
-    if (!written) return std::unexpected(model::from_v1_store(std::move(written.error())));
+    if (!written) return std::unexpected(adapter_v1::from_v1_store(std::move(written.error())));
     if (!written->is_success()) {
       issues.push_back(
           registry_issue(request, "rejected by v1: " + written->to_string(), refusal_disposition(written->kind)));
@@ -145,7 +145,7 @@ model::Result<int64_t> read_id_counter(const v1::store::Store& store, v1::store:
                                        uint64_t wanted) {
   const auto counter = v1::store::registry::id_counter_class(kind);
   auto read = store.get_counter(v1::store::ValueKey{0, 0, 0, counter});
-  if (!read) return std::unexpected(model::from_v1_store(std::move(read.error())));
+  if (!read) return std::unexpected(adapter_v1::from_v1_store(std::move(read.error())));
   const auto target = static_cast<int64_t>(std::min<uint64_t>(wanted, std::numeric_limits<int64_t>::max()));
   if (target > *read) v1::common::storage::add(batch, counter, target - *read);
   return *read;
@@ -189,7 +189,7 @@ model::Result<void> delete_objects(const v1::store::Registry& registry, const st
     const uint64_t id = ref.id.value_or(ObjectType::kSingletonId);
     if (written_by_own_path(kind->id())) {
       auto stored = registry.get(*kind, id);
-      if (!stored) return std::unexpected(model::from_v1_store(std::move(stored.error())));
+      if (!stored) return std::unexpected(adapter_v1::from_v1_store(std::move(stored.error())));
       if (!*stored) continue;
       return std::unexpected(model::Error::not_yet_available("deleting v1 " + ref.kind + " objects", "target"));
     }
@@ -203,7 +203,7 @@ model::Result<void> delete_objects(const v1::store::Registry& registry, const st
     std::optional<std::pair<const model::RegistryRef*, std::string>> first_refusal;
     for (const Deletion& deletion : remaining) {
       auto result = registry.write(v1::store::registry::DeleteOp{deletion.kind, deletion.id, {}, nullptr});
-      if (!result) return std::unexpected(model::from_v1_store(std::move(result.error())));
+      if (!result) return std::unexpected(adapter_v1::from_v1_store(std::move(result.error())));
       switch (result->kind) {
         case WriteResult::Kind::Success:
         case WriteResult::Kind::NotFound:
@@ -238,7 +238,7 @@ model::Result<void> delete_objects(const v1::store::Registry& registry, const st
 model::Result<void> commit(const v1::store::Store& store, v1::store::WriteBatch& batch) {
   if (batch.ops().empty() && batch.pending().empty()) return {};
   auto committed = store.commit(batch);
-  if (!committed) return std::unexpected(model::from_v1_store(std::move(committed.error())));
+  if (!committed) return std::unexpected(adapter_v1::from_v1_store(std::move(committed.error())));
   return {};
 }
 

@@ -1,6 +1,6 @@
 #include "target_v1/store_stage.h"
 
-#include "model/v1_store_error.h"
+#include "adapter_v1/store_error.h"
 #include "target_v1/claim.h"
 
 namespace target_v1::store_stage {
@@ -16,7 +16,7 @@ model::Result<bool> subspace_has_keys(const v1::store::Store& store, uint8_t sub
     seen = true;
     return false;
   });
-  if (!scanned) return std::unexpected(model::from_v1_store(std::move(scanned.error())));
+  if (!scanned) return std::unexpected(adapter_v1::from_v1_store(std::move(scanned.error())));
   return seen;
 }
 
@@ -24,7 +24,7 @@ model::Result<StoreStage> holds_data_in(const v1::store::Store& store, const std
   const auto listed = [&](char letter) { return !tables || tables->find(letter) != std::string_view::npos; };
   if (listed('u')) {
     auto version = store.get_u32(claim::schema_version_key());
-    if (!version) return std::unexpected(model::from_v1_store(std::move(version.error())));
+    if (!version) return std::unexpected(adapter_v1::from_v1_store(std::move(version.error())));
     if (*version) return StoreStage::version(**version);
   }
   for (const char letter : kSubspaceOrder) {

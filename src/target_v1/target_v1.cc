@@ -5,7 +5,7 @@
 #include "platform/json/json.h"
 
 #include "model/error_context.h"
-#include "model/v1_store_error.h"
+#include "adapter_v1/store_error.h"
 #include "target_v1/blobs.h"
 #include "target_v1/change_log.h"
 #include "target_v1/counters.h"
@@ -62,7 +62,7 @@ model::Result<std::shared_ptr<TargetV1>> TargetV1::open(const DataStore& definit
   auto store = v1::store::open_data_store(definition);
   if (!store) return std::unexpected(model::v1_target_open_error(store.error()));
   if (auto tables = v1::store::create_tables(*store); !tables) {
-    return std::unexpected(model::from_v1_store(std::move(tables.error())));
+    return std::unexpected(adapter_v1::from_v1_store(std::move(tables.error())));
   }
   if (claim) {
     if (auto checked = claim::check(*store, *claim); !checked) return std::unexpected(std::move(checked.error()));
@@ -96,7 +96,7 @@ model::Result<void> TargetV1::prepare() {
     }
   }
   auto version = store_.get_u32(claim::schema_version_key());
-  if (!version) return std::unexpected(model::from_v1_store(std::move(version.error())));
+  if (!version) return std::unexpected(adapter_v1::from_v1_store(std::move(version.error())));
   if (!*version) {
     v1::store::Bytes value;
     for (int shift = 24; shift >= 0; shift -= 8) value.push_back(static_cast<uint8_t>(claim::kSchemaVersion >> shift));
@@ -105,7 +105,7 @@ model::Result<void> TargetV1::prepare() {
   }
   if (batch.op_count() == 0) return {};
   if (auto committed = store_.commit(batch); !committed) {
-    return std::unexpected(model::from_v1_store(std::move(committed.error())));
+    return std::unexpected(adapter_v1::from_v1_store(std::move(committed.error())));
   }
   return {};
 }
@@ -177,7 +177,8 @@ model::Result<void> TargetV1::start_server_stage() {
   v1::store::Registry registry(store_, v1::store::Registry::Settings{});
   auto built = v1::common::config::inner::build(
       registry, v1::common::config::inner::stage_registry_filter(std::nullopt), server_);
-  if (!built) return std::unexpected(std::move(built.error()));
+  // Migrated settings that do not load end the run.
+  if (!built) return std::unexpected(model::Error::fatal(std::move(built.error().message)));
 
   // The filter resets the search store to the data store's own: kept in
   // its subspaces for the embedded back ends, in SQL tables of its
@@ -229,7 +230,7 @@ model::Result<std::vector<uint32_t>> TargetV1::present_ids(uint32_t account_id, 
     if (std::ranges::binary_search(ids, id)) out.push_back(id);
     return true;
   });
-  if (!scanned) return std::unexpected(model::from_v1_store(std::move(scanned.error())));
+  if (!scanned) return std::unexpected(adapter_v1::from_v1_store(std::move(scanned.error())));
   std::ranges::sort(out);
   out.erase(std::unique(out.begin(), out.end()), out.end());
   return out;

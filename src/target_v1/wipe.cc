@@ -4,7 +4,7 @@
 #include <array>
 #include <set>
 
-#include "model/v1_store_error.h"
+#include "adapter_v1/store_error.h"
 #include "v1/common/storage/counter_ops.h"
 #include "v1/registry/object_type.h"
 #include "v1/services/task_manager/destroy_account.h"
@@ -53,13 +53,13 @@ Bytes with_account(Bytes prefix, uint32_t account_id) {
 
 model::Result<void> delete_wipe_range(const v1::store::Store& store, uint8_t subspace, Bytes from, Bytes to) {
   auto deleted = store.delete_range(RawKey{std::move(from), subspace}, RawKey{std::move(to), subspace});
-  if (!deleted) return std::unexpected(model::from_v1_store(std::move(deleted.error())));
+  if (!deleted) return std::unexpected(adapter_v1::from_v1_store(std::move(deleted.error())));
   return {};
 }
 
 model::Result<void> commit_wipe_batch(const v1::store::Store& store, v1::store::WriteBatch& batch) {
   auto committed = store.commit(batch);
-  if (!committed) return std::unexpected(model::from_v1_store(std::move(committed.error())));
+  if (!committed) return std::unexpected(adapter_v1::from_v1_store(std::move(committed.error())));
   return {};
 }
 
@@ -68,14 +68,14 @@ model::Error grant_corruption(v1::store::ByteView key, v1::store::ByteView value
       v1::store::with_key(v1::store::Error(v1::trc::StoreEvent::DataCorruption).details("Invalid access grant entry"),
                           key),
       value);
-  return model::from_v1_store(std::move(e));
+  return adapter_v1::from_v1_store(std::move(e));
 }
 
 }  // namespace
 
 model::Result<std::optional<uint32_t>> account_tenant(const v1::store::Registry& registry, uint32_t account_id) {
   auto found = registry.get(v1::registry::ObjectType(0), account_id);
-  if (!found) return std::unexpected(model::from_v1_store(std::move(found.error())));
+  if (!found) return std::unexpected(adapter_v1::from_v1_store(std::move(found.error())));
   if (!*found) return std::optional<uint32_t>();
   const auto tenant = (*found)->object.tenant_id();
   if (!tenant) return std::optional<uint32_t>();
@@ -84,7 +84,7 @@ model::Result<std::optional<uint32_t>> account_tenant(const v1::store::Registry&
 
 model::Result<void> release_quota(const v1::store::Store& store, uint32_t account_id, uint32_t tenant_id) {
   auto used = store.get_counter(v1::store::ValueKey{account_id, 0, 0, v1::store::QuotaUsed{}});
-  if (!used) return std::unexpected(model::from_v1_store(std::move(used.error())));
+  if (!used) return std::unexpected(adapter_v1::from_v1_store(std::move(used.error())));
   if (*used == 0) return {};
   v1::store::WriteBatch batch;
   batch.with_account_id(account_id);
@@ -131,7 +131,7 @@ model::Result<std::vector<uint32_t>> grantees_on_account(const v1::store::Store&
     grantees.insert(read_be32(key));
     return true;
   });
-  if (!scanned) return std::unexpected(model::from_v1_store(std::move(scanned.error())));
+  if (!scanned) return std::unexpected(adapter_v1::from_v1_store(std::move(scanned.error())));
   if (malformed) return std::unexpected(std::move(*malformed));
   return std::vector<uint32_t>(grantees.begin(), grantees.end());
 }
@@ -178,7 +178,7 @@ model::Result<void> delete_account_ranges(const v1::store::Store& store, uint32_
 
 model::Result<void> unlink_account_blobs(const v1::store::Store& store, uint32_t account_id) {
   auto unlinked = v1::services::task_manager::destroy_account::scan(store, account_id);
-  if (!unlinked) return std::unexpected(model::from_v1_store(std::move(unlinked.error())));
+  if (!unlinked) return std::unexpected(adapter_v1::from_v1_store(std::move(unlinked.error())));
   return {};
 }
 

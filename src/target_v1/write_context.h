@@ -133,8 +133,8 @@ bool index_items_equal(const v1::common::storage::IndexItem& a, const v1::common
 
 // A report item about one document of the account.
 model::ReportItem report_item(model::Collection collection, uint32_t document_id, std::string message,
-                              state::ReportCategory category, state::Severity severity,
-                              std::optional<state::Explanation> explanation = std::nullopt);
+                              model::ReportCategory category, model::Severity severity,
+                              std::optional<model::Explanation> explanation = std::nullopt);
 
 // The shape of every collection writer.
 using CollectionWriter = model::Result<void> (*)(WriteContext& context,

@@ -209,7 +209,7 @@ TEST_P(PendingReportsTest, DmarcThenTlsPageByPage) {
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(items[0].message, "undecodable v0.16 DmarcInternalReport, not migrated");
   EXPECT_EQ(items[0].object, model::ReportObject::named("DmarcInternalReport", 2));
-  EXPECT_EQ(items[0].severity, state::Severity::Warning);
+  EXPECT_EQ(items[0].severity, model::Severity::Warning);
   EXPECT_EQ(resume, (GlobalCursor{0, 3, 5}.encode()));
 
   // A later read from the resume cursor finds only what was stored since.

@@ -173,8 +173,8 @@ TEST(RecordFrame, DamagedObjectsAreReportedAndTheRestIsRead) {
     ASSERT_EQ(items.size(), 2u);
     for (const auto& item : items) {
       EXPECT_TRUE(item.message.starts_with("cannot read the v0.16 object: ")) << item.message;
-      EXPECT_EQ(item.category, state::ReportCategory::Skipped);
-      EXPECT_EQ(item.severity, state::Severity::Error);
+      EXPECT_EQ(item.category, model::ReportCategory::Skipped);
+      EXPECT_EQ(item.severity, model::Severity::Error);
     }
     EXPECT_EQ(items[0].object, model::ReportObject::document(model::Collection::Mailbox, 5));
     EXPECT_NE(items[0].message.find("Archive size mismatch, expected 44 bytes but got 43 bytes."), std::string::npos);

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "model/error.h"
-#include "model/v1_store_error.h"
+#include "adapter_v1/store_error.h"
 #include "source_v1/principal.h"
 #include "source_v1/source_v1.h"
 #include "v1_store.h"
@@ -77,7 +77,7 @@ TEST(ChangeTotalsFold, ShortCountedValueIsCorruptionUncountedIsIgnored) {
     auto added = totals.add(second, four);
     EXPECT_EQ(!added, c.fails) << int(c.log_collection);
     if (!added) {
-      const model::Error e = model::from_v1_trc(std::move(added.error()));
+      const model::Error e = adapter_v1::from_v1_trc(std::move(added.error()));
       EXPECT_EQ(e.error_class(), model::ErrorClass::Account);
     }
   }

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "model/v1_store_error.h"
+#include "adapter_v1/store_error.h"
 #include "source_v1/principal.h"
 #include "source_v1/source_v1.h"
 #include "v1_store.h"
@@ -131,7 +131,7 @@ TEST(AccountCounterFold, ShortValuesOfReadCountersAreCorruption) {
     auto folded = principal::fold_account_counter(6, key, four, out);
     EXPECT_EQ(!folded, c.fails) << int(c.prefix) << "/" << int(c.last);
     if (!folded) {
-      EXPECT_EQ(model::from_v1_trc(std::move(folded.error())).error_class(), model::ErrorClass::Account);
+      EXPECT_EQ(adapter_v1::from_v1_trc(std::move(folded.error())).error_class(), model::ErrorClass::Account);
     }
   }
 }

@@ -92,8 +92,8 @@ TEST(MailboxRecords, UnreadableRecordsBecomeSkippedItems) {
   for (std::size_t i = 0; i < want.size(); ++i) {
     const model::ReportItem& item = page->items[i];
     EXPECT_EQ(item.object, model::ReportObject::document(model::Collection::Mailbox, want[i].first));
-    EXPECT_EQ(item.category, state::ReportCategory::Skipped);
-    EXPECT_EQ(item.severity, state::Severity::Error);
+    EXPECT_EQ(item.category, model::ReportCategory::Skipped);
+    EXPECT_EQ(item.severity, model::Severity::Error);
     EXPECT_EQ(item.message.rfind("cannot read the v1 object: ", 0), 0u) << item.message;
     EXPECT_NE(item.message.find(want[i].second), std::string::npos) << item.message;
   }

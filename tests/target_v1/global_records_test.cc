@@ -27,8 +27,8 @@ TEST(GlobalRecords, SpamModelRow) {
   const model::ReportItem row = spam_model_deferred("spamClassifier");
   EXPECT_EQ(row.message, "the spam model is written only by the final step, after verification passes");
   EXPECT_EQ(row.object, model::ReportObject::named("spamClassifier", std::nullopt));
-  EXPECT_EQ(row.category, state::ReportCategory::Skipped);
-  EXPECT_EQ(row.severity, state::Severity::Warning);
+  EXPECT_EQ(row.category, model::ReportCategory::Skipped);
+  EXPECT_EQ(row.severity, model::Severity::Warning);
 }
 
 }  // namespace

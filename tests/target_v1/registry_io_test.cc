@@ -141,8 +141,8 @@ TEST(RegistryWrite, RefusedObjectsBecomeReportItemsAndTheOthersAreWritten) {
     const auto& item = (*issues)[i];
     EXPECT_EQ(item.message.rfind(expected[i].prefix, 0), 0u) << item.message;
     EXPECT_EQ(item.disposition, expected[i].disposition) << item.message;
-    EXPECT_EQ(item.category, state::ReportCategory::Failed);
-    EXPECT_EQ(item.severity, state::Severity::Error);
+    EXPECT_EQ(item.category, model::ReportCategory::Failed);
+    EXPECT_EQ(item.severity, model::Severity::Error);
   }
   EXPECT_EQ((*issues)[2].object, model::ReportObject::named("Domain", 4));
   auto read = target->read_registry({{"Domain", 3}, {"Domain", 4}});
@@ -171,8 +171,8 @@ TEST(RegistryWrite, UnusablePublicKeyIsWrittenWithAWarning) {
   EXPECT_EQ(item.message,
             "v1 cannot encrypt with this public key (The OpenPGP key data is malformed.); accounts that use it for "
             "encryption at rest store new messages unencrypted until a supported key is set");
-  EXPECT_EQ(item.category, state::ReportCategory::Skipped);
-  EXPECT_EQ(item.severity, state::Severity::Warning);
+  EXPECT_EQ(item.category, model::ReportCategory::Skipped);
+  EXPECT_EQ(item.severity, model::Severity::Warning);
   EXPECT_EQ(item.disposition, kRefused);
 }
 

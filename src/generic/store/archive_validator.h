@@ -23,11 +23,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "v1/store/bytes.h"
+#include "generic/store/bytes.h"
 
 namespace generic::store {
-
-using v1::store::ByteView;
 
 class ArchiveValidator {
  public:

@@ -23,14 +23,9 @@
 #include <type_traits>
 #include <unordered_map>
 
-#include "v1/store/bytes.h"
+#include "generic/store/bytes.h"
 
 namespace generic::store {
-
-using v1::store::ByteView;
-using v1::store::Bytes;
-using v1::store::key_less;
-using v1::store::KeyLess;
 
 class MemoryMaps {
  public:

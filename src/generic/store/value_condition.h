@@ -13,11 +13,9 @@
 
 #include <cstdint>
 
-#include "v1/store/bytes.h"
+#include "generic/store/bytes.h"
 
 namespace generic::store {
-
-using v1::store::ByteView;
 
 struct ValueCondition {
   enum class Kind : uint8_t { LastU32, LastU64, Hash, ArchiveCheck, Exists, Absent };

@@ -119,7 +119,7 @@ std::expected<bool, CommandError> write_final_report(const fs::path& state_dir, 
   if (!*done) return false;
 
   std::vector<state::ReportRow> rows;
-  for (state::Severity severity : {state::Severity::Error, state::Severity::Warning}) {
+  for (model::Severity severity : {model::Severity::Error, model::Severity::Warning}) {
     state::ReportFilter filter;
     filter.severity = severity;
     auto read = db->report_rows(filter).await_reply();
@@ -127,7 +127,7 @@ std::expected<bool, CommandError> write_final_report(const fs::path& state_dir, 
     rows.insert(rows.end(), std::make_move_iterator(read->begin()), std::make_move_iterator(read->end()));
   }
   state::ReportFilter verify_filter;
-  verify_filter.severity = state::Severity::Verify;
+  verify_filter.severity = model::Severity::Verify;
   verify_filter.run = run.verification_run.value_or(run.run_id);
   auto mismatches = db->report_rows(verify_filter).await_reply();
   if (!mismatches) return std::unexpected(CommandError(std::move(mismatches.error())));
@@ -139,8 +139,8 @@ std::expected<bool, CommandError> write_final_report(const fs::path& state_dir, 
   std::map<std::pair<std::uint32_t, model::Collection>, std::vector<std::uint32_t>> documents;
   std::uint64_t error_rows = 0, warning_rows = 0;
   for (const state::ReportRow& row : rows) {
-    (row.severity == state::Severity::Error ? error_rows : warning_rows) += 1;
-    if (row.severity != state::Severity::Error || !row.object) continue;
+    (row.severity == model::Severity::Error ? error_rows : warning_rows) += 1;
+    if (row.severity != model::Severity::Error || !row.object) continue;
     if (!row.account_id) {
       kinds.insert(*row.object);
       continue;

@@ -49,7 +49,7 @@ void sort_by_id(std::vector<state::ReportRow>& rows) {
 enum class Placement { Error, Warning, LeftOut };
 
 Placement classify(const state::ReportRow& row, const OutstandingContext& context) {
-  const bool is_error = row.severity == state::Severity::Error;
+  const bool is_error = row.severity == model::Severity::Error;
   if (!row.account_id && row.object && is_global_data_object(*row.object)) {
     const bool current = std::find(context.current_runs.begin(), context.current_runs.end(), row.run_id) !=
                          context.current_runs.end();
@@ -95,7 +95,7 @@ bool is_global_data_object(std::string_view object) {
 Outstanding outstanding_rows(std::vector<state::ReportRow> rows, const OutstandingContext& context) {
   const uint64_t total = rows.size();
   const auto error_rows = static_cast<uint64_t>(
-      std::count_if(rows.begin(), rows.end(), [](const auto& r) { return r.severity == state::Severity::Error; }));
+      std::count_if(rows.begin(), rows.end(), [](const auto& r) { return r.severity == model::Severity::Error; }));
   sort_by_id(rows);
 
   // The latest row (by id) of each key replaces the earlier ones.

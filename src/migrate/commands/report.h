@@ -27,6 +27,6 @@ std::string format_rows(const std::vector<state::ReportRow>& rows, cli::ReportFo
 void write_csv_field(std::string& out, std::string_view field);
 
 // The severity named by `text`, ignoring ASCII case.
-std::optional<state::Severity> parse_severity(std::string_view text);
+std::optional<model::Severity> parse_severity(std::string_view text);
 
 }  // namespace migrate::commands::report

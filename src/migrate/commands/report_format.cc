@@ -102,11 +102,11 @@ std::string format_rows(const std::vector<state::ReportRow>& rows, cli::ReportFo
   return text_form(rows);
 }
 
-std::optional<state::Severity> parse_severity(std::string_view text) {
-  const auto& names = state::EnumNames<state::Severity>::names;
+std::optional<model::Severity> parse_severity(std::string_view text) {
+  const auto& names = state::EnumNames<model::Severity>::names;
   for (std::size_t i = 0; i < names.size(); ++i) {
     // The stored names are lower case.
-    if (platform::text::equal_ignoring_ascii_case(text, names[i])) return static_cast<state::Severity>(i);
+    if (platform::text::equal_ignoring_ascii_case(text, names[i])) return static_cast<model::Severity>(i);
   }
   return std::nullopt;
 }

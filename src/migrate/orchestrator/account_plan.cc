@@ -70,8 +70,8 @@ std::expected<void, RunError> report_held_removals(Context& ctx, uint64_t missin
   TW_ERROR(kLogTarget, message);
   model::ReportItem item;
   item.message = std::move(message);
-  item.severity = state::Severity::Error;
-  item.category = state::ReportCategory::Skipped;
+  item.severity = model::Severity::Error;
+  item.category = model::ReportCategory::Skipped;
   std::vector<model::ReportItem> items;
   items.push_back(std::move(item));
   return ctx.record_reports(std::move(items), std::nullopt, st);

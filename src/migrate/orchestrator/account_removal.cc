@@ -19,8 +19,8 @@ std::expected<void, RunError> wipe_account(Context& ctx, uint32_t account_id, st
         model::ReportItem item;
         item.message =
             fmt::format("not deleted outside the target: {}; pass --allow-shared-deletes to delete it", d.display());
-        item.severity = state::Severity::Warning;
-        item.category = state::ReportCategory::Skipped;
+        item.severity = model::Severity::Warning;
+        item.category = model::ReportCategory::Skipped;
         items.push_back(std::move(item));
       }
       auto recorded = ctx.record_reports(std::move(items), account_id, st);
@@ -58,8 +58,8 @@ std::expected<void, RunError> record_account_failure(Context& ctx, uint32_t acco
   ctx.add(stats::Counter::AccountsFailed, 1);
   model::ReportItem item;
   item.message = std::move(text);
-  item.severity = state::Severity::Error;
-  item.category = state::ReportCategory::Failed;
+  item.severity = model::Severity::Error;
+  item.category = model::ReportCategory::Failed;
   std::vector<model::ReportItem> items;
   items.push_back(std::move(item));
   return ctx.record_reports(std::move(items), account_id, st);

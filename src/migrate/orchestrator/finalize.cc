@@ -48,7 +48,7 @@ std::expected<void, RunError> add_stock_spam_tags(Context& ctx, std::stop_token 
   std::set<std::pair<std::string, std::optional<uint64_t>>> failed;
   for (const auto& item : *written) {
     const auto* named = item.object.as_named();
-    if (named && item.severity == state::Severity::Error) failed.emplace(named->name, named->id);
+    if (named && item.severity == model::Severity::Error) failed.emplace(named->name, named->id);
   }
   std::vector<model::ReportItem> items = std::move(*written);
   for (const auto& tag : tags) {
@@ -59,8 +59,8 @@ std::expected<void, RunError> add_stock_spam_tags(Context& ctx, std::stop_token 
                                text != nullptr && text->is_string() ? text->get<std::string>() : std::string(),
                                score_text(tag.body));
     item.object = model::ReportObject::named(tag.kind, tag.id);
-    item.severity = state::Severity::Info;
-    item.category = state::ReportCategory::Changed;
+    item.severity = model::Severity::Info;
+    item.category = model::ReportCategory::Changed;
     items.push_back(std::move(item));
   }
   return ctx.record_reports(std::move(items), std::nullopt, st);

@@ -36,8 +36,8 @@ std::expected<PassOutcome, RunError> run_pass(Context& ctx, std::stop_token st) 
   for (const auto& note : ctx.settings.notes) {
     model::ReportItem item;
     item.message = note;
-    item.severity = state::Severity::Warning;
-    item.category = state::ReportCategory::Skipped;
+    item.severity = model::Severity::Warning;
+    item.category = model::ReportCategory::Skipped;
     notes.push_back(std::move(item));
   }
   if (auto r = ctx.record_reports(std::move(notes), std::nullopt, st); !r) return std::unexpected(std::move(r.error()));

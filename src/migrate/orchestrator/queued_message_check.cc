@@ -12,11 +12,11 @@ bool check_queued_message_blob(const std::vector<model::BlobHash>& missing, std:
   model::ReportItem item;
   item.message = fmt::format("the message blob {} is missing in the source; the queued message was not copied",
                              model::blob_hash_hex(blob_hash));
-  item.severity = state::Severity::Error;
-  item.category = state::ReportCategory::Skipped;
+  item.severity = model::Severity::Error;
+  item.category = model::ReportCategory::Skipped;
   item.disposition = 2;
   item.object = model::ReportObject::named("queuedMessage", message_id);
-  item.explanation = state::Explanation::simple(state::Explanation::Kind::Missing);
+  item.explanation = model::Explanation::simple(model::Explanation::Kind::Missing);
   items.push_back(std::move(item));
   return false;
 }

@@ -5,7 +5,7 @@ namespace migrate::orchestrator::spam {
 std::vector<bool> skipped_spam_models(const std::vector<model::ReportItem>& items) {
   std::vector<bool> flags;
   for (const auto& item : items) {
-    if (item.category != state::ReportCategory::Skipped) continue;
+    if (item.category != model::ReportCategory::Skipped) continue;
     const auto* named = item.object.as_named();
     if (named == nullptr) continue;
     if (named->name == "spamTrainer") {

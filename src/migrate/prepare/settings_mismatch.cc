@@ -4,8 +4,8 @@ namespace migrate::prepare {
 
 model::ReportItem settings_mismatch_item(const state::RegistryKey& key, std::string message) {
   model::ReportItem item;
-  item.severity = state::Severity::Verify;
-  item.category = state::ReportCategory::Mismatch;
+  item.severity = model::Severity::Verify;
+  item.category = model::ReportCategory::Mismatch;
   item.object = model::ReportObject::named(key.object, key.id);
   item.message = std::move(message);
   return item;

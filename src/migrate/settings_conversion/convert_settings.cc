@@ -35,33 +35,33 @@ model::ReportObject report_object_of(const model::RegistryRef& key) {
   return model::ReportObject::named(key.kind, key.id);
 }
 
-state::Severity severity_of(mapping::Severity s) {
+model::Severity severity_of(mapping::Severity s) {
   switch (s) {
-    case mapping::Severity::info: return state::Severity::Info;
-    case mapping::Severity::warning: return state::Severity::Warning;
-    case mapping::Severity::error: return state::Severity::Error;
+    case mapping::Severity::info: return model::Severity::Info;
+    case mapping::Severity::warning: return model::Severity::Warning;
+    case mapping::Severity::error: return model::Severity::Error;
   }
-  return state::Severity::Error;
+  return model::Severity::Error;
 }
 
 // The report category of an issue by its kind.
 struct IssueCategoryPick {
-  state::ReportCategory operator()(const mapping::issue::Dropped&) const { return state::ReportCategory::Dropped; }
-  state::ReportCategory operator()(const mapping::issue::Clamped&) const { return state::ReportCategory::Clamped; }
-  state::ReportCategory operator()(const mapping::issue::ReferenceRemoved&) const {
-    return state::ReportCategory::Dropped;
+  model::ReportCategory operator()(const mapping::issue::Dropped&) const { return model::ReportCategory::Dropped; }
+  model::ReportCategory operator()(const mapping::issue::Clamped&) const { return model::ReportCategory::Clamped; }
+  model::ReportCategory operator()(const mapping::issue::ReferenceRemoved&) const {
+    return model::ReportCategory::Dropped;
   }
-  state::ReportCategory operator()(const mapping::issue::ReferenceOtherTenant&) const {
-    return state::ReportCategory::Dropped;
+  model::ReportCategory operator()(const mapping::issue::ReferenceOtherTenant&) const {
+    return model::ReportCategory::Dropped;
   }
-  state::ReportCategory operator()(const mapping::issue::UnclearableReference&) const {
-    return state::ReportCategory::Failed;
+  model::ReportCategory operator()(const mapping::issue::UnclearableReference&) const {
+    return model::ReportCategory::Failed;
   }
-  state::ReportCategory operator()(const mapping::issue::TenantMismatch&) const {
-    return state::ReportCategory::Failed;
+  model::ReportCategory operator()(const mapping::issue::TenantMismatch&) const {
+    return model::ReportCategory::Failed;
   }
-  state::ReportCategory operator()(const mapping::issue::Cycle&) const { return state::ReportCategory::Failed; }
-  state::ReportCategory operator()(const auto&) const { return state::ReportCategory::Changed; }
+  model::ReportCategory operator()(const mapping::issue::Cycle&) const { return model::ReportCategory::Failed; }
+  model::ReportCategory operator()(const auto&) const { return model::ReportCategory::Changed; }
 };
 
 bool is_task_kind(std::string_view kind) {
@@ -226,8 +226,8 @@ std::expected<SettingsConversion, SettingsConversionError> convert_settings(
     if (auto key = source_key_of(issue.object)) item.object = report_object_of(*key);
     if (std::holds_alternative<mapping::issue::UnclearableReference>(issue.kind) && is_task_kind(issue.object.kind)) {
       item.message += "; the task was not copied";
-      item.severity = state::Severity::Warning;
-      item.category = state::ReportCategory::Dropped;
+      item.severity = model::Severity::Warning;
+      item.category = model::ReportCategory::Dropped;
     }
     result.report.push_back(std::move(item));
   }
@@ -236,8 +236,8 @@ std::expected<SettingsConversion, SettingsConversionError> convert_settings(
   for (const auto& e : expired) {
     model::ReportItem item;
     item.message = fmt::format("expired at {}; Tarnwick deletes expired {} objects when it starts", e.date, e.key.kind);
-    item.severity = state::Severity::Info;
-    item.category = state::ReportCategory::Dropped;
+    item.severity = model::Severity::Info;
+    item.category = model::ReportCategory::Dropped;
     item.object = report_object_of(e.key);
     result.report.push_back(std::move(item));
     result.dropped.push_back(e.key);
@@ -255,8 +255,8 @@ std::expected<SettingsConversion, SettingsConversionError> convert_settings(
         "expired at {} but kept: Tarnwick deletes expired {} objects when it starts only when nothing refers to "
         "them, and {} refers to it",
         e.date, e.key.kind, referrers);
-    item.severity = state::Severity::Info;
-    item.category = state::ReportCategory::Changed;
+    item.severity = model::Severity::Info;
+    item.category = model::ReportCategory::Changed;
     item.object = report_object_of(e.key);
     result.report.push_back(std::move(item));
   }
@@ -265,8 +265,8 @@ std::expected<SettingsConversion, SettingsConversionError> convert_settings(
   for (const auto& [kind, key] : not_stored) {
     model::ReportItem item;
     item.message = fmt::format("{} objects are not stored by v1 and cannot be copied", kind);
-    item.severity = state::Severity::Warning;
-    item.category = state::ReportCategory::Dropped;
+    item.severity = model::Severity::Warning;
+    item.category = model::ReportCategory::Dropped;
     item.object = report_object_of(key);
     result.report.push_back(std::move(item));
   }

@@ -2,8 +2,9 @@
 
 #include <utility>
 
+#include "adapter_v016/object_field.h"
+#include "adapter_v016/store_error.h"
 #include "generic/trc/location.h"
-#include "source_v016/store_access.h"
 #include "v016/store/key_reader.h"
 #include "v016/store/store_error.h"
 
@@ -24,11 +25,11 @@ model::Result<std::vector<uint64_t>> collect_document_ids(const vs::Store& store
                                                           uint8_t collection) {
   std::vector<uint64_t> ids;
   auto scan = vs::IterateParams::range(
-                  vs::ValueKey{account, collection, 0, vs::ValueClass::Property{source_v016::kObjectField}},
-                  vs::ValueKey{account, collection, UINT32_MAX, vs::ValueClass::Property{source_v016::kObjectField}})
+                  vs::ValueKey{account, collection, 0, vs::ValueClass::Property{adapter_v016::kObjectField}},
+                  vs::ValueKey{account, collection, UINT32_MAX, vs::ValueClass::Property{adapter_v016::kObjectField}})
                   .keys_only();
   auto scanned = vs::caused_by(store.iterate(scan, document_ids_callback(ids)), TW_TRC_LOCATION);
-  if (!scanned) return std::unexpected(source_v016::into_model_error(std::move(scanned.error())));
+  if (!scanned) return std::unexpected(adapter_v016::into_model_error(std::move(scanned.error())));
   return ids;
 }
 

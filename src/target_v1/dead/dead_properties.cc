@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "model/v1_store_error.h"
+#include "adapter_v1/store_error.h"
 #include "platform/try.h"
 #include "target_v1/dead/dead_property_parser.h"
 #include "v1/common/cache/cached_principal.h"
@@ -25,13 +25,13 @@ std::string clark_name(const std::string& name, const std::optional<std::string>
 }
 
 void push_dead_warning(std::vector<model::ReportItem>& reports, const DeadPropertyObject& object,
-                       std::string message, state::Explanation explains) {
+                       std::string message, model::Explanation explains) {
   model::ReportItem item;
   item.message = std::move(message);
   item.explanation = std::move(explains);
   item.object = model::ReportObject::document(object.collection, object.document_id);
-  item.category = state::ReportCategory::Dropped;
-  item.severity = state::Severity::Warning;
+  item.category = model::ReportCategory::Dropped;
+  item.severity = model::Severity::Warning;
   reports.push_back(std::move(item));
 }
 
@@ -43,7 +43,7 @@ model::Result<std::optional<v1::store::VersionedBytes>> read_stored_container(co
                                 v1::common::storage::kMetadataClass};
   auto stored = target.store.get_versioned_bytes(key);
   if (!stored) {
-    return std::unexpected(model::from_v1_store(std::move(stored.error())
+    return std::unexpected(adapter_v1::from_v1_store(std::move(stored.error())
                                                     .caused_by(TW_TRC_LOCATION)
                                                     .ctx(v1::trc::Key::AccountId, v1::trc::Value::uint(object.account_id))
                                                     .ctx(v1::trc::Key::DocumentId,
@@ -75,7 +75,7 @@ void fill_container(MetadataEntries& entries, const MetadataLimits& limits, cons
                         fmt::format("dead property {}: attribute {} was dropped, v0.16 did not store the namespace "
                                     "of its prefix",
                                     clark, attribute),
-                        state::Explanation::dead_attribute(clark, attribute));
+                        model::Explanation::dead_attribute(clark, attribute));
     }
     const storage_md::DeadPropertyValue value{std::move(property.lang), std::move(property.attributes),
                                               std::move(property.children)};
@@ -84,14 +84,14 @@ void fill_container(MetadataEntries& entries, const MetadataLimits& limits, cons
       push_dead_warning(reports, object,
                         fmt::format("dead property {} is not valid v1 metadata: {}", clark,
                                     v1::types::metadata::message(size.error())),
-                        state::Explanation::with_text(state::Explanation::Kind::DeadProperty, clark));
+                        model::Explanation::with_text(model::Explanation::Kind::DeadProperty, clark));
     } else if (*size > limits.max_entry_size) {
       entries.remove(MetadataKey::dead_property(property.name, property.ns));
       push_dead_warning(reports, object,
                         fmt::format("dead property {} has {} bytes, above the v1 limit (raise "
                                     "Metadata.maxEntrySize to keep it)",
                                     clark, *size),
-                        state::Explanation::with_text(state::Explanation::Kind::DeadProperty, clark));
+                        model::Explanation::with_text(model::Explanation::Kind::DeadProperty, clark));
     }
   }
   if (object.display_name) {
@@ -102,7 +102,7 @@ void fill_container(MetadataEntries& entries, const MetadataLimits& limits, cons
       push_dead_warning(reports, object,
                         fmt::format("display name is not valid v1 metadata: {}",
                                     v1::types::metadata::message(size.error())),
-                        state::Explanation::simple(state::Explanation::Kind::DisplayName));
+                        model::Explanation::simple(model::Explanation::Kind::DisplayName));
     }
   }
 }
@@ -150,7 +150,7 @@ model::Result<MetadataPlan> convert_dead_properties(const MetadataTarget& target
                         "dead properties exceed the v1 container limits and were dropped (raise the Metadata "
                         "limits to keep them): " +
                             limit->debug_text(),
-                        state::Explanation::simple(state::Explanation::Kind::DeadProperties));
+                        model::Explanation::simple(model::Explanation::Kind::DeadProperties));
     } else {
       encoded = std::move(bytes);
     }
@@ -183,7 +183,7 @@ model::Result<MetadataPlan> convert_dead_properties(const MetadataTarget& target
     plan.outcome = MetadataPlan::Delete;
   }
   auto principal = target.principal(object.account_id);
-  if (!principal) return std::unexpected(model::from_v1_store(std::move(principal.error())));
+  if (!principal) return std::unexpected(adapter_v1::from_v1_store(std::move(principal.error())));
   plan.principal_id = principal->id;
   plan.tenant = principal->tenant;
   return plan;

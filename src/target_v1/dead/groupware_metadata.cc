@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "model/v1_store_error.h"
+#include "adapter_v1/store_error.h"
 #include "v1/common/storage/counter_ops.h"
 #include "v1/common/storage/metadata.h"
 #include "v1/store/archive.h"
@@ -17,7 +17,7 @@ model::Result<void> apply_update(const MetadataPlan& plan, v1::store::WriteBatch
   v1::store::Bytes stored;
   if (plan.outcome == MetadataPlan::Store) {
     auto sealed = v1::store::Archive::seal(plan.container, std::numeric_limits<std::size_t>::max());
-    if (!sealed) return std::unexpected(model::from_v1_store(std::move(sealed.error())));
+    if (!sealed) return std::unexpected(adapter_v1::from_v1_store(std::move(sealed.error())));
     stored = std::move(*sealed);
   }
 

@@ -1,6 +1,6 @@
 #include "target_v1/finalize/finalize.h"
 
-#include "model/v1_store_error.h"
+#include "adapter_v1/store_error.h"
 
 namespace target_v1::finalize {
 
@@ -21,7 +21,7 @@ model::Result<std::vector<uint32_t>> collect_document_ids(const v1::store::Store
     ids.push_back(uint32_t{tail[0]} << 24 | uint32_t{tail[1]} << 16 | uint32_t{tail[2]} << 8 | tail[3]);
     return true;
   });
-  if (!scanned) return std::unexpected(model::from_v1_store(std::move(scanned.error())));
+  if (!scanned) return std::unexpected(adapter_v1::from_v1_store(std::move(scanned.error())));
   return ids;
 }
 
@@ -41,7 +41,7 @@ model::Result<void> reopen_account(const v1::store::Store& store, uint32_t accou
     for (int shift = 56; shift >= 0; shift -= 8) from.push_back(static_cast<uint8_t>((position + 1) >> shift));
     to.push_back(static_cast<uint8_t>(group + 1));
     auto deleted = store.delete_range(v1::store::RawKey{std::move(from), 'l'}, v1::store::RawKey{std::move(to), 'l'});
-    if (!deleted) return std::unexpected(model::from_v1_store(std::move(deleted.error())));
+    if (!deleted) return std::unexpected(adapter_v1::from_v1_store(std::move(deleted.error())));
   }
   return {};
 }

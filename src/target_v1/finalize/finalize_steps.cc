@@ -7,8 +7,8 @@
 
 #include <fmt/format.h>
 
+#include "adapter_v1/store_error.h"
 #include "generic/store/saturating_add.h"
-#include "model/v1_store_error.h"
 #include "target_v1/change_log.h"
 #include "target_v1/counters.h"
 #include "target_v1/finalize/finalize.h"
@@ -44,7 +44,7 @@ std::vector<uint64_t> widened_ids(const std::vector<uint32_t>& ids) { return {id
 
 model::Result<void> commit_finalize_batch(const v1::store::Store& store, v1::store::WriteBatch& batch) {
   if (auto committed = store.commit(batch); !committed) {
-    return std::unexpected(model::from_v1_store(std::move(committed.error())));
+    return std::unexpected(adapter_v1::from_v1_store(std::move(committed.error())));
   }
   return {};
 }
@@ -54,7 +54,7 @@ model::Result<std::vector<uint64_t>> query_ids(const v1::store::Registry& regist
                                                v1::store::registry::RegistryQuery query) {
   query.sort = v1::store::registry::QuerySort::Ascending;
   auto found = registry.query<Set>(std::move(query));
-  if (!found) return std::unexpected(model::from_v1_store(std::move(found.error())));
+  if (!found) return std::unexpected(adapter_v1::from_v1_store(std::move(found.error())));
   return found->ids.take(false);
 }
 
@@ -76,7 +76,7 @@ model::Result<void> renew_change_log(const v1::store::Store& store, uint32_t acc
 
     const v1::store::ValueKey counter_key{account_id, 0, 0, v1::store::AccountCounter{group.kind}};
     auto read = store.get_counter(counter_key);
-    if (!read) return std::unexpected(model::from_v1_store(std::move(read.error())));
+    if (!read) return std::unexpected(adapter_v1::from_v1_store(std::move(read.error())));
     const uint64_t counter = *read < 0 ? 0 : static_cast<uint64_t>(*read);
     const uint64_t highest = std::max(counter, source_change_counter);
     // A counter already at the largest id keeps it rather than wrapping to 0.
@@ -104,7 +104,7 @@ model::Result<void> renew_change_log(const v1::store::Store& store, uint32_t acc
 
 model::Result<void> recount_quota(const v1::store::Store& store, uint32_t account_id) {
   auto recounted = v1::services::task_manager::maintenance::scan(store, account_id);
-  if (!recounted) return std::unexpected(model::from_v1_store(std::move(recounted.error())));
+  if (!recounted) return std::unexpected(adapter_v1::from_v1_store(std::move(recounted.error())));
   return {};
 }
 
@@ -131,7 +131,7 @@ model::Result<void> set_tenant_quota_totals(const v1::store::Registry& registry,
       const auto account_id = static_cast<uint32_t>(account);
       auto used = store.get_counter(v1::store::ValueKey{account_id, 0, 0, v1::store::QuotaUsed{}});
       if (!used) {
-        return std::unexpected(model::from_v1_store(
+        return std::unexpected(adapter_v1::from_v1_store(
             std::move(used.error()).ctx(v1::trc::Key::AccountId, v1::trc::Value::uint(account_id))));
       }
       total = generic::store::saturating_add(total, *used);
@@ -176,11 +176,11 @@ model::Result<std::vector<model::ReportItem>> delete_application_bundles(const v
   for (const uint64_t id : *ids) {
     const model::BlobHash key = application_bundle_key(id);
     auto deleted = blobs.delete_blob(v1::store::ByteView(key.data(), key.size()));
-    if (!deleted) return std::unexpected(model::from_v1_store(std::move(deleted.error())));
+    if (!deleted) return std::unexpected(adapter_v1::from_v1_store(std::move(deleted.error())));
     if (!*deleted) continue;
     model::ReportItem item;
-    item.severity = state::Severity::Info;
-    item.category = state::ReportCategory::Changed;
+    item.severity = model::Severity::Info;
+    item.category = model::ReportCategory::Changed;
     item.object = model::ReportObject::named("Application", id);
     item.message = fmt::format(
         "the cached bundle of this Application was deleted from the external {} blob store; v1 downloads its own "

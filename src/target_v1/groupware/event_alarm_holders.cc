@@ -44,7 +44,7 @@ std::optional<std::vector<v1::groupware::calendar::schedule::TaskRef>> stored_al
 
 }  // namespace target_v1::groupware
 
-#include "model/v1_store_error.h"
+#include "adapter_v1/store_error.h"
 #include "v1/groupware/stored_records.h"
 #include "v1/store/archive_access.h"
 
@@ -58,7 +58,7 @@ model::Result<void> clean_up_previous_alarms(const writer::WriteContext& context
                                     if (!size) return std::unexpected(size.error());
                                     return {};
                                   });
-  if (!opened) return std::unexpected(model::from_v1_store(std::move(opened.error()).caused_by(TW_TRC_LOCATION)));
+  if (!opened) return std::unexpected(adapter_v1::from_v1_store(std::move(opened.error()).caused_by(TW_TRC_LOCATION)));
   const v1::store::ByteView record(opened->archive.payload);
   const auto flags = platform::codec::decode_fixed_le<uint16_t>(record.data() + opened->root_offset + 61);
   if ((flags & 0x20) == 0) return {};
@@ -67,7 +67,7 @@ model::Result<void> clean_up_previous_alarms(const writer::WriteContext& context
   if (previous.second) {
     auto read = stored_alarm_holders(v1::store::ByteView(previous.second->payload), context.account_id);
     if (!read) {
-      return std::unexpected(model::from_v1_store(
+      return std::unexpected(adapter_v1::from_v1_store(
           std::move(v1::store::with_value(v1::store::Error(v1::trc::StoreEvent::DataCorruption),
                                           v1::store::ByteView(previous.second->payload)))
               .caused_by(TW_TRC_LOCATION)));
@@ -77,7 +77,7 @@ model::Result<void> clean_up_previous_alarms(const writer::WriteContext& context
   v1::groupware::calendar::schedule::PendingTasks pending;
   auto withdrawn = v1::groupware::calendar::schedule::step(holders, batch.batch, pending, context.account_id,
                                                            document_id, context.store);
-  if (!withdrawn) return std::unexpected(model::from_v1_store(std::move(withdrawn.error())));
+  if (!withdrawn) return std::unexpected(adapter_v1::from_v1_store(std::move(withdrawn.error())));
   return {};
 }
 

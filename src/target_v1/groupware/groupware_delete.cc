@@ -2,7 +2,7 @@
 
 #include "target_v1/groupware/event_alarm_holders.h"
 
-#include "model/v1_store_error.h"
+#include "adapter_v1/store_error.h"
 #include "platform/codec/fixed.h"
 #include "platform/try.h"
 #include "v1/common/storage/index_builder.h"
@@ -138,7 +138,7 @@ model::Result<void> release_metadata(const v1::store::Store& store, const writer
   if (bits == 0) return {};
   auto released = v1::common::storage::metadata::stored::remove_stored_metadata(
       store, batch, account_id, static_cast<uint8_t>(collection), document_id, principal.tenant);
-  if (!released) return std::unexpected(model::from_v1_store(std::move(released.error())));
+  if (!released) return std::unexpected(adapter_v1::from_v1_store(std::move(released.error())));
   return {};
 }
 
@@ -180,12 +180,12 @@ model::Result<void> delete_event(const v1::store::Store& store, const writer::Pr
   if ((flags & 0x20) != 0) {
     auto data = store.get_archive(v1::store::ValueKey{account_id, static_cast<uint8_t>(model::Collection::CalendarEvent),
                                                       document_id, v1::store::Property{1}});
-    if (!data) return std::unexpected(model::from_v1_store(std::move(data.error()).caused_by(kEventDataRead)));
+    if (!data) return std::unexpected(adapter_v1::from_v1_store(std::move(data.error()).caused_by(kEventDataRead)));
     std::vector<gw::calendar::schedule::TaskRef> holders{{gw::calendar::schedule::TaskRef::Kind::Owner, 0}};
     if (*data) {
       auto read = stored_alarm_holders(ByteView((*data)->payload), account_id);
       if (!read) {
-        return std::unexpected(model::from_v1_store(
+        return std::unexpected(adapter_v1::from_v1_store(
             std::move(v1::store::with_value(v1::store::Error(v1::trc::StoreEvent::DataCorruption),
                                             ByteView((*data)->payload)))
                 .caused_by(kEventDataOpen)));
@@ -194,12 +194,12 @@ model::Result<void> delete_event(const v1::store::Store& store, const writer::Pr
     }
     gw::calendar::schedule::PendingTasks pending;
     auto withdrawn = gw::calendar::schedule::step(holders, batch, pending, account_id, document_id, store);
-    if (!withdrawn) return std::unexpected(model::from_v1_store(std::move(withdrawn.error()).caused_by(kAlarmStep)));
+    if (!withdrawn) return std::unexpected(adapter_v1::from_v1_store(std::move(withdrawn.error()).caused_by(kAlarmStep)));
   }
   const uint8_t bits = container_metadata_bits(model::Collection::CalendarEvent, flags);
   TW_CHECK(release_metadata(store, principal, batch, account_id, model::Collection::CalendarEvent, document_id, bits));
   auto items = gw::calendar_event_index_items(payload);
-  if (!items) return std::unexpected(model::from_v1_store(std::move(items.error())));
+  if (!items) return std::unexpected(adapter_v1::from_v1_store(std::move(items.error())));
   select_deleted(batch, account_id, model::Collection::CalendarEvent, document_id);
   assert_deleted(batch, stored);
   remove_items(batch, principal, std::move(*items));
@@ -214,7 +214,7 @@ model::Result<void> delete_card(const v1::store::Store& store, const writer::Pri
                                 const v1::store::Archive& stored, const v1::store::ArchivedRef& opened) {
   auto card = store.get_archive(v1::store::ValueKey{account_id, static_cast<uint8_t>(model::Collection::ContactCard),
                                                     document_id, v1::store::Property{2}});
-  if (!card) return std::unexpected(model::from_v1_store(std::move(card.error()).caused_by(kCardRead)));
+  if (!card) return std::unexpected(adapter_v1::from_v1_store(std::move(card.error()).caused_by(kCardRead)));
   const ByteView payload(opened.archive.payload);
   const uint16_t flags = platform::codec::decode_fixed_le<uint16_t>(payload.data() + opened.root_offset + kCardFlagAt);
   const uint8_t bits = container_metadata_bits(model::Collection::ContactCard, flags);
@@ -224,7 +224,7 @@ model::Result<void> delete_card(const v1::store::Store& store, const writer::Pri
   std::vector<IndexItem> items;
   if (*card) {
     auto entries = gw::contact::storage::read_archived(std::move(**card));
-    if (!entries) return std::unexpected(model::from_v1_store(std::move(entries.error())));
+    if (!entries) return std::unexpected(adapter_v1::from_v1_store(std::move(entries.error())));
     items = gw::stored_card_index_items(size, *entries);
   } else {
     items = gw::contact_card_index_items(size);
@@ -265,7 +265,7 @@ model::Result<void> append_object_removal(const v1::store::Store& store, const w
   if (!opened) {
     auto error = std::move(opened.error());
     if (collection == model::Collection::Calendar) error = std::move(error).caused_by(kCalendarOpen);
-    return std::unexpected(model::from_v1_store(std::move(error)));
+    return std::unexpected(adapter_v1::from_v1_store(std::move(error)));
   }
   switch (collection) {
     case model::Collection::CalendarEvent:
@@ -274,7 +274,7 @@ model::Result<void> append_object_removal(const v1::store::Store& store, const w
       return delete_card(store, principal, batch, account_id, document_id, kept, *opened);
     case model::Collection::CalendarEventNotification: {
       auto view = gw::ArchivedNotification::view(ByteView(opened->archive.payload));
-      if (!view) return std::unexpected(model::from_v1_store(std::move(view.error())));
+      if (!view) return std::unexpected(adapter_v1::from_v1_store(std::move(view.error())));
       select_deleted(batch, account_id, collection, document_id);
       assert_deleted(batch, kept);
       remove_items(batch, principal, gw::notification_index_items(view->number(), view->size()));

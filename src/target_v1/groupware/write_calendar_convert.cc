@@ -34,13 +34,13 @@ namespace {
 model::ReportItem calendar_zone_finding(std::string message, uint32_t account_id, uint32_t calendar_id) {
   model::ReportItem item;
   item.message = std::move(message);
-  state::Explanation explains;
-  explains.kind = state::Explanation::Kind::TimeZone;
+  model::Explanation explains;
+  explains.kind = model::Explanation::Kind::TimeZone;
   explains.number = account_id;
   item.explanation = std::move(explains);
   item.object = model::ReportObject::document(model::Collection::Calendar, calendar_id);
-  item.category = state::ReportCategory::Changed;
-  item.severity = state::Severity::Warning;
+  item.category = model::ReportCategory::Changed;
+  item.severity = model::Severity::Warning;
   return item;
 }
 
@@ -53,14 +53,14 @@ std::vector<gw::DefaultAlert> convert_default_alerts(const records::CalendarPref
     if (!offset) {
       model::ReportItem item;
       item.message = fmt::format("default alert offset {} does not parse", alert.duration);
-      state::Explanation explains;
-      explains.kind = state::Explanation::Kind::DefaultAlert;
+      model::Explanation explains;
+      explains.kind = model::Explanation::Kind::DefaultAlert;
       explains.text = alert.text;
       explains.number = preference.account_id;
       item.explanation = std::move(explains);
       item.object = model::ReportObject::document(model::Collection::Calendar, calendar_id);
-      item.category = state::ReportCategory::Dropped;
-      item.severity = state::Severity::Warning;
+      item.category = model::ReportCategory::Dropped;
+      item.severity = model::Severity::Warning;
       report.push_back(std::move(item));
       continue;
     }
@@ -148,8 +148,8 @@ void append_share_warnings(const gw::AddressBook& book, uint32_t book_id, std::v
         "the remove items right, which v0.16 granted only with mayDelete",
         grant.account_id);
     item.object = model::ReportObject::document(model::Collection::AddressBook, book_id);
-    item.category = state::ReportCategory::Changed;
-    item.severity = state::Severity::Warning;
+    item.category = model::ReportCategory::Changed;
+    item.severity = model::Severity::Warning;
     report.push_back(std::move(item));
   }
 }

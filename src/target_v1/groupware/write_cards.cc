@@ -6,7 +6,7 @@
 //     text size in the card's version, change hash, record (write_card_record.h)
 //   insert or update the four card items, set both values, weight 2 x text
 #include "model/records/v016/groupware.h"
-#include "model/v1_store_error.h"
+#include "adapter_v1/store_error.h"
 #include "platform/hash/xxh3.h"
 #include "platform/try.h"
 #include "target_v1/groupware/groupware_stored_value.h"
@@ -43,7 +43,7 @@ model::Result<void> write_one_card(writer::WriteContext& context, const dead::Me
   auto* card = std::get_if<v1::quillet::VCard>(&entry.value);
   if (card == nullptr) {
     context.items.push_back(writer::report_item(model::Collection::ContactCard, id, "the vCard does not parse in v1",
-                                                state::ReportCategory::Failed, state::Severity::Error));
+                                                model::ReportCategory::Failed, model::Severity::Error));
     return {};
   }
   const v1::quillet::VCardVersion version = card_version(*card);
@@ -70,11 +70,11 @@ model::Result<void> write_one_card(writer::WriteContext& context, const dead::Me
 
   auto archived = v1::groupware::archive_card(*card);
   if (!archived) {
-    return std::unexpected(model::from_v1_store(
+    return std::unexpected(adapter_v1::from_v1_store(
         v1::store::Error(v1::trc::StoreEvent::DeserializeError).caused_by(TW_TRC_LOCATION).reason(archived.error())));
   }
   auto stored_card = wrap_stored_data(std::move(*archived), kCardDictionary);
-  if (!stored_card) return std::unexpected(model::from_v1_store(std::move(stored_card.error())));
+  if (!stored_card) return std::unexpected(adapter_v1::from_v1_store(std::move(stored_card.error())));
   record.uid = card_uid(*card);
   record.text_size = card_text_size(*card, version);
   record.change_hash = record.field_hash() ^ static_cast<uint32_t>(platform::hash::xxh3_64(*stored_card));
@@ -85,14 +85,14 @@ model::Result<void> write_one_card(writer::WriteContext& context, const dead::Me
     const v1::store::Archive stored_copy = existing->record;
     auto opened = v1::store::access(std::move(existing->record), v1::store::archived_root::kContactCard,
                                     check_card_record);
-    if (!opened) return std::unexpected(model::from_v1_store(std::move(opened.error()).caused_by(kCardRecordOpen)));
+    if (!opened) return std::unexpected(adapter_v1::from_v1_store(std::move(opened.error()).caused_by(kCardRecordOpen)));
     const uint32_t old_size = v1::groupware::stored_card_record_size(v1::store::ByteView(opened->archive.payload))
                                   .value_or(0);
     std::vector<v1::common::storage::IndexItem> old_items;
     std::optional<v1::store::ArchivedRef> old_card;
     if (existing->second) {
       auto read = v1::groupware::contact::storage::read_archived(std::move(*existing->second));
-      if (!read) return std::unexpected(model::from_v1_store(std::move(read.error()).caused_by(kStoredCardOpen)));
+      if (!read) return std::unexpected(adapter_v1::from_v1_store(std::move(read.error()).caused_by(kStoredCardOpen)));
       old_card = std::move(*read);
       old_items = v1::groupware::stored_card_index_items(old_size, *old_card);
     } else {
@@ -104,7 +104,7 @@ model::Result<void> write_one_card(writer::WriteContext& context, const dead::Me
     writer::insert_index_items(batch, context.principal, std::move(new_items));
   }
   if (auto set = set_contact_card(record, std::move(*stored_card), batch.batch); !set) {
-    return std::unexpected(model::from_v1_store(std::move(set.error())));
+    return std::unexpected(adapter_v1::from_v1_store(std::move(set.error())));
   }
   const uint64_t length = source.vcard.size();
   writer::finish_object(batch, length > UINT64_MAX / 2 ? UINT64_MAX : length * 2);

@@ -11,7 +11,7 @@
 #include <optional>
 #include <utility>
 
-#include "model/v1_store_error.h"
+#include "adapter_v1/store_error.h"
 #include "platform/try.h"
 #include "target_v1/dead/dead_properties.h"
 #include "target_v1/dead/groupware_metadata.h"
@@ -49,13 +49,13 @@ model::Result<void> store_container(writer::WriteContext& context, writer::Objec
                                  }));
     writer::assert_existing(batch, stored_copy);
     auto view = Traits::Archived::view(v1::store::ByteView(opened.archive.payload));
-    if (!view) return std::unexpected(model::from_v1_store(std::move(view.error())));
+    if (!view) return std::unexpected(adapter_v1::from_v1_store(std::move(view.error())));
     writer::update_index_items(batch, context.principal, Traits::items(*view), std::move(new_items));
   } else {
     writer::insert_index_items(batch, context.principal, std::move(new_items));
   }
   if (auto stored = Traits::Value::store_archive(std::move(value), batch.batch); !stored) {
-    return std::unexpected(model::from_v1_store(std::move(stored.error())));
+    return std::unexpected(adapter_v1::from_v1_store(std::move(stored.error())));
   }
   writer::finish_object(batch, writer::ObjectWriteBatch::kObjectWeight);
   return {};

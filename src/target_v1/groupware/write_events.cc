@@ -17,7 +17,7 @@
 #include <chrono>
 
 #include "model/records/v016/groupware.h"
-#include "model/v1_store_error.h"
+#include "adapter_v1/store_error.h"
 #include "platform/codec/fixed.h"
 #include "platform/hash/xxh3.h"
 #include "platform/try.h"
@@ -106,7 +106,7 @@ model::Result<void> write_one_event(writer::WriteContext& context, const dead::M
   if (calendar == nullptr) {
     context.items.push_back(writer::report_item(model::Collection::CalendarEvent, id,
                                                 "the iCalendar object does not parse in v1",
-                                                state::ReportCategory::Failed, state::Severity::Error));
+                                                model::ReportCategory::Failed, model::Severity::Error));
     return {};
   }
 
@@ -116,7 +116,7 @@ model::Result<void> write_one_event(writer::WriteContext& context, const dead::M
       context.items.push_back(writer::report_item(
           model::Collection::CalendarEvent, id,
           fmt::format("per-user properties and alerts of account {} are not copied", preference.account_id),
-          state::ReportCategory::Dropped, state::Severity::Warning));
+          model::ReportCategory::Dropped, model::Severity::Warning));
     }
     if ((preference.number & 0x1) != 0) {
       users.push_back({preference.account_id, static_cast<int64_t>(source.timestamps.modified), {{0, 3}}});
@@ -153,16 +153,16 @@ model::Result<void> write_one_event(writer::WriteContext& context, const dead::M
   alarm_input.users = &users;
   alarm_input.flags = flags;
   auto alarm_entries = next_alarms(call.alerts, call.source, alarm_input);
-  if (!alarm_entries) return std::unexpected(model::from_v1_store(std::move(alarm_entries.error())));
+  if (!alarm_entries) return std::unexpected(adapter_v1::from_v1_store(std::move(alarm_entries.error())));
 
   const EventData data{&calendar->components, &times, std::move(users)};
   auto archived = archive_event_data(data);
   if (!archived) {
-    return std::unexpected(model::from_v1_store(
+    return std::unexpected(adapter_v1::from_v1_store(
         v1::store::Error(v1::trc::StoreEvent::DeserializeError).caused_by(TW_TRC_LOCATION).reason(archived.error())));
   }
   auto wrapped = wrap_stored_data(std::move(*archived), kEventDataDictionary);
-  if (!wrapped) return std::unexpected(model::from_v1_store(std::move(wrapped.error())));
+  if (!wrapped) return std::unexpected(adapter_v1::from_v1_store(std::move(wrapped.error())));
 
   CalendarEventRecord record;
   for (const records::Href& href : source.hrefs) record.names.push_back({href.name, href.container_id});
@@ -184,7 +184,7 @@ model::Result<void> write_one_event(writer::WriteContext& context, const dead::M
   record.change_hash = record.field_hash() ^ static_cast<uint32_t>(platform::hash::xxh3_64(*wrapped));
   auto record_archive = record.archive();
   if (!record_archive) {
-    return std::unexpected(model::from_v1_store(v1::store::Error(v1::trc::StoreEvent::DeserializeError)
+    return std::unexpected(adapter_v1::from_v1_store(v1::store::Error(v1::trc::StoreEvent::DeserializeError)
                                                     .caused_by(TW_TRC_LOCATION)
                                                     .reason(record_archive.error())));
   }
@@ -199,12 +199,12 @@ model::Result<void> write_one_event(writer::WriteContext& context, const dead::M
   if (replace) {
     const v1::store::Archive stored_copy = previous->record;
     auto opened = v1::store::access(previous->record, v1::store::archived_root::kCalendarEvent, check_event_record);
-    if (!opened) return std::unexpected(model::from_v1_store(std::move(opened.error()).caused_by(TW_TRC_LOCATION)));
+    if (!opened) return std::unexpected(adapter_v1::from_v1_store(std::move(opened.error()).caused_by(TW_TRC_LOCATION)));
     const v1::store::ByteView old_record(opened->archive.payload);
     auto old_items = v1::groupware::calendar_event_index_items(old_record);
-    if (!old_items) return std::unexpected(model::from_v1_store(std::move(old_items.error())));
+    if (!old_items) return std::unexpected(adapter_v1::from_v1_store(std::move(old_items.error())));
     auto old_hash = stored_event_content_hash(*previous, old_record, opened->root_offset);
-    if (!old_hash) return std::unexpected(model::from_v1_store(std::move(old_hash.error())));
+    if (!old_hash) return std::unexpected(adapter_v1::from_v1_store(std::move(old_hash.error())));
     if (!old_items->empty()) (*old_items)[0] = v1::common::storage::item::SearchIndex{1, *old_hash};
     writer::assert_existing(batch, stored_copy);
     writer::update_index_items(batch, context.principal, std::move(*old_items), std::move(new_items));
@@ -214,7 +214,7 @@ model::Result<void> write_one_event(writer::WriteContext& context, const dead::M
   batch.batch.set_archived(std::move(*record_archive), true);
   batch.batch.set(v1::store::Property{1}, std::move(*wrapped));
   if (auto scheduled = schedule_alarm_tasks(batch.batch, *alarm_entries, settings.now); !scheduled) {
-    return std::unexpected(model::from_v1_store(std::move(scheduled.error())));
+    return std::unexpected(adapter_v1::from_v1_store(std::move(scheduled.error())));
   }
   const uint64_t length = source.icalendar.size();
   writer::finish_object(batch, length > UINT64_MAX / 2 ? UINT64_MAX : length * 2);

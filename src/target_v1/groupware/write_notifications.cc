@@ -9,7 +9,7 @@
 #include <fmt/format.h>
 
 #include "model/records/v016/groupware.h"
-#include "model/v1_store_error.h"
+#include "adapter_v1/store_error.h"
 #include "platform/hash/xxh3.h"
 #include "platform/try.h"
 #include "target_v1/groupware/groupware_stored_value.h"
@@ -73,7 +73,7 @@ std::optional<ICalendar> message_copy(const ICalendar& message) {
 model::Result<std::optional<ICalendar>> stored_event_calendar(const writer::WriteContext& context, uint32_t event_id) {
   auto read = context.store.get_archive(v1::store::ValueKey{
       context.account_id, static_cast<uint8_t>(model::Collection::CalendarEvent), event_id, v1::store::Property{1}});
-  if (!read) return std::unexpected(model::from_v1_store(std::move(read.error())));
+  if (!read) return std::unexpected(adapter_v1::from_v1_store(std::move(read.error())));
   if (!*read) return std::optional<ICalendar>();
   const v1::store::Bytes& payload = (*read)->payload;
   std::optional<ICalendar> calendar;
@@ -82,7 +82,7 @@ model::Result<std::optional<ICalendar>> stored_event_calendar(const writer::Writ
     calendar = v1::quillet::read_archived_icalendar(std::span<const uint8_t>(payload.data(), components_end));
   }
   if (!calendar) {
-    return std::unexpected(model::from_v1_store(
+    return std::unexpected(adapter_v1::from_v1_store(
         std::move(v1::store::with_value(v1::store::Error(v1::trc::StoreEvent::DataCorruption), payload))
             .caused_by(TW_TRC_LOCATION)));
   }
@@ -103,7 +103,7 @@ model::Result<void> write_one_notification(writer::WriteContext& context, writer
   if (message == nullptr) {
     context.items.push_back(writer::report_item(model::Collection::CalendarEventNotification, id,
                                                 "the scheduling message does not parse in v1",
-                                                state::ReportCategory::Failed, state::Severity::Error));
+                                                model::ReportCategory::Failed, model::Severity::Error));
     return {};
   }
   const std::optional<uint32_t> event_id = source.flag ? std::optional<uint32_t>(source.event_id) : std::nullopt;
@@ -122,11 +122,11 @@ model::Result<void> write_one_notification(writer::WriteContext& context, writer
 
   auto archived = archive_notification_data(*message, event);
   if (!archived) {
-    return std::unexpected(model::from_v1_store(
+    return std::unexpected(adapter_v1::from_v1_store(
         v1::store::Error(v1::trc::StoreEvent::DeserializeError).caused_by(TW_TRC_LOCATION).reason(archived.error())));
   }
   auto data = wrap_stored_data(std::move(*archived), kNotificationDictionary);
-  if (!data) return std::unexpected(model::from_v1_store(std::move(data.error())));
+  if (!data) return std::unexpected(adapter_v1::from_v1_store(std::move(data.error())));
 
   NotificationRecord record;
   record.event_id = event_id;
@@ -142,16 +142,16 @@ model::Result<void> write_one_notification(writer::WriteContext& context, writer
     const v1::store::Archive stored_copy = existing->record;
     auto opened = v1::store::access(std::move(existing->record), v1::store::archived_root::kCalendarEventNotification,
                                     check_notification_record);
-    if (!opened) return std::unexpected(model::from_v1_store(std::move(opened.error()).caused_by(kRecordOpen)));
+    if (!opened) return std::unexpected(adapter_v1::from_v1_store(std::move(opened.error()).caused_by(kRecordOpen)));
     if (existing->second && existing->second->payload.size() < kNotificationDataRoot) {
-      return std::unexpected(model::from_v1_store(
+      return std::unexpected(adapter_v1::from_v1_store(
           std::move(v1::store::with_value(v1::store::Error(v1::trc::StoreEvent::DataCorruption),
                                           v1::store::ByteView(existing->second->payload)))
               .caused_by(kDataOpen)));
     }
     writer::assert_existing(batch, stored_copy);
     auto view = v1::groupware::ArchivedNotification::view(v1::store::ByteView(opened->archive.payload));
-    if (!view) return std::unexpected(model::from_v1_store(std::move(view.error()).caused_by(kRecordOpen)));
+    if (!view) return std::unexpected(adapter_v1::from_v1_store(std::move(view.error()).caused_by(kRecordOpen)));
     writer::update_index_items(batch, context.principal,
                                v1::groupware::notification_index_items(view->number(), view->size()),
                                record.index_items());
@@ -159,7 +159,7 @@ model::Result<void> write_one_notification(writer::WriteContext& context, writer
     writer::insert_index_items(batch, context.principal, record.index_items());
   }
   if (auto set = set_notification(record, std::move(*data), batch.batch); !set) {
-    return std::unexpected(model::from_v1_store(std::move(set.error())));
+    return std::unexpected(adapter_v1::from_v1_store(std::move(set.error())));
   }
   const uint64_t length = source.icalendar.size();
   writer::finish_object(batch, length > UINT64_MAX / 2 ? UINT64_MAX : length * 2);

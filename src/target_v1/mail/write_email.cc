@@ -15,7 +15,7 @@
 #include <unordered_set>
 
 #include "model/records/v016/mail.h"
-#include "model/v1_store_error.h"
+#include "adapter_v1/store_error.h"
 #include "platform/hash/xxh3.h"
 #include "platform/try.h"
 #include "target_v1/mail/write_message_blob.h"
@@ -40,7 +40,7 @@ using v1::email::MessageData;
 using v1::types::Keyword;
 using writer::ObjectWriteBatch;
 using writer::WriteContext;
-using Kind = state::Explanation::Kind;
+using Kind = model::Explanation::Kind;
 
 constexpr auto kEmailCollection = model::Collection::Email;
 constexpr uint64_t kMaxReceivedAt = 4294967295u;
@@ -68,8 +68,8 @@ struct KeptLists {
   std::vector<Keyword> keywords;
 };
 
-void report_email(WriteContext& context, uint32_t id, std::string message, state::ReportCategory category,
-                  state::Severity severity, std::optional<state::Explanation> explanation = std::nullopt) {
+void report_email(WriteContext& context, uint32_t id, std::string message, model::ReportCategory category,
+                  model::Severity severity, std::optional<model::Explanation> explanation = std::nullopt) {
   context.items.push_back(
       writer::report_item(kEmailCollection, id, std::move(message), category, severity, std::move(explanation)));
 }
@@ -84,8 +84,8 @@ KeptLists apply_email_limits(WriteContext& context, const EmailLimits& limits,
                  fmt::format("the message is in {} mailboxes, v1 keeps the first {} (raise Email.maxMailboxesPerEmail "
                              "to keep all)",
                              mailbox_count, limits.mailboxes),
-                 state::ReportCategory::Truncated, state::Severity::Warning,
-                 state::Explanation::with_number(Kind::Mailboxes, saturate_to_u32(limits.mailboxes)));
+                 model::ReportCategory::Truncated, model::Severity::Warning,
+                 model::Explanation::with_number(Kind::Mailboxes, saturate_to_u32(limits.mailboxes)));
   }
   const std::size_t keep_mailboxes = std::min<uint64_t>(mailbox_count, limits.mailboxes);
   out.mailboxes.reserve(keep_mailboxes);
@@ -102,8 +102,8 @@ KeptLists apply_email_limits(WriteContext& context, const EmailLimits& limits,
                    fmt::format("keyword {} is longer than {} characters and was dropped (raise Email.maxFlagLength to "
                                "keep it)",
                                text, limits.keyword_length),
-                   state::ReportCategory::Dropped, state::Severity::Warning,
-                   state::Explanation::with_text(Kind::Keyword, text));
+                   model::ReportCategory::Dropped, model::Severity::Warning,
+                   model::Explanation::with_text(Kind::Keyword, text));
       continue;
     }
     std::string identity(1, static_cast<char>(keyword.tag()));
@@ -115,8 +115,8 @@ KeptLists apply_email_limits(WriteContext& context, const EmailLimits& limits,
     report_email(context, id,
                  fmt::format("the message has {} keywords, v1 keeps {} (raise Email.maxFlagsPerEmail to keep all)",
                              out.keywords.size(), limits.keywords),
-                 state::ReportCategory::Truncated, state::Severity::Warning,
-                 state::Explanation::with_number(Kind::Keywords, saturate_to_u32(limits.keywords)));
+                 model::ReportCategory::Truncated, model::Severity::Warning,
+                 model::Explanation::with_number(Kind::Keywords, saturate_to_u32(limits.keywords)));
     out.keywords.erase(out.keywords.begin() + static_cast<std::ptrdiff_t>(limits.keywords), out.keywords.end());
   }
   return out;
@@ -152,7 +152,7 @@ model::Result<std::optional<std::pair<MessageData, uint64_t>>> read_stored_messa
         TW_TRY(auto data, MessageData::deserialize(value));
         return Read{std::move(data), platform::hash::xxh3_64(value)};
       });
-  if (!read) return std::unexpected(model::from_v1_store(std::move(read.error())));
+  if (!read) return std::unexpected(adapter_v1::from_v1_store(std::move(read.error())));
   return std::move(*read);
 }
 
@@ -256,11 +256,11 @@ model::Result<void> write_emails(WriteContext& context, const std::vector<model:
       blob = read_message_blob(email.blob_hash, source);
     }
 
-    if (!*blob) return std::unexpected(model::from_v1_store(std::move(blob->error())));
+    if (!*blob) return std::unexpected(adapter_v1::from_v1_store(std::move(blob->error())));
     const MessageBlob& raw = **blob;
     if (raw.missing()) {
       report_email(context, id, fmt::format("message blob {} is missing", model::blob_hash_hex(email.blob_hash)),
-                   state::ReportCategory::Failed, state::Severity::Error);
+                   model::ReportCategory::Failed, model::Severity::Error);
       continue;
     }
     const auto raw_bytes = raw.bytes();
@@ -276,8 +276,8 @@ model::Result<void> write_emails(WriteContext& context, const std::vector<model:
         prefix_headers = std::move(*entries);
       } else {
         report_email(context, id, "server-added headers could not be parsed and were dropped",
-                     state::ReportCategory::Dropped, state::Severity::Warning,
-                     state::Explanation::simple(Kind::ExtraHeaders));
+                     model::ReportCategory::Dropped, model::Severity::Warning,
+                     model::Explanation::simple(Kind::ExtraHeaders));
       }
     }
 
@@ -286,8 +286,8 @@ model::Result<void> write_emails(WriteContext& context, const std::vector<model:
       report_email(context, id,
                    fmt::format("received time {} is beyond the v1 maximum and was clamped to {}", received_at,
                                kMaxReceivedAt),
-                   state::ReportCategory::Clamped, state::Severity::Warning,
-                   state::Explanation::simple(Kind::ReceivedAt));
+                   model::ReportCategory::Clamped, model::Severity::Warning,
+                   model::Explanation::simple(Kind::ReceivedAt));
       received_at = kMaxReceivedAt;
     }
 
@@ -309,8 +309,8 @@ model::Result<void> write_emails(WriteContext& context, const std::vector<model:
     // checked before anything of it enters the batch.
     auto prepared = v1::email::message::metadata::prepare(import);
     if (!prepared) {
-      report_email(context, id, model::from_v1_store(std::move(prepared.error())).message(),
-                   state::ReportCategory::Failed, state::Severity::Error);
+      report_email(context, id, adapter_v1::from_v1_store(std::move(prepared.error())).message(),
+                   model::ReportCategory::Failed, model::Severity::Error);
       continue;
     }
     if (context.existing != 0) TW_CHECK(remove_stored_message(context, batch, id));
@@ -338,7 +338,7 @@ model::Result<bool> delete_email(WriteContext& context, ObjectWriteBatch& batch,
         const auto derived = v1::email::message::derive_headers(parsed);
         return RowKeys{archived.blob_hash(), v1::email::thread_name_hash(derived.thread_name)};
       });
-  if (!row) return std::unexpected(model::from_v1_store(std::move(row.error())));
+  if (!row) return std::unexpected(adapter_v1::from_v1_store(std::move(row.error())));
 
   writer::select_object(batch, kEmailCollection, document_id);
   const v1::store::ValueClass cls = v1::store::Property{kMessageDataField};

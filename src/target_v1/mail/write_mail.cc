@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "model/records/v016/mail.h"
-#include "model/v1_store_error.h"
+#include "adapter_v1/store_error.h"
 #include "platform/try.h"
 #include "target_v1/write_context.h"
 #include "v1/email/archived_values.h"
@@ -95,25 +95,25 @@ model::Result<void> store_mail_object(WriteContext& context, ObjectWriteBatch& b
   if (!archive) {
     // The serializer reports the archive failure as a store error.
     auto failed = v1::email::serialize(value, batch.batch);
-    if (!failed) return std::unexpected(model::from_v1_store(std::move(failed.error())));
+    if (!failed) return std::unexpected(adapter_v1::from_v1_store(std::move(failed.error())));
     return std::unexpected(model::Error::fatal(archive.error()));
   }
   auto new_items = items_of(*archive);
-  if (!new_items) return std::unexpected(model::from_v1_store(std::move(new_items.error())));
+  if (!new_items) return std::unexpected(adapter_v1::from_v1_store(std::move(new_items.error())));
 
   TW_TRY(auto existing, writer::read_existing(context, collection, document_id));
   writer::select_object(batch, collection, document_id);
   if (existing) {
     TW_TRY(const auto opened, writer::open_existing(std::move(*existing), root_size, mail_payload_check(items_of)));
     auto old_items = items_of(opened.archive.payload);
-    if (!old_items) return std::unexpected(model::from_v1_store(std::move(old_items.error())));
+    if (!old_items) return std::unexpected(adapter_v1::from_v1_store(std::move(old_items.error())));
     writer::assert_existing(batch, opened.archive);
     writer::update_index_items(batch, context.principal, std::move(*old_items), std::move(*new_items));
   } else {
     writer::insert_index_items(batch, context.principal, std::move(*new_items));
   }
   auto written = v1::email::serialize(value, batch.batch);
-  if (!written) return std::unexpected(model::from_v1_store(std::move(written.error())));
+  if (!written) return std::unexpected(adapter_v1::from_v1_store(std::move(written.error())));
   writer::finish_object(batch, ObjectWriteBatch::kObjectWeight);
   return {};
 }
@@ -178,8 +178,8 @@ model::Result<void> write_mailboxes(WriteContext& context, const std::vector<mod
     if (record->role && value.flags == 0) {
       context.items.push_back(writer::report_item(
           kCollection, object.document_id, fmt::format("mailbox role {} has no v1 equivalent", *record->role),
-          state::ReportCategory::Dropped, state::Severity::Warning,
-          state::Explanation::simple(state::Explanation::Kind::MailboxRole)));
+          model::ReportCategory::Dropped, model::Severity::Warning,
+          model::Explanation::simple(model::Explanation::Kind::MailboxRole)));
     }
     TW_CHECK(store_mail_object(context, batch, kCollection, object.document_id, value,
                                v1::email::kMailboxRoot, mailbox_items_of));
@@ -236,7 +236,7 @@ model::Result<void> delete_stored_object(WriteContext& context, ObjectWriteBatch
   }
   TW_TRY(const auto opened, writer::open_existing(std::move(stored), root_size, mail_payload_check(items_of)));
   auto items = items_of(opened.archive.payload);
-  if (!items) return std::unexpected(model::from_v1_store(std::move(items.error())));
+  if (!items) return std::unexpected(adapter_v1::from_v1_store(std::move(items.error())));
   writer::select_object(batch, collection, document_id);
   writer::assert_existing(batch, opened.archive);
   for (auto& item : *items) {

@@ -11,7 +11,7 @@
 
 #include "model/blob.h"
 #include "model/records/v016/mail.h"
-#include "model/v1_store_error.h"
+#include "adapter_v1/store_error.h"
 #include "platform/hash/blake3.h"
 #include "platform/try.h"
 #include "target_v1/write_context.h"
@@ -47,12 +47,12 @@ model::Result<void> write_one_script(writer::WriteContext& context, const v1::co
                                      const model::records::v016::SieveScript& script, uint32_t document_id) {
   auto read = blobs.get_blob(v1::store::ByteView(script.blob_hash.data(), script.blob_hash.size()), core.blob.keys,
                              v1::store::BlobRange::whole());
-  if (!read) return std::unexpected(model::from_v1_store(std::move(read.error())));
+  if (!read) return std::unexpected(adapter_v1::from_v1_store(std::move(read.error())));
   if (!*read) {
     context.items.push_back(writer::report_item(
         model::Collection::SieveScript, document_id,
-        fmt::format("sieve script blob {} is missing", model::blob_hash_hex(script.blob_hash)), state::ReportCategory::Failed,
-        state::Severity::Error));
+        fmt::format("sieve script blob {} is missing", model::blob_hash_hex(script.blob_hash)), model::ReportCategory::Failed,
+        model::Severity::Error));
     return {};
   }
   v1::store::Bytes text = std::move(**read);
@@ -68,7 +68,7 @@ model::Result<void> write_one_script(writer::WriteContext& context, const v1::co
         model::Collection::SieveScript, document_id,
         fmt::format("sieve script does not compile in v1 and stays inactive until fixed: {}",
                     compiled.error().to_string()),
-        state::ReportCategory::Changed, state::Severity::Warning));
+        model::ReportCategory::Changed, model::Severity::Warning));
   } else {
     value.bytes = v1::sieve::to_blob(*compiled);
   }
@@ -88,7 +88,7 @@ model::Result<void> write_one_script(writer::WriteContext& context, const v1::co
   auto put = v1::common::storage::blob::reserve_and_put(context.store, blobs, core.blob.email, context.account_id,
                                                         text, hash, kSieveBlobHold,
                                                         v1::common::storage::blob::unix_now());
-  if (!put) return std::unexpected(model::from_v1_store(std::move(put.error())));
+  if (!put) return std::unexpected(adapter_v1::from_v1_store(std::move(put.error())));
   value.blob_hash = put->blob_id;
 
   TW_TRY(auto existing, writer::read_existing(context, model::Collection::SieveScript, document_id));
@@ -97,7 +97,7 @@ model::Result<void> write_one_script(writer::WriteContext& context, const v1::co
 
   auto archive = v1::email::archive_value(value);
   if (!archive) {
-    return std::unexpected(model::from_v1_store(
+    return std::unexpected(adapter_v1::from_v1_store(
         v1::store::Error(v1::trc::StoreEvent::DeserializeError).caused_by(TW_TRC_LOCATION).reason(archive.error())));
   }
   std::vector<IndexItem> new_items = sieve_items_of(*archive);
@@ -114,7 +114,7 @@ model::Result<void> write_one_script(writer::WriteContext& context, const v1::co
     writer::insert_index_items(batch, context.principal, std::move(new_items));
   }
   if (auto stored = v1::email::serialize(value, batch.batch); !stored) {
-    return std::unexpected(model::from_v1_store(std::move(stored.error())));
+    return std::unexpected(adapter_v1::from_v1_store(std::move(stored.error())));
   }
   batch.batch.with_account_id(context.account_id);
   batch.batch.clear(put->reservation.key());

@@ -3,7 +3,7 @@
 #include <utility>
 #include <variant>
 
-#include "model/v1_store_error.h"
+#include "adapter_v1/store_error.h"
 #include "platform/codec/fixed.h"
 #include "platform/try.h"
 #include "target_v1/pointers/pointer_archive.h"
@@ -27,9 +27,9 @@ void index_push_account(v1::store::WriteBatch& batch, uint32_t account_id, bool 
 }
 
 model::Result<std::vector<uint8_t>> stored_form(v1::store::Result<std::vector<uint8_t>> archive) {
-  if (!archive) return std::unexpected(model::from_v1_store(std::move(archive.error())));
+  if (!archive) return std::unexpected(adapter_v1::from_v1_store(std::move(archive.error())));
   auto stored = wrap_stored_value(std::move(*archive));
-  if (!stored) return std::unexpected(model::from_v1_store(std::move(stored.error())));
+  if (!stored) return std::unexpected(adapter_v1::from_v1_store(std::move(stored.error())));
   return std::move(*stored);
 }
 
@@ -127,7 +127,7 @@ model::Result<std::vector<model::ReportItem>> write_pointers(const v1::store::St
   }
 
   auto committed = store.commit(batch);
-  if (!committed) return std::unexpected(model::from_v1_store(std::move(committed.error())));
+  if (!committed) return std::unexpected(adapter_v1::from_v1_store(std::move(committed.error())));
   return reports;
 }
 

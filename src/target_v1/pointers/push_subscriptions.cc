@@ -20,8 +20,8 @@ void push_dropped_warning(std::vector<model::ReportItem>& reports, uint32_t subs
   model::ReportItem item;
   item.message = std::move(message);
   item.object = model::ReportObject::document(model::Collection::PushSubscription, subscription_id);
-  item.category = state::ReportCategory::Dropped;
-  item.severity = state::Severity::Warning;
+  item.category = model::ReportCategory::Dropped;
+  item.severity = model::Severity::Warning;
   reports.push_back(std::move(item));
 }
 

@@ -7,7 +7,7 @@
 #include <variant>
 
 #include "model/error_context.h"
-#include "model/v1_store_error.h"
+#include "adapter_v1/store_error.h"
 #include "platform/text/utf8.h"
 #include "v1/store/open/open_data_store.h"
 
@@ -68,7 +68,7 @@ model::Result<Precheck> classify_store(const DataStore& definition) {
   std::optional<std::string> tables;
   if (definition.variant != DataStore::kRocksDb && definition.variant != DataStore::kFoundationDb) {
     auto rows = store->query(kSqliteTableListing, {});
-    if (!rows) return std::unexpected(check_failed(model::from_v1_store(std::move(rows.error())).to_string()));
+    if (!rows) return std::unexpected(check_failed(adapter_v1::from_v1_store(std::move(rows.error())).to_string()));
     tables.emplace();
     for (const auto& row : *rows) {
       if (row.empty()) continue;

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "model/v1_store_error.h"
+#include "adapter_v1/store_error.h"
 #include "target_v1/write_context.h"
 #include "v1/store/value_key.h"
 
@@ -66,7 +66,7 @@ model::Result<void> commit(const v1::store::Store& store, ObjectWriteBatch& batc
   if (batch.finished == 0) return {};
   batch.batch.discard_changes = true;
   auto done = store.commit(batch.batch);
-  if (!done) return std::unexpected(model::from_v1_store(std::move(done.error())));
+  if (!done) return std::unexpected(adapter_v1::from_v1_store(std::move(done.error())));
   return {};
 }
 
@@ -75,7 +75,7 @@ model::Result<std::optional<v1::store::Archive>> read_existing(const WriteContex
   if (context.existing == 0) return std::optional<v1::store::Archive>();
   auto read = context.store.get_archive(v1::store::ValueKey{context.account_id, static_cast<uint8_t>(collection),
                                                             document_id, v1::store::Property{kValueField}});
-  if (!read) return std::unexpected(model::from_v1_store(std::move(read.error())));
+  if (!read) return std::unexpected(adapter_v1::from_v1_store(std::move(read.error())));
   return std::move(*read);
 }
 
@@ -87,7 +87,7 @@ void select_object(ObjectWriteBatch& batch, model::Collection collection, uint32
 model::Result<v1::store::ArchivedRef> open_existing(v1::store::Archive stored, std::size_t root_size,
                                                     const v1::store::PayloadCheck& validate) {
   auto opened = v1::store::access(std::move(stored), root_size, validate);
-  if (!opened) return std::unexpected(model::from_v1_store(std::move(opened.error()).caused_by(TW_TRC_LOCATION)));
+  if (!opened) return std::unexpected(adapter_v1::from_v1_store(std::move(opened.error()).caused_by(TW_TRC_LOCATION)));
   return std::move(*opened);
 }
 
@@ -142,8 +142,8 @@ bool index_items_equal(const IndexItem& a, const IndexItem& b) {
 }
 
 model::ReportItem report_item(model::Collection collection, uint32_t document_id, std::string message,
-                              state::ReportCategory category, state::Severity severity,
-                              std::optional<state::Explanation> explanation) {
+                              model::ReportCategory category, model::Severity severity,
+                              std::optional<model::Explanation> explanation) {
   model::ReportItem out;
   out.message = std::move(message);
   out.explanation = std::move(explanation);

@@ -1,6 +1,6 @@
 // The object deletion of the version 1 target: one batch that removes every
 // listed object that is stored, cut into transactions like a write.
-#include "model/v1_store_error.h"
+#include "adapter_v1/store_error.h"
 #include "platform/try.h"
 #include "target_v1/write_context.h"
 #include "v1/store/value_key.h"
@@ -24,7 +24,7 @@ model::Result<void> delete_objects(const v1::store::Store& store, const v1::comm
     }
     auto read = store.get_archive(
         v1::store::ValueKey{account_id, static_cast<uint8_t>(collection), id, v1::store::Property{50}});
-    if (!read) return std::unexpected(model::from_v1_store(std::move(read.error())));
+    if (!read) return std::unexpected(adapter_v1::from_v1_store(std::move(read.error())));
     if (!*read) continue;
     switch (collection) {
       case model::Collection::Mailbox:

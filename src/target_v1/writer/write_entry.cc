@@ -2,7 +2,7 @@
 // of a batch to the writer of its kind.
 #include <fmt/format.h>
 
-#include "model/v1_store_error.h"
+#include "adapter_v1/store_error.h"
 #include "platform/try.h"
 #include "target_v1/error.h"
 #include "target_v1/write_context.h"
@@ -30,7 +30,7 @@ CollectionWriter writer_for(model::ObjectKind kind) {
 
 model::Result<Principal> load_principal(const v1::common::Server& server, uint32_t account_id) {
   auto found = server.try_principal(account_id);
-  if (!found) return std::unexpected(model::from_v1_store(std::move(found.error())));
+  if (!found) return std::unexpected(adapter_v1::from_v1_store(std::move(found.error())));
   if (!*found) {
     return std::unexpected(account_error(fmt::format(
         "account {} does not exist in v1 because its Account object was not written; fix the registry errors "

@@ -16,7 +16,7 @@ namespace migrate::commands::final_report {
 namespace {
 namespace fs = std::filesystem;
 using state::ReportRow;
-using state::Severity;
+using model::Severity;
 
 ReportRow row(std::int64_t run, Severity severity, std::optional<std::uint32_t> account, std::optional<std::string> object,
               std::optional<std::int64_t> id, std::string message) {

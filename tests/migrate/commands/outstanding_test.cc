@@ -5,7 +5,7 @@
 namespace migrate::commands::final_report {
 namespace {
 
-using state::Severity;
+using model::Severity;
 
 state::ReportRow row_outstanding(std::optional<int64_t> id, int64_t run, Severity severity, std::optional<uint32_t> account,
                      std::optional<std::string> object, std::optional<int64_t> object_id, std::string message = "m") {

@@ -5,18 +5,18 @@
 namespace migrate {
 namespace {
 
-ReportItem item(ReportObject object, state::ReportCategory category = state::ReportCategory::Skipped) {
+ReportItem item(ReportObject object, model::ReportCategory category = model::ReportCategory::Skipped) {
   ReportItem i;
   i.message = "it happened";
   i.object = std::move(object);
   i.category = category;
-  i.severity = state::Severity::Warning;
+  i.severity = model::Severity::Warning;
   return i;
 }
 
 TEST(ReportRowFromItem, ObjectsAndCategories) {
-  auto none = report_row_from_item(item(ReportObject::none(), state::ReportCategory::Mismatch), 4, 9u);
-  EXPECT_EQ(none, (state::ReportRow{std::nullopt, 4, state::Severity::Warning, "mismatch", 9u, std::nullopt,
+  auto none = report_row_from_item(item(ReportObject::none(), model::ReportCategory::Mismatch), 4, 9u);
+  EXPECT_EQ(none, (state::ReportRow{std::nullopt, 4, model::Severity::Warning, "mismatch", 9u, std::nullopt,
                                     std::nullopt, "it happened", std::nullopt}));
 
   auto doc = report_row_from_item(item(ReportObject::document(model::Collection::CalendarEvent, 7)), 1, 2u);
@@ -24,7 +24,7 @@ TEST(ReportRowFromItem, ObjectsAndCategories) {
   EXPECT_EQ(doc.object_id, 7);
   EXPECT_EQ(doc.category, "skipped");
 
-  auto named = report_row_from_item(item(ReportObject::named("Task", std::nullopt), state::ReportCategory::Dropped),
+  auto named = report_row_from_item(item(ReportObject::named("Task", std::nullopt), model::ReportCategory::Dropped),
                                     1, std::nullopt);
   EXPECT_EQ(named.object, "Task");
   EXPECT_EQ(named.object_id, std::nullopt);
@@ -45,8 +45,8 @@ TEST(ReportRowFromItem, BlobMessageStartsWithTheHash) {
 }
 
 TEST(ReportRowFromItem, ExplanationIsCarried) {
-  auto i = item(ReportObject::document(model::Collection::Email, 1), state::ReportCategory::Mismatch);
-  i.explanation = state::Explanation::with_text(state::Explanation::Kind::Keyword, "$seen");
+  auto i = item(ReportObject::document(model::Collection::Email, 1), model::ReportCategory::Mismatch);
+  i.explanation = model::Explanation::with_text(model::Explanation::Kind::Keyword, "$seen");
   EXPECT_EQ(report_row_from_item(i, 1, 1u).explains, i.explanation);
 }
 

@@ -84,10 +84,10 @@ TEST(CsvField, QuotesOnlyWhenNeeded) {
 }
 
 TEST(Severity, NamesIgnoreAsciiCase) {
-  EXPECT_EQ(parse_severity("ERROR"), state::Severity::Error);
-  EXPECT_EQ(parse_severity("Warning"), state::Severity::Warning);
-  EXPECT_EQ(parse_severity("verify"), state::Severity::Verify);
-  EXPECT_EQ(parse_severity("info"), state::Severity::Info);
+  EXPECT_EQ(parse_severity("ERROR"), model::Severity::Error);
+  EXPECT_EQ(parse_severity("Warning"), model::Severity::Warning);
+  EXPECT_EQ(parse_severity("verify"), model::Severity::Verify);
+  EXPECT_EQ(parse_severity("info"), model::Severity::Info);
   EXPECT_EQ(parse_severity("fatal"), std::nullopt);
   EXPECT_EQ(parse_severity(""), std::nullopt);
   EXPECT_EQ(parse_severity("infos"), std::nullopt);

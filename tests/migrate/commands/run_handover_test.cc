@@ -51,8 +51,8 @@ class HandOverSteps : public tw::testing::TestSteps {
     if (during_ == During::ErrorRow) {
       model::ReportItem item;
       item.message = "cannot copy";
-      item.severity = state::Severity::Error;
-      item.category = state::ReportCategory::Dropped;
+      item.severity = model::Severity::Error;
+      item.category = model::ReportCategory::Dropped;
       item.object = model::ReportObject::document(model::Collection::Email, 7);
       if (auto r = ctx.record_reports({item}, std::nullopt, st); !r) return std::unexpected(r.error());
     }

@@ -73,7 +73,7 @@ TEST(AccountPass, ElevenMissingOfHundredAreKeptLoggedAndReported) {
   ASSERT_TRUE(rows);
   ASSERT_EQ(rows->size(), 1u);
   EXPECT_EQ((*rows)[0].message, message);
-  EXPECT_EQ((*rows)[0].severity, state::Severity::Error);
+  EXPECT_EQ((*rows)[0].severity, model::Severity::Error);
   EXPECT_EQ((*rows)[0].category, "skipped");
   EXPECT_FALSE((*rows)[0].account_id.has_value());
 
@@ -163,7 +163,7 @@ TEST(AccountPass, SharedDeletionsAreReportedUnlessAllowed) {
   EXPECT_EQ((*rows)[0].message,
             "not deleted outside the target: search index of account 4: email, calendar and contact documents in the "
             "external ElasticSearch search store; pass --allow-shared-deletes to delete it");
-  EXPECT_EQ((*rows)[0].severity, state::Severity::Warning);
+  EXPECT_EQ((*rows)[0].severity, model::Severity::Warning);
 
   LogCapture logs;
   auto settings = test_settings();

@@ -139,18 +139,18 @@ TEST(Context, AStopEndsTheWaitForAnAbandonedAttempt) {
 TEST(Context, RecordReportsCountsInsertedRowsOnce) {
   Harness h;
   auto ctx = h.context();
-  auto item = [](state::Severity s) {
+  auto item = [](model::Severity s) {
     model::ReportItem i;
     i.message = "m";
     i.severity = s;
-    i.category = state::ReportCategory::Dropped;
+    i.category = model::ReportCategory::Dropped;
     i.object = model::ReportObject::document(model::Collection::Email, 7);
     return i;
   };
-  ASSERT_TRUE(ctx->record_reports({item(state::Severity::Error), item(state::Severity::Warning)}, 3).has_value());
+  ASSERT_TRUE(ctx->record_reports({item(model::Severity::Error), item(model::Severity::Warning)}, 3).has_value());
   EXPECT_EQ(ctx->stats.get(Counter::Issues), 2u);
   EXPECT_EQ(ctx->stats.get(Counter::Errors), 1u);
-  ASSERT_TRUE(ctx->record_reports({item(state::Severity::Error)}, 3).has_value());
+  ASSERT_TRUE(ctx->record_reports({item(model::Severity::Error)}, 3).has_value());
   EXPECT_EQ(ctx->stats.get(Counter::Issues), 2u);
   ASSERT_TRUE(ctx->record_reports({}, std::nullopt).has_value());
   EXPECT_EQ(ctx->stats.get(Counter::Issues), 2u);
@@ -193,7 +193,7 @@ TEST(Context, ReportRowFromItem) {
 
   model::ReportItem doc;
   doc.object = model::ReportObject::document(model::Collection::CalendarEvent, 7);
-  doc.category = state::ReportCategory::Clamped;
+  doc.category = model::ReportCategory::Clamped;
   auto doc_row = migrate::report_row_from_item(doc, 1, std::nullopt);
   EXPECT_EQ(doc_row.object, "calendarEvent");
   EXPECT_EQ(doc_row.object_id, 7);

@@ -81,7 +81,7 @@ class FakeSource : public model::Source {
         model::ReportItem item;
         item.message = "cannot read the v0.16 object: broken";
         item.object = model::ReportObject::document(c, id);
-        item.severity = state::Severity::Error;
+        item.severity = model::Severity::Error;
         out.items.push_back(item);
       } else {
         out.batch.objects.push_back(model::SourceObject{id, false, {}});

@@ -103,7 +103,7 @@ TEST(Finalize, OutstandingFailuresHoldTheFinalRun) {
   ASSERT_TRUE(h.state->start_run(state::RunMode::Incremental).await_reply());
   state::ReportRow row;
   row.run_id = 1;
-  row.severity = state::Severity::Error;
+  row.severity = model::Severity::Error;
   row.category = "failed";
   row.account_id = 7;
   row.object = "email";

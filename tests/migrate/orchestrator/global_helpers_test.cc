@@ -68,8 +68,8 @@ TEST(QueuedMessageCheck, RefusesMessagesWhoseBlobIsMissing) {
             "the message blob 0202020202020202020202020202020202020202020202020202020202020202 is missing in the "
             "source; the queued message was not copied");
   EXPECT_EQ(items[0].object, model::ReportObject::named("queuedMessage", 9));
-  EXPECT_EQ(items[0].severity, state::Severity::Error);
-  EXPECT_EQ(items[0].category, state::ReportCategory::Skipped);
+  EXPECT_EQ(items[0].severity, model::Severity::Error);
+  EXPECT_EQ(items[0].category, model::ReportCategory::Skipped);
   EXPECT_EQ(items[0].disposition, 2);
   ASSERT_TRUE(items[0].explanation.has_value());
   EXPECT_EQ(items[0].explanation->to_text(), "missing");

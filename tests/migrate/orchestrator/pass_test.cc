@@ -32,8 +32,8 @@ class RecordingSteps : public tw::testing::TestSteps {
 model::ReportItem error_item(std::string kind, uint64_t id) {
   model::ReportItem item;
   item.message = "cannot convert";
-  item.severity = state::Severity::Error;
-  item.category = state::ReportCategory::Failed;
+  item.severity = model::Severity::Error;
+  item.category = model::ReportCategory::Failed;
   item.object = model::ReportObject::named(std::move(kind), id);
   return item;
 }

@@ -5,7 +5,7 @@
 namespace migrate::orchestrator::spam {
 namespace {
 
-model::ReportItem item_spam_model_reports(state::ReportCategory category, model::ReportObject object) {
+model::ReportItem item_spam_model_reports(model::ReportCategory category, model::ReportObject object) {
   model::ReportItem i;
   i.message = "m";
   i.category = category;
@@ -14,7 +14,7 @@ model::ReportItem item_spam_model_reports(state::ReportCategory category, model:
 }
 
 TEST(SkippedSpamModels, OnlySkippedNamedModelParts) {
-  using C = state::ReportCategory;
+  using C = model::ReportCategory;
   using O = model::ReportObject;
   EXPECT_EQ(skipped_spam_models({item_spam_model_reports(C::Skipped, O::named("spamTrainer", std::nullopt)),
                                  item_spam_model_reports(C::Failed, O::named("spamClassifier", std::nullopt))}),

@@ -7,8 +7,8 @@ namespace {
 
 TEST(SettingsMismatchItem, NamesTheObjectWithoutExplanation) {
   const model::ReportItem item = settings_mismatch_item({"DkimSignature", 7}, "differs in field selector");
-  EXPECT_EQ(item.severity, state::Severity::Verify);
-  EXPECT_EQ(item.category, state::ReportCategory::Mismatch);
+  EXPECT_EQ(item.severity, model::Severity::Verify);
+  EXPECT_EQ(item.category, model::ReportCategory::Mismatch);
   EXPECT_EQ(item.object, model::ReportObject::named("DkimSignature", 7));
   EXPECT_EQ(item.message, "differs in field selector");
   EXPECT_FALSE(item.explanation);

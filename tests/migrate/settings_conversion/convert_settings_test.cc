@@ -39,12 +39,12 @@ TEST(ConvertSettings, ConvertsTheSelectedObjectsAndReportsAboutTheirSourceKeys) 
   EXPECT_EQ(result->report[0].message,
             "warning: x:Domain/h oldName: dropped (no equivalent in the target version), was \"old.example.org\"");
   EXPECT_EQ(result->report[0].object, model::ReportObject::named("Domain", 7));
-  EXPECT_EQ(result->report[0].category, state::ReportCategory::Dropped);
-  EXPECT_EQ(result->report[0].severity, state::Severity::Warning);
+  EXPECT_EQ(result->report[0].category, model::ReportCategory::Dropped);
+  EXPECT_EQ(result->report[0].severity, model::Severity::Warning);
   EXPECT_EQ(result->report[1].message,
             "expired at 2023-06-01T00:00:00Z; Tarnwick deletes expired AllowedIp objects when it starts");
-  EXPECT_EQ(result->report[1].category, state::ReportCategory::Dropped);
-  EXPECT_EQ(result->report[1].severity, state::Severity::Info);
+  EXPECT_EQ(result->report[1].category, model::ReportCategory::Dropped);
+  EXPECT_EQ(result->report[1].severity, model::Severity::Info);
 
   // Objects of categories that are not selected produce nothing at all.
   auto settings_only = migrate::settings_conversion::convert_settings(fixture_context(), objects, model::Category(model::Category::Settings).bit(),

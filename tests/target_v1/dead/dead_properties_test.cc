@@ -184,11 +184,11 @@ TEST_F(DeadPropertiesTest, InvalidPropertiesAndPrefixedAttributesAreReported) {
                             "dead property {DAV:}prop: attribute D:foo was dropped, v0.16 did not store the namespace "
                             "of its prefix",
                         }));
-  EXPECT_EQ(reports_[0].explanation, state::Explanation::with_text(state::Explanation::Kind::DeadProperty, "{DAV:}1p"));
-  EXPECT_EQ(reports_[2].explanation, state::Explanation::dead_attribute("{DAV:}prop", "D:foo"));
+  EXPECT_EQ(reports_[0].explanation, model::Explanation::with_text(model::Explanation::Kind::DeadProperty, "{DAV:}1p"));
+  EXPECT_EQ(reports_[2].explanation, model::Explanation::dead_attribute("{DAV:}prop", "D:foo"));
   EXPECT_EQ(reports_[2].object, model::ReportObject::document(model::Collection::Calendar, kDocument));
-  EXPECT_EQ(reports_[2].category, state::ReportCategory::Dropped);
-  EXPECT_EQ(reports_[2].severity, state::Severity::Warning);
+  EXPECT_EQ(reports_[2].category, model::ReportCategory::Dropped);
+  EXPECT_EQ(reports_[2].severity, model::Severity::Warning);
   EXPECT_EQ(container_text(plan->container), "{DAV:}prop=c\n");
 }
 
@@ -234,7 +234,7 @@ TEST_F(DeadPropertiesTest, ContainerLimitsDropTheWholeContainer) {
   EXPECT_EQ(messages(), (std::vector<std::string>{"dead properties exceed the v1 container limits and were dropped "
                                                   "(raise the Metadata limits to keep them): Entries { count: 129, "
                                                   "max: 128 }"}));
-  EXPECT_EQ(reports_[0].explanation, state::Explanation::simple(state::Explanation::Kind::DeadProperties));
+  EXPECT_EQ(reports_[0].explanation, model::Explanation::simple(model::Explanation::Kind::DeadProperties));
 
   store_container(at_limit->container);
   auto over_stored = convert(many(129), true);

@@ -275,8 +275,8 @@ TEST(TargetFinalize, BlobsTenantTotalsAndBundlesOfAFileSystemBlobStore) {
   EXPECT_EQ(counter_value(store, 0, v1::store::TenantQuotaUsed{1}), 350);
   EXPECT_EQ(counter_value(store, 0, v1::store::TenantQuotaUsed{2}), 0);
   model::ReportItem deleted;
-  deleted.severity = state::Severity::Info;
-  deleted.category = state::ReportCategory::Changed;
+  deleted.severity = model::Severity::Info;
+  deleted.category = model::ReportCategory::Changed;
   deleted.object = model::ReportObject::named("Application", 1);
   deleted.message =
       "the cached bundle of this Application was deleted from the external file system blob store; v1 downloads "

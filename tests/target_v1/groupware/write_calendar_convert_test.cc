@@ -87,12 +87,12 @@ TEST(CalendarConvert, DropsUnreadableAlertsAndKeepsTheOthersInOrder) {
   ASSERT_EQ(report.size(), 1u);
   EXPECT_EQ(report[0].message, "default alert offset 15M does not parse");
   ASSERT_TRUE(report[0].explanation);
-  EXPECT_EQ(report[0].explanation->kind, state::Explanation::Kind::DefaultAlert);
+  EXPECT_EQ(report[0].explanation->kind, model::Explanation::Kind::DefaultAlert);
   EXPECT_EQ(report[0].explanation->number, 3u);
   EXPECT_EQ(report[0].explanation->text, "b");
   EXPECT_EQ(report[0].object, model::ReportObject::document(model::Collection::Calendar, 7));
-  EXPECT_EQ(report[0].category, state::ReportCategory::Dropped);
-  EXPECT_EQ(report[0].severity, state::Severity::Warning);
+  EXPECT_EQ(report[0].category, model::ReportCategory::Dropped);
+  EXPECT_EQ(report[0].severity, model::Severity::Warning);
 }
 
 TEST(CalendarConvert, ResolvesNamedZonesAndReportsUnknownOnesPerAccount) {
@@ -120,9 +120,9 @@ TEST(CalendarConvert, ResolvesNamedZonesAndReportsUnknownOnesPerAccount) {
   for (std::size_t i = 0; i < 2; ++i) {
     EXPECT_EQ(report[i].message, "time zone Mars/Olympus_Mons is unknown to v1, the default time zone applies");
     ASSERT_TRUE(report[i].explanation);
-    EXPECT_EQ(report[i].explanation->kind, state::Explanation::Kind::TimeZone);
-    EXPECT_EQ(report[i].category, state::ReportCategory::Changed);
-    EXPECT_EQ(report[i].severity, state::Severity::Warning);
+    EXPECT_EQ(report[i].explanation->kind, model::Explanation::Kind::TimeZone);
+    EXPECT_EQ(report[i].category, model::ReportCategory::Changed);
+    EXPECT_EQ(report[i].severity, model::Severity::Warning);
     EXPECT_EQ(report[i].object, model::ReportObject::document(model::Collection::Calendar, 4));
   }
   EXPECT_EQ(report[0].explanation->number, 2u);
@@ -176,8 +176,8 @@ TEST(AddressBookConvert, WarnsAboutSharesThatLoseMayWrite) {
   EXPECT_NE(report[1].message.find("account 13 "), std::string::npos);
   EXPECT_FALSE(report[0].explanation);
   EXPECT_EQ(report[0].object, model::ReportObject::document(model::Collection::AddressBook, 2));
-  EXPECT_EQ(report[0].category, state::ReportCategory::Changed);
-  EXPECT_EQ(report[0].severity, state::Severity::Warning);
+  EXPECT_EQ(report[0].category, model::ReportCategory::Changed);
+  EXPECT_EQ(report[0].severity, model::Severity::Warning);
 }
 
 TEST(FileNodeConvert, SizesParentAndItemsOfFoldersAndFiles) {

@@ -132,8 +132,8 @@ TEST(CardWriter, StoresTheFirstCardOfATextAndSkipsWhatIsNotACard) {
   ASSERT_TRUE(write_contact_cards(context, objects));
   ASSERT_EQ(t.items.size(), 1u);
   EXPECT_EQ(t.items[0].message, "the vCard does not parse in v1");
-  EXPECT_EQ(t.items[0].category, state::ReportCategory::Failed);
-  EXPECT_EQ(t.items[0].severity, state::Severity::Error);
+  EXPECT_EQ(t.items[0].category, model::ReportCategory::Failed);
+  EXPECT_EQ(t.items[0].severity, model::Severity::Error);
   EXPECT_FALSE(t.value(1, 50));
 
   auto record = t.value(2, 50);

@@ -81,8 +81,8 @@ TEST(EventWriter, SkipsWhatDoesNotParseAndWritesTheNextEvent) {
   ASSERT_TRUE(write_calendar_events(context, objects));
   ASSERT_EQ(t.items.size(), 1u);
   EXPECT_EQ(t.items[0].message, "the iCalendar object does not parse in v1");
-  EXPECT_EQ(t.items[0].category, state::ReportCategory::Failed);
-  EXPECT_EQ(t.items[0].severity, state::Severity::Error);
+  EXPECT_EQ(t.items[0].category, model::ReportCategory::Failed);
+  EXPECT_EQ(t.items[0].severity, model::Severity::Error);
   EXPECT_FALSE(t.value(1, 50));
   auto record = t.value(2, 50);
   ASSERT_TRUE(record);
@@ -106,8 +106,8 @@ TEST(EventWriter, ReportsOnlyTheAccountWhosePreferencesHoldData) {
   ASSERT_TRUE(write_calendar_events(context, objects));
   ASSERT_EQ(t.items.size(), 1u);
   EXPECT_EQ(t.items[0].message, "per-user properties and alerts of account 30 are not copied");
-  EXPECT_EQ(t.items[0].category, state::ReportCategory::Dropped);
-  EXPECT_EQ(t.items[0].severity, state::Severity::Warning);
+  EXPECT_EQ(t.items[0].category, model::ReportCategory::Dropped);
+  EXPECT_EQ(t.items[0].severity, model::Severity::Warning);
   auto data = t.value(3, 1);
   ASSERT_TRUE(data);
   const auto& bytes = data->payload;

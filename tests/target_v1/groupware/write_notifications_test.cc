@@ -167,7 +167,7 @@ TEST(NotificationWriter, ReportsUnreadableMessagesAndDropsMixedCopies) {
   ASSERT_TRUE(write_event_notifications(context, objects));
   ASSERT_EQ(t.items.size(), 1u);
   EXPECT_EQ(t.items[0].message, "the scheduling message does not parse in v1");
-  EXPECT_EQ(t.items[0].category, state::ReportCategory::Failed);
+  EXPECT_EQ(t.items[0].category, model::ReportCategory::Failed);
   EXPECT_EQ(t.items[0].object, model::ReportObject::document(model::Collection::CalendarEventNotification, 1));
   EXPECT_FALSE(stored_event_copy(t.data(2)));
 }

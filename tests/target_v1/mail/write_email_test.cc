@@ -17,7 +17,7 @@ using source_v016::records::Email;
 using test_support::batch_of;
 using test_support::kWriterAccount;
 using test_support::WriterTarget;
-using Kind = state::Explanation::Kind;
+using Kind = model::Explanation::Kind;
 using mail::MessageBlobReader;
 using mail::MessageBlobSource;
 using mail::read_message_blob;
@@ -74,11 +74,11 @@ TEST(WriteEmails, LimitsKeepTheFirstMailboxesAndOneKeywordPerMeaning) {
   ASSERT_EQ(items->size(), 2u);
   EXPECT_EQ((*items)[0].message,
             "the message is in 3 mailboxes, v1 keeps the first 1 (raise Email.maxMailboxesPerEmail to keep all)");
-  EXPECT_EQ((*items)[0].category, state::ReportCategory::Truncated);
-  EXPECT_EQ((*items)[0].explanation, state::Explanation::with_number(Kind::Mailboxes, 1));
+  EXPECT_EQ((*items)[0].category, model::ReportCategory::Truncated);
+  EXPECT_EQ((*items)[0].explanation, model::Explanation::with_number(Kind::Mailboxes, 1));
   EXPECT_EQ((*items)[1].message,
             "keyword abcdef is longer than 5 characters and was dropped (raise Email.maxFlagLength to keep it)");
-  EXPECT_EQ((*items)[1].explanation, state::Explanation::with_text(Kind::Keyword, "abcdef"));
+  EXPECT_EQ((*items)[1].explanation, model::Explanation::with_text(Kind::Keyword, "abcdef"));
   EXPECT_EQ((*items)[1].object, model::ReportObject::document(model::Collection::Email, 1));
 
   auto stored = stored_message(t, 1);
@@ -106,7 +106,7 @@ TEST(WriteEmails, KeywordsBeyondTheLimitAreCutAndExactlyTheLimitIsKept) {
   ASSERT_EQ(items->size(), 1u);
   EXPECT_EQ((*items)[0].message, "the message has 3 keywords, v1 keeps 2 (raise Email.maxFlagsPerEmail to keep all)");
   EXPECT_EQ((*items)[0].object, model::ReportObject::document(model::Collection::Email, 2));
-  EXPECT_EQ((*items)[0].explanation, state::Explanation::with_number(Kind::Keywords, 2));
+  EXPECT_EQ((*items)[0].explanation, model::Explanation::with_number(Kind::Keywords, 2));
   auto stored = stored_message(t, 2);
   ASSERT_TRUE(stored);
   EXPECT_EQ(stored->keywords, (std::vector<std::string>{"a", "b"}));
@@ -122,8 +122,8 @@ TEST(WriteEmails, AMissingBlobFailsItsMessageAlone) {
   ASSERT_EQ(items->size(), 1u);
   EXPECT_EQ((*items)[0].message,
             "message blob 0900000000000000000000000000000000000000000000000000000000000009 is missing");
-  EXPECT_EQ((*items)[0].category, state::ReportCategory::Failed);
-  EXPECT_EQ((*items)[0].severity, state::Severity::Error);
+  EXPECT_EQ((*items)[0].category, model::ReportCategory::Failed);
+  EXPECT_EQ((*items)[0].severity, model::Severity::Error);
   EXPECT_FALSE((*items)[0].explanation);
   EXPECT_FALSE(stored_message(t, 1));
   EXPECT_TRUE(stored_message(t, 2));
@@ -141,8 +141,8 @@ TEST(WriteEmails, ReceivedTimesBeyond32BitsAreClamped) {
   ASSERT_TRUE(items) << items.error().to_string();
   ASSERT_EQ(items->size(), 1u);
   EXPECT_EQ((*items)[0].message, "received time 4294967296 is beyond the v1 maximum and was clamped to 4294967295");
-  EXPECT_EQ((*items)[0].category, state::ReportCategory::Clamped);
-  EXPECT_EQ((*items)[0].explanation, state::Explanation::simple(Kind::ReceivedAt));
+  EXPECT_EQ((*items)[0].category, model::ReportCategory::Clamped);
+  EXPECT_EQ((*items)[0].explanation, model::Explanation::simple(Kind::ReceivedAt));
   for (uint32_t id : {1u, 2u}) {
     auto stored = stored_message(t, id);
     ASSERT_TRUE(stored);
@@ -171,7 +171,7 @@ TEST(WriteEmails, ServerAddedHeadersThatAreNoHeaderBlockAreDropped) {
   std::vector<uint32_t> reported;
   for (const auto& item : *items) {
     EXPECT_EQ(item.message, "server-added headers could not be parsed and were dropped");
-    EXPECT_EQ(item.explanation, state::Explanation::simple(Kind::ExtraHeaders));
+    EXPECT_EQ(item.explanation, model::Explanation::simple(Kind::ExtraHeaders));
     reported.push_back(item.object.as_document()->id);
   }
   std::vector<uint32_t> expected;

@@ -159,13 +159,13 @@ TEST(SieveWriter, ReportsScriptsThatDoNotCompileAndMissingBlobs) {
   ASSERT_EQ(t.items.size(), 2u);
   EXPECT_EQ(t.items[0].message,
             "sieve script blob ab00000000000000000000000000000000000000000000000000000000000001 is missing");
-  EXPECT_EQ(t.items[0].category, state::ReportCategory::Failed);
-  EXPECT_EQ(t.items[0].severity, state::Severity::Error);
+  EXPECT_EQ(t.items[0].category, model::ReportCategory::Failed);
+  EXPECT_EQ(t.items[0].severity, model::Severity::Error);
   EXPECT_EQ(t.items[0].object, model::ReportObject::document(model::Collection::SieveScript, 1));
   EXPECT_EQ(t.items[1].message.rfind("sieve script does not compile in v1 and stays inactive until fixed: ", 0), 0u)
       << t.items[1].message;
-  EXPECT_EQ(t.items[1].category, state::ReportCategory::Changed);
-  EXPECT_EQ(t.items[1].severity, state::Severity::Warning);
+  EXPECT_EQ(t.items[1].category, model::ReportCategory::Changed);
+  EXPECT_EQ(t.items[1].severity, model::Severity::Warning);
 
   EXPECT_FALSE(t.record(1));
   auto stored = t.record(2);

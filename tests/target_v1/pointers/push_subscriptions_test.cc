@@ -28,8 +28,8 @@ TEST(PushSubscriptions, TypeNamesBecomeBits) {
   const std::vector<std::string> names = {"Email", "Mailbox", "Foo"};
   EXPECT_EQ(push_types(names, 12, reports), 0b1001u);
   EXPECT_EQ(report_texts(reports), std::vector<std::string>{"push subscription 12 type Foo has no v1 equivalent"});
-  EXPECT_EQ(reports[0].category, state::ReportCategory::Dropped);
-  EXPECT_EQ(reports[0].severity, state::Severity::Warning);
+  EXPECT_EQ(reports[0].category, model::ReportCategory::Dropped);
+  EXPECT_EQ(reports[0].severity, model::Severity::Warning);
 
   reports.clear();
   const std::vector<std::string> all = {"Email", "EmailDelivery", "EmailSubmission", "Mailbox", "Thread", "Identity",

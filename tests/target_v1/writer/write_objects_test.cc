@@ -104,9 +104,9 @@ TEST(WriteObjects, MailboxRolesAreMatchedWithoutCaseAndUnknownOnesReported) {
     const model::ReportItem& item = (*items)[next_item++];
     EXPECT_EQ(item.message, std::string("mailbox role ") + cases[i].role + " has no v1 equivalent");
     EXPECT_EQ(item.object, model::ReportObject::document(model::Collection::Mailbox, i + 1));
-    EXPECT_EQ(item.category, state::ReportCategory::Dropped);
-    EXPECT_EQ(item.severity, state::Severity::Warning);
-    EXPECT_EQ(item.explanation, state::Explanation::simple(state::Explanation::Kind::MailboxRole));
+    EXPECT_EQ(item.category, model::ReportCategory::Dropped);
+    EXPECT_EQ(item.severity, model::Severity::Warning);
+    EXPECT_EQ(item.explanation, model::Explanation::simple(model::Explanation::Kind::MailboxRole));
   }
   EXPECT_EQ(next_item, items->size());
 }

@@ -16,8 +16,8 @@ model::ReportItem refused_object(model::Collection c, uint32_t id, const model::
   model::ReportItem item;
   item.message = e.message();
   item.object = model::ReportObject::document(c, id);
-  item.category = state::ReportCategory::Failed;
-  item.severity = state::Severity::Error;
+  item.category = model::ReportCategory::Failed;
+  item.severity = model::Severity::Error;
   return item;
 }
 
@@ -83,12 +83,12 @@ std::expected<void, RunError> drop_objects_with_missing_blobs(Context& ctx, uint
     item.object = model::ReportObject::document(c, id);
     if (std::binary_search(still_missing.begin(), still_missing.end(), id)) {
       item.message = "a blob referenced by this object is missing in the source; the object was not copied";
-      item.category = state::ReportCategory::Skipped;
-      item.severity = state::Severity::Error;
+      item.category = model::ReportCategory::Skipped;
+      item.severity = model::Severity::Error;
     } else {
       item.message = "the object changed in the source while it was copied; the next run copies it as it is then";
-      item.category = state::ReportCategory::Changed;
-      item.severity = state::Severity::Warning;
+      item.category = model::ReportCategory::Changed;
+      item.severity = model::Severity::Warning;
     }
     items.push_back(std::move(item));
   }

@@ -78,9 +78,9 @@ std::expected<void, RunError> write_rows(AccountJob& job, const ReplayedLog& log
       }
       model::ReportItem item;
       item.message = fmt::format("changelog row {}/{}: {}", log.name, chunk[0].change_id, written.error().message());
-      item.explanation = state::Explanation::log_row(static_cast<uint8_t>(log.kind), chunk[0].change_id);
-      item.category = state::ReportCategory::Skipped;
-      item.severity = state::Severity::Error;
+      item.explanation = model::Explanation::log_row(static_cast<uint8_t>(log.kind), chunk[0].change_id);
+      item.category = model::ReportCategory::Skipped;
+      item.severity = model::Severity::Error;
       if (auto r = ctx.record_reports({std::move(item)}, job.account_id, st); !r) return r;
     }
   }

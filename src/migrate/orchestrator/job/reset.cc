@@ -19,8 +19,8 @@ std::expected<void, RunError> reset_account(AccountJob& job, std::stop_token st)
 std::expected<void, RunError> restart_account(std::string message, AccountJob& job, std::stop_token st) {
   model::ReportItem item;
   item.message = std::move(message);
-  item.severity = state::Severity::Warning;
-  item.category = state::ReportCategory::Changed;
+  item.severity = model::Severity::Warning;
+  item.category = model::ReportCategory::Changed;
   if (auto r = job.context->record_reports({std::move(item)}, job.account_id, st); !r) return r;
   return reset_account(job, st);
 }

@@ -193,7 +193,7 @@ std::expected<BlobObjects, RunError> copy_settings(Context& ctx, bool account_re
     reports.push_back(object_item({key.kind, key.id},
                                   "unreadable in the v0.16 store and also ignored by v0.16.27; not migrated, "
                                   "recreate it in v1 if needed",
-                                  state::ReportCategory::Skipped, state::Severity::Warning));
+                                  model::ReportCategory::Skipped, model::Severity::Warning));
   }
 
   // F: the objects that refer to a blob wait for write_blob_objects.
@@ -254,7 +254,7 @@ std::expected<BlobObjects, RunError> copy_settings(Context& ctx, bool account_re
       if (!items) return std::unexpected(std::move(items.error()));
       platform::fault::fault_point("settings-chunk");
       for (auto& item : *items) {
-        if (const auto key = item_key(item); full_versions_list && key && item.severity == state::Severity::Error) {
+        if (const auto key = item_key(item); full_versions_list && key && item.severity == model::Severity::Error) {
           const auto props = placeholders.find(*key);
           if (props != placeholders.end())
             item.message = fmt::format(
@@ -318,7 +318,7 @@ std::expected<BlobObjects, RunError> copy_settings(Context& ctx, bool account_re
       const auto fallback = fallbacks.find(key);
       if (!failed.contains(key) || fallback == fallbacks.end()) continue;
       const auto refused = std::find_if(write_items.begin(), write_items.end(), [&](const model::ReportItem& item) {
-        return item.severity == state::Severity::Error && item.disposition != 0 && item_key(item) == key;
+        return item.severity == model::Severity::Error && item.disposition != 0 && item_key(item) == key;
       });
       if (refused == write_items.end()) continue;
       other_items.push_back(object_item(
@@ -326,7 +326,7 @@ std::expected<BlobObjects, RunError> copy_settings(Context& ctx, bool account_re
           fmt::format("the original value from the --forward-state was rejected ({}); the converted value is written "
                       "instead, which drops or changes: {}",
                       refused->message, json_field_differences(object.body, *fallback->second)),
-          state::ReportCategory::Changed, state::Severity::Warning));
+          model::ReportCategory::Changed, model::Severity::Warning));
       fallback_keys.push_back(key);
       fallback_writes.push_back({key.name, key.id, *fallback->second});
     }

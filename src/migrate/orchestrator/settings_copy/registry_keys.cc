@@ -30,8 +30,8 @@ void report_ignored_unreadable(const std::vector<std::optional<ObjectKey>>& keys
     model::ReportItem item;
     item.message =
         "unreadable in the v0.16 store and also ignored by v0.16.27; not migrated, recreate it in v1 if needed";
-    item.severity = state::Severity::Warning;
-    item.category = state::ReportCategory::Skipped;
+    item.severity = model::Severity::Warning;
+    item.category = model::ReportCategory::Skipped;
     item.disposition = 2;
     item.object = model::ReportObject::named(key->name, key->id);
     items.push_back(std::move(item));
@@ -60,7 +60,7 @@ std::vector<model::ReportItem> keep_items_of_kept_keys(std::vector<model::Report
 void collect_error_keys(const std::vector<model::ReportItem>& items, KeySet& keys) {
   for (const auto& item : items) {
     auto key = item_key(item);
-    if (key && item.severity == state::Severity::Error) keys.insert(std::move(*key));
+    if (key && item.severity == model::Severity::Error) keys.insert(std::move(*key));
   }
 }
 
@@ -68,7 +68,7 @@ KeySet collect_disposition_zero_keys(const std::vector<model::ReportItem>& items
   KeySet out;
   for (const auto& item : items) {
     auto key = item_key(item);
-    if (key && item.severity == state::Severity::Error && item.disposition == 0) out.insert(std::move(*key));
+    if (key && item.severity == model::Severity::Error && item.disposition == 0) out.insert(std::move(*key));
   }
   return out;
 }

@@ -28,8 +28,8 @@ model::ReportItem guard_item(std::optional<ObjectKey> subject, std::string messa
   model::ReportItem item;
   item.message = std::move(message);
   if (subject) item.object = model::ReportObject::named(subject->name, subject->id);
-  item.category = state::ReportCategory::Skipped;
-  item.severity = state::Severity::Error;
+  item.category = model::ReportCategory::Skipped;
+  item.severity = model::Severity::Error;
   item.disposition = 2;
   return item;
 }

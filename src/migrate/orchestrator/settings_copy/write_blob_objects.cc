@@ -93,7 +93,7 @@ std::expected<void, RunError> check_blob_references(Context& ctx, std::vector<mo
     if (!std::binary_search(missing.begin(), missing.end(), hash)) continue;
     items.push_back(object_item(key, fmt::format("blob {} is missing in the source; the object was not copied",
                                                  model::blob_hash_hex(hash)),
-                                state::ReportCategory::Skipped, state::Severity::Error));
+                                model::ReportCategory::Skipped, model::Severity::Error));
     failed.insert(key);
   }
   std::erase_if(objects, [&](const model::RegistryObject& object) { return failed.contains(key_of(object)); });

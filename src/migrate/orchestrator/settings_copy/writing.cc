@@ -29,8 +29,8 @@ ObjectKey key_of(const state::RegistryKey& key) { return {key.object, key.id}; }
 state::RegistryKey state_key_of(const ObjectKey& key) { return {key.name, key.id}; }
 model::RegistryRef ref_of(const ObjectKey& key) { return {key.name, key.id}; }
 
-model::ReportItem object_item(const ObjectKey& key, std::string message, state::ReportCategory category,
-                              state::Severity severity) {
+model::ReportItem object_item(const ObjectKey& key, std::string message, model::ReportCategory category,
+                              model::Severity severity) {
   model::ReportItem item;
   item.message = std::move(message);
   item.object = model::ReportObject::named(key.name, key.id);
@@ -67,8 +67,8 @@ std::expected<std::vector<model::ReportItem>, RunError> write_chunk(Context& ctx
         stack.push_back({slice.start, first});
       } else if (slice.length == 1) {
         const ObjectKey key = key_of(objects.front());
-        out.push_back(object_item(key, written.error().message(), state::ReportCategory::Failed,
-                                  state::Severity::Error));
+        out.push_back(object_item(key, written.error().message(), model::ReportCategory::Failed,
+                                  model::Severity::Error));
         failed.insert(key);
       }
       break;
@@ -97,7 +97,7 @@ std::expected<void, RunError> write_group(Context& ctx, const std::vector<model:
     for (auto& item : *written) produced.push_back(std::move(item));
   }
   for (const auto& item : produced)
-    if (item.severity == state::Severity::Error)
+    if (item.severity == model::Severity::Error)
       if (auto key = item_key(item)) failed.insert(*key);
   for (auto& item : produced) items.push_back(std::move(item));
   return {};
@@ -122,7 +122,7 @@ std::expected<StoredHashes, RunError> read_stored_hashes(Context& ctx, const std
   for (std::size_t i = 0; i < keys.size(); ++i) {
     if (i >= values->size() || !(*values)[i]) {
       items.push_back(object_item(key_of(keys[i]), "the target accepted the object but does not return it",
-                                  state::ReportCategory::Failed, state::Severity::Error));
+                                  model::ReportCategory::Failed, model::Severity::Error));
       continue;
     }
     out[keys[i]] = json_fingerprint(*(*values)[i], buffer);

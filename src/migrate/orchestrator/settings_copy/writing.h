@@ -34,8 +34,8 @@ model::RegistryRef ref_of(const ObjectKey& key);
 // A report item about a settings object: message, category, severity and
 // the refusal (disposition 2: neither a unique-key conflict nor an invalid
 // value).
-model::ReportItem object_item(const ObjectKey& key, std::string message, state::ReportCategory category,
-                              state::Severity severity);
+model::ReportItem object_item(const ObjectKey& key, std::string message, model::ReportCategory category,
+                              model::Severity severity);
 
 // Writes one chunk through the target's registry write. A transient error
 // is retried under the run's policy; a chunk the target finds too large is

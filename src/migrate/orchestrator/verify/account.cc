@@ -250,8 +250,8 @@ std::expected<void, RunError> compare_share_notifications(VerifyShared& shared, 
 model::ReportItem verify_item(std::string message) {
   model::ReportItem item;
   item.message = std::move(message);
-  item.category = state::ReportCategory::Mismatch;
-  item.severity = state::Severity::Verify;
+  item.category = model::ReportCategory::Mismatch;
+  item.severity = model::Severity::Verify;
   return item;
 }
 

@@ -221,8 +221,8 @@ bool same_dead_properties(const std::vector<DeadEvent>& a, const std::vector<Dea
   return same_sorted_runs(ca, cb);
 }
 
-void explain_dead_properties(std::vector<DeadEvent>& events, const state::Explanation& explanation) {
-  using EK = state::Explanation::Kind;
+void explain_dead_properties(std::vector<DeadEvent>& events, const model::Explanation& explanation) {
+  using EK = model::Explanation::Kind;
   switch (explanation.kind) {
     case EK::DeadProperties:
       events.clear();

@@ -46,6 +46,6 @@ bool same_dead_properties(const std::vector<DeadEvent>& a, const std::vector<Dea
 
 // Applies a DeadProperty, DeadAttribute or DeadProperties explanation to the
 // list; other explanations leave it unchanged.
-void explain_dead_properties(std::vector<DeadEvent>& events, const state::Explanation& explanation);
+void explain_dead_properties(std::vector<DeadEvent>& events, const model::Explanation& explanation);
 
 }  // namespace migrate::orchestrator::verify

@@ -10,25 +10,25 @@ uint64_t object_key(model::Collection c, uint32_t id) { return uint64_t{static_c
 
 }  // namespace
 
-std::optional<state::Explanation> row_explanation(const state::ReportRow& row, const RunWindow& window) {
-  using Kind = state::Explanation::Kind;
+std::optional<model::Explanation> row_explanation(const state::ReportRow& row, const RunWindow& window) {
+  using Kind = model::Explanation::Kind;
   if (window.first && row.run_id < *window.first) return std::nullopt;
-  if (row.severity == state::Severity::Warning) {
+  if (row.severity == model::Severity::Warning) {
     if (!row.explains || row.explains->kind == Kind::LogRow) return std::nullopt;
     return row.explains;
   }
-  if (row.severity != state::Severity::Error) return std::nullopt;
+  if (row.severity != model::Severity::Error) return std::nullopt;
   if (!window.last || row.run_id > *window.last) return std::nullopt;
   if (row.explains) return row.explains;
-  if (row.category == "skipped" || row.category == "failed") return state::Explanation::simple(Kind::Missing);
+  if (row.category == "skipped" || row.category == "failed") return model::Explanation::simple(Kind::Missing);
   return std::nullopt;
 }
 
 ExplanationIndex ExplanationIndex::build(const std::vector<state::ReportRow>& rows, const RunWindow& window) {
-  using Kind = state::Explanation::Kind;
+  using Kind = model::Explanation::Kind;
   ExplanationIndex index;
   for (const auto& row : rows) {
-    std::optional<state::Explanation> candidate = row_explanation(row, window);
+    std::optional<model::Explanation> candidate = row_explanation(row, window);
     if (!candidate) continue;
     if (candidate->kind == Kind::LogRow) {
       index.log_rows_.emplace(candidate->collection, candidate->number);
@@ -43,9 +43,9 @@ ExplanationIndex ExplanationIndex::build(const std::vector<state::ReportRow>& ro
   return index;
 }
 
-const std::vector<state::Explanation>& ExplanationIndex::lookup(model::Collection collection,
+const std::vector<model::Explanation>& ExplanationIndex::lookup(model::Collection collection,
                                                                uint32_t object_id) const {
-  static const std::vector<state::Explanation> kNone;
+  static const std::vector<model::Explanation> kNone;
   auto it = by_object_.find(object_key(collection, object_id));
   return it == by_object_.end() ? kNone : it->second;
 }

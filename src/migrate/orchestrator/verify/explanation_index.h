@@ -24,14 +24,14 @@ struct RunWindow {
 // The explanation a report row gives within the window: a warning's own
 // (never a change-log row's), an error's own, or "missing" for an error of
 // category skipped or failed without one; none otherwise.
-std::optional<state::Explanation> row_explanation(const state::ReportRow& row, const RunWindow& window);
+std::optional<model::Explanation> row_explanation(const state::ReportRow& row, const RunWindow& window);
 
 class ExplanationIndex {
  public:
   static ExplanationIndex build(const std::vector<state::ReportRow>& rows, const RunWindow& window);
 
   // The explanations of one object, in the order first seen; empty when none.
-  const std::vector<state::Explanation>& lookup(model::Collection collection, uint32_t object_id) const;
+  const std::vector<model::Explanation>& lookup(model::Collection collection, uint32_t object_id) const;
 
   bool has_log_row(uint8_t collection, uint64_t change_id) const;
 
@@ -41,7 +41,7 @@ class ExplanationIndex {
       return std::hash<uint64_t>()(p.second * 31 + p.first);
     }
   };
-  std::unordered_map<uint64_t, std::vector<state::Explanation>> by_object_;
+  std::unordered_map<uint64_t, std::vector<model::Explanation>> by_object_;
   std::unordered_set<std::pair<uint8_t, uint64_t>, PairHash> log_rows_;
 };
 

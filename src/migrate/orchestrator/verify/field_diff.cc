@@ -150,12 +150,12 @@ void diff_email(const model::ComparisonRules& rules, const rec::Email& a, const 
   if (a.size != b.size) out.push_back("size");
 }
 
-void explain_mailbox(rec::Mailbox& copy, const state::Explanation& e, bool target_has_role) {
-  if (e.kind == state::Explanation::Kind::MailboxRole && !target_has_role) copy.role.reset();
+void explain_mailbox(rec::Mailbox& copy, const model::Explanation& e, bool target_has_role) {
+  if (e.kind == model::Explanation::Kind::MailboxRole && !target_has_role) copy.role.reset();
 }
 
-void explain_calendar(rec::Calendar& copy, const state::Explanation& e) {
-  using EK = state::Explanation::Kind;
+void explain_calendar(rec::Calendar& copy, const model::Explanation& e) {
+  using EK = model::Explanation::Kind;
   switch (e.kind) {
     case EK::TimeZone:
       for (auto& p : copy.preferences) {
@@ -176,8 +176,8 @@ void explain_calendar(rec::Calendar& copy, const state::Explanation& e) {
   }
 }
 
-void explain_file_node(rec::FileNode& copy, const state::Explanation& e) {
-  using EK = state::Explanation::Kind;
+void explain_file_node(rec::FileNode& copy, const model::Explanation& e) {
+  using EK = model::Explanation::Kind;
   if (e.kind == EK::DeadProperties || e.kind == EK::DisplayName) copy.display_name.reset();
   explain_dead_properties(copy.dead_properties, e);
 }
@@ -197,8 +197,8 @@ bool includes_all(const std::vector<std::string>& sorted_outer, const std::vecto
 
 }  // namespace
 
-void explain_email(const model::ComparisonRules& rules, rec::Email& copy, const state::Explanation& e, const rec::Email& target) {
-  using EK = state::Explanation::Kind;
+void explain_email(const model::ComparisonRules& rules, rec::Email& copy, const model::Explanation& e, const rec::Email& target) {
+  using EK = model::Explanation::Kind;
   switch (e.kind) {
     case EK::Keyword:
       std::erase_if(copy.keywords, [&](const std::string& k) { return ascii_iequal(k, e.text); });

@@ -49,14 +49,14 @@ void diff_contact_card(const model::ComparisonRules& rules, const rec::ContactCa
 void diff_email(const model::ComparisonRules& rules, const rec::Email& a, const rec::Email& b, FieldList& out);
 
 // MailboxRole: removes the copy's role when the target has none.
-void explain_mailbox(rec::Mailbox& copy, const state::Explanation& e, bool target_has_role);
+void explain_mailbox(rec::Mailbox& copy, const model::Explanation& e, bool target_has_role);
 // TimeZone and DefaultAlert in the preferences of the named account; the
 // dead-property explanations on the dead properties.
-void explain_calendar(rec::Calendar& copy, const state::Explanation& e);
+void explain_calendar(rec::Calendar& copy, const model::Explanation& e);
 // DeadProperties and DisplayName remove the display name; then the
 // dead-property explanations on the dead properties.
-void explain_file_node(rec::FileNode& copy, const state::Explanation& e);
+void explain_file_node(rec::FileNode& copy, const model::Explanation& e);
 // Keyword, Keywords, Mailboxes, ExtraHeaders and ReceivedAt.
-void explain_email(const model::ComparisonRules& rules, rec::Email& copy, const state::Explanation& e, const rec::Email& target);
+void explain_email(const model::ComparisonRules& rules, rec::Email& copy, const model::Explanation& e, const rec::Email& target);
 
 }  // namespace migrate::orchestrator::verify

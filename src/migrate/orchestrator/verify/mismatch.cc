@@ -47,8 +47,8 @@ model::ReportItem mismatch_item(std::string message, model::ReportObject object)
   model::ReportItem item;
   item.message = std::move(message);
   item.object = std::move(object);
-  item.category = state::ReportCategory::Mismatch;
-  item.severity = state::Severity::Verify;
+  item.category = model::ReportCategory::Mismatch;
+  item.severity = model::Severity::Verify;
   return item;
 }
 

@@ -20,9 +20,9 @@ model::Error comparison_not_available(model::Collection collection) {
       fmt::format("the comparison of {} objects is not yet available", model::collection_name(collection)));
 }
 
-bool holds_missing(const std::vector<state::Explanation>& list) {
+bool holds_missing(const std::vector<model::Explanation>& list) {
   for (const auto& e : list)
-    if (e.kind == state::Explanation::Kind::Missing) return true;
+    if (e.kind == model::Explanation::Kind::Missing) return true;
   return false;
 }
 
@@ -42,7 +42,7 @@ struct KindSteps<rec::Mailbox> : NoAlignment {
   static void diff(const model::ComparisonRules&, const rec::Mailbox& a, const rec::Mailbox& b, FieldList& out) {
     diff_mailbox(a, b, out);
   }
-  static void explain(const model::ComparisonRules&, rec::Mailbox& copy, const state::Explanation& e,
+  static void explain(const model::ComparisonRules&, rec::Mailbox& copy, const model::Explanation& e,
                       const rec::Mailbox& target) {
     explain_mailbox(copy, e, target.role.has_value());
   }
@@ -52,7 +52,7 @@ struct KindSteps<rec::Identity> : NoAlignment {
   static void diff(const model::ComparisonRules&, const rec::Identity& a, const rec::Identity& b, FieldList& out) {
     diff_identity(a, b, out);
   }
-  static void explain(const model::ComparisonRules&, rec::Identity&, const state::Explanation&, const rec::Identity&) {}
+  static void explain(const model::ComparisonRules&, rec::Identity&, const model::Explanation&, const rec::Identity&) {}
 };
 template <>
 struct KindSteps<rec::EmailSubmission> : NoAlignment {
@@ -60,7 +60,7 @@ struct KindSteps<rec::EmailSubmission> : NoAlignment {
                    FieldList& out) {
     diff_email_submission(a, b, out);
   }
-  static void explain(const model::ComparisonRules&, rec::EmailSubmission&, const state::Explanation&,
+  static void explain(const model::ComparisonRules&, rec::EmailSubmission&, const model::Explanation&,
                       const rec::EmailSubmission&) {}
 };
 template <>
@@ -69,7 +69,7 @@ struct KindSteps<rec::SieveScript> : NoAlignment {
                    FieldList& out) {
     diff_sieve_script(a, b, out);
   }
-  static void explain(const model::ComparisonRules&, rec::SieveScript&, const state::Explanation&,
+  static void explain(const model::ComparisonRules&, rec::SieveScript&, const model::Explanation&,
                       const rec::SieveScript&) {}
 };
 template <>
@@ -77,7 +77,7 @@ struct KindSteps<rec::Email> : NoAlignment {
   static void diff(const model::ComparisonRules& rules, const rec::Email& a, const rec::Email& b, FieldList& out) {
     diff_email(rules, a, b, out);
   }
-  static void explain(const model::ComparisonRules& rules, rec::Email& copy, const state::Explanation& e,
+  static void explain(const model::ComparisonRules& rules, rec::Email& copy, const model::Explanation& e,
                       const rec::Email& target) {
     explain_email(rules, copy, e, target);
   }
@@ -87,7 +87,7 @@ struct KindSteps<rec::Calendar> : NoAlignment {
   static void diff(const model::ComparisonRules&, const rec::Calendar& a, const rec::Calendar& b, FieldList& out) {
     diff_calendar(a, b, out);
   }
-  static void explain(const model::ComparisonRules&, rec::Calendar& copy, const state::Explanation& e,
+  static void explain(const model::ComparisonRules&, rec::Calendar& copy, const model::Explanation& e,
                       const rec::Calendar&) {
     explain_calendar(copy, e);
   }
@@ -98,7 +98,7 @@ struct KindSteps<rec::AddressBook> : NoAlignment {
                    FieldList& out) {
     diff_address_book(a, b, out);
   }
-  static void explain(const model::ComparisonRules&, rec::AddressBook& copy, const state::Explanation& e,
+  static void explain(const model::ComparisonRules&, rec::AddressBook& copy, const model::Explanation& e,
                       const rec::AddressBook&) {
     explain_dead_properties(copy.dead_properties, e);
   }
@@ -108,7 +108,7 @@ struct KindSteps<rec::FileNode> : NoAlignment {
   static void diff(const model::ComparisonRules&, const rec::FileNode& a, const rec::FileNode& b, FieldList& out) {
     diff_file_node(a, b, out);
   }
-  static void explain(const model::ComparisonRules&, rec::FileNode& copy, const state::Explanation& e,
+  static void explain(const model::ComparisonRules&, rec::FileNode& copy, const model::Explanation& e,
                       const rec::FileNode&) {
     explain_file_node(copy, e);
   }
@@ -126,7 +126,7 @@ struct KindSteps<rec::CalendarEvent> {
                    FieldList& out) {
     diff_calendar_event(rules, a, b, out);
   }
-  static void explain(const model::ComparisonRules&, rec::CalendarEvent& copy, const state::Explanation& e,
+  static void explain(const model::ComparisonRules&, rec::CalendarEvent& copy, const model::Explanation& e,
                       const rec::CalendarEvent&) {
     explain_dead_properties(copy.dead_properties, e);
   }
@@ -137,7 +137,7 @@ struct KindSteps<rec::CalendarEventNotification> : NoAlignment {
                    const rec::CalendarEventNotification& b, FieldList& out) {
     diff_event_notification(rules, a, b, out);
   }
-  static void explain(const model::ComparisonRules&, rec::CalendarEventNotification&, const state::Explanation&,
+  static void explain(const model::ComparisonRules&, rec::CalendarEventNotification&, const model::Explanation&,
                       const rec::CalendarEventNotification&) {}
 };
 template <>
@@ -146,7 +146,7 @@ struct KindSteps<rec::ContactCard> : NoAlignment {
                    FieldList& out) {
     diff_contact_card(rules, a, b, out);
   }
-  static void explain(const model::ComparisonRules&, rec::ContactCard& copy, const state::Explanation& e,
+  static void explain(const model::ComparisonRules&, rec::ContactCard& copy, const model::Explanation& e,
                       const rec::ContactCard&) {
     explain_dead_properties(copy.dead_properties, e);
   }

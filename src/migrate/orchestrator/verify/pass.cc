@@ -43,7 +43,7 @@ std::expected<void, RunError> verify_settings_and_global(VerifyShared& shared, s
     const RunWindow window{std::nullopt, shared.accepted_errors};
     for (const auto& row : *rows) {
       auto explanation = row_explanation(row, window);
-      if (!explanation || explanation->kind != state::Explanation::Kind::Missing || !row.object) continue;
+      if (!explanation || explanation->kind != model::Explanation::Kind::Missing || !row.object) continue;
       std::optional<uint64_t> id;
       if (row.object_id) id = static_cast<uint64_t>(*row.object_id);
       inputs.explained_missing.insert({*row.object, id});

@@ -26,8 +26,8 @@ model::ReportItem settings_item(const ObjectKey& key, std::string message) {
   model::ReportItem item;
   item.message = std::move(message);
   item.object = model::ReportObject::named(key.name, key.id);
-  item.category = state::ReportCategory::Mismatch;
-  item.severity = state::Severity::Verify;
+  item.category = model::ReportCategory::Mismatch;
+  item.severity = model::Severity::Verify;
   return item;
 }
 

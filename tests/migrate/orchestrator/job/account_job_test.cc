@@ -139,7 +139,7 @@ TEST(BatchWriter, BatchTooLargeHalvesDownToSingleObjectsAndReportsTheOneStillRef
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].message, "too big");
   EXPECT_EQ(rows[0].category, "failed");
-  EXPECT_EQ(rows[0].severity, state::Severity::Error);
+  EXPECT_EQ(rows[0].severity, model::Severity::Error);
   EXPECT_EQ(ctx->stats.get(migrate::orchestrator::stats::Counter::ObjectsWritten), 4u);
 }
 
@@ -216,7 +216,7 @@ TEST(AccountTask, CheckpointAboveTheSourceCounterGivesAWarningAWipeAndAFullCopy)
   auto rows = reports(h);
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].message, "source change counter 40 is below the checkpoint 50; copying the account again");
-  EXPECT_EQ(rows[0].severity, state::Severity::Warning);
+  EXPECT_EQ(rows[0].severity, model::Severity::Warning);
   EXPECT_EQ(saved_cursor(*h.state, 4, Collection::Mailbox, CursorMode::Checkpoint), 40);
 }
 

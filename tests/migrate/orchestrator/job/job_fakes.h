@@ -128,7 +128,7 @@ class JobSource : public FakeSource {
         model::ReportItem item;
         item.message = "cannot read the v0.16 object: broken";
         item.object = model::ReportObject::document(c, *it);
-        item.severity = state::Severity::Error;
+        item.severity = model::Severity::Error;
         page.items.push_back(item);
       } else {
         page.batch.objects.push_back(model::SourceObject{*it, false});

@@ -272,7 +272,7 @@ TEST(CopySettings, UnreadableObjectsOfSelectedCategoriesAreReportedOnce) {
   ASSERT_EQ(unreadable.size(), 1u) << report_messages(h);
   EXPECT_EQ(unreadable[0].object, "Domain");
   EXPECT_EQ(unreadable[0].object_id, 5);
-  EXPECT_EQ(unreadable[0].severity, state::Severity::Warning);
+  EXPECT_EQ(unreadable[0].severity, model::Severity::Warning);
 }
 
 TEST(CopySettings, WithoutASettingsContextTheCopyFails) {

@@ -8,7 +8,7 @@ namespace {
 using namespace migrate::orchestrator::settings_copy;
 using Json = platform::json::Json;
 
-model::ReportItem item(std::optional<ObjectKey> key, state::Severity s, uint8_t disposition = 0) {
+model::ReportItem item(std::optional<ObjectKey> key, model::Severity s, uint8_t disposition = 0) {
   model::ReportItem i;
   i.severity = s;
   i.disposition = disposition;
@@ -26,8 +26,8 @@ TEST(RegistryKeys, ReportIgnoredUnreadableFollowsTheCategories) {
   EXPECT_EQ(items[0].message,
             "unreadable in the v0.16 store and also ignored by v0.16.27; not migrated, recreate it in v1 if needed");
   EXPECT_EQ(items[0].disposition, 2);
-  EXPECT_EQ(items[0].severity, state::Severity::Warning);
-  EXPECT_EQ(items[0].category, state::ReportCategory::Skipped);
+  EXPECT_EQ(items[0].severity, model::Severity::Warning);
+  EXPECT_EQ(items[0].category, model::ReportCategory::Skipped);
 
   // Kinds the category table does not list are settings: excluding settings
   // reports none of them, selecting it reports them with their ids.
@@ -61,8 +61,8 @@ TEST(RegistryKeys, CategorySelectionAndRenaming) {
 
 TEST(RegistryKeys, ItemFilters) {
   const ObjectKey a{"Domain", 1}, b{"Domain", 2};
-  std::vector<model::ReportItem> items = {item(a, state::Severity::Error), item(b, state::Severity::Error, 1),
-                                          item(std::nullopt, state::Severity::Error)};
+  std::vector<model::ReportItem> items = {item(a, model::Severity::Error), item(b, model::Severity::Error, 1),
+                                          item(std::nullopt, model::Severity::Error)};
   std::vector<model::ReportItem> kept;
   drop_items_of_keys(items, KeySet{a}, kept);
   EXPECT_EQ(kept.size(), 2u);

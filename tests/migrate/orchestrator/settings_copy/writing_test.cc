@@ -24,8 +24,8 @@ TEST(WriteChunk, AChunkAlwaysTooLargeIsHalvedDownToSingleObjects) {
     const auto& item = (*items)[i];
     EXPECT_EQ(item.message, "transaction too large");
     EXPECT_EQ(item.object, model::ReportObject::named("AcmeProvider", i + 1));
-    EXPECT_EQ(item.category, state::ReportCategory::Failed);
-    EXPECT_EQ(item.severity, state::Severity::Error);
+    EXPECT_EQ(item.category, model::ReportCategory::Failed);
+    EXPECT_EQ(item.severity, model::Severity::Error);
     EXPECT_TRUE(failed.contains({"AcmeProvider", i + 1}));
   }
 }
@@ -68,10 +68,10 @@ TEST(WriteGroup, ANewAttemptReplacesWhatTheLastOneReported) {
   auto ctx = h.context();
   settings_copy::KeySet failed{{"AcmeProvider", 1}};
   std::vector<model::ReportItem> items = {
-      settings_copy::object_item({"AcmeProvider", 1}, "refused before", state::ReportCategory::Failed,
-                            state::Severity::Error),
-      settings_copy::object_item({"AcmeProvider", 9}, "another object", state::ReportCategory::Failed,
-                            state::Severity::Error),
+      settings_copy::object_item({"AcmeProvider", 1}, "refused before", model::ReportCategory::Failed,
+                            model::Severity::Error),
+      settings_copy::object_item({"AcmeProvider", 9}, "another object", model::ReportCategory::Failed,
+                            model::Severity::Error),
   };
   ASSERT_TRUE(settings_copy::write_group(*ctx, acme_providers(1, 1), failed, items));
   ASSERT_EQ(items.size(), 1u);

@@ -19,8 +19,8 @@
 namespace {
 
 using namespace migrate::orchestrator::verify;
-using state::Explanation;
-using EK = state::Explanation::Kind;
+using model::Explanation;
+using EK = model::Explanation::Kind;
 using Tag = model::DeadPropertyEvent;
 
 // The version 1 comparison rules the verification of a run uses.
@@ -227,7 +227,7 @@ model::ObjectBatch batch_of(model::Collection c, std::vector<model::SourceObject
 state::ReportRow explaining_row(model::Collection c, uint32_t id, Explanation e) {
   state::ReportRow row;
   row.run_id = 1;
-  row.severity = state::Severity::Warning;
+  row.severity = model::Severity::Warning;
   row.category = "dropped";
   row.object = std::string(model::collection_name(c));
   row.object_id = id;

@@ -177,7 +177,7 @@ TEST(VerifyPass, DifferencesBecomeRowsOfTheAccount) {
   EXPECT_EQ(rows[3].object_id, 9);
   for (const auto& row : rows) {
     EXPECT_EQ(row.account_id, 1u);
-    EXPECT_EQ(row.severity, state::Severity::Verify);
+    EXPECT_EQ(row.severity, model::Severity::Verify);
     EXPECT_EQ(row.category, "mismatch");
   }
 }
@@ -392,11 +392,11 @@ TEST(VerifyPass, ChangeLogLastIdsAndExplainedRows) {
   // difference is explained.
   state::ReportRow earlier;
   earlier.run_id = summary->run_id;
-  earlier.severity = state::Severity::Error;
+  earlier.severity = model::Severity::Error;
   earlier.category = "failed";
   earlier.account_id = 1;
   earlier.message = "change 7 was not copied";
-  earlier.explains = state::Explanation::log_row(0, 7);
+  earlier.explains = model::Explanation::log_row(0, 7);
   ASSERT_TRUE(rig.state->insert_reports({earlier}).await_reply().has_value());
   ASSERT_TRUE(
       rig.state->set_meta(state::MetaKey::AcceptedErrors, std::to_string(summary->run_id)).await_reply().has_value());

@@ -179,7 +179,7 @@ TEST(VerifySettings, ItemsNameTheObjectAndComeInOrder) {
                 "the converted source object is missing in the target",
                 "the target holds an object that is not in the source"}));
   EXPECT_EQ(found->items[2].object, model::ReportObject::named("Domain", 3));
-  EXPECT_EQ(found->items[3].severity, state::Severity::Verify);
+  EXPECT_EQ(found->items[3].severity, model::Severity::Verify);
 }
 
 // The index probe goes over the target list in chunks of the page size; a

@@ -8,7 +8,7 @@
 namespace {
 
 using namespace migrate::orchestrator::verify;
-using state::Explanation;
+using model::Explanation;
 
 TEST(Mismatch, ListsAHundredAndCountsTheRest) {
   MismatchSink sink;
@@ -20,8 +20,8 @@ TEST(Mismatch, ListsAHundredAndCountsTheRest) {
   EXPECT_EQ(rec.not_listed(), 50u);
   EXPECT_EQ(sink.items[0].message, "present in the source but missing in the target");
   EXPECT_EQ(sink.items[0].object, model::ReportObject::document(model::Collection::Email, 0));
-  EXPECT_EQ(sink.items[0].severity, state::Severity::Verify);
-  EXPECT_EQ(sink.items[0].category, state::ReportCategory::Mismatch);
+  EXPECT_EQ(sink.items[0].severity, model::Severity::Verify);
+  EXPECT_EQ(sink.items[0].category, model::ReportCategory::Mismatch);
 }
 
 TEST(Mismatch, GlobalScopeSummary) {
@@ -54,7 +54,7 @@ TEST(Mismatch, ChangelogAndExtraItems) {
   EXPECT_EQ(sink.unexplained, 2u);
 }
 
-state::ReportRow row(int64_t run, state::Severity sev, std::string category, std::optional<std::string> object,
+state::ReportRow row(int64_t run, model::Severity sev, std::string category, std::optional<std::string> object,
                      std::optional<int64_t> id, std::optional<Explanation> e) {
   state::ReportRow r;
   r.run_id = run;
@@ -67,7 +67,7 @@ state::ReportRow row(int64_t run, state::Severity sev, std::string category, std
 }
 
 TEST(ExplanationIndex, BuildsFromWarningsAndErrorsInTheWindow) {
-  using S = state::Severity;
+  using S = model::Severity;
   std::vector<state::ReportRow> rows = {
       row(5, S::Error, "failed", "email", 1, std::nullopt),
       row(5, S::Error, "changed", "email", 2, std::nullopt),

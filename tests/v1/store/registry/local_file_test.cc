@@ -5,7 +5,6 @@
 
 #include <fstream>
 
-#include "../error_helpers.h"
 #include "platform/json/json.h"
 #include "v1/store/error_helpers.h"
 #include "support/temp_dir.h"

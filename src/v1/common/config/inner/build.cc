@@ -77,8 +77,8 @@ std::array<std::uint32_t, cache::PrincipalExtras::kObjectQuotas> default_object_
 
 }  // namespace
 
-std::expected<void, model::Error> build(const v1::store::Registry& registry, const Bootstrap::Filter& filter,
-                                        ServerCell& cell) {
+std::expected<void, BuildError> build(const v1::store::Registry& registry, const Bootstrap::Filter& filter,
+                                       ServerCell& cell) {
   // 1. Values are compressed without a dictionary; nothing to load here.
   // 2. Already built.
   if (cell.get()) return {};
@@ -118,11 +118,11 @@ std::expected<void, model::Error> build(const v1::store::Registry& registry, con
   const std::uint16_t node_id = registry.settings().node_id;
   if (node_id > kMaxNodeId)
     return std::unexpected(
-        model::Error::fatal(fmt::format("Node id {} exceeds {}, panicking to avoid data corruption", node_id, kMaxNodeId)));
+        BuildError{fmt::format("Node id {} exceeds {}, panicking to avoid data corruption", node_id, kMaxNodeId)});
   if (storage::node_id() != node_id) storage::set_node_id(node_id);
   const std::int64_t now = seconds_now();
   if (now < static_cast<std::int64_t>(inner->id_generator.epoch_seconds))
-    return std::unexpected(model::Error::fatal("Invalid system time, panicking to avoid data corruption"));
+    return std::unexpected(BuildError{"Invalid system time, panicking to avoid data corruption"});
   inner->id_generator.node_id = node_id;
 
   // 10. Web applications.
@@ -138,7 +138,7 @@ std::expected<void, model::Error> build(const v1::store::Registry& registry, con
   auto any = generic::utils::http::build_tls_connector_config(true);
   if (!verified || !any)
     return std::unexpected(
-        model::Error::fatal("Failed to build TLS connectors: " + (verified ? any.error() : verified.error())));
+        BuildError{"Failed to build TLS connectors: " + (verified ? any.error() : verified.error())});
   inner->tls_verified = std::make_shared<const platform::http::TlsClientConfig>(std::move(*verified));
   inner->tls_accept_any = std::make_shared<const platform::http::TlsClientConfig>(std::move(*any));
   // 15. The cache set with its swap tier, and the default per-account object
@@ -147,7 +147,7 @@ std::expected<void, model::Error> build(const v1::store::Registry& registry, con
   inner->caches.default_object_quotas = default_object_quotas(core->email.limits);
 
   // 16. Decision.
-  if (context.store_error_recorded()) return std::unexpected(model::Error::fatal(failure_message(context)));
+  if (context.store_error_recorded()) return std::unexpected(BuildError{failure_message(context)});
   std::shared_ptr<Core> shared_core = std::move(core);
   inner->swap_core(shared_core);
   // A second build that filled the cell meanwhile wins; this one is dropped.

@@ -4,13 +4,12 @@
 // cell for the steps that follow.
 //
 // Every reader records its problems in one start-up context. When a store
-// failure was recorded, the build fails with the fatal error
+// failure was recorded, the build fails with the error
 //   "the migrated v1 settings do not load: " ENTRY ("; " ENTRY)*
 // listing every issue in its debug form (store/registry/bootstrap.h);
 // otherwise issues and warnings are dropped and the server is kept. A node
 // id above 511, a clock before the id epoch and TLS client configurations
-// that cannot be built fail the build with a fatal error too (the process
-// is never ended).
+// that cannot be built fail the build too (the process is never ended).
 //
 // A second call after a successful build returns at once, reading nothing.
 #pragma once
@@ -18,8 +17,8 @@
 #include <expected>
 #include <mutex>
 #include <optional>
+#include <string>
 
-#include "model/error.h"
 #include "v1/common/server.h"
 #include "v1/store/registry/bootstrap.h"
 #include "v1/store/registry/registry.h"
@@ -46,9 +45,16 @@ class ServerCell {
   std::optional<Server> server_;
 };
 
+// Why the settings core did not build. Every such failure ends the run: the
+// version 1 target reports it as a fatal error.
+struct BuildError {
+  std::string message;
+  friend bool operator==(const BuildError&, const BuildError&) = default;
+};
+
 // `filter`: the target's object filter, or none for the default (no object
 // is treated as absent, no path rewritten).
-std::expected<void, model::Error> build(const v1::store::Registry& registry,
+std::expected<void, BuildError> build(const v1::store::Registry& registry,
                                         const v1::store::registry::Bootstrap::Filter& filter, ServerCell& cell);
 
 }  // namespace v1::common::config::inner

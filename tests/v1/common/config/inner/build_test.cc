@@ -83,8 +83,7 @@ TEST(ServerStage, StoreFailureFailsWithEveryIssue) {
   ServerCell cell;
   auto built = build(reg.registry, {}, cell);
   ASSERT_FALSE(built);
-  EXPECT_EQ(built.error().error_class(), model::ErrorClass::Fatal);
-  const std::string& m = built.error().message();
+  const std::string& m = built.error().message;
   EXPECT_EQ(m.rfind("the migrated v1 settings do not load: Internal { object_id: None, error: ", 0), 0u) << m;
   const std::string validation =
       "; Validation { object_id: ObjectId { object: Imap, id: Id(20080258862541) }, errors: [MaxValue { property: "
@@ -107,12 +106,12 @@ TEST(ServerStage, UnknownClusterRoleIsAnEntryOnly) {
   ServerCell failing;
   auto built = build(reg.registry, {}, failing);
   ASSERT_FALSE(built);
-  EXPECT_EQ(built.error().message().rfind(
+  EXPECT_EQ(built.error().message.rfind(
                 "the migrated v1 settings do not load: Build { object_id: ObjectId { object: ClusterRole, id: "
                 "Id(20080258862541) }, message: \"Cluster role \\\"edge\\\" not found in registry\" }; Internal {",
                 0),
             0u)
-      << built.error().message();
+      << built.error().message;
 }
 
 TEST(ServerStage, FilteredObjectsAreAbsent) {
@@ -123,7 +122,7 @@ TEST(ServerStage, FilteredObjectsAreAbsent) {
   auto built = build(reg.registry, [](const v1::registry::Object& o, uint64_t) { return o.object_type().id() == kImap; },
                      cell);
   ASSERT_FALSE(built);
-  EXPECT_EQ(built.error().message().find("Imap"), std::string::npos) << built.error().message();
+  EXPECT_EQ(built.error().message.find("Imap"), std::string::npos) << built.error().message;
 }
 
 TEST(ServerStage, NodeIdAboveTheLimitIsRefused) {
@@ -131,7 +130,7 @@ TEST(ServerStage, NodeIdAboveTheLimitIsRefused) {
   ServerCell cell;
   auto built = build(reg.registry, {}, cell);
   ASSERT_FALSE(built);
-  EXPECT_EQ(built.error(), model::Error::fatal("Node id 512 exceeds 511, panicking to avoid data corruption"));
+  EXPECT_EQ(built.error().message, "Node id 512 exceeds 511, panicking to avoid data corruption");
   EXPECT_FALSE(cell.get());
 }
 

@@ -1,4 +1,4 @@
-#include "model/v1_store_error.h"
+#include "adapter_v1/store_error.h"
 
 #include <string>
 #include <utility>
@@ -6,9 +6,11 @@
 
 #include "v1/trc/event_type.h"
 
-namespace model {
+namespace adapter_v1 {
 namespace {
 
+using model::Error;
+using model::ErrorClass;
 using v1::trc::EventType;
 using v1::trc::Key;
 using v1::trc::RegistryEvent;
@@ -67,4 +69,4 @@ Error from_v1_trc(v1::trc::Error error) {
   return Error(cls, operator_text(error));
 }
 
-}  // namespace model
+}  // namespace adapter_v1

@@ -1,8 +1,8 @@
-#include "target_v016/calendar/default_alerts.h"
+#include "model/calendar/default_alerts.h"
 
 #include <cstdint>
 
-namespace target_v016::calendar {
+namespace model::calendar {
 
 std::optional<generic::calendar::ICalendarDuration> parse_alert_offset(std::string_view text) {
   generic::calendar::ICalendarDuration out;
@@ -47,11 +47,11 @@ std::optional<ConvertedAlert> next_default_alert(DefaultAlertCursor& cursor, std
     model::ReportItem item;
     item.message = "default alert offset " + text + " does not parse";
     item.object = cursor.object;
-    item.category = state::ReportCategory::Dropped;
-    item.severity = state::Severity::Warning;
+    item.category = model::ReportCategory::Dropped;
+    item.severity = model::Severity::Warning;
     reports.push_back(std::move(item));
   }
   return std::nullopt;
 }
 
-}  // namespace target_v016::calendar
+}  // namespace model::calendar

@@ -1,8 +1,8 @@
-#include "state/report.h"
+#include "model/explanation.h"
 
 #include <gtest/gtest.h>
 
-namespace state {
+namespace model {
 namespace {
 
 using K = Explanation::Kind;
@@ -43,4 +43,4 @@ TEST(Explanation, UnparsableTextsReadAsNone) {
 }
 
 }  // namespace
-}  // namespace state
+}  // namespace model

@@ -20,7 +20,7 @@
 #include "generic/calendar/duration.h"
 #include "model/report_item.h"
 
-namespace target_v016::calendar {
+namespace model::calendar {
 
 std::optional<generic::calendar::ICalendarDuration> parse_alert_offset(std::string_view text);
 
@@ -40,4 +40,4 @@ struct ConvertedAlert {
 // "default alert offset {text} does not parse".
 std::optional<ConvertedAlert> next_default_alert(DefaultAlertCursor& cursor, std::vector<model::ReportItem>& reports);
 
-}  // namespace target_v016::calendar
+}  // namespace model::calendar

@@ -16,9 +16,9 @@
 #include "model/error.h"
 #include "v1/trc/error.h"
 
-namespace model {
+namespace adapter_v1 {
 
-Error from_v1_store(v1::trc::Error error);
-Error from_v1_trc(v1::trc::Error error);
+model::Error from_v1_store(v1::trc::Error error);
+model::Error from_v1_trc(v1::trc::Error error);
 
-}  // namespace model
+}  // namespace adapter_v1

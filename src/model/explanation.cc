@@ -1,10 +1,10 @@
-#include "state/report.h"
+#include "model/explanation.h"
 
 #include <array>
 #include <charconv>
 #include <limits>
 
-namespace state {
+namespace model {
 namespace {
 
 constexpr std::array<std::string_view, 14> kKindNames = {
@@ -125,4 +125,4 @@ std::optional<Explanation> Explanation::parse(std::string_view text) {
   return std::nullopt;
 }
 
-}  // namespace state
+}  // namespace model

@@ -1,14 +1,15 @@
 // Version 1 store errors as model errors, for the target (from_v1_store)
 // and for a version 1 source (from_v1_trc).
-#include "model/v1_store_error.h"
+#include "adapter_v1/store_error.h"
 
 #include <gtest/gtest.h>
 
 #include "v1/trc/event_type.h"
 
-namespace model {
+namespace adapter_v1 {
 namespace {
 
+using model::ErrorClass;
 using v1::trc::Error;
 using v1::trc::EventType;
 using v1::trc::Key;
@@ -93,4 +94,4 @@ TEST(V1StoreErrorTest, MessagesAndTheHiddenStoredValue) {
 }
 
 }  // namespace
-}  // namespace model
+}  // namespace adapter_v1

@@ -1,10 +1,10 @@
 // Default alert offsets: the strict duration grammar and the walk that
 // leaves out (and reports) the alerts whose offset does not parse.
-#include "target_v016/calendar/default_alerts.h"
+#include "model/calendar/default_alerts.h"
 
 #include <gtest/gtest.h>
 
-namespace target_v016::calendar {
+namespace model::calendar {
 namespace {
 
 using generic::calendar::ICalendarDuration;
@@ -55,8 +55,8 @@ TEST(DefaultAlerts, WalkLeavesOutWhatDoesNotParse) {
   EXPECT_EQ(first->offset, duration_of(true, 0, 0, 0, 15, 0));
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_EQ(reports[0].message, "default alert offset P1H does not parse");
-  EXPECT_EQ(reports[0].category, state::ReportCategory::Dropped);
-  EXPECT_EQ(reports[0].severity, state::Severity::Warning);
+  EXPECT_EQ(reports[0].category, model::ReportCategory::Dropped);
+  EXPECT_EQ(reports[0].severity, model::Severity::Warning);
   EXPECT_EQ(reports[0].object, cursor.object);
 
   auto second = next_default_alert(cursor, reports);
@@ -69,4 +69,4 @@ TEST(DefaultAlerts, WalkLeavesOutWhatDoesNotParse) {
 }
 
 }  // namespace
-}  // namespace target_v016::calendar
+}  // namespace model::calendar
