@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -62,6 +63,10 @@ struct LogRow {
   LogKind kind = LogKind::Email;
   ChangeSet changes;
   std::vector<std::string> vanished_names = {};
+  // Bytes at the end of the stored value that the source left unread (a
+  // VanishedEmail row that ends inside a group's first number): the row
+  // holds what came before them, and the replay reports it.
+  std::size_t unread_bytes = 0;
   friend bool operator==(const LogRow&, const LogRow&) = default;
 };
 

@@ -24,13 +24,14 @@ v1::store::Bytes change_log_key(uint32_t account_id, model::LogKind collection, 
 
 std::size_t scan_row_limit(uint64_t page) { return static_cast<std::size_t>(std::min<uint64_t>(page, UINT32_MAX)); }
 
-// The content of one stored row, or none when it does not decode.
+// The content of one stored row, or none when it does not decode; `unread`
+// receives the bytes a vanished-pairs value left unread.
 std::optional<decltype(ChangeLogRow::content)> decode_log_value(model::LogKind collection,
-                                                                v1::store::ByteView value) {
+                                                                v1::store::ByteView value, std::size_t& unread) {
   if (value.empty()) return EmptyRow{};
   switch (collection) {
     case model::LogKind::VanishedEmail: {
-      auto pairs = decode_vanished_pairs(value);
+      auto pairs = decode_vanished_pairs(value, &unread);
       if (!pairs) return std::nullopt;
       return VanishedItems(std::move(*pairs));
     }
@@ -75,9 +76,10 @@ model::Result<std::vector<ChangeLogRow>> read_change_rows(const v1::store::Store
   std::vector<ChangeLogRow> rows;
   rows.reserve(stored.size());
   for (const auto& [id, value] : stored) {
-    auto content = decode_log_value(collection, value);
+    std::size_t unread = 0;
+    auto content = decode_log_value(collection, value, unread);
     if (!content) return std::unexpected(model::v1_log_row_error(id, static_cast<uint8_t>(collection), account_id));
-    rows.push_back({id, collection, std::move(*content)});
+    rows.push_back({id, collection, std::move(*content), unread});
   }
   return rows;
 }

@@ -3,6 +3,7 @@
 // (the same layout under log collection 9).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <variant>
@@ -25,12 +26,17 @@ struct ChangeLogRow {
   uint64_t change_id = 0;
   model::LogKind collection = model::LogKind::Email;
   std::variant<EmptyRow, DecodedChangeSet, VanishedItems> content;
+  // Bytes at the end of a VanishedEmail value left unread because it ends
+  // inside a group's first number (0 for every other row).
+  std::size_t unread_bytes = 0;
   friend bool operator==(const ChangeLogRow&, const ChangeLogRow&) = default;
 };
 
 // The rows of (account, collection) with after < change id <= up_to,
 // ascending, at most max(limit, 1). An empty value is EmptyRow for every
-// collection; change sets use paired item ids for Email only. The first row
+// collection; change sets use paired item ids for Email only. A
+// VanishedEmail value cut inside a group's first number keeps the pairs
+// before the cut and counts the rest in `unread_bytes`. The first row
 // that does not decode fails the call with "invalid v1 data: changelog row
 // {id} of {name} for account {a}". ShareNotification is refused (fatal).
 model::Result<std::vector<ChangeLogRow>> read_change_rows(const v1::store::Store& store, uint32_t account_id,

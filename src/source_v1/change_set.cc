@@ -100,11 +100,19 @@ std::optional<DecodedChangeSet> decode_change_set(v1::store::ByteView value, boo
   return out;
 }
 
-std::optional<std::vector<VanishedPair>> decode_vanished_pairs(v1::store::ByteView value) {
+std::optional<std::vector<VanishedPair>> decode_vanished_pairs(v1::store::ByteView value, std::size_t* unread) {
   Cursor in(value);
   std::vector<VanishedPair> out;
   uint64_t first = 0;
+  if (unread != nullptr) *unread = 0;
   while (!in.at_end()) {
+    // A group's first number cut short by the end of the value, or longer
+    // than ten bytes, ends the value: the version 1 server reads it so too.
+    std::size_t used = 0;
+    if (!platform::codec::get_leb128(in.rest(), 10, 64, &used)) {
+      if (unread != nullptr) *unread = in.remaining();
+      break;
+    }
     auto d = read_change_number(in);
     if (!d) return std::nullopt;
     auto n = read_change_number(in);
@@ -124,6 +132,9 @@ std::optional<std::vector<VanishedPair>> decode_vanished_pairs(v1::store::ByteVi
 std::optional<std::vector<std::string>> decode_vanished_strings(v1::store::ByteView value) {
   Cursor in(value);
   std::vector<std::string> out;
+  // Every name may repeat the whole previous one for two bytes of input, so
+  // the decoded size is counted before each name is built.
+  std::size_t total = 0;
   while (!in.at_end()) {
     std::size_t prefix = 0;
     if (!out.empty()) {
@@ -136,9 +147,14 @@ std::optional<std::vector<std::string>> decode_vanished_strings(v1::store::ByteV
     }
     auto len = read_change_number(in);
     if (!len || *len > in.remaining()) return std::nullopt;
+    const std::size_t size = prefix + static_cast<std::size_t>(*len);
+    if (size > kMaxVanishedNamesBytes - total) return std::nullopt;
+    total += size;
     auto bytes = in.read_bytes(static_cast<std::size_t>(*len));
     if (!bytes || !platform::text::is_valid_utf8(*bytes)) return std::nullopt;
-    std::string s = out.empty() ? std::string() : out.back().substr(0, prefix);
+    std::string s;
+    s.reserve(size);
+    if (!out.empty()) s.assign(out.back(), 0, prefix);
     s.append(bytes->begin(), bytes->end());
     out.push_back(std::move(s));
   }

@@ -19,10 +19,15 @@
 //                       (first mod 2^32, second mod 2^32)
 //   vanished strings := len bytes { prefix len bytes }*   front-coded UTF-8
 //
-// Any shortfall makes a value undecodable, also a vanished-pairs value cut
-// inside a group's first number: a row must never lose pairs silently.
+// Any shortfall makes a value undecodable, but for one: a vanished-pairs
+// value that ends inside a group's first number (or whose first number runs
+// past ten bytes) ends there without error, as the version 1 server reads
+// it; the decoder tells how many bytes it left unread, so that the caller
+// can report the row. Vanished strings decode to at most
+// kMaxVanishedNamesBytes bytes in all; a larger value is undecodable.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -57,7 +62,15 @@ std::optional<DecodedChangeSet> decode_change_set(v1::store::ByteView value, boo
 using VanishedPair = std::pair<uint32_t, uint32_t>;
 using VanishedItems = std::variant<std::vector<VanishedPair>, std::vector<std::string>>;
 
-std::optional<std::vector<VanishedPair>> decode_vanished_pairs(v1::store::ByteView value);
+// The most bytes the names of one vanished-strings value may decode to, far
+// above any real row: front coding lets a small corrupt value name the same
+// long text again and again.
+inline constexpr std::size_t kMaxVanishedNamesBytes = std::size_t{16} << 20;
+
+// `unread`, when given, receives the number of bytes after the last whole
+// group that were left unread (0 when the value was read to its end).
+std::optional<std::vector<VanishedPair>> decode_vanished_pairs(v1::store::ByteView value,
+                                                               std::size_t* unread = nullptr);
 std::optional<std::vector<std::string>> decode_vanished_strings(v1::store::ByteView value);
 
 }  // namespace source_v1

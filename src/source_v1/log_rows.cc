@@ -67,6 +67,7 @@ model::LogRow model_log_row(ChangeLogRow row) {
   model::LogRow out;
   out.change_id = row.change_id;
   out.kind = row.collection;
+  out.unread_bytes = row.unread_bytes;
   if (auto* set = std::get_if<DecodedChangeSet>(&row.content)) {
     out.changes.inserted = std::move(set->inserted);
     out.changes.updated = std::move(set->updated);

@@ -28,8 +28,8 @@ TEST(RuleSet, BuiltInMainText) {
   EXPECT_EQ(rules->variants.size(), 5u);
   EXPECT_EQ(inner_count(rules->properties), 212u);
   EXPECT_EQ(rules->properties.size(), 119u);
-  EXPECT_EQ(inner_count(rules->enums), 158u);
-  EXPECT_EQ(rules->enums.size(), 14u);
+  EXPECT_EQ(inner_count(rules->enums), 159u);
+  EXPECT_EQ(rules->enums.size(), 15u);
   EXPECT_EQ(rules->defaults.size(), 21u);
   std::size_t defaults = 0;
   for (const auto& [name, d] : rules->defaults) defaults += d.properties.size() + (d.all ? 1 : 0);
@@ -57,6 +57,9 @@ TEST(RuleSet, BuiltInMainText) {
   EXPECT_EQ(rules->enums.at("EventType").at("dkim.signature-expired").to,
             (std::vector<std::string>{"dkim.signature-invalid", "arc.signature-invalid", "dkim2.timestamp-invalid"}));
   EXPECT_EQ(rules->enums.at("MetricType").size(), 45u);
+  // The comparator of index 5 changes its name, not its meaning.
+  EXPECT_EQ(rules->enums.at("SieveCapability").at("comparator-dorovoz").to,
+            std::vector<std::string>{"comparator-elbonia"});
   EXPECT_FALSE(rules->enums.at("Permission").at("sysLogCreate").to.has_value());
   EXPECT_EQ(rules->expression_functions.at("counter_get"), (ExpressionFunction{"key_incr", {"0"}, PromptId::counter_read}));
   EXPECT_EQ(rules->expression_functions.at("counter_incr"), (ExpressionFunction{"key_incr", {}, std::nullopt}));

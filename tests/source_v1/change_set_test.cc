@@ -1,12 +1,17 @@
 // Change-log value decoding: fixed byte vectors and round trips through the
 // store's own change-set and named-list writers.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/codec/leb128.h"
 #include "source_v1/change_set.h"
 #include "support/hex.h"
 #include "v1/store/change_set.h"
@@ -106,6 +111,7 @@ TEST(VanishedDecode, PairsFixedVectors) {
   struct Case {
     std::string bytes;
     std::optional<Pairs> want;
+    std::size_t unread = 0;
   };
   const std::vector<Case> cases{
       {"", Pairs{}},
@@ -113,10 +119,23 @@ TEST(VanishedDecode, PairsFixedVectors) {
       {"05 02 01 01 02 00 01 01 04", Pairs{{5, 1}, {5, 2}, {8, 4}}},
       {"05 02 01 01 02", std::nullopt},
       {"05 02 01", std::nullopt},
-      // Cut inside a group's first number: undecodable, never shortened.
-      {"05 02 01 01 82", std::nullopt},
+      // A group's first number cut short by the end of the value, or longer
+      // than ten bytes, ends the value: the pairs before it stay and the
+      // bytes left over are counted.
+      {"05 02 01 01 82", Pairs{{5, 1}, {5, 2}}, 1},
+      {"82", Pairs{}, 1},
+      {"05 01 01 FF FF FF", Pairs{{5, 1}}, 3},
+      {"05 01 01 FF FF FF FF FF FF FF FF FF FF 01", Pairs{{5, 1}}, 11},
+      // A whole first number whose tenth byte is above 1 is malformed.
+      {"FF FF FF FF FF FF FF FF FF 02 00", std::nullopt},
   };
-  for (const Case& c : cases) EXPECT_EQ(decode_vanished_pairs(hex(c.bytes)), c.want) << c.bytes;
+  for (const Case& c : cases) {
+    std::size_t unread = 99;
+    EXPECT_EQ(decode_vanished_pairs(hex(c.bytes), &unread), c.want) << c.bytes;
+    if (c.want) {
+      EXPECT_EQ(unread, c.unread) << c.bytes;
+    }
+  }
 }
 
 TEST(VanishedDecode, StringsFixedVectors) {
@@ -136,6 +155,62 @@ TEST(VanishedDecode, StringsFixedVectors) {
       {"03 61 2F 62 02", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(decode_vanished_strings(hex(c.bytes)), c.want) << c.bytes;
+}
+
+// A value of at most 64 KB whose names repeat the whole previous name (a
+// long first name, then prefix = its length and no new bytes, three bytes a
+// name): it would decode to about 250 MB.
+std::vector<uint8_t> expanding_names_value() {
+  constexpr std::size_t kFirst = 16000;
+  std::vector<uint8_t> v;
+  platform::codec::put_leb128(v, kFirst);
+  v.insert(v.end(), kFirst, 'a');
+  while (v.size() + 3 <= 64 * 1024) {
+    platform::codec::put_leb128(v, kFirst);
+    v.push_back(0);
+  }
+  return v;
+}
+
+TEST(VanishedDecode, NamesAreBoundedInTheirDecodedSize) {
+  // Right at the bound decodes; one byte more does not.
+  for (std::size_t extra : {std::size_t{0}, std::size_t{1}}) {
+    constexpr std::size_t kName = 1 << 20;
+    std::vector<uint8_t> v;
+    platform::codec::put_leb128(v, kName);
+    v.insert(v.end(), kName, 'b');
+    for (int i = 1; i < 16; ++i) {
+      platform::codec::put_leb128(v, kName);
+      platform::codec::put_leb128(v, i == 15 ? extra : 0);
+      if (i == 15) v.insert(v.end(), extra, 'c');
+    }
+    auto got = decode_vanished_strings(v);
+    EXPECT_EQ(got.has_value(), extra == 0) << extra;
+    if (got) {
+      EXPECT_EQ(got->size(), 16u);
+    }
+  }
+}
+
+// The refusal comes before the memory is taken: the expanding value is
+// decoded in a child process whose peak resident size must stay under
+// 100 MB above what it held before.
+TEST(VanishedDecodeDeathTest, AnExpandingValueIsRefusedWithoutTakingItsMemory) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const auto value = expanding_names_value();
+  ASSERT_LE(value.size(), 64u * 1024);
+  EXPECT_EXIT(
+      {
+        rusage before{};
+        ::getrusage(RUSAGE_SELF, &before);
+        const bool refused = !decode_vanished_strings(value).has_value();
+        rusage after{};
+        ::getrusage(RUSAGE_SELF, &after);
+        const long grown_kb = after.ru_maxrss - before.ru_maxrss;
+        std::fprintf(stderr, "refused %d, grown %ld KB\n", refused ? 1 : 0, grown_kb);
+        std::_Exit(refused && grown_kb < 100 * 1024 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "refused 1");
 }
 
 TEST(VanishedDecode, RoundTripsTheStoreNamedListWriter) {

@@ -55,6 +55,23 @@ TEST_F(ModelLog, RowsInTheModelForm) {
   EXPECT_EQ((*vanished)[0].changes, (model::ChangeSet{{}, {}, pairs, {}, {}, {}}));
 }
 
+TEST_F(ModelLog, VanishedPairsCutInsideAGroupsFirstNumberKeepWhatCameBefore) {
+  // Two pairs, then a group whose first number the value cuts short.
+  put_log_row(1, LogKind::VanishedEmail, 3, "05 02 01 01 82 80");
+  // A group cut after its first number stays undecodable.
+  put_log_row(1, LogKind::VanishedEmail, 4, "05 02 01 01 02");
+  SourceV1 source(store_);
+  auto rows = source.read_log(1, LogKind::VanishedEmail, 0, 3, 10);
+  ASSERT_TRUE(rows) << rows.error().to_string();
+  ASSERT_EQ(rows->size(), 1u);
+  const std::vector<uint64_t> pairs{(uint64_t{5} << 32) | 1, (uint64_t{5} << 32) | 2};
+  EXPECT_EQ((*rows)[0].changes, (model::ChangeSet{{}, {}, pairs, {}, {}, {}}));
+  EXPECT_EQ((*rows)[0].unread_bytes, 2u);
+  auto bad = source.read_log(1, LogKind::VanishedEmail, 3, 4, 10);
+  ASSERT_FALSE(bad);
+  EXPECT_EQ(bad.error().message(), "invalid v1 data: changelog row 4 of VanishedEmail for account 1");
+}
+
 TEST_F(ModelLog, VanishedNamesAreCarriedAndShareNotificationsRefused) {
   struct Case {
     LogKind kind;

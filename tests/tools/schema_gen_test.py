@@ -287,6 +287,19 @@ fields = [
         self.refuses('[enum.Colour]\nunknown_lists_names = true\nvalues = ["red"]\n',
                      "unknown key 'unknown_lists_names'")
 
+    def test_enumerations_read_other_names(self):
+        self.write("k.toml", '[enum.Colour]\nvalues = ["red", "green"]\nalso_reads = { rouge = "red", verde = "green" }\n')
+        self.generate()
+        desc = read_descriptors(self.out)
+        self.assertIn('const EnumDesc e_Colour{"Colour", e_Colour_values, -1};', desc)
+        self.assertIn('  if (&e == &e_Colour) {\n    if (name == "rouge") return 0;\n'
+                      '    if (name == "verde") return 1;\n  }\n', desc)
+        self.refuses('[enum.Colour]\nvalues = ["red"]\nalso_reads = { rouge = "blue" }\n',
+                     "also_reads 'rouge': 'blue' is no value")
+        self.refuses('[enum.Colour]\nvalues = ["red", "blue"]\nalso_reads = { blue = "red" }\n',
+                     "also_reads 'blue' is empty or a value's own name")
+        self.refuses('[enum.Colour]\nvalues = ["red"]\nalso_reads = ["rouge"]\n', "also_reads maps names to value names")
+
     def test_headers_follow_schema_files(self):
         self.write("a.toml", '[struct.Inner]\nfields = [{ name = "name", type = "string" }]\n')
         self.write("k.toml", '[kind.Alpha]\n[struct.Alpha]\nfields = [{ name = "if", type = "Inner" }]\n')
@@ -433,6 +446,7 @@ class SchemaGenV1Test(unittest.TestCase):
 
     def test_refuses_what_version_1_does_not_have(self):
         self.refuses('[enum.Colour]\nread_as_text = true\nvalues = ["red"]\n', "unknown key 'read_as_text'")
+        self.refuses('[enum.Colour]\nvalues = ["red"]\nalso_reads = { rouge = "red" }\n', "unknown key 'also_reads'")
         self.refuses('[struct.Beta]\nfields = [{ name = "name", type = "string", since = 1 }]\n',
                      "unknown key 'since'")
         self.refuses('[struct.Beta]\nfields = [{ name = "name", type = "string", secret = true }]\n',

@@ -12,6 +12,7 @@
 #include "generic/registry/types/white_space.h"
 #include "platform/json/json.h"
 #include "v016/registry/engine.h"
+#include "v016/registry/enum_names.h"
 #include "v016/trc/event_type.h"
 #include "v016/trc/key.h"
 #include "v016/trc/metric.h"
@@ -166,7 +167,7 @@ Result read_set_key(const desc::TypeDesc& t, const std::string& key, void* out) 
       return std::nullopt;
     }
     case TypeCode::Enum: {
-      const int i = t.enumeration->find(key);
+      const int i = desc::find_enum_value(*t.enumeration, key);
       if (i < 0) return bad_key(key);
       as<std::uint16_t>(out) = static_cast<std::uint16_t>(i);
       return std::nullopt;
@@ -337,7 +338,7 @@ std::optional<ReadError> read_json(const desc::TypeDesc& t, const Json& json, vo
       if (!json.is_string())
         return ReadError::invalid_type(json, t.enumeration->read_as_text ? "a string" : "variant identifier");
       const auto& name = json.get_ref<const std::string&>();
-      const int i = t.enumeration->find(name);
+      const int i = desc::find_enum_value(*t.enumeration, name);
       if (i < 0) return ReadError::unknown_variant(name, {});
       as<std::uint16_t>(v) = static_cast<std::uint16_t>(i);
       return std::nullopt;

@@ -251,9 +251,12 @@ Bytes ValueKey::serialize_key(const ValueClass& cls, uint32_t account_id, uint8_
                    if (const auto* n = std::get_if<uint64_t>(&k.sub_key)) {
                      put_u64_be(out, *n);
                    } else {
-                     ByteView s = std::get<ShortBytes>(k.sub_key).view();
-                     out.push_back(static_cast<uint8_t>(s.size()));
-                     put(out, s);
+                     // The length byte as held: a hashed name longer than 15
+                     // bytes keeps its own length (up to 255) in front of
+                     // the 15 bytes that stand for it.
+                     const ShortBytes& sub = std::get<ShortBytes>(k.sub_key);
+                     out.push_back(sub.len);
+                     put(out, sub.view());
                    }
                    put_u32_be(out, document_id);
                  },

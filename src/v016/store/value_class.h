@@ -7,7 +7,7 @@
 //
 // Key layouts (A account 4, C collection 1, D document 4; all big-endian):
 //   Property            A C field:u8 D
-//   KeyedProperty       A C field:u8 number:u64 D  |  A C field:u8 len:u8 bytes[len] D
+//   KeyedProperty       A C field:u8 number:u64 D  |  A C field:u8 len:u8 bytes[min(len,15)] D
 //   Acl                 grantee:u32 A C D
 //   InMemory, Any       key bytes unchanged
 //   TaskQueue           due:u64 (0 when absent) task_id:u64
@@ -39,7 +39,10 @@
 namespace v016::store {
 
 // Up to 15 bytes kept inside a class with their length byte (a short
-// property sub-key, a short search term). The length counts as at most 15.
+// property sub-key, a short search term). The length byte may exceed 15 (a
+// hashed text longer than 15 bytes keeps its length, capped at 255); it then
+// stands for the 15 bytes held. A keyed property's key writes the length
+// byte as held, then min(len, 15) bytes.
 struct ShortBytes {
   uint8_t len = 0;
   std::array<uint8_t, 15> bytes{};

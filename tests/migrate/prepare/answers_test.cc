@@ -92,7 +92,7 @@ TEST(BuildMappingEngine, LoadsTheBuiltInDataAgainstTheFullSchemas) {
   for (const auto& [name, rules] : (*engine)->forward_rules().enums) values += rules.size();
   EXPECT_EQ((*engine)->forward_rules().properties.size(), 119u);
   EXPECT_EQ(properties, 212u);
-  EXPECT_EQ(values, 158u);
+  EXPECT_EQ(values, 159u);
   EXPECT_TRUE(build_mapping_engine(Answers{}).has_value());
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "error_helpers.h"
 #include "v016/store/key_reader.h"
 
@@ -11,6 +13,14 @@ namespace {
 using testing::context_keys;
 using testing::event_name;
 using testing::hex;
+
+// The 16 bytes of a hashed text: the length byte, then the bytes 01..0F.
+std::array<uint8_t, 16> hashed_term(uint8_t length) {
+  std::array<uint8_t, 16> raw{};
+  raw[0] = length;
+  for (uint8_t i = 1; i < 16; ++i) raw[i] = i;
+  return raw;
+}
 
 struct KeyCase {
   const char* name;
@@ -39,6 +49,14 @@ TEST(ValueClassTest, KeyBytesSubspacesAndEstimates) {
        12},
       {"keyed by string", ValueClass::KeyedProperty{7, ShortBytes::from(Bytes{'a', 'b'})}, 1, 2, 3, 'p',
        "00000001 02 07 02 6162 00000003", 14},
+      // A hashed thread name keeps its own length byte (16, or 255 for any
+      // text of 255 bytes and more) in front of the 15 bytes that stand for it.
+      {"keyed by a hashed name of 16 bytes", ValueClass::KeyedProperty{90, ShortBytes::from_term(hashed_term(0x10))},
+       1, 2, 3, 'p', "00000001 02 5A 10 0102030405060708090A0B0C0D0E0F 00000003", 27},
+      {"keyed by a hashed name of 300 bytes", ValueClass::KeyedProperty{90, ShortBytes::from_term(hashed_term(0xFF))},
+       1, 2, 3, 'p', "00000001 02 5A FF 0102030405060708090A0B0C0D0E0F 00000003", 27},
+      {"keyed by a text of 15 bytes", ValueClass::KeyedProperty{90, ShortBytes::from_term(hashed_term(0x0F))},
+       1, 2, 3, 'p', "00000001 02 5A 0F 0102030405060708090A0B0C0D0E0F 00000003", 27},
       {"acl", ValueClass::Acl{9}, 1, 2, 3, 'a', "00000009 00000001 02 00000003", 14},
       {"in-memory value", ValueClass::InMemory{false, {1, 2}}, 1, 2, 3, 'm', "0102", 2},
       {"in-memory counter", ValueClass::InMemory{true, {1}}, 0, 0, 0, 'y', "01", 1},

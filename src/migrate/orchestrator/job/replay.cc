@@ -87,6 +87,28 @@ std::expected<void, RunError> write_rows(AccountJob& job, const ReplayedLog& log
   return {};
 }
 
+// A row the source read only in part (a vanished-pairs value that ends
+// inside a group's first number) is copied with what it holds and reported,
+// so that the bytes left over are not lost silently.
+std::expected<void, RunError> report_cut_rows(AccountJob& job, const ReplayedLog& log,
+                                              const std::vector<model::LogRow>& rows, std::stop_token st) {
+  std::vector<model::ReportItem> items;
+  for (const auto& row : rows) {
+    if (row.unread_bytes == 0) continue;
+    model::ReportItem item;
+    item.message = fmt::format(
+        "changelog row {}/{} of account {}: the stored value ends inside a group's first number; "
+        "the {} pairs before it are copied, the last {} bytes are ignored",
+        log.name, row.change_id, job.account_id, row.changes.deleted.size(), row.unread_bytes);
+    item.explanation = state::Explanation::log_row(static_cast<uint8_t>(log.kind), row.change_id);
+    item.category = state::ReportCategory::Truncated;
+    item.severity = state::Severity::Warning;
+    items.push_back(std::move(item));
+  }
+  if (items.empty()) return {};
+  return job.context->record_reports(std::move(items), job.account_id, st);
+}
+
 std::expected<void, RunError> replay_log(AccountJob& job, const ReplayedLog& log, std::stop_token st) {
   Context& ctx = *job.context;
   const uint8_t code = static_cast<uint8_t>(log.kind);
@@ -107,6 +129,7 @@ std::expected<void, RunError> replay_log(AccountJob& job, const ReplayedLog& log
           model::ErrorClass::Account,
           fmt::format("source changelog for {} returned change id {} outside ({}, {}]", log.name, last, from, to))));
     }
+    if (auto r = report_cut_rows(job, log, *rows, st); !r) return r;
     if (auto r = write_rows(job, log, std::move(*rows), st); !r) return r;
     platform::fault::fault_point("log-rows-applied");
     if (auto r = save_collection_checkpoint(job, code, state::CursorMode::Log, last, st); !r) return r;

@@ -47,6 +47,31 @@ TEST(Replay, CopiesTheLogPageByPageReportsARowRefusedAloneAndRecordsTheAccountDo
   EXPECT_EQ((*accounts)[0].synced, 0x1FEu);
 }
 
+TEST(Replay, ARowTheSourceReadInPartIsCopiedAndReportedAsAWarning) {
+  JobHarness h;
+  auto ctx = h.context();
+  model::LogRow cut;
+  cut.change_id = 7;
+  cut.kind = LogKind::VanishedEmail;
+  cut.changes.deleted = {(uint64_t{5} << 32) | 1, (uint64_t{5} << 32) | 2};
+  cut.unread_bytes = 2;
+  h.src->logs[{9, LogKind::VanishedEmail}] = {row(6, LogKind::VanishedEmail), cut};
+  auto j = make_job(*ctx, 9, 10);
+  ASSERT_TRUE(job::replay_changelog(j));
+  EXPECT_EQ(h.tgt->applied[LogKind::VanishedEmail], (std::vector<uint64_t>{6, 7}));
+  auto rows = h.state->report_rows({}).await_reply();
+  ASSERT_TRUE(rows);
+  ASSERT_EQ(rows->size(), 1u);
+  EXPECT_EQ((*rows)[0].message,
+            "changelog row VanishedEmail/7 of account 9: the stored value ends inside a group's first number; "
+            "the 2 pairs before it are copied, the last 2 bytes are ignored");
+  EXPECT_EQ((*rows)[0].account_id, 9u);
+  EXPECT_EQ((*rows)[0].severity, state::Severity::Warning);
+  EXPECT_EQ((*rows)[0].category, "truncated");
+  ASSERT_TRUE((*rows)[0].explains);
+  EXPECT_EQ((*rows)[0].explains->to_text(), "logRow:251:7");
+}
+
 TEST(Replay, ARowOutsideTheAskedRangeIsAnAccountError) {
   JobHarness h;
   auto ctx = h.context();

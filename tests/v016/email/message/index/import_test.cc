@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "generic/email/mime/parser.h"
@@ -251,6 +252,35 @@ TEST(EmailImport, ThreadKeys) {
   ASSERT_EQ(keys.references.size(), 3u);
   EXPECT_EQ(keys.references[0], hashed_text("a@x"));
   EXPECT_EQ(keys.references[2], hashed_text("c@x"));
+}
+
+// The stored key of the threading entry holds the hashed thread name's own
+// length byte, then min(length, 15) bytes: the name itself up to 15 bytes,
+// else the 15 hash bytes behind a length of 16 to 255 (255 for longer names).
+TEST(EmailImport, ThreadingEntryKeyKeepsTheNamesLengthByte) {
+  struct Case {
+    std::size_t length;
+    uint8_t length_byte;
+  };
+  for (const Case c : {Case{15, 0x0F}, Case{16, 0x10}, Case{300, 0xFF}}) {
+    SCOPED_TRACE(c.length);
+    const std::string name(c.length, 'n');
+    WriteBatch batch;
+    ASSERT_TRUE(build(batch, ingested("Subject: " + name + "\r\n\r\nbody\r\n")).has_value());
+    std::optional<Bytes> key;
+    for (const auto& op : batch.ops()) {
+      const auto* value = std::get_if<Operation::Value>(&op.v);
+      const auto* k = value ? std::get_if<ValueClass::KeyedProperty>(&value->cls.v) : nullptr;
+      if (k && k->field == 90) key = v016::store::ValueKey{3, 0, 6, value->cls}.serialize();
+    }
+    ASSERT_TRUE(key);
+    const HashedText hashed = hashed_text(name);
+    Bytes want = hex("00000003 00 5A");
+    want.push_back(c.length_byte);
+    want.insert(want.end(), hashed.begin() + 1, hashed.end());
+    for (uint8_t b : hex("00000006")) want.push_back(b);
+    EXPECT_EQ(*key, want);
+  }
 }
 
 // A multipart message of `texts` text parts and a PDF part after them.
