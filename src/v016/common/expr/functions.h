@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -65,7 +66,15 @@ Variable split_n(std::vector<Variable> args);
 Variable split_words(std::vector<Variable> args);
 Variable hash(std::vector<Variable> args);
 
-// Unicode classes the functions share.
+// Unicode helpers the functions share (also those of the scripts).
+char32_t next_char(std::string_view s, std::size_t& i);
+char32_t prev_char(std::string_view s, std::size_t& i);
+std::size_t char_count(std::string_view s);
+// The full Unicode lower- or uppercase mapping.
+std::string case_map(std::string_view s, bool upper);
+bool is_upper(char32_t c);
+bool is_lower(char32_t c);
+bool is_alphabetic(char32_t c);
 bool is_white_space(char32_t c);
 bool is_alphanumeric(char32_t c);
 std::string_view trim_unicode_white_space(std::string_view text);

@@ -12,8 +12,6 @@
 
 namespace v016::common::expr::functions::text {
 
-namespace {
-
 // Decodes the character at `i` and moves past it; invalid bytes read as U+FFFD.
 char32_t next_char(std::string_view s, std::size_t& i) {
   UChar32 c = 0;
@@ -35,6 +33,8 @@ char32_t prev_char(std::string_view s, std::size_t& i) {
 bool is_upper(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_UPPERCASE); }
 bool is_lower(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_LOWERCASE); }
 bool is_alphabetic(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC); }
+
+namespace {
 
 // A piece of the text `src`: a view when `src` is a view, otherwise a copy.
 Variable piece_of(const Variable& src, std::string_view piece) {
@@ -64,6 +64,8 @@ std::int64_t count_matching(std::string_view s, P pred) {
   return n;
 }
 
+}  // namespace
+
 std::string case_map(std::string_view s, bool upper) {
   UErrorCode err = U_ZERO_ERROR;
   std::unique_ptr<UCaseMap, decltype(&ucasemap_close)> map(ucasemap_open("", 0, &err), &ucasemap_close);
@@ -87,10 +89,10 @@ std::string case_map(std::string_view s, bool upper) {
 }
 
 std::size_t char_count(std::string_view s) {
-  return static_cast<std::size_t>(count_matching(s, [](char32_t) { return true; }));
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < s.size(); ++n) next_char(s, i);
+  return n;
 }
-
-}  // namespace
 
 bool is_white_space(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
