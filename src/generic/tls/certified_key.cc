@@ -1,4 +1,4 @@
-#include "v1/common/tls/certified_key.h"
+#include "generic/tls/certified_key.h"
 
 #include <openssl/bio.h>
 #include <openssl/err.h>
@@ -10,7 +10,7 @@
 #include <functional>
 #include <optional>
 
-namespace v1::common::tls {
+namespace generic::tls {
 namespace {
 
 struct Block {
@@ -85,7 +85,7 @@ bool supported(EVP_PKEY* key) {
 
 }  // namespace
 
-std::expected<CertifiedKey, std::string> load_certified_key(std::string_view certificate_pem,
+std::expected<CertifiedKey, std::string> build_certificate_key(std::string_view certificate_pem,
                                                             std::string_view private_key_pem) {
   auto key_blocks = read_blocks(private_key_pem);
   if (!key_blocks) return std::unexpected(fmt::format("Failed to read private key PEM: {}", key_blocks.error()));
@@ -109,4 +109,4 @@ std::expected<CertifiedKey, std::string> load_certified_key(std::string_view cer
   return out;
 }
 
-}  // namespace v1::common::tls
+}  // namespace generic::tls

@@ -13,7 +13,7 @@
 
 struct evp_pkey_st;  // the TLS library's key type
 
-namespace v1::common::tls {
+namespace generic::tls {
 
 struct CertifiedKey {
   std::vector<std::vector<std::uint8_t>> certificates;  // DER, in text order
@@ -23,7 +23,7 @@ struct CertifiedKey {
 // The pair, or "Failed to read private key PEM: {}", "No private keys
 // found.", "Failed to read certificates: {}", "No certificates found." or
 // "Failed to sign certificate: {}".
-std::expected<CertifiedKey, std::string> load_certified_key(std::string_view certificate_pem,
+std::expected<CertifiedKey, std::string> build_certificate_key(std::string_view certificate_pem,
                                                             std::string_view private_key_pem);
 
-}  // namespace v1::common::tls
+}  // namespace generic::tls

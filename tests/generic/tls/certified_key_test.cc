@@ -1,4 +1,4 @@
-#include "v1/common/tls/certified_key.h"
+#include "generic/tls/certified_key.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 
-namespace v1::common::tls {
+namespace generic::tls {
 namespace {
 
 using Key = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
@@ -54,7 +54,7 @@ TEST(CertifiedKey, LoadsChainAndKey) {
   const std::string cert1 = certificate_pem(key.get(), 1);
   const std::string cert2 = certificate_pem(key.get(), 2);
   // A private key block before the certificates is skipped; both certificates are kept.
-  auto loaded = load_certified_key(pkcs8_pem(key.get()) + cert1 + cert2, cert1 + pkcs8_pem(key.get()));
+  auto loaded = build_certificate_key(pkcs8_pem(key.get()) + cert1 + cert2, cert1 + pkcs8_pem(key.get()));
   ASSERT_TRUE(loaded.has_value()) << loaded.error();
   EXPECT_EQ(loaded->certificates.size(), 2u);
   EXPECT_EQ(EVP_PKEY_eq(loaded->signing_key.get(), key.get()), 1);
@@ -63,7 +63,7 @@ TEST(CertifiedKey, LoadsChainAndKey) {
 TEST(CertifiedKey, FirstOfTwoKeysIsUsed) {
   Key first = ec_key();
   Key second = ec_key();
-  auto loaded = load_certified_key(certificate_pem(first.get(), 1), sec1_pem(first.get()) + pkcs8_pem(second.get()));
+  auto loaded = build_certificate_key(certificate_pem(first.get(), 1), sec1_pem(first.get()) + pkcs8_pem(second.get()));
   ASSERT_TRUE(loaded.has_value()) << loaded.error();
   EXPECT_EQ(EVP_PKEY_eq(loaded->signing_key.get(), first.get()), 1);
 }
@@ -85,11 +85,11 @@ TEST(CertifiedKey, Errors) {
       {cert, "-----BEGIN PRIVATE KEY-----\nAAAA\n-----END PRIVATE KEY-----\n", "Failed to sign certificate: "},
   };
   for (const Case& c : cases) {
-    auto loaded = load_certified_key(c.certs, c.key);
+    auto loaded = build_certificate_key(c.certs, c.key);
     ASSERT_FALSE(loaded.has_value()) << c.error;
     EXPECT_TRUE(loaded.error().starts_with(c.error)) << loaded.error();
   }
 }
 
 }  // namespace
-}  // namespace v1::common::tls
+}  // namespace generic::tls

@@ -1,4 +1,4 @@
-#include "v1/common/tls/self_signed.h"
+#include "generic/tls/self_signed.h"
 
 #include <openssl/bio.h>
 #include <openssl/ec.h>
@@ -11,7 +11,7 @@
 
 #include <memory>
 
-namespace v1::common::tls {
+namespace generic::tls {
 
 namespace {
 
@@ -79,12 +79,12 @@ std::expected<std::pair<std::string, std::string>, std::string> generate_pem(con
 
 }  // namespace
 
-std::expected<CertifiedKey, std::string> build_self_signed_certificate(const std::vector<std::string>& names) {
+std::expected<CertifiedKey, std::string> self_signed_certified_key(const std::vector<std::string>& names) {
   std::vector<std::string> ascii;
   for (const auto& name : names) ascii.push_back(ascii_host_name(name));
   auto pem = generate_pem(ascii);
   if (!pem) return std::unexpected("Failed to generate self-signed certificate: " + pem.error());
-  return load_certified_key(pem->first, pem->second);
+  return build_certificate_key(pem->first, pem->second);
 }
 
-}  // namespace v1::common::tls
+}  // namespace generic::tls

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "v1/common/tls/certified_key.h"
+#include "generic/tls/certified_key.h"
 
-namespace v1::common::tls {
+namespace generic::tls {
 
 // The certified key, or "Failed to generate self-signed certificate: {}"
-// or a text of load_certified_key.
-std::expected<CertifiedKey, std::string> build_self_signed_certificate(const std::vector<std::string>& names);
+// or a text of build_certificate_key.
+std::expected<CertifiedKey, std::string> self_signed_certified_key(const std::vector<std::string>& names);
 
-}  // namespace v1::common::tls
+}  // namespace generic::tls
