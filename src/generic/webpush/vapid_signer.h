@@ -13,7 +13,7 @@
 
 struct evp_pkey_st;  // the crypto library's key type
 
-namespace v1::common::config {
+namespace generic::webpush {
 
 struct VapidSigner {
   // Hashes cache keys with SipHash-1-3 under the cache's own random keys.
@@ -36,4 +36,4 @@ struct VapidSigner {
   static VapidSigner create(std::shared_ptr<evp_pkey_st> key, std::optional<std::string> contact);
 };
 
-}  // namespace v1::common::config
+}  // namespace generic::webpush

@@ -1,4 +1,4 @@
-#include "v1/common/config/vapid_signer.h"
+#include "generic/webpush/vapid_signer.h"
 
 #include <openssl/rand.h>
 
@@ -6,7 +6,7 @@
 
 #include "platform/hash/siphash.h"
 
-namespace v1::common::config {
+namespace generic::webpush {
 
 std::size_t VapidSigner::Hash::operator()(const std::string& key) const {
   return std::size_t(platform::hash::siphash13(k0, k1, key));
@@ -21,4 +21,4 @@ VapidSigner VapidSigner::create(std::shared_ptr<evp_pkey_st> key, std::optional<
   return VapidSigner{std::move(key), std::move(contact), std::make_shared<Cache>(hash)};
 }
 
-}  // namespace v1::common::config
+}  // namespace generic::webpush
