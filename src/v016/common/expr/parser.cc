@@ -267,6 +267,7 @@ class Tokenizer {
   }
 
   std::expected<std::optional<Token>, std::string> open_call() {
+    bool digit = has_digit_, dot = has_dot_, letter = has_letter_;
     std::string word = take_word();
     std::expected<Token, std::string> tok;
     if (word == "system" || word == "metric") {
@@ -298,7 +299,7 @@ class Tokenizer {
             fmt::format("Expected {}, found invalid character {}", ",", char_text(static_cast<unsigned char>(b))));
       tok = Callable{.kind = CallableKind::kRegex, .name = word, .regex = {std::move(re), std::move(*pattern)}};
     } else {
-      tok = classify(word);
+      tok = word_token(word, digit, dot, letter);
     }
     if (!tok) return std::unexpected(std::move(tok.error()));
     ++depth_;
@@ -317,25 +318,26 @@ class Tokenizer {
   std::expected<std::optional<Token>, std::string> finish_word() {
     bool digit = has_digit_, dot = has_dot_, letter = has_letter_;
     std::string word = take_word();
-    std::expected<Token, std::string> tok;
-    if (digit && !letter) {
-      const char* end = word.data() + word.size();
-      if (dot) {
-        double d = 0;
-        auto r = std::from_chars(word.data(), end, d);
-        if (r.ec != std::errc{} || r.ptr != end) return std::unexpected("Invalid float value " + word);
-        tok = ExprItem(item::Literal{d});
-      } else {
-        std::int64_t i = 0;
-        auto r = std::from_chars(word.data(), end, i);
-        if (r.ec != std::errc{} || r.ptr != end) return std::unexpected("Invalid integer value " + word);
-        tok = ExprItem(item::Literal{i});
-      }
-    } else {
-      tok = classify(word);
-    }
+    auto tok = word_token(word, digit, dot, letter);
     if (!tok) return std::unexpected(std::move(tok.error()));
     return std::optional<Token>(std::move(*tok));
+  }
+
+  // A finished word: a number when it has digits and no letter, otherwise
+  // classified by name.
+  std::expected<Token, std::string> word_token(const std::string& word, bool digit, bool dot, bool letter) {
+    if (!digit || letter) return classify(word);
+    const char* end = word.data() + word.size();
+    if (dot) {
+      double d = 0;
+      auto r = std::from_chars(word.data(), end, d);
+      if (r.ec != std::errc{} || r.ptr != end) return std::unexpected("Invalid float value " + word);
+      return ExprItem(item::Literal{d});
+    }
+    std::int64_t i = 0;
+    auto r = std::from_chars(word.data(), end, i);
+    if (r.ec != std::errc{} || r.ptr != end) return std::unexpected("Invalid integer value " + word);
+    return ExprItem(item::Literal{i});
   }
 
   // A word that is not a number.

@@ -92,6 +92,7 @@ TEST(Compile, Items) {
       {"size } garbage ###", "var 78"},
       {"'a\\nb'", "text a\nb"},
       {"'it\\'s'", "text it\\'s"},
+      {"5(1)", "int 5, int 1"},
   };
   for (const auto& c : cases) EXPECT_EQ(compiled(c.text), c.expected) << c.text;
 }

@@ -1,5 +1,5 @@
-// The variables of the calendar e-mail templates (template language in
-// v1/utils/template), stored as one byte; names match exactly.
+// The variables of the calendar e-mail templates of both versions,
+// stored as one byte; names match exactly.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace v1::common {
+namespace generic::calendar {
 
 struct CalendarTemplateVariable {
   std::uint8_t id = 0;  // 0 "page_title" ... 20 "rsvp"
@@ -20,4 +20,4 @@ struct CalendarTemplateVariable {
   friend bool operator==(CalendarTemplateVariable, CalendarTemplateVariable) = default;
 };
 
-}  // namespace v1::common
+}  // namespace generic::calendar

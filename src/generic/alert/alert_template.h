@@ -1,11 +1,25 @@
-#include "v1/common/config/alert_template.h"
+// Alert message texts split into literal text and metric placeholders
+// written "%{metric.name}%", over either version's metric type. A
+// placeholder that is not closed by "}%" or names no known metric stays
+// literal text; consecutive literal text is one part.
+#pragma once
 
+#include <string>
+#include <string_view>
 #include <utility>
+#include <variant>
+#include <vector>
 
-namespace v1::common::config {
+namespace generic::alert {
 
-AlertTemplate parse_alert_template(std::string_view text) {
-  AlertTemplate parts;
+template <class Metric>
+using AlertTemplate = std::vector<std::variant<std::string, Metric>>;
+
+// Never fails; an empty text gives an empty list. `Metric::try_parse` finds
+// a metric by its exact name.
+template <class Metric>
+AlertTemplate<Metric> parse_alert_template(std::string_view text) {
+  AlertTemplate<Metric> parts;
   std::string literal;
   std::size_t i = 0;
   while (i < text.size()) {
@@ -22,7 +36,7 @@ AlertTemplate parse_alert_template(std::string_view text) {
     }
     std::string_view name = text.substr(i + 2, close - i - 2);
     if (close + 1 < text.size() && text[close + 1] == '%') {
-      if (auto metric = v1::trc::MetricType::try_parse(name)) {
+      if (auto metric = Metric::try_parse(name)) {
         if (!literal.empty()) parts.emplace_back(std::exchange(literal, {}));
         parts.emplace_back(*metric);
       } else {
@@ -38,4 +52,4 @@ AlertTemplate parse_alert_template(std::string_view text) {
   return parts;
 }
 
-}  // namespace v1::common::config
+}  // namespace generic::alert

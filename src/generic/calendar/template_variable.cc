@@ -1,8 +1,8 @@
-#include "v1/common/calendar_template_variable.h"
+#include "generic/calendar/template_variable.h"
 
 #include <array>
 
-namespace v1::common {
+namespace generic::calendar {
 namespace {
 
 constexpr std::array<std::string_view, 21> kCalendarTemplateVariableNames = {
@@ -24,4 +24,4 @@ std::expected<CalendarTemplateVariable, std::string> CalendarTemplateVariable::p
   return std::unexpected("Unknown calendar template variable: " + std::string(name));
 }
 
-}  // namespace v1::common
+}  // namespace generic::calendar
