@@ -19,7 +19,7 @@
 #include "v1/common/config/inner/blocked_ips.h"
 #include "v1/common/config/inner/web_apps.h"
 #include "v1/common/server.h"
-#include "v1/common/tls/certified_key.h"
+#include "generic/tls/certified_key.h"
 #include "v1/store/store.h"
 
 namespace v1::common {
@@ -49,7 +49,7 @@ struct Inner {
 
   // Presented when no configured certificate matches; none when even the
   // "localhost" one could not be made.
-  std::optional<tls::CertifiedKey> fallback_certificate;
+  std::optional<generic::tls::CertifiedKey> fallback_certificate;
 
   // Client TLS: checking server certificates against the platform's roots,
   // and accepting any server certificate.

@@ -1,21 +1,20 @@
-// Alert message texts split into literal text and metric placeholders
-// written "%{metric.name}%". A placeholder that is not closed by "}%" or
-// names no known metric stays literal text.
+// Alert message texts of version 1: literal text and placeholders of the
+// version 1 metrics (generic/alert/alert_template.h).
 #pragma once
 
-#include <string>
 #include <string_view>
-#include <variant>
-#include <vector>
 
+#include "generic/alert/alert_template.h"
 #include "v1/trc/metric.h"
 
 namespace v1::common::config {
 
 using AlertTemplatePart = std::variant<std::string, v1::trc::MetricType>;
-using AlertTemplate = std::vector<AlertTemplatePart>;
+using AlertTemplate = generic::alert::AlertTemplate<v1::trc::MetricType>;
 
 // Never fails; an empty text gives an empty list.
-AlertTemplate parse_alert_template(std::string_view text);
+inline AlertTemplate parse_alert_template(std::string_view text) {
+  return generic::alert::parse_alert_template<v1::trc::MetricType>(text);
+}
 
 }  // namespace v1::common::config

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "v1/common/calendar_template_variable.h"
+#include "generic/calendar/template_variable.h"
 #include "v1/registry/schema/address_book.h"
 #include "v1/registry/schema/calendar.h"
 #include "v1/registry/schema/file_storage.h"
@@ -22,6 +22,8 @@ class Bootstrap;
 }
 
 namespace v1::common::config {
+
+using generic::calendar::CalendarTemplateVariable;
 
 struct GroupwareConfig {
   v1::registry::schema::Calendar calendar;

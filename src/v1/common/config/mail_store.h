@@ -11,13 +11,15 @@
 #include <string>
 
 #include "v1/common/config/jmap_capabilities.h"
-#include "v1/common/config/vapid_signer.h"
+#include "generic/webpush/vapid_signer.h"
 
 namespace v1::store::registry {
 class Bootstrap;
 }
 
 namespace v1::common::config {
+
+using generic::webpush::VapidSigner;
 
 using Millis = std::chrono::milliseconds;
 

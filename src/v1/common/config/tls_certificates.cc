@@ -287,12 +287,12 @@ void read_tls_certificates(Bootstrap& context, std::int64_t now, CertificateMap&
       kept.push_back(std::move(name));
     }
 
-    auto key = tls::load_certified_key(*certificate_text, *key_text);
+    auto key = generic::tls::build_certificate_key(*certificate_text, *key_text);
     if (!key) {
       push_certificate_entry(context, listed.id, "Invalid certificate: " + key.error());
       continue;
     }
-    auto shared = std::make_shared<const tls::CertifiedKey>(std::move(*key));
+    auto shared = std::make_shared<const generic::tls::CertifiedKey>(std::move(*key));
     for (auto& name : kept) {
       names.insert(name);
       map[std::move(name)] = shared;

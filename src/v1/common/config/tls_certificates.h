@@ -20,7 +20,7 @@
 //   "Invalid certificate: Cryptographic error: No certificates found in PEM"
 //   "Invalid certificate: Cryptographic error: Failed to parse X.509 certificate: MSG"
 //   "Failed to obtain private key secret: MSG"
-//   "Invalid certificate: MSG" (MSG from tls::load_certified_key)
+//   "Invalid certificate: MSG" (MSG from generic::tls::build_certificate_key)
 // Failed or refused registry writes are dropped; the step never fails.
 #pragma once
 
@@ -33,7 +33,7 @@
 #include <string_view>
 #include <vector>
 
-#include "v1/common/tls/certified_key.h"
+#include "generic/tls/certified_key.h"
 
 namespace v1::store::registry {
 class Bootstrap;
@@ -43,7 +43,7 @@ namespace v1::common::config {
 
 // Server name (exactly as given, no case folding; "*" for the default) to
 // the certified key; one key is shared by all names of its certificate.
-using CertificateMap = std::map<std::string, std::shared_ptr<const tls::CertifiedKey>>;
+using CertificateMap = std::map<std::string, std::shared_ptr<const generic::tls::CertifiedKey>>;
 
 // Names, issuer and validity bounds read from one certificate.
 struct CertificateFacts {

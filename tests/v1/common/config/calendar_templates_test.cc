@@ -8,7 +8,7 @@
 #include <string>
 #include <variant>
 
-#include "v1/common/calendar_template_variable.h"
+#include "generic/calendar/template_variable.h"
 #include "v1/utils/template/template.h"
 
 namespace v1::common::config {

@@ -6,7 +6,6 @@
 #include "v1/common/config/oauth_text.h"
 #include "v1/common/config/path_segment.h"
 #include "v1/common/config/token_key.h"
-#include "v1/common/config/vapid_signer.h"
 #include "v1/store/registry/bootstrap.h"
 
 namespace v1::common::config {
@@ -103,27 +102,6 @@ TEST(BlobEncryptionKey, Resolution) {
                 "The configured blob encryption key is not available; new blobs cannot be written until it is fixed");
     }
   }
-}
-
-}  // namespace
-}  // namespace v1::common::config
-
-namespace v1::common::config {
-namespace {
-
-TEST(VapidSigner, TakesKeyAndContactWithAFreshCache) {
-  auto key = std::shared_ptr<evp_pkey_st>();
-  VapidSigner a = VapidSigner::create(key, std::string("mailto:postmaster@example.org"));
-  VapidSigner b = VapidSigner::create(key, std::nullopt);
-  EXPECT_EQ(a.contact, "mailto:postmaster@example.org");
-  EXPECT_FALSE(b.contact.has_value());
-  ASSERT_TRUE(a.cache && b.cache);
-  EXPECT_NE(a.cache, b.cache);
-  EXPECT_TRUE(a.cache->entries.empty());
-  // Each cache draws its own hash keys.
-  const auto& ha = a.cache->entries.hash_function();
-  const auto& hb = b.cache->entries.hash_function();
-  EXPECT_TRUE(ha.k0 != hb.k0 || ha.k1 != hb.k1);
 }
 
 }  // namespace

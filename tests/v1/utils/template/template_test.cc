@@ -6,12 +6,12 @@
 
 #include <string>
 
-#include "v1/common/calendar_template_variable.h"
+#include "generic/calendar/template_variable.h"
 
 namespace v1::utils::template_ {
 namespace {
 
-using common::CalendarTemplateVariable;
+using generic::calendar::CalendarTemplateVariable;
 using CalendarTemplate = Template<CalendarTemplateVariable>;
 
 // One line per item: text "T:<text>", variable "V:<name>" or "V!:<name>",
@@ -82,16 +82,6 @@ TEST(CalendarTemplate, ParsesItemsAndReportsExactErrors) {
     ASSERT_TRUE(parsed) << parsed.error();
     EXPECT_EQ(describe_items(*parsed), c.items);
     EXPECT_EQ(parsed->size, c.size);
-  }
-}
-
-TEST(CalendarTemplate, VariableLookupIsExact) {
-  EXPECT_EQ(CalendarTemplateVariable::parse("rsvp")->id, 20);
-  EXPECT_EQ(CalendarTemplateVariable::parse("page_title")->id, 0);
-  for (const char* name : {"Lang", "lang ", "", "event"}) {
-    auto v = CalendarTemplateVariable::parse(name);
-    ASSERT_FALSE(v);
-    EXPECT_EQ(v.error(), std::string("Unknown calendar template variable: ") + name);
   }
 }
 

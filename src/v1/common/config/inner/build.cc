@@ -13,7 +13,7 @@
 #include "v1/common/config/tls_certificates.h"
 #include "v1/common/inner.h"
 #include "v1/common/storage/change_id.h"
-#include "v1/common/tls/self_signed.h"
+#include "generic/tls/self_signed.h"
 #include "v1/registry/schema/cluster.h"
 #include "v1/registry/schema/metric_settings.h"
 
@@ -45,12 +45,12 @@ std::int64_t seconds_now() {
   return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
-std::optional<tls::CertifiedKey> fallback_certificate(Bootstrap& context, const std::set<std::string>& names) {
-  auto first = tls::build_self_signed_certificate(std::vector<std::string>(names.begin(), names.end()));
+std::optional<generic::tls::CertifiedKey> fallback_certificate(Bootstrap& context, const std::set<std::string>& names) {
+  auto first = generic::tls::self_signed_certified_key(std::vector<std::string>(names.begin(), names.end()));
   if (first) return std::move(*first);
   context.push_issue(v1::store::registry::MessageIssue{ObjectType::kSingletonId, ObjectType(kCertificateKind),
                                                        "Failed to build self-signed TLS certificate: " + first.error()});
-  auto local = tls::build_self_signed_certificate({"localhost"});
+  auto local = generic::tls::self_signed_certified_key({"localhost"});
   if (local) return std::move(*local);
   return std::nullopt;
 }
