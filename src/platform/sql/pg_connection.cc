@@ -56,6 +56,15 @@ PgError PgConnection::session_error() const {
 }
 
 bool PgConnection::is_closed() const { return PQstatus(conn_.get()) != CONNECTION_OK; }
+void PgConnection::trace(std::FILE* out) {
+  if (out == nullptr) {
+    PQuntrace(conn_.get());
+    return;
+  }
+  PQtrace(conn_.get(), out);
+  PQsetTraceFlags(conn_.get(), PQTRACE_SUPPRESS_TIMESTAMPS);
+}
+
 int PgConnection::backend_pid() const { return PQbackendPID(conn_.get()); }
 int PgConnection::socket() const { return PQsocket(conn_.get()); }
 

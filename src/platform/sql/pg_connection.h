@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <expected>
 #include <memory>
 #include <optional>
@@ -92,6 +93,11 @@ class PgConnection {
   int poll_deferred_rollback();
 
   bool has_pending_rollback() const { return pending_rollback_; }
+
+  // Writes every protocol message of the session to `out` from now on, one
+  // line each, "F" for those sent and "B" for those read, without time
+  // stamps (tests look at the order); null stops it.
+  void trace(std::FILE* out);
 
   // The server process of this session (for tests and diagnostics).
   int backend_pid() const;
