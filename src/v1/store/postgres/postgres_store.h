@@ -71,6 +71,12 @@ class PostgresStore final : public Backend {
   Result<bool> exists(uint8_t subspace, ByteView key) override;
   Result<int64_t> get_counter(uint8_t subspace, ByteView key) override;
   Result<void> delete_range(uint8_t subspace, ByteView from, ByteView to) override;
+  // A range scan: with a row limit or a page size the range is read in
+  // pages, each next statement resuming at the last accepted key (which it
+  // passes over), so no row is handed twice. A statement cancelled by the
+  // server (57014, a statement time-out) before any row of it was accepted
+  // goes to the retry gate with pages of 1000 down to 10 rows; one after
+  // accepted rows resumes at once.
   Result<void> iterate(const IterateParams& params, const ScanFn& fn) override;
   Result<void> write(const BatchChunk& chunk, AssignedIds& ids) override;
 
@@ -88,7 +94,14 @@ class PostgresStore final : public Backend {
   Result<void> read_ranges(const std::vector<IterateParams>& ranges, const ScanFn& sink);
 
   std::size_t max_connections() const { return pool_.max_size(); }
+  // Replaces the retry budget and waits of writes and of scans' gates
+  // (tests shorten the waits).
   void set_write_retry(WriteRetry retry) { retry_ = std::move(retry); }
+  // Called with the row limit of every scan statement before it runs (none
+  // for a statement without limit); for tests.
+  void set_scan_observer(std::function<void(std::optional<uint32_t>)> observer) {
+    scan_observer_ = std::move(observer);
+  }
 
   explicit PostgresStore(platform::sql::PgPool pool) : pool_(std::move(pool)) {}
 
@@ -102,6 +115,7 @@ class PostgresStore final : public Backend {
 
   platform::sql::PgPool pool_;
   WriteRetry retry_;
+  std::function<void(std::optional<uint32_t>)> scan_observer_;
 };
 
 // The libpq connection parameters of a settings object (TLS: verify-full
