@@ -32,6 +32,8 @@
 #include "platform/sql/pg_pool.h"
 #include "v1/store/backend.h"
 #include "v1/store/postgres/recycle.h"
+#include "v1/store/search/search_filter.h"
+#include "v1/store/value_class.h"
 
 namespace v1::store::postgres {
 
@@ -87,6 +89,17 @@ class PostgresStore final : public Backend {
 
   // Creates the subspace tables that are missing.
   Result<void> create_tables();
+
+  // Creates the five search tables and their 27 indexes that are missing,
+  // one statement after the other on one session.
+  Result<void> create_search_tables();
+
+  // Deletes the rows of the index's search table that `filters` select and
+  // answers how many. One statement; when the server cancels it, times it
+  // out or cannot lock, in chunks of 1000 rows, halved after each such
+  // failure down to 10. Filters without a condition are refused: they would
+  // empty the table.
+  Result<uint64_t> unindex(SearchIndex index, const std::vector<search::SearchFilter>& filters);
 
   // Reads every range of the list in list order, each ascending and whole,
   // in one REPEATABLE READ transaction on one session. The subspace and the

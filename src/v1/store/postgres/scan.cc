@@ -8,6 +8,7 @@
 #include "v1/store/codec/retry_state.h"
 #include "v1/store/postgres/postgres_store.h"
 #include "v1/store/postgres/sql.h"
+#include "v1/store/sql_texts.h"
 
 namespace v1::store::postgres {
 namespace {
@@ -124,24 +125,77 @@ Result<void> PostgresStore::read_ranges(const std::vector<IterateParams>& ranges
   const IterateParams& head = ranges.front();
   if (!has_table(head.subspace)) return std::unexpected(pg_error({"no table for the subspace", std::nullopt}));
   const bool values = head.values && !is_key_only(head.subspace);
-  const std::string sql = texts::scan(head.subspace, values, true, false);
+  const bool single_keys =
+      std::all_of(ranges.begin(), ranges.end(), [](const IterateParams& r) { return r.begin == r.end; });
+
+  // The statements: single keys 4096 at a time through one array
+  // parameter; ranges 64 at a time, their conditions joined with OR.
+  struct Batch {
+    std::string sql;
+    std::vector<std::string> owned;
+    std::vector<PgParam> params;
+    std::size_t size = 0;
+  };
+  std::vector<Batch> batches;
+  if (single_keys) {
+    constexpr std::size_t kPage = 4096;
+    for (std::size_t at = 0; at < ranges.size(); at += kPage) {
+      const std::size_t n = std::min(kPage, ranges.size() - at);
+      std::vector<ByteView> keys;
+      keys.reserve(n);
+      for (std::size_t i = at; i < at + n; ++i) keys.push_back(ranges[i].begin);
+      Batch b;
+      b.sql = texts::get_keys(head.subspace, values);
+      b.owned.push_back(bytea_array(keys));
+      b.size = n;
+      batches.push_back(std::move(b));
+    }
+  } else {
+    // Joined with OR, ranges come back in key order: that is their list
+    // order only when they ascend without overlapping; other lists are read
+    // range by range, each whole.
+    bool ascending = true;
+    for (std::size_t i = 1; i < ranges.size() && ascending; ++i) {
+      ascending = key_less(ranges[i - 1].end, ranges[i].begin);
+    }
+    const std::size_t kBatch = ascending ? 64 : 1;
+    for (std::size_t at = 0; at < ranges.size(); at += kBatch) {
+      const std::size_t n = std::min(kBatch, ranges.size() - at);
+      Batch b;
+      b.sql = multi_range_query(head.subspace, values, n);
+      for (std::size_t i = at; i < at + n; ++i) {
+        b.params.push_back(bytes_param(ranges[i].begin));
+        b.params.push_back(bytes_param(ranges[i].end));
+      }
+      b.size = n;
+      batches.push_back(std::move(b));
+    }
+  }
+  for (Batch& b : batches) {
+    for (const std::string& o : b.owned) b.params.push_back(PgParam::text(o));
+  }
 
   auto c = connection();
   if (!c) return std::unexpected(std::move(c.error()));
-  // A read given up midway is rolled back when the session goes back.
-  c->set_state(PgTransactionState::Open);
-  if (auto begin = (*c)->simple_query("START TRANSACTION ISOLATION LEVEL REPEATABLE READ"); !begin) {
-    return std::unexpected(pg_error(std::move(begin.error())));
+  const bool transaction = batches.size() > 1;
+  if (transaction) {
+    // A read given up midway is rolled back when the session goes back.
+    c->set_state(PgTransactionState::Open);
+    if (auto begin = (*c)->simple_query("START TRANSACTION ISOLATION LEVEL REPEATABLE READ"); !begin) {
+      return std::unexpected(pg_error(std::move(begin.error())));
+    }
   }
-  for (const IterateParams& range : ranges) {
-    const PgParam bound[] = {bytes_param(range.begin), bytes_param(range.end)};
-    auto r = (*c)->exec(sql, bound);
+  for (const Batch& b : batches) {
+    if (scan_observer_) scan_observer_(static_cast<uint32_t>(b.size));
+    auto r = (*c)->exec(b.sql, b.params);
     if (!r) return std::unexpected(pg_error(std::move(r.error())));
     auto stopped = hand_rows(*r, head.subspace, values, sink);
     if (!stopped) return std::unexpected(std::move(stopped.error()));
     if (*stopped) break;
   }
-  if (auto done = c->finish((*c)->simple_query("COMMIT")); !done) return std::unexpected(pg_error(done.error()));
+  if (transaction) {
+    if (auto done = c->finish((*c)->simple_query("COMMIT")); !done) return std::unexpected(pg_error(done.error()));
+  }
   return {};
 }
 

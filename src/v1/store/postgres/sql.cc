@@ -33,6 +33,23 @@ bool is_key_only(uint8_t subspace) { return subspace == 'b' || subspace == 'i'; 
 
 Error pg_error(platform::sql::PgError error) { return into_store_error(into_client_error(std::move(error))); }
 
+std::string bytea_array(const std::vector<ByteView>& items) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out = "{";
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) out += ',';
+    // An element "\\x..." reads as the bytea text \x... .
+    out += "\"\\\\x";
+    for (uint8_t b : items[i]) {
+      out += kHex[b >> 4];
+      out += kHex[b & 15];
+    }
+    out += '"';
+  }
+  out += '}';
+  return out;
+}
+
 Result<Bytes> column_bytes(const platform::sql::PgRow& row, int column) {
   if (row.columns() <= column) return std::unexpected(decode_error(fmt::format("invalid column `{}`", column)));
   const auto text = row.text(column);
@@ -110,6 +127,10 @@ std::string delete_range(uint8_t t) { return with_table("DELETE FROM {table} WHE
 std::string scan(uint8_t t, bool values, bool ascending, bool limited) {
   return fmt::format("SELECT {} FROM {} WHERE k >= $1 AND k <= $2 ORDER BY k {}{}", values ? "k, v" : "k",
                      static_cast<char>(t), ascending ? "ASC" : "DESC", limited ? " LIMIT $3" : "");
+}
+std::string get_keys(uint8_t t, bool values) {
+  return fmt::format("SELECT {} FROM {} WHERE k = ANY(((SELECT $1::bytea[]))::bytea[]) ORDER BY k",
+                     values ? "k, v" : "k", static_cast<char>(t));
 }
 }  // namespace texts
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/sql/pg_connection.h"
 #include "v1/store/backend.h"
@@ -27,6 +28,9 @@ inline platform::sql::PgParam bytes_param(ByteView bytes) {
   return platform::sql::PgParam::bytes(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
+// A text-format array of byte strings, for a "$1::bytea[]" parameter.
+std::string bytea_array(const std::vector<ByteView>& items);
+
 // A BYTEA column (text format: "\x" and hex digits) as bytes.
 Result<Bytes> column_bytes(const platform::sql::PgRow& row, int column);
 // A BIGINT column as a signed 64-bit integer.
@@ -46,6 +50,10 @@ std::string add_counter_returning(uint8_t t); // key $1, amount $2; the new valu
 std::string delete_range(uint8_t t);          // $1 <= k < $2
 // k (and v) with $1 <= k <= $2 in key order, at most $3 rows when `limited`.
 std::string scan(uint8_t t, bool values, bool ascending, bool limited);
+// The rows whose key is in the array parameter $1, in key order (the
+// statement set's get_values, or get_keys without values).
+std::string get_keys(uint8_t t, bool values);
+
 }  // namespace texts
 
 }  // namespace v1::store::postgres
