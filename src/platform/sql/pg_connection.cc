@@ -34,6 +34,14 @@ std::expected<PgConnection, PgError> PgConnection::connect(const PgConnectParams
     keys.push_back("options");
     values.push_back(params.options->c_str());
   }
+  if (params.sslmode) {
+    keys.push_back("sslmode");
+    values.push_back(params.sslmode->c_str());
+  }
+  if (params.sslrootcert) {
+    keys.push_back("sslrootcert");
+    values.push_back(params.sslrootcert->c_str());
+  }
   keys.push_back(nullptr);
   values.push_back(nullptr);
   std::unique_ptr<pg_conn, Closer> conn(PQconnectdbParams(keys.data(), values.data(), 0));
@@ -48,6 +56,15 @@ PgError PgConnection::session_error() const {
 }
 
 bool PgConnection::is_closed() const { return PQstatus(conn_.get()) != CONNECTION_OK; }
+void PgConnection::trace(std::FILE* out) {
+  if (out == nullptr) {
+    PQuntrace(conn_.get());
+    return;
+  }
+  PQtrace(conn_.get(), out);
+  PQsetTraceFlags(conn_.get(), PQTRACE_SUPPRESS_TIMESTAMPS);
+}
+
 int PgConnection::backend_pid() const { return PQbackendPID(conn_.get()); }
 int PgConnection::socket() const { return PQsocket(conn_.get()); }
 
@@ -131,6 +148,111 @@ std::expected<PgResult, PgError> PgConnection::simple_query(std::string_view sql
     last.reset(PQmakeEmptyPGresult(c, PGRES_EMPTY_QUERY));
   }
   return PgResult(std::move(last));
+}
+
+namespace {
+
+// The parameter arrays libpq takes, for one statement.
+struct ParamArrays {
+  std::vector<std::string> texts;  // NUL-terminated copies of text values
+  std::vector<const char*> values;
+  std::vector<int> lengths;
+  std::vector<int> formats;
+
+  explicit ParamArrays(std::span<const PgParam> params) {
+    texts.reserve(params.size());
+    for (const PgParam& p : params) {
+      if (p.null) {
+        values.push_back(nullptr);
+      } else if (p.binary) {
+        // An empty value still needs a pointer: a null one would send NULL.
+        values.push_back(p.value.empty() ? "" : p.value.data());
+      } else {
+        values.push_back(texts.emplace_back(p.value).c_str());
+      }
+      lengths.push_back(static_cast<int>(p.value.size()));
+      formats.push_back(p.binary ? 1 : 0);
+    }
+  }
+};
+
+bool send_params(pg_conn* c, const std::string& sql, std::span<const PgParam> params) {
+  ParamArrays a(params);
+  return PQsendQueryParams(c, sql.c_str(), static_cast<int>(params.size()), nullptr, a.values.data(),
+                           a.lengths.data(), a.formats.data(), 0) != 0;
+}
+
+}  // namespace
+
+std::expected<PgResult, PgError> PgConnection::exec(std::string_view sql, std::span<const PgParam> params) {
+  if (auto e = finish_pending_rollback()) return std::unexpected(*e);
+  pg_conn* c = conn_.get();
+  if (!send_params(c, std::string(sql), params)) return std::unexpected(session_error());
+  ResultPtr last;
+  std::optional<PgError> error;
+  while (ResultPtr r{PQgetResult(c)}) {
+    if (failed(r.get())) {
+      if (!error) error = pg_error_of(r.get(), PQerrorMessage(c));
+    } else {
+      last = std::move(r);
+    }
+  }
+  if (error) return std::unexpected(std::move(*error));
+  if (!last) return std::unexpected(session_error());
+  return PgResult(std::move(last));
+}
+
+std::vector<std::expected<PgResult, PgError>> PgConnection::pipeline(std::span<const PgStatement> statements) {
+  std::vector<std::expected<PgResult, PgError>> out;
+  out.reserve(statements.size());
+  auto fail_all = [&](const PgError& e) -> std::vector<std::expected<PgResult, PgError>> {
+    while (out.size() < statements.size()) out.emplace_back(std::unexpected(e));
+    return std::move(out);
+  };
+  if (statements.empty()) return out;
+  if (auto e = finish_pending_rollback()) return fail_all(*e);
+  pg_conn* c = conn_.get();
+  if (!PQenterPipelineMode(c)) return fail_all(session_error());
+  // Every statement goes out before the first answer is read.
+  for (const PgStatement& s : statements) {
+    if (!send_params(c, std::string(s.sql), s.params)) {
+      const PgError e = session_error();
+      (void)PQpipelineSync(c);
+      while (ResultPtr r{PQgetResult(c)}) {
+      }
+      return fail_all(e);
+    }
+  }
+  if (!PQpipelineSync(c)) return fail_all(session_error());
+  std::optional<PgError> first_error;
+  for (std::size_t i = 0; i < statements.size(); ++i) {
+    ResultPtr last;
+    std::optional<PgError> error;
+    while (ResultPtr r{PQgetResult(c)}) {
+      const ExecStatusType status = PQresultStatus(r.get());
+      if (status == PGRES_PIPELINE_ABORTED) {
+        if (!error) error = first_error.value_or(PgError{"pipeline aborted", std::nullopt});
+      } else if (failed(r.get())) {
+        if (!error) error = pg_error_of(r.get(), PQerrorMessage(c));
+      } else {
+        last = std::move(r);
+      }
+    }
+    if (!error && !last) error = session_error();
+    if (error) {
+      if (!first_error) first_error = error;
+      out.emplace_back(std::unexpected(std::move(*error)));
+    } else {
+      out.emplace_back(PgResult(std::move(last)));
+    }
+    if (is_closed()) return fail_all(first_error.value_or(session_error()));
+  }
+  // The answer to the sync point ends the pipeline.
+  while (ResultPtr r{PQgetResult(c)}) {
+    if (PQresultStatus(r.get()) == PGRES_PIPELINE_SYNC) break;
+  }
+  (void)PQexitPipelineMode(c);
+  return out;
 }
 
 }  // namespace platform::sql

@@ -8,11 +8,14 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <expected>
 #include <memory>
 #include <optional>
 #include <string>
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include "platform/sql/pg_error.h"
 #include "platform/sql/pg_result.h"
@@ -31,6 +34,25 @@ struct PgConnectParams {
   std::string password;
   std::optional<std::string> options;               // server options string
   std::optional<uint32_t> connect_timeout_seconds;  // none: no limit
+  std::optional<std::string> sslmode;               // none: the client's default
+  std::optional<std::string> sslrootcert;           // the CA bundle to check with
+};
+
+// A statement parameter: bytes sent in binary form (a BYTEA), or a text the
+// server converts to the parameter's type (numbers); or NULL.
+struct PgParam {
+  std::string_view value;
+  bool binary = true;
+  bool null = false;
+
+  static PgParam bytes(std::string_view v) { return PgParam{v, true, false}; }
+  static PgParam text(std::string_view v) { return PgParam{v, false, false}; }
+};
+
+// One statement with its parameters ($1, $2, ...).
+struct PgStatement {
+  std::string_view sql;
+  std::vector<PgParam> params;
 };
 
 class PgConnection {
@@ -47,6 +69,17 @@ class PgConnection {
   // if it failed, the query is not sent and its error is answered.
   std::expected<PgResult, PgError> simple_query(std::string_view sql);
 
+  // Runs one statement with parameters (extended protocol, text results).
+  // A pending ROLLBACK is waited for first, as for simple_query.
+  std::expected<PgResult, PgError> exec(std::string_view sql, std::span<const PgParam> params);
+
+  // Runs the statements in pipeline mode: every one of them is sent, then
+  // the answers are read in order. Answers one outcome per statement; after
+  // a failure the later statements of the pipeline are not run and answer
+  // the failure's error. Statements of a transaction begun earlier run
+  // inside it.
+  std::vector<std::expected<PgResult, PgError>> pipeline(std::span<const PgStatement> statements);
+
   // True once the session is gone (closed by the server, or broken).
   bool is_closed() const;
 
@@ -60,6 +93,11 @@ class PgConnection {
   int poll_deferred_rollback();
 
   bool has_pending_rollback() const { return pending_rollback_; }
+
+  // Writes every protocol message of the session to `out` from now on, one
+  // line each, "F" for those sent and "B" for those read, without time
+  // stamps (tests look at the order); null stops it.
+  void trace(std::FILE* out);
 
   // The server process of this session (for tests and diagnostics).
   int backend_pid() const;

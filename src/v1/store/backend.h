@@ -43,6 +43,9 @@ struct IterateParams {
   std::optional<std::size_t> limit;
   bool ascending = true;
   bool values = true;
+  // Read in pages (where the back end pages): the first of page_size + 1
+  // rows, each next one 4 times larger after a full page.
+  std::optional<uint32_t> page_size;
 };
 
 // Called once per entry in key order: true continues, false stops the scan

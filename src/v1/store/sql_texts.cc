@@ -88,5 +88,23 @@ void sort_read_keys(std::vector<std::size_t>& indexes, const Bytes& buffer,
   std::sort(indexes.begin(), indexes.end(), [&](std::size_t a, std::size_t b) { return key_less(key(a), key(b)); });
 }
 
+std::string multi_range_query(uint8_t table, bool with_values, std::size_t ranges) {
+  std::string out;
+  out.reserve(40 + 28 * ranges);
+  out += with_values ? "SELECT k, v FROM " : "SELECT k FROM ";
+  out += static_cast<char>(table);
+  out += " WHERE ";
+  for (std::size_t i = 1; i <= ranges; ++i) {
+    if (i > 1) out += " OR ";
+    out += "(k >= $";
+    out += std::to_string(2 * i - 1);
+    out += " AND k <= $";
+    out += std::to_string(2 * i);
+    out += ')';
+  }
+  out += " ORDER BY k ASC";
+  return out;
+}
+
 }  // namespace postgres
 }  // namespace v1::store

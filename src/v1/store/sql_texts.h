@@ -61,5 +61,10 @@ namespace postgres {
 void sort_read_keys(std::vector<std::size_t>& indexes, const Bytes& buffer,
                     const std::vector<std::pair<std::size_t, std::size_t>>& entries);
 
+// The statement that reads `ranges` key ranges of `table` at once: range i
+// (from 1) is "(k >= $2i-1 AND k <= $2i)", the ranges joined with " OR ",
+// the rows in ascending key order.
+std::string multi_range_query(uint8_t table, bool with_values, std::size_t ranges);
+
 }  // namespace postgres
 }  // namespace v1::store

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "error_helpers.h"
+#include "support/services.h"
 #include "v1/store/log_key.h"
 #include "v1/store/store.h"
 
@@ -29,6 +30,17 @@ class StoreConformance : public ::testing::Test {
  protected:
   Factory factory;
   Store store = factory.make();
+
+  // A factory of a service-backed store may tell that its service is
+  // missing: the test fails under CI and is skipped elsewhere.
+  void SetUp() override {
+    if constexpr (requires(const Factory& f) { f.missing_service(); }) {
+      if (auto why = factory.missing_service()) {
+        if (tw::testing::in_ci()) FAIL() << *why;
+        GTEST_SKIP() << *why;
+      }
+    }
+  }
 
   Result<AssignedIds> commit(WriteBatch& b) { return store.commit(b); }
 

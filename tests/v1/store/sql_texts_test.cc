@@ -33,6 +33,13 @@ TEST(MysqlMultiRange, Texts) {
             "SELECT k, v FROM x WHERE (k >= ? AND k <= ?) OR (k >= ? AND k <= ?) ORDER BY k ASC");
 }
 
+TEST(PostgresMultiRange, Texts) {
+  EXPECT_EQ(postgres::multi_range_query('b', true, 1), "SELECT k, v FROM b WHERE (k >= $1 AND k <= $2) ORDER BY k ASC");
+  EXPECT_EQ(postgres::multi_range_query('x', false, 3),
+            "SELECT k FROM x WHERE (k >= $1 AND k <= $2) OR (k >= $3 AND k <= $4) OR (k >= $5 AND k <= $6) "
+            "ORDER BY k ASC");
+}
+
 TEST(AdvanceRangeStart, MovesTheBeginOfTheRangeHoldingTheKey) {
   std::vector<std::pair<Bytes, Bytes>> ranges{{{1}, {3}}, {{5}, {7}}};
   std::size_t pos = 0;

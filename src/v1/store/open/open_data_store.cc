@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <limits>
 
+#include "v1/registry/utils/secret/secret_key.h"
+#include "v1/store/postgres/postgres_store.h"
+#include "v1/store/read_replica_store.h"
 #include "v1/store/sqlite/sqlite_store.h"
 
 namespace v1::store::open {
@@ -28,6 +31,51 @@ std::string missing_back_end(const char* name) {
   return std::string("the ") + name + " data store back end is not yet available";
 }
 
+// The settings of one PostgreSQL server (the primary's or a replica's),
+// with its password resolved; a secret that cannot be resolved fails with
+// the resolver's text.
+template <class Server>
+std::expected<postgres::PostgresSettings, std::string> server_settings(const Server& server,
+                                                                       postgres::PostgresSettings base) {
+  auto secret = v1::registry::utils::secret::resolve_key(server.authSecret);
+  if (!secret) return std::unexpected(std::move(secret.error()));
+  base.host = server.host;
+  base.port = static_cast<uint16_t>(std::min<uint64_t>(server.port, 65535));
+  base.database = server.database;
+  base.user = server.authUsername;
+  base.password.reset();
+  if (*secret) base.password = std::string((*secret)->view());
+  base.options = server.options;
+  return base;
+}
+
+std::expected<Store, std::string> open_postgres(const v1::registry::schema::PostgreSqlStore& s) {
+  namespace schema = v1::registry::schema;
+  postgres::PostgresSettings common;
+  common.use_tls = s.useTls;
+  common.allow_invalid_certs = s.allowInvalidCerts;
+  if (s.connectTimeout) common.connect_timeout = std::chrono::milliseconds(s.connectTimeout->millis());
+  common.pool_max_connections = s.poolMaxConnections;
+  switch (s.poolRecyclingMethod) {
+    case schema::PostgreSqlRecyclingMethod::verified: common.recycling = postgres::RecyclingMethod::Verified; break;
+    case schema::PostgreSqlRecyclingMethod::clean: common.recycling = postgres::RecyclingMethod::Clean; break;
+    default: common.recycling = postgres::RecyclingMethod::Fast; break;
+  }
+  auto primary_settings = server_settings(s, common);
+  if (!primary_settings) return std::unexpected(std::move(primary_settings.error()));
+  std::shared_ptr<Backend> primary = postgres::PostgresStore::open(*primary_settings);
+  if (s.readReplicas.empty()) return Store(std::move(primary));
+  std::vector<std::shared_ptr<Backend>> replicas;
+  for (const auto& item : s.readReplicas) {
+    auto replica_settings = server_settings(item.value, common);
+    if (!replica_settings) return std::unexpected(std::move(replica_settings.error()));
+    replicas.push_back(postgres::PostgresStore::open(*replica_settings));
+  }
+  auto composite = SqlReadReplicaStore::create(std::move(primary), std::move(replicas));
+  if (!composite) return std::unexpected(std::move(composite.error()));
+  return Store(std::move(*composite));
+}
+
 }  // namespace
 
 sqlite::SqliteSettings sqlite_settings(const v1::registry::schema::SqliteStore& settings) {
@@ -47,7 +95,7 @@ std::expected<Store, std::string> open_data_store(DataStore settings) {
     case DataStore::kFoundationDb:
       return std::unexpected(std::string(kFoundationDbRefused));
     case DataStore::kPostgreSql:
-      return std::unexpected(missing_back_end("PostgreSQL"));
+      return open_postgres(settings.postgreSql);
     case DataStore::kMySql:
       return std::unexpected(missing_back_end("MySQL"));
     default:

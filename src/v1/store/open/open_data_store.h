@@ -7,7 +7,9 @@
 //                     is opened as open_data_store opens it
 //
 // Both answer the open store or an error message text, and log nothing.
-// Only the SQLite back end exists so far: RocksDB, PostgreSQL and MySQL
+// SQLite and PostgreSQL back ends exist so far (a PostgreSQL opening
+// connects to nothing: an unreachable server fails the first operation,
+// an unresolvable password secret the opening); RocksDB and MySQL
 // definitions fail with a text naming the missing back end, and
 // FoundationDB is never compiled in.
 //

@@ -1,6 +1,7 @@
 #include "v1/store/ranges/read_ranges.h"
 
 #include "v1/store/ephemeral_store.h"
+#include "v1/store/postgres/postgres_store.h"
 #include "v1/store/sqlite/sqlite_store.h"
 
 namespace v1::store::ranges {
@@ -15,11 +16,14 @@ Result<void> read_ranges(const Store& store, std::vector<IterateParams> ranges, 
     case StoreKind::Sqlite:
       result = static_cast<sqlite::SqliteStore&>(*store.backend()).read_ranges(ranges, sink);
       break;
+    case StoreKind::Postgres:
+      result = static_cast<postgres::PostgresStore&>(*store.backend()).read_ranges(ranges, sink);
+      break;
     case StoreKind::InMemory:
       result = static_cast<const EphemeralStore&>(*store.backend()).read_ranges(ranges, sink);
       break;
     default:
-      // The PostgreSQL, MySQL, RocksDB and read-replica back ends add their
+      // The MySQL, RocksDB and read-replica back ends add their
       // own branch when they are built.
       result = std::unexpected(
           Error(trc::StoreEvent::NotSupported).details("Multi-range reads are not yet available for this back end"));

@@ -12,9 +12,10 @@
 #include "v1/store/blob/fs_store.h"
 #include "v1/store/ephemeral_store.h"
 #include "v1/store/error_helpers.h"
+#include "support/sqlite_store.h"
+#include "v1/store/postgres/test_database.h"
 #include "v1/store/sqlite/sqlite_store.h"
 #include "v1/store/store.h"
-#include "support/sqlite_store.h"
 
 namespace v1::store::blob {
 namespace {
@@ -67,13 +68,24 @@ bool has_caused_by(const Error& e) {
 struct BackendCase {
   std::string name;
   std::function<BlobStore(const tw::testing::TempDir&)> open;
+  // The data store lives in a database of the test PostgreSQL server.
+  bool postgres = false;
 };
 void PrintTo(const BackendCase& c, std::ostream* os) { *os << c.name; }
 
 class BlobStoreOnBackend : public ::testing::TestWithParam<BackendCase> {
  protected:
+  void SetUp() override {
+    if (db_ && db_->missing) {
+      if (tw::testing::in_ci()) FAIL() << *db_->missing;
+      GTEST_SKIP() << *db_->missing;
+    }
+  }
+
   tw::testing::TempDir dir_;
-  BlobStore store_ = GetParam().open(dir_);
+  std::unique_ptr<postgres::testing::TestDatabase> db_ =
+      GetParam().postgres ? std::make_unique<postgres::testing::TestDatabase>() : nullptr;
+  BlobStore store_ = db_ ? BlobStore(Store(db_->open_with_tables())) : GetParam().open(dir_);
 };
 
 BlobStore open_file_system(const tw::testing::TempDir& dir) {
@@ -207,7 +219,8 @@ TEST_P(BlobStoreOnBackend, UnavailableWritingKeyStoresNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Backends, BlobStoreOnBackend,
                          ::testing::Values(BackendCase{"FileSystem", open_file_system},
-                                           BackendCase{"Sqlite", open_sqlite}),
+                                           BackendCase{"Sqlite", open_sqlite},
+                                           BackendCase{"Postgres", nullptr, true}),
                          [](const auto& info) { return info.param.name; });
 
 // --- errors of the dispatch ---------------------------------------------------------

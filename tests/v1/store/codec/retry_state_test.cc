@@ -93,5 +93,66 @@ TEST(RetryState, StoppedWaitLeavesTheCountUnchanged) {
   EXPECT_EQ(s.attempts, 12u);
 }
 
+TEST(PageGate, ShrinksFromEachPageLimitKind) {
+  using Tag = PageLimit::Tag;
+  struct Case {
+    PageLimit before;
+    uint64_t requested;
+    uint64_t minimum;
+    uint32_t attempts;
+    Decision decision;
+    PageLimit after;
+  } cases[] = {
+      {PageLimit::unlimited(), 1000, 10, 0, Decision::RetryNow, {Tag::Shrunk, 1000, 0}},
+      {PageLimit::growing(4000), 1000, 10, 0, Decision::RetryNow, {Tag::Shrunk, 1000, 0}},  // capped
+      {{Tag::Shrunk, 1000, 0}, 1000, 10, 0, Decision::RetryNow, {Tag::Shrunk, 500, 0}},
+      {{Tag::Shrunk, 15, 0}, 1000, 10, 0, Decision::RetryNow, {Tag::Shrunk, 10, 0}},
+      {{Tag::Shrunk, 10, 0}, 1000, 10, 23, Decision::RetryAfterWait, {Tag::Shrunk, 10, 0}},
+      {{Tag::Shrunk, 10, 0}, 1000, 10, 24, Decision::GiveUp, {Tag::Shrunk, 10, 0}},
+      {PageLimit::counted(3), 1000, 10, 0, Decision::RetryAfterWait, {Tag::Counted, 3, 3}},  // waits at once
+      {{Tag::Counted, 700, 1000}, 1000, 10, 0, Decision::RetryNow, {Tag::Counted, 700, 350}},
+      {{Tag::Counted, 5000, 1000}, 512, 16, 0, Decision::RetryNow, {Tag::Counted, 5000, 500}},
+      {PageLimit::unlimited(), uint64_t{1} << 40, 10, 0, Decision::RetryNow, {Tag::Shrunk, UINT32_MAX, 0}},
+  };
+  for (Case& c : cases) {
+    PageLimit page = c.before;
+    EXPECT_EQ(RetryState::decide(page, c.attempts, c.requested, c.minimum), c.decision);
+    EXPECT_EQ(page, c.after) << page.a << " " << page.b;
+  }
+}
+
+TEST(PageGate, FromAThousandToTenThenTwentyFourWaits) {
+  PageLimit page = PageLimit::unlimited();
+  uint32_t attempts = 0;
+  std::vector<uint32_t> sizes;
+  uint32_t waits = 0;
+  const auto no_wait = [&](uint32_t) {
+    ++waits;
+    return std::chrono::microseconds(0);
+  };
+  while (RetryState::shrink_or_wait(page, attempts, 1000, 10, {}, no_wait)) sizes.push_back(*page.rows());
+  EXPECT_EQ(std::vector<uint32_t>(sizes.begin(), sizes.begin() + 8),
+            (std::vector<uint32_t>{1000, 500, 250, 125, 62, 31, 15, 10}));
+  EXPECT_EQ(waits, 24u);
+  EXPECT_EQ(attempts, 24u);
+}
+
+TEST(PageGate, GrowingPagesMultiplyByFourAndSaturate) {
+  PageLimit page = PageLimit::growing(1);
+  std::vector<uint32_t> sizes;
+  for (int i = 0; i < 4; ++i) {
+    sizes.push_back(*page.rows());
+    page.after_full_page();
+  }
+  EXPECT_EQ(sizes, (std::vector<uint32_t>{1, 4, 16, 64}));
+  PageLimit big = PageLimit::growing(UINT32_MAX / 2);
+  big.after_full_page();
+  EXPECT_EQ(big.a, UINT32_MAX);
+  PageLimit counted = PageLimit::counted(7);
+  counted.after_full_page();
+  EXPECT_EQ(counted.rows(), 7u);
+  EXPECT_EQ(PageLimit::unlimited().rows(), std::nullopt);
+}
+
 }  // namespace
 }  // namespace v1::store::codec

@@ -8,7 +8,11 @@
 #include <memory>
 #include <string>
 
+#include "support/services.h"
 #include "support/temp_dir.h"
+#include "v1/store/error_helpers.h"
+#include "v1/store/postgres/test_database.h"
+#include "v1/registry/utils/secret/secret_key.h"
 #include "v1/store/sqlite/sqlite_store.h"
 
 namespace v1::store {
@@ -128,7 +132,6 @@ TEST(OpenDataStore, KindsWithoutABackEnd) {
   const Case cases[] = {
       {DataStore::kFoundationDb, "Binary was not compiled with the selected data store backend"},
       {DataStore::kRocksDb, "the RocksDB data store back end is not yet available"},
-      {DataStore::kPostgreSql, "the PostgreSQL data store back end is not yet available"},
       {DataStore::kMySql, "the MySQL data store back end is not yet available"},
   };
   for (const auto& c : cases) {
@@ -138,6 +141,81 @@ TEST(OpenDataStore, KindsWithoutABackEnd) {
       EXPECT_EQ(store.error(), c.text);
     }
   }
+}
+
+
+Result<Bytes> copy_value(ByteView, ByteView v) { return Bytes(v.begin(), v.end()); }
+
+std::optional<Bytes> raw_value(const Store& store, Bytes key) {
+  auto r = store.get_value<Bytes>(RawKey{std::move(key), 'v'}, copy_value);
+  EXPECT_TRUE(r) << (r ? "" : r.error().to_string());
+  return r ? *r : std::nullopt;
+}
+
+DataStore postgres_definition(const std::string& host, uint64_t port, const std::string& database) {
+  DataStore d;
+  d.variant = DataStore::kPostgreSql;
+  d.postgreSql.host = host;
+  d.postgreSql.port = port;
+  d.postgreSql.database = database;
+  d.postgreSql.connectTimeout = v1::registry::schema::Duration::from_millis(5000);
+  return d;
+}
+
+TEST(OpenDataStore, PostgresOpensOnTheServerWithTheResolvedPassword) {
+  postgres::testing::TestDatabase db;
+  if (db.missing) {
+    if (tw::testing::in_ci()) FAIL() << *db.missing;
+    GTEST_SKIP() << *db.missing;
+  }
+  const postgres::PostgresSettings s = db.settings();
+  DataStore d = postgres_definition(s.host, s.port, db.name);
+  d.postgreSql.authUsername = s.user;
+  d.postgreSql.authSecret.variant = v1::registry::schema::SecretKeyOptional::kValue;
+  d.postgreSql.authSecret.value.secret = *s.password;
+  d.postgreSql.poolMaxConnections = 3;
+  auto store = open_data_store(d);
+  ASSERT_TRUE(store) << store.error();
+  ASSERT_EQ(store->kind(), StoreKind::Postgres);
+  auto pg = std::dynamic_pointer_cast<postgres::PostgresStore>(store->backend());
+  EXPECT_EQ(pg->max_connections(), 3u);
+  ASSERT_TRUE(pg->create_tables());
+  ASSERT_TRUE(pg->create_tables());  // a second time changes nothing
+  WriteBatch b;
+  b.set(Raw{{1, 2}, 'v'}, Bytes{9});
+  ASSERT_TRUE(store->commit(b));
+  EXPECT_EQ(raw_value(*store, {1, 2}), Bytes{9});
+
+  // With read replicas the primary sits behind the replica composite.
+  auto& replica = d.postgreSql.readReplicas.emplace_back();
+  replica.value.host = s.host;
+  replica.value.port = s.port;
+  replica.value.database = db.name;
+  replica.value.authUsername = s.user;
+  replica.value.authSecret = d.postgreSql.authSecret;
+  auto with_replica = open_data_store(d);
+  ASSERT_TRUE(with_replica) << with_replica.error();
+  EXPECT_EQ(with_replica->kind(), StoreKind::SqlReadReplicas);
+  EXPECT_EQ(raw_value(*with_replica, {1, 2}), Bytes{9});
+}
+
+TEST(OpenDataStore, PostgresUnresolvableSecretFailsTheOpening) {
+  DataStore d = postgres_definition("127.0.0.1", 1, "none");
+  d.postgreSql.authSecret.variant = v1::registry::schema::SecretKeyOptional::kEnvironmentVariable;
+  d.postgreSql.authSecret.environmentVariable.variableName = "TW_TEST_UNSET_PASSWORD_VARIABLE";
+  auto resolved = v1::registry::utils::secret::resolve_key(d.postgreSql.authSecret);
+  ASSERT_FALSE(resolved);
+  auto store = open_data_store(d);
+  ASSERT_FALSE(store);
+  EXPECT_EQ(store.error(), resolved.error());
+}
+
+TEST(OpenDataStore, PostgresUnreachableServerOpensAndFailsTheFirstRead) {
+  auto store = open_data_store(postgres_definition("127.0.0.1", 1, "none"));
+  ASSERT_TRUE(store) << store.error();
+  auto read = store->get_value<Bytes>(RawKey{{1}, 'v'}, copy_value);
+  ASSERT_FALSE(read);
+  EXPECT_EQ(v1::store::testing::event_name(read.error()), "store.postgresql-error");
 }
 
 }  // namespace

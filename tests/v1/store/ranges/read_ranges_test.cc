@@ -8,6 +8,7 @@
 
 #include "support/temp_dir.h"
 #include "v1/store/ephemeral_store.h"
+#include "v1/store/postgres/test_database.h"
 #include "v1/store/sqlite/sqlite_store.h"
 
 namespace v1::store::ranges {
@@ -52,6 +53,13 @@ class ReadRanges : public ::testing::TestWithParam<StoreKind> {
       ASSERT_TRUE(opened) << opened.error();
       ASSERT_TRUE((*opened)->create_tables());
       store_ = Store(*opened);
+    } else if (GetParam() == StoreKind::Postgres) {
+      db_ = std::make_unique<postgres::testing::TestDatabase>();
+      if (db_->missing) {
+        if (tw::testing::in_ci()) FAIL() << *db_->missing;
+        GTEST_SKIP() << *db_->missing;
+      }
+      store_ = Store(db_->open_with_tables());
     } else {
       store_ = Store(EphemeralStore::create());
     }
@@ -59,6 +67,7 @@ class ReadRanges : public ::testing::TestWithParam<StoreKind> {
   }
 
   tw::testing::TempDir dir_;
+  std::unique_ptr<postgres::testing::TestDatabase> db_;
   Store store_;
 };
 
@@ -94,16 +103,20 @@ TEST_P(ReadRanges, SinkErrorEndsTheReadWithItsLocation) {
   EXPECT_EQ(r.error().event().keys[0].first, trc::Key::CausedBy);
 }
 
-TEST_P(ReadRanges, KeysOnlyOnSqliteStoredValuesInMemory) {
+TEST_P(ReadRanges, KeysOnlyOnSqlStoresStoredValuesInMemory) {
   Collect c;
   ASSERT_TRUE(read_ranges(store_, {range('t', {1}, {1}, false), range('t', {2}, {2}, true)}, c.sink()));
-  const Bytes first = GetParam() == StoreKind::Sqlite ? Bytes{} : Bytes{10};
-  const Bytes second = GetParam() == StoreKind::Sqlite ? Bytes{} : Bytes{20};
+  // The SQL back ends take the values flag of the first range for all.
+  const bool sql = GetParam() != StoreKind::InMemory;
+  const Bytes first = sql ? Bytes{} : Bytes{10};
+  const Bytes second = sql ? Bytes{} : Bytes{20};
   EXPECT_EQ(c.pairs, (Pairs{{{1}, first}, {{2}, second}}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, ReadRanges, ::testing::Values(StoreKind::Sqlite, StoreKind::InMemory),
-                         [](const auto& info) { return info.param == StoreKind::Sqlite ? "Sqlite" : "InMemory"; });
+INSTANTIATE_TEST_SUITE_P(Backends, ReadRanges,
+                         ::testing::Values(StoreKind::Sqlite, StoreKind::InMemory, StoreKind::Postgres),
+                         [](const auto& info) { return info.param == StoreKind::Sqlite ? "Sqlite"
+                                                       : info.param == StoreKind::InMemory ? "InMemory" : "Postgres"; });
 
 TEST(ReadRangesDispatch, EmptyListTouchesNothingEvenUnconfigured) {
   Store none;
