@@ -187,7 +187,7 @@ TEST(WipeAccount, WholeWipeLeavesNothingOfTheAccount) {
                     [&](uint32_t id) { return unlink_account_blobs(store, id); }};
     ASSERT_TRUE(wipe_account(stage, account));
     for (const uint8_t s : {uint8_t{'p'}, uint8_t{'l'}, uint8_t{'n'}, uint8_t{'a'}, uint8_t{'z'}}) {
-      auto has = store.iterate({s, {}, v1::store::Bytes(64, 0xFF), std::nullopt, true, false},
+      auto has = store.iterate({s, {}, v1::store::Bytes(64, 0xFF), std::nullopt, true, false, std::nullopt},
                                [](v1::store::ByteView, v1::store::ByteView) -> v1::store::Result<bool> {
                                  ADD_FAILURE() << "a key of the wiped account is left";
                                  return false;
