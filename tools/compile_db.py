@@ -27,11 +27,10 @@ def batch_sources(batch: str, roots: list[str]) -> list[str]:
             m = INCLUDE.match(line)
             if not m:
                 continue
-            for root in roots:
-                path = os.path.join(root, m.group(1))
-                if os.path.exists(path):
-                    out.append(path)
-                    break
+            # The last root is the generated folder, whose files may not be
+            # written yet when this runs.
+            found = [os.path.join(r, m.group(1)) for r in roots[:-1] if os.path.exists(os.path.join(r, m.group(1)))]
+            out.append(found[0] if found else os.path.join(roots[-1], m.group(1)))
     return out
 
 
