@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets and the decoder tests with AddressSanitizer and
-# UndefinedBehaviorSanitizer in their own build folder, replays every corpus,
-# runs the decoder tests, then runs each target under AFL++ for a fixed time.
+# Builds the fuzz targets with AddressSanitizer and UndefinedBehaviorSanitizer
+# in their own build folder (only the targets and the libraries they link),
+# replays every corpus, then runs each target under AFL++ for a fixed time.
+# The decoder tests run in the normal build (CTest); --tests also builds and
+# runs them here, under the sanitizers.
 #
-# usage: tools/fuzz.sh [-B DIR] [-s SECONDS] [-j JOBS] [--no-tests] [--no-fuzz] [TARGET...]
+# usage: tools/fuzz.sh [-B DIR] [-s SECONDS] [-j JOBS] [--tests] [--no-fuzz] [TARGET...]
 #   -B DIR      the build folder (default build-fuzz; configured on first use)
 #   -s SECONDS  fuzzing time per target (default 60; 0 replays only)
 #   -j JOBS     parallel compile jobs (default 3)
-#   --no-tests  skip the decoder tests (some of them use the test services)
-#   --no-fuzz   replay and test only (the same as -s 0)
+#   --tests     also the targets' decoder tests under the sanitizers (some of
+#               them use the test services; about as much compiling again)
+#   --no-tests  no decoder tests (the default)
+#   --no-fuzz   replay (and test) only (the same as -s 0)
 #   TARGET      a target name (tests/fuzz/<TARGET>.cc); default every target
 #
 # Exit status 1 when a replay, a decoder test or the fuzzer fails, or when the
@@ -23,7 +27,7 @@ cd "$ROOT"
 DIR=build-fuzz
 SECONDS_PER_TARGET=60
 JOBS=3
-RUN_TESTS=1
+RUN_TESTS=0
 TARGETS=()
 while (($#)); do
   case "$1" in
@@ -31,9 +35,10 @@ while (($#)); do
     -s) SECONDS_PER_TARGET="$2"; shift 2 ;;
     -j) JOBS="$2"; shift 2 ;;
     -j[0-9]*) JOBS="${1#-j}"; shift ;;
+    --tests) RUN_TESTS=1; shift ;;
     --no-tests) RUN_TESTS=0; shift ;;
     --no-fuzz) SECONDS_PER_TARGET=0; shift ;;
-    -h|--help) sed -n '2,18p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,22p' "$0"; exit 0 ;;
     -*) echo "fuzz: unknown option $1" >&2; exit 2 ;;
     *) TARGETS+=("$1"); shift ;;
   esac

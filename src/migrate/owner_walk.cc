@@ -19,7 +19,7 @@ class PathErrorCategory final : public std::error_category {
   std::string message(int) const override { return "file name contained an unexpected NUL byte"; }
 };
 
-std::error_code os_error(int err) { return std::error_code(err, std::system_category()); }
+std::error_code owner_walk_error(int err) { return std::error_code(err, std::system_category()); }
 
 // The path as a NUL-terminated string for the system, or the NUL error.
 std::expected<const char*, std::error_code> c_path(const fs::path& path) {
@@ -31,7 +31,7 @@ std::expected<struct stat, std::error_code> lstat_of(const fs::path& path) {
   auto name = c_path(path);
   if (!name) return std::unexpected(name.error());
   struct stat st {};
-  if (::lstat(*name, &st) != 0) return std::unexpected(os_error(errno));
+  if (::lstat(*name, &st) != 0) return std::unexpected(owner_walk_error(errno));
   return st;
 }
 
@@ -40,7 +40,7 @@ std::expected<struct stat, std::error_code> lstat_of(const fs::path& path) {
 WalkResult change_owner(const fs::path& path, uint32_t uid, uint32_t gid) {
   auto name = c_path(path);
   if (!name) return std::unexpected(name.error());
-  if (::lchown(*name, uid, gid) != 0) return std::unexpected(os_error(errno));
+  if (::lchown(*name, uid, gid) != 0) return std::unexpected(owner_walk_error(errno));
   return {};
 }
 
@@ -49,7 +49,7 @@ std::expected<std::vector<std::string>, std::error_code> list_dir(const fs::path
   auto name = c_path(dir);
   if (!name) return std::unexpected(name.error());
   DIR* d = ::opendir(*name);
-  if (d == nullptr) return std::unexpected(os_error(errno));
+  if (d == nullptr) return std::unexpected(owner_walk_error(errno));
   std::vector<std::string> names;
   for (;;) {
     errno = 0;
@@ -60,7 +60,7 @@ std::expected<std::vector<std::string>, std::error_code> list_dir(const fs::path
   }
   const int err = errno;
   ::closedir(d);
-  if (err != 0) return std::unexpected(os_error(err));
+  if (err != 0) return std::unexpected(owner_walk_error(err));
   return names;
 }
 

@@ -25,7 +25,7 @@ namespace {
 using stores::DefinitionWithMap;
 constexpr std::string_view kForwardSourceLabel = "v0.16 store the migration read from";
 
-stores::PathMap ordered(const std::vector<cli::PathMap>& entries) {
+stores::PathMap ordered_path_map(const std::vector<cli::PathMap>& entries) {
   return stores::order_path_map(stores::PathMap(entries.begin(), entries.end()));
 }
 
@@ -58,7 +58,7 @@ std::expected<void, CommandError> check_forward_state(const cli::RollbackArgs& a
         fmt::format("the target store {} overlaps the source {} {}; the target must be a separate, new location",
                     (*target)->path.string(), kForwardSourceLabel, stored->path.string())));
   }
-  auto source = stores::store_location(args.source_args.source, ordered(args.source_args.path_map), stores::Side::Source);
+  auto source = stores::store_location(args.source_args.source, ordered_path_map(args.source_args.path_map), stores::Side::Source);
   if (!source) return std::unexpected(std::move(source.error()));
   if (*source && stores::locations_overlap(**source, *stored)) {
     return std::unexpected(CommandError::usage(
@@ -78,18 +78,18 @@ struct CommandStores {
 CommandStores stores_of(const cli::CliCommand& command) {
   struct Visitor {
     CommandStores operator()(const cli::PrepareArgs& a) const {
-      return {a.state_args.state, {a.source_args.source, ordered(a.source_args.path_map)}, std::nullopt};
+      return {a.state_args.state, {a.source_args.source, ordered_path_map(a.source_args.path_map)}, std::nullopt};
     }
     CommandStores operator()(const cli::RunArgs& a) const {
-      return {a.state_args.state, {a.source_args.source, ordered(a.source_args.path_map)},
-              DefinitionWithMap{a.target, ordered(a.target_path_map)}};
+      return {a.state_args.state, {a.source_args.source, ordered_path_map(a.source_args.path_map)},
+              DefinitionWithMap{a.target, ordered_path_map(a.target_path_map)}};
     }
     CommandStores operator()(const cli::VerifyArgs& a) const {
-      return {a.state_args.state, {a.source_args.source, ordered(a.source_args.path_map)},
-              DefinitionWithMap{a.target, ordered(a.target_path_map)}};
+      return {a.state_args.state, {a.source_args.source, ordered_path_map(a.source_args.path_map)},
+              DefinitionWithMap{a.target, ordered_path_map(a.target_path_map)}};
     }
     CommandStores operator()(const cli::RollbackArgs& a) const {
-      return {a.state_args.state, {a.source_args.source, ordered(a.source_args.path_map)},
+      return {a.state_args.state, {a.source_args.source, ordered_path_map(a.source_args.path_map)},
               DefinitionWithMap{a.target, {}}};
     }
     CommandStores operator()(const cli::StatusArgs&) const { return {}; }

@@ -1,17 +1,20 @@
 #!/usr/bin/env python3
-"""Fails when two source files of one folder define a file-local function of
-the same name.
+"""Fails when two source files compiled in one batch define a file-local
+function of the same name.
 
-Every folder is one target, and the batched build compiles up to eight of its
-files as one translation unit. Two file-local functions of one name then
-become overloads of each other: a clash of equal signatures fails to compile,
-but with different parameter types a call can silently reach the other
-file's function. File-local means inside an unnamed namespace or `static`,
-at namespace scope (column 0 in this code's layout).
+The batched build compiles several files of a target as one translation unit
+(the batch files in <build>/<folder>/batch/, see tw_batch in
+cmake/Tarnwick.cmake). Two file-local functions of one name then become
+overloads of each other: a clash of equal signatures fails to compile, but
+with different parameter types a call can silently reach the other file's
+function. File-local means inside an unnamed namespace or `static`, at
+namespace scope (column 0 in this code's layout). The batches are read from
+the build's compile database, so the check sees what really shares a batch.
 
-usage: file_local_names.py ROOT   (prints each clash; exit 1 when any)
+usage: file_local_names.py ROOT BUILD   (prints each clash; exit 1 when any)
 """
 import collections
+import json
 import os
 import re
 import sys
@@ -47,26 +50,51 @@ def file_local_functions(path: str) -> set[str]:
     return names
 
 
-def clashes(root: str) -> list[str]:
+INCLUDE = re.compile(r'^#include "([^"]+)"')
+
+
+def batches(root: str, build: str) -> list[tuple[str, list[str]]]:
+    """Each batch file of the build with the sources it includes (absolute
+    paths), from the build's compile_commands.json."""
+    with open(os.path.join(build, "compile_commands.json")) as f:
+        entries = json.load(f)
+    roots = [os.path.join(root, "src"), os.path.join(root, "tests"), os.path.join(build, "generated")]
     out = []
-    for base in ("src", "tests"):
-        for folder, _, files in sorted(os.walk(os.path.join(root, base))):
-            by_name = collections.defaultdict(list)
-            for name in sorted(f for f in files if f.endswith(".cc")):
-                for fn in file_local_functions(os.path.join(folder, name)):
-                    by_name[fn].append(name)
-            for fn, where in sorted(by_name.items()):
-                if len(where) > 1:
-                    out.append(f"{os.path.relpath(folder, root)}: {fn} in {', '.join(where)}")
+    for entry in entries:
+        batch = os.path.join(entry["directory"], entry["file"])
+        if os.path.basename(os.path.dirname(batch)) != "batch":
+            continue
+        sources = []
+        with open(batch) as f:
+            for line in f:
+                m = INCLUDE.match(line)
+                if m:
+                    found = [os.path.join(r, m.group(1)) for r in roots if os.path.exists(os.path.join(r, m.group(1)))]
+                    if found:
+                        sources.append(found[0])
+        out.append((batch, sources))
+    return sorted(out)
+
+
+def clashes(root: str, build: str) -> list[str]:
+    out = []
+    for batch, sources in batches(root, build):
+        by_name = collections.defaultdict(list)
+        for source in sources:
+            for fn in file_local_functions(source):
+                by_name[fn].append(os.path.relpath(source, root))
+        for fn, where in sorted(by_name.items()):
+            if len(where) > 1:
+                out.append(f"{os.path.relpath(batch, build)}: {fn} in {', '.join(where)}")
     return out
 
 
 def main() -> int:
-    found = clashes(sys.argv[1])
+    found = clashes(sys.argv[1], sys.argv[2])
     for line in found:
         print(line)
     if found:
-        print("file-local functions of one name in one folder: give each its own name, "
+        print("file-local functions of one name in one batch: give each its own name, "
               "or share one through a header", file=sys.stderr)
     return 1 if found else 0
 

@@ -9,7 +9,7 @@
 namespace state::sqlite {
 namespace {
 
-constexpr int64_t kU32Max = std::numeric_limits<uint32_t>::max();
+constexpr int64_t kReportIdMax = std::numeric_limits<uint32_t>::max();
 
 Result<InsertedReports> insert_reports(Connection& c, const std::vector<ReportRow>& rows) {
   InsertedReports out;
@@ -43,7 +43,7 @@ Result<ReportRow> read_report(const Statement& s) {
   TW_TRY(row.run_id, s.column_int64(1));
   TW_TRY(row.severity, s.column_enum<Severity>(2));
   TW_TRY(row.category, s.column_text(3));
-  TW_TRY(std::optional<int64_t> account, s.column_opt_int_in(4, 0, kU32Max));
+  TW_TRY(std::optional<int64_t> account, s.column_opt_int_in(4, 0, kReportIdMax));
   if (account) row.account_id = static_cast<uint32_t>(*account);
   TW_TRY(row.object, s.column_opt_text(5));
   TW_TRY(row.object_id, s.column_opt_int64(6));
@@ -115,8 +115,8 @@ Reply<std::vector<FailedObject>> StateDb::failed_objects(int64_t after_run, std:
       auto collection = model::collection_from_name(object);
       if (!collection) return invalid();
       TW_TRY(int64_t object_id, s.column_int64(2));
-      if (object_id < 0 || object_id > kU32Max) return invalid();
-      TW_TRY(int64_t account, s.column_int_in(0, 0, kU32Max));
+      if (object_id < 0 || object_id > kReportIdMax) return invalid();
+      TW_TRY(int64_t account, s.column_int_in(0, 0, kReportIdMax));
       out.push_back(FailedObject{static_cast<uint32_t>(account), *collection, static_cast<uint32_t>(object_id)});
     }
   });

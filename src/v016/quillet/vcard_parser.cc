@@ -34,7 +34,7 @@ TokenStop drop_until_vcard_parser(Parser& p, std::initializer_list<TokenStop> st
 
 using ValueTypeItem = std::variant<VT, std::string>;
 
-struct LineState {
+struct VCardLineState {
   std::vector<VCardParameter> params;
   std::vector<ValueTypeItem> value_types;
   std::optional<std::string> charset;
@@ -137,7 +137,7 @@ VCardParameterValue word_or_text(const std::string_view (&words)[N], Token& t) {
   return std::move(t).into_text();
 }
 
-void interpret_parameter_vcard_parser(Parser& p, Token& name, std::vector<Token>& values, LineState& line) {
+void interpret_parameter_vcard_parser(Parser& p, Token& name, std::vector<Token>& values, VCardLineState& line) {
   if (name.empty()) return;
   const auto id = generic::calendar::find_word(kVCardParameterNames, name.bytes());
   if (id) {
@@ -263,7 +263,7 @@ void interpret_parameter_vcard_parser(Parser& p, Token& name, std::vector<Token>
   for (auto& v : values) line.params.push_back({pname, std::move(v).into_text()});
 }
 
-TokenStop read_parameters_vcard_parser(Parser& p, LineState& line) {
+TokenStop read_parameters_vcard_parser(Parser& p, VCardLineState& line) {
   TokenStop stop = TokenStop::Semicolon;
   while (stop == TokenStop::Semicolon) {
     param_name_switches(p);
@@ -393,7 +393,7 @@ std::optional<VCardValue> convert(VT type, std::string_view b, bool legacy) {
   }
 }
 
-void read_values_vcard_parser(Parser& p, const VCardProperty& property, LineState& line, bool& legacy,
+void read_values_vcard_parser(Parser& p, const VCardProperty& property, VCardLineState& line, bool& legacy,
                  std::vector<VCardValue>& values) {
   const auto [default_type, separator] = value_format(property);
   switch (separator) {
@@ -501,7 +501,7 @@ void read_values_vcard_parser(Parser& p, const VCardProperty& property, LineStat
   }
 }
 
-void complete_entry_vcard_parser(VCardEntry& entry, LineState& line, bool legacy) {
+void complete_entry_vcard_parser(VCardEntry& entry, VCardLineState& line, bool legacy) {
   for (auto& item : line.value_types) {
     VCardParameterValue v = std::holds_alternative<VT>(item) ? VCardParameterValue(std::get<VT>(item))
                                                              : VCardParameterValue(std::get<std::string>(item));
@@ -544,7 +544,7 @@ Entry parse_vcard(Parser& p) {
     name_switches(p);
     auto name = p.token();
     if (!name) return ended_early();
-    LineState line;
+    VCardLineState line;
     VCardEntry entry;
     if (name->stop == TokenStop::Dot) {
       entry.group = std::move(*name).into_text();

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "source_v016/records_groupware.h"
 #include "target_v1/default_alerts.h"
 #include "v1/groupware/index_items.h"
 #include "v1/quillet/tz.h"

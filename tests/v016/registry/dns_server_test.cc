@@ -26,7 +26,7 @@ const SchemaType<DnsServer>& dns_server() {
 }
 
 // The value is large (one body per provider): kept off the stack.
-std::unique_ptr<DnsServer> read(std::string_view text) {
+std::unique_ptr<DnsServer> read_dns_server(std::string_view text) {
   auto out = std::make_unique<DnsServer>();
   *out = dns_server().read(text);
   return out;
@@ -67,8 +67,8 @@ TEST(DnsServerTest, EveryProviderGivenOnlyItsTagHoldsItsDefaults) {
     const auto& variant = u.variants[i];
     const std::string name(variant.name);
     SCOPED_TRACE(name);
-    auto from_object = read(R"({"@type": ")" + name + R"("})");
-    auto from_array = read(R"([")" + name + R"("])");
+    auto from_object = read_dns_server(R"({"@type": ")" + name + R"("})");
+    auto from_array = read_dns_server(R"([")" + name + R"("])");
     auto expected = std::make_unique<DnsServer>();
     expected->variant = static_cast<std::uint16_t>(i);
     EXPECT_TRUE(*from_object == *expected);
@@ -103,8 +103,8 @@ TEST(DnsServerTest, TagNamesReadAsTheirNumbers) {
       {"Ddnss", 21}, {"Vultr", 67}, {"UltraDns", 64}, {"PowerDns", 70},
   };
   for (const auto& [name, number] : cases) {
-    EXPECT_EQ(read(R"({"@type": ")" + name + R"("})")->variant, number) << name;
-    EXPECT_EQ(read(R"([")" + name + R"("])")->variant, number) << name;
+    EXPECT_EQ(read_dns_server(R"({"@type": ")" + name + R"("})")->variant, number) << name;
+    EXPECT_EQ(read_dns_server(R"([")" + name + R"("])")->variant, number) << name;
   }
 }
 
@@ -141,12 +141,12 @@ TEST(DnsServerTest, EnumerationNamesReadAsTheirNumbers) {
       {R"({"@type": "AzureDns", "environment": "china"})", environment, 1},
       {R"({"@type": "AzureDns", "environment": "us-government"})", environment, 2},
   };
-  for (const auto& c : cases) EXPECT_EQ(c.number(*read(c.json)), c.expected) << c.json;
+  for (const auto& c : cases) EXPECT_EQ(c.number(*read_dns_server(c.json)), c.expected) << c.json;
 }
 
 TEST(DnsServerTest, ZoneKeysAreOrderedByNumber) {
   // The object yields "10" before "2", and "01" before "1".
-  auto v = read(R"({"@type": "Hurricane", "credentials": {
+  auto v = read_dns_server(R"({"@type": "Hurricane", "credentials": {
       "10": {"zone": "ten"}, "2": {"zone": "two"}, "01": {"zone": "first one"}, "1": {"zone": "one"}}})");
   const auto& credentials = v->hurricane.credentials;
   ASSERT_EQ(credentials.size(), 3u);

@@ -19,8 +19,8 @@ IndexKeys keys_of_settings_index_keys(const Object& o) {
 
 IndexKey word_settings_index_keys(const char* w, Property p = Property(2)) { return IndexKey::index(p, IndexValue::text(w)); }
 
-const ObjectType kDomain = *ObjectType::parse("Domain");
-const ObjectType kTenant = *ObjectType::parse("Tenant");
+const ObjectType kDomainType = *ObjectType::parse("Domain");
+const ObjectType kTenantType = *ObjectType::parse("Tenant");
 
 TEST(SettingsIndexKeysTest, MailingListSharesTheAccountsAddresses) {
   auto o = read("MailingList", R"({"name": "team", "domainId": "f", "description": "All staff", "memberTenantId": "d",
@@ -28,13 +28,13 @@ TEST(SettingsIndexKeysTest, MailingListSharesTheAccountsAddresses) {
   const IndexKeys want = {
       IndexKey::unique(Property(242), IndexValue::text("team"), IndexValue::integer(5), true),
       word_settings_index_keys("team"),
-      IndexKey::reference(kDomain, 5),
+      IndexKey::reference(kDomainType, 5),
       word_settings_index_keys("all"),
       word_settings_index_keys("staff"),
       IndexKey::unique(Property(242), IndexValue::text("crew"), IndexValue::integer(6), true),
       word_settings_index_keys("crew"),
-      IndexKey::reference(kDomain, 6),
-      IndexKey::reference(kTenant, 3),
+      IndexKey::reference(kDomainType, 6),
+      IndexKey::reference(kTenantType, 3),
       IndexKey::index(Property(19), IndexValue::integer(3)),
       word_settings_index_keys("ann"),
       word_settings_index_keys("example"),
@@ -65,7 +65,7 @@ TEST(SettingsIndexKeysTest, UniqueNamesAndReferences) {
        {IndexKey::reference(ObjectType(0), 2), IndexKey::index(Property(57), IndexValue::integer(2))}},
       {"OAuthClient", R"({"clientId": "app", "contacts": {"ops@x.org": true}, "memberTenantId": "b"})",
        {IndexKey::unique(Property(604), IndexValue::text("app")), word_settings_index_keys("ops"), word_settings_index_keys("org"),
-        IndexKey::reference(kTenant, 1), IndexKey::index(Property(19), IndexValue::integer(1))}},
+        IndexKey::reference(kTenantType, 1), IndexKey::index(Property(19), IndexValue::integer(1))}},
       {"Http", "{}", {}},
   };
   for (const auto& c : cases) {

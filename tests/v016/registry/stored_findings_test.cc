@@ -16,7 +16,7 @@ namespace {
 using testing::decode;
 using testing::findings;
 
-struct Case {
+struct FindingCase {
   const char* what;
   const char* kind;
   std::string stored;
@@ -30,7 +30,7 @@ TEST(StoredFindingsTest, ValuesJsonCannotGive) {
   const std::string neg_inf = " 80 80 80 80 80 80 80 F8 FF 01 ";
   const std::string neg_zero = " 80 80 80 80 80 80 80 80 80 01 ";
   const std::string max_text = "'" + types::format_datetime(std::numeric_limits<std::int64_t>::max()) + "'";
-  const Case cases[] = {
+  const FindingCase cases[] = {
       {"a temperature that is not a number exceeds the maximum only", "AiModel",
        "00 01 6E 00 " + nan + " 01 6D C0 A9 07 00 01 75 00 00",
        {"Property 'temperature' exceeds maximum value of 1"}},
@@ -82,7 +82,7 @@ TEST(StoredFindingsTest, DmarcReportsInFieldOrder) {
   // policyDiscoveryMethod unspecified.
   const std::string report_tail = "01 00 01 70 00 00 00 00 00 00 00 00 00 00 03 02";
   const std::string max_text = "'" + types::format_datetime(std::numeric_limits<std::int64_t>::max()) + "'";
-  const Case cases[] = {
+  const FindingCase cases[] = {
       {"an outgoing report", "DmarcInternalReport",
        "01 02 00 01 61 00" + report_head + last_date + report_tail + " 00" + date + date,
        {"Property 'rua' is required", "Invalid value " + max_text + " for property 'dateRangeEnd'",
@@ -105,7 +105,7 @@ TEST(StoredFindingsTest, LargestDatesAndEmptyMembers) {
   const auto invalid = [](const char* property) {
     return "Invalid value '" + types::format_datetime(INT64_MAX) + "' for property '" + property + "'";
   };
-  const Case cases[] = {
+  const FindingCase cases[] = {
       {"a blocked address: 0.0.0.0, then both dates", "BlockedIp",
        "00 04 00 00 00 00 FF FF FF FF 04" + max + "01" + max,
        {"Invalid value '0.0.0.0' for property 'address'", invalid("createdAt"), invalid("expiresAt")}},
@@ -149,7 +149,7 @@ TEST(StoredFindingsTest, ActionsTasksDomainsAndSettings) {
   const std::string last_date = " 7F FF FF FF FF FF FF FF ";
   const std::string max_text = "'" + types::format_datetime(std::numeric_limits<std::int64_t>::max()) + "'";
   const std::string zeros16 = " 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 ";
-  const Case cases[] = {
+  const FindingCase cases[] = {
       {"each empty recipient of a DMARC troubleshooting run, before its empty message", "Action",
        "00 05 04 01 02 03 04 01 65 01 6D 02 00 00 01 00 01 73 00 01 74 00 00 00 00 00 00 00 00 00 00 00 00 00",
        {"Property 'to' is required", "Property 'to' is required", "Property 'message' is required"}},

@@ -34,12 +34,12 @@ std::vector<std::string> describe_all(std::string_view text) {
   return out;
 }
 
-using V = std::vector<std::string>;
+using Words = std::vector<std::string>;
 
 TEST(V1Entry, Table) {
   struct Case {
     std::string text;
-    V want;
+    Words want;
   } cases[] = {
       {"BEGIN:VCARD\r\nVERSION:4.0\r\nFN:John Doe\r\nEND:VCARD\r\n", {"vcard:2", "eof"}},
       {"\xEF\xBB\xBF" "begin:vcard\r\nFN:x\r\nend:vcard\r\n", {"vcard:1", "eof"}},

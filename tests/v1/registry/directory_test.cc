@@ -19,7 +19,7 @@ using platform::json::Json;
 using schema::Directory;
 using support::hex;
 
-const ObjectType kKind = ObjectType(Directory::kKind);
+const ObjectType kDirectoryKind = ObjectType(Directory::kKind);
 
 Directory variant(std::uint16_t v) {
   Directory d;
@@ -28,7 +28,7 @@ Directory variant(std::uint16_t v) {
 }
 
 std::expected<Directory, std::string> read_directory(const std::string& text) {
-  auto o = json::deserialize_object(kKind, Json::parse(text));
+  auto o = json::deserialize_object(kDirectoryKind, Json::parse(text));
   if (!o) return std::unexpected(o.error().text());
   return *o->get<Directory>();
 }
@@ -42,8 +42,8 @@ ValidationErrors findings(const Directory& d) {
 Property prop_directory(const char* n) { return Property::parse(n).value(); }
 
 TEST(DirectoryTest, KindNumberAndFlags) {
-  EXPECT_EQ(kKind.id(), 29);
-  EXPECT_EQ(kKind.flags(), 0x0008);
+  EXPECT_EQ(kDirectoryKind.id(), 29);
+  EXPECT_EQ(kDirectoryKind.flags(), 0x0008);
 }
 
 TEST(DirectoryTest, NullOptionalsAndValuesJsonCannotGive) {
