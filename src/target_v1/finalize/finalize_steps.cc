@@ -13,7 +13,7 @@
 #include "target_v1/counters.h"
 #include "target_v1/finalize/finalize.h"
 #include "v1/common/storage/counter_ops.h"
-#include "v1/crypto/verify.h"
+#include "generic/crypto/verify.h"
 #include "v1/registry/object_type.h"
 #include "v1/registry/property.h"
 #include "v1/services/task_manager/maintenance.h"

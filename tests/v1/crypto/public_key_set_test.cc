@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/codec/base64.h"
-#include "v1/crypto/test_keys.h"
+#include "generic/crypto/test_keys.h"
 
 namespace v1::crypto {
 namespace {

@@ -6,7 +6,7 @@
 #include <expected>
 
 #include "v1/crypto/public_key_set.h"
-#include "v1/crypto/smime/certificate.h"
+#include "generic/crypto/smime/certificate.h"
 
 namespace v1::crypto::smime {
 

@@ -4,11 +4,12 @@
 
 #include "platform/text/utf8.h"
 #include "platform/text/white_space.h"
-#include "v1/crypto/der/der.h"
+#include "generic/crypto/der/der.h"
+#include "v1/crypto/rsa_key.h"
 #include "v1/crypto/mlkem.h"
-#include "v1/crypto/pgp/armor/armor.h"
-#include "v1/crypto/pgp/signature/signature.h"
-#include "v1/crypto/verify.h"
+#include "generic/crypto/pgp/armor/armor.h"
+#include "generic/crypto/pgp/signature/signature.h"
+#include "generic/crypto/verify.h"
 
 namespace v1::crypto::pgp::key {
 
@@ -224,7 +225,7 @@ struct Candidate {
 std::expected<EncryptionMaterial, KeyError> encryption_material(const PublicKey& key) {
   const std::uint8_t alg = key.algorithm;
   if (const auto* rsa = std::get_if<RsaMaterial>(&key.material); rsa && (alg == 1 || alg == 2)) {
-    auto handle = der::build_rsa_public_key(rsa->n, rsa->e);
+    auto handle = build_rsa_public_key(rsa->n, rsa->e);
     if (!handle) return std::unexpected(KeyError::RsaKeySize);
     const bool weak = EVP_PKEY_get_bits(handle->get()) < 3072;
     return RsaEncryptionKey{*handle, weak};
