@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "generic/crypto/bytes.h"
-#include "v1/crypto/generic_names.h"
 #include "generic/crypto/fingerprint.h"
 #include "generic/crypto/key_error.h"
+#include "v1/crypto/generic_names.h"
 #include "v1/crypto/pgp/key/encryption_key.h"
 #include "v1/crypto/smime/recipient.h"
 

@@ -5,8 +5,8 @@
 #include <openssl/pkcs12.h>
 
 #include "generic/crypto/der/der.h"
-#include "v1/crypto/mlkem.h"
 #include "generic/crypto/test_keys.h"
+#include "v1/crypto/mlkem.h"
 
 namespace v1::crypto::smime {
 namespace {

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "platform/text/ascii.h"
-#include "platform/text/utf8.h"
 #include "generic/crypto/pgp/armor/armor.h"
 #include "generic/crypto/verify.h"
+#include "platform/text/ascii.h"
+#include "platform/text/utf8.h"
 #include "v1/crypto/rsa_key.h"
 
 namespace v1::crypto::smime {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "generic/crypto/bytes.h"
-#include "v1/crypto/generic_names.h"
 #include "generic/crypto/pgp/key/key_packet.h"
+#include "v1/crypto/generic_names.h"
 
 namespace v1::crypto::pgp::key {
 
