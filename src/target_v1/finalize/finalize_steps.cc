@@ -8,12 +8,12 @@
 #include <fmt/format.h>
 
 #include "adapter_v1/store_error.h"
+#include "generic/crypto/verify.h"
 #include "generic/store/saturating_add.h"
 #include "target_v1/change_log.h"
 #include "target_v1/counters.h"
 #include "target_v1/finalize/finalize.h"
 #include "v1/common/storage/counter_ops.h"
-#include "v1/crypto/verify.h"
 #include "v1/registry/object_type.h"
 #include "v1/registry/property.h"
 #include "v1/services/task_manager/maintenance.h"
@@ -147,7 +147,8 @@ model::Result<void> set_tenant_quota_totals(const v1::store::Registry& registry,
 
 model::BlobHash application_bundle_key(uint64_t application_id) {
   const std::string name = fmt::format("TARNWICK_APP_{}", application_id);
-  const std::string digest = v1::crypto::digest(v1::crypto::HashAlgorithm::Sha256, {v1::crypto::as_bytes(name)});
+  namespace crypto = generic::crypto;
+  const std::string digest = crypto::digest(crypto::HashAlgorithm::Sha256, {crypto::as_bytes(name)});
   model::BlobHash key{};
   std::copy_n(digest.begin(), std::min(digest.size(), key.size()), key.begin());
   return key;

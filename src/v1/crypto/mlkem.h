@@ -7,7 +7,8 @@
 
 #include <cstdint>
 
-#include "v1/crypto/bytes.h"
+#include "generic/crypto/bytes.h"
+#include "v1/crypto/generic_names.h"
 
 namespace v1::crypto {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "generic/crypto/pgp/armor/armor.h"
 #include "platform/codec/base64.h"
-#include "v1/crypto/pgp/armor/armor.h"
 #include "v1/crypto/pgp/key/parse_public_keys.h"
 #include "v1/crypto/smime/parse_certificates.h"
 

@@ -15,9 +15,10 @@
 #include <variant>
 #include <vector>
 
-#include "v1/crypto/bytes.h"
-#include "v1/crypto/fingerprint.h"
-#include "v1/crypto/key_error.h"
+#include "generic/crypto/bytes.h"
+#include "generic/crypto/fingerprint.h"
+#include "generic/crypto/key_error.h"
+#include "v1/crypto/generic_names.h"
 #include "v1/crypto/pgp/key/encryption_key.h"
 #include "v1/crypto/smime/recipient.h"
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "generic/crypto/test_keys.h"
 #include "v1/crypto/public_key_set.h"
-#include "v1/crypto/test_keys.h"
 
 namespace v1::crypto::pgp::key {
 namespace {

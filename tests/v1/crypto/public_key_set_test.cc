@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "generic/crypto/test_keys.h"
 #include "platform/codec/base64.h"
-#include "v1/crypto/test_keys.h"
 
 namespace v1::crypto {
 namespace {

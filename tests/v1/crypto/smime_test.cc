@@ -4,9 +4,9 @@
 
 #include <openssl/pkcs12.h>
 
-#include "v1/crypto/der/der.h"
+#include "generic/crypto/der/der.h"
+#include "generic/crypto/test_keys.h"
 #include "v1/crypto/mlkem.h"
-#include "v1/crypto/test_keys.h"
 
 namespace v1::crypto::smime {
 namespace {

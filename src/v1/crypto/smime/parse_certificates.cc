@@ -2,10 +2,11 @@
 
 #include <algorithm>
 
+#include "generic/crypto/pgp/armor/armor.h"
+#include "generic/crypto/verify.h"
 #include "platform/text/ascii.h"
 #include "platform/text/utf8.h"
-#include "v1/crypto/pgp/armor/armor.h"
-#include "v1/crypto/verify.h"
+#include "v1/crypto/rsa_key.h"
 
 namespace v1::crypto::smime {
 
@@ -174,7 +175,7 @@ std::expected<Examined, KeyError> examine_key(const Certificate& cert) {
     auto n = ints.expect_tag(der::kInteger);
     auto e = n ? ints.expect_tag(der::kInteger) : n;
     if (!n || !e) return std::unexpected(KeyError::MalformedCertificate);
-    auto handle = der::build_rsa_public_key(*n, *e);
+    auto handle = build_rsa_public_key(*n, *e);
     if (!handle) return std::unexpected(KeyError::RsaKeySize);
     const bool weak = EVP_PKEY_get_bits(handle->get()) < 3072;
     return Examined{RsaRecipientKey{*handle, oaep_hash}, weak};

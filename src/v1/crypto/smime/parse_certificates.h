@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <expected>
 
+#include "generic/crypto/smime/certificate.h"
 #include "v1/crypto/public_key_set.h"
-#include "v1/crypto/smime/certificate.h"
 
 namespace v1::crypto::smime {
 

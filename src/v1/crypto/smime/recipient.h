@@ -8,7 +8,8 @@
 #include <variant>
 #include <vector>
 
-#include "v1/crypto/bytes.h"
+#include "generic/crypto/bytes.h"
+#include "v1/crypto/generic_names.h"
 #include "v1/crypto/mlkem.h"
 
 namespace v1::crypto::smime {

@@ -8,8 +8,9 @@
 #include <variant>
 #include <vector>
 
-#include "v1/crypto/bytes.h"
-#include "v1/crypto/pgp/key/key_packet.h"
+#include "generic/crypto/bytes.h"
+#include "generic/crypto/pgp/key/key_packet.h"
+#include "v1/crypto/generic_names.h"
 
 namespace v1::crypto::pgp::key {
 

@@ -1,11 +1,7 @@
 // Acceptance of OpenPGP keys for encryption at rest: reads the packets of
 // armoured or binary keys (keyrings too), checks self-signatures and picks
-// the keys messages can be encrypted to.
-//
-//   packet := header body
-//   header := 0b11 tag(6) new_length | 0b10 tag(4) length_type(2) length
-//   new_length := L < 192 | (L1 - 192) << 8 + L2 + 192 (L1 192..223) | FF len(4)
-//   length_type := 0 len(1) | 1 len(2) | 2 len(4)
+// the keys messages can be encrypted to. The packet framing is that of
+// generic/crypto/pgp/key/packets.h.
 #pragma once
 
 #include <cstdint>
@@ -15,8 +11,6 @@
 
 namespace v1::crypto::pgp::key {
 
-// At most this many packets are read.
-inline constexpr std::size_t kMaxPackets = 4096;
 // At most this many encryption keys are accepted per primary key.
 inline constexpr std::size_t kMaxKeysPerGroup = 16;
 
