@@ -152,3 +152,14 @@ model::Result<v1::store::BlobKeyRing> load_v1_blob_keys(const v1::store::Store& 
 }
 
 }  // namespace source_v1
+
+namespace source_v1::blob {
+
+RegistryRead apply_transform(RegistryRead read, const ValueTransform* transform) {
+  if (transform == nullptr || !read || !*read) return read;
+  v1::store::Bytes transformed = transform->apply(**read);
+  **read = std::move(transformed);
+  return read;
+}
+
+}  // namespace source_v1::blob

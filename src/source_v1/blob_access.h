@@ -38,4 +38,26 @@ model::Result<v1::store::BlobStore> open_v1_blob_store(const v1::store::Store& s
 model::Result<v1::store::BlobKeyRing> load_v1_blob_keys(const v1::store::Store& store,
                                                         const PathMap& path_map);
 
+// A transformation of stored values that a store's configuration may
+// supply: it turns the bytes of a value read from the store into the bytes
+// the reader decodes.
+class ValueTransform {
+ public:
+  virtual ~ValueTransform() = default;
+  virtual v1::store::Bytes apply(v1::store::ByteView stored) const = 0;
+};
+
+// The result of reading one registry value: its stored bytes, none when the
+// store holds no value, or the read's error.
+using RegistryRead = v1::store::Result<std::optional<v1::store::Bytes>>;
+
+namespace blob {
+
+// `read` with its bytes replaced by `transform`'s output (the old buffer is
+// released) when it carries bytes and a transformation is given; an absent
+// value, an error or no transformation leaves it as it is.
+RegistryRead apply_transform(RegistryRead read, const ValueTransform* transform);
+
+}  // namespace blob
+
 }  // namespace source_v1

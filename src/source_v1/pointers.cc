@@ -187,10 +187,12 @@ v1::store::Result<std::vector<PushSubscription>> decode_push_subscriptions(v1::s
     if (s.u8(45) != 0) p.key_pair.emplace(s.bytes(46), s.bytes(54));
     for (std::size_t setting_at : s.list(62, 21)) {
       records::RecordFields e = s.at(setting_at);
+      // A setting that holds key items has no form in the model (nor in
+      // version 0.16): it is left out of the list.
+      if (!e.list(12, 12).empty()) continue;
       EmailPushSetting setting;
       setting.account_id = e.fixed<uint32_t>(0);
       for (std::size_t item_at : e.list(4, 11)) setting.properties.push_back(push_property_name(e.at(item_at)));
-      setting.unusable = !e.list(12, 12).empty();
       setting.urgency = kPushUrgencies[std::min<std::size_t>(e.u8(20), kPushUrgencies.size() - 1)];
       p.email_settings.push_back(std::move(setting));
     }

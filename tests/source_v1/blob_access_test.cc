@@ -210,4 +210,53 @@ TEST_F(BlobAccess, KeyFilesGoThroughThePathMap) {
 }
 
 }  // namespace
+
+namespace {
+
+// Reverses the bytes and counts its calls.
+class Reverse : public ValueTransform {
+ public:
+  mutable int calls = 0;
+  v1::store::Bytes apply(v1::store::ByteView stored) const override {
+    ++calls;
+    return v1::store::Bytes(stored.rbegin(), stored.rend());
+  }
+};
+
+TEST(ApplyTransform, OnlyStoredBytesPassThroughTheStoresTransformation) {
+  using Stored = std::optional<v1::store::Bytes>;
+  const Reverse reverse;
+  // A read is its stored value, or an error when `stored` is absent.
+  struct Case {
+    const char* name;
+    std::optional<Stored> stored;
+    const ValueTransform* transform;
+    std::optional<Stored> want;
+    int calls;
+  };
+  const Case cases[] = {
+      {"bytes", Stored{{1, 2, 3}}, &reverse, Stored{{3, 2, 1}}, 1},
+      {"empty bytes", Stored{v1::store::Bytes{}}, &reverse, Stored{v1::store::Bytes{}}, 1},
+      {"no transformation", Stored{{1, 2}}, nullptr, Stored{{1, 2}}, 0},
+      {"absent", Stored{}, &reverse, Stored{}, 0},
+      {"error", std::nullopt, &reverse, std::nullopt, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reverse.calls = 0;
+    RegistryRead read = c.stored ? RegistryRead(*c.stored)
+                                 : RegistryRead(std::unexpect, v1::trc::StoreEvent::AssertValueFailed);
+    const RegistryRead got = blob::apply_transform(std::move(read), c.transform);
+    EXPECT_EQ(reverse.calls, c.calls);
+    ASSERT_EQ(got.has_value(), c.want.has_value());
+    if (got) {
+      EXPECT_EQ(*got, *c.want);
+    } else {
+      EXPECT_EQ(got.error().to_string(), v1::store::assert_value_failed().to_string());
+    }
+  }
+}
+
+}  // namespace
+
 }  // namespace source_v1

@@ -39,6 +39,19 @@ const char* const kOneSubscription =
     "0900000000010000 01 A4FFFFFF02000000 9EFFFFFF01000000 ADFFFFFF01000000"
     "BAFFFFFF01000000";
 
+// The same subscription whose setting holds one key item (tag 1, 12 bytes
+// and 4 of padding between the properties and the setting): the setting's
+// lists and the subscription's keys point 16 bytes further back.
+const char* const kSettingWithKeyItems =
+    "0102 03"
+    "0200 0000000000000000 00"
+    "1A01 58FFFFFFFFFFFFFF 01"
+    "01 0000000000000000000000 00000000"
+    "04000000 D6FFFFFF02000000 E4FFFFFF01000000 02"
+    "03000000 61FFFFFFFFFFFFFF 62FFFFFFFFFFFFFF 0900000000000000 63FFFFFFFFFFFFFF 01"
+    "0900000000010000 01 94FFFFFF02000000 8EFFFFFF01000000 ADFFFFFF01000000"
+    "BAFFFFFF01000000";
+
 v1::store::Bytes with_check_value(const char* payload_hex) {
   auto sealed = v1::store::Archive::seal(support::hex(payload_hex), SIZE_MAX);
   EXPECT_TRUE(sealed);
@@ -79,11 +92,18 @@ TEST(PointerArchives, PushSubscriptions) {
   want.flag = 1;
   want.types = {"", "Email", "Mailbox"};
   want.key_pair.emplace(std::vector<uint8_t>{1, 2}, std::vector<uint8_t>{3});
-  want.email_settings = {{4, {"threadId", "header:X:asText:all"}, "normal", false}};
-  for (const auto& stored : {with_check_value(kOneSubscription), without_check_value(kOneSubscription)}) {
-    auto got = decode_push_subscriptions(stored);
-    ASSERT_TRUE(got) << got.error().to_string();
-    EXPECT_EQ(*got, std::vector<PushSubscription>{want});
+  want.email_settings = {{4, {"threadId", "header:X:asText:all"}, "normal"}};
+  // A setting with key items is left out; the subscription stays.
+  PushSubscription without_setting = want;
+  without_setting.email_settings.clear();
+  const std::pair<const char*, PushSubscription> cases[] = {{kOneSubscription, want},
+                                                            {kSettingWithKeyItems, without_setting}};
+  for (const auto& [payload, expected] : cases) {
+    for (const auto& stored : {with_check_value(payload), without_check_value(payload)}) {
+      auto got = decode_push_subscriptions(stored);
+      ASSERT_TRUE(got) << got.error().to_string();
+      EXPECT_EQ(*got, std::vector<PushSubscription>{expected});
+    }
   }
   auto none = decode_push_subscriptions(without_check_value("00000000 00000000"));
   ASSERT_TRUE(none) << none.error().to_string();

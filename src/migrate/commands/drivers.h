@@ -33,6 +33,9 @@ struct RunOutcome {
   // accounts that failed (one row each, counted in both).
   std::uint64_t failed_objects = 0;
   std::uint64_t failed_accounts = 0;
+  // Settings objects the state records as not copied (their last write
+  // failed), whichever run refused them.
+  std::uint64_t settings_not_copied = 0;
   std::string stats_json = "{}";
   // The earlier runs this run marked interrupted and resumed.
   std::vector<std::int64_t> interrupted_runs;

@@ -158,6 +158,10 @@ std::string run_summary(const RunOutcome& outcome, const std::filesystem::path& 
     text += fmt::format("{} objects could not be copied; list them with: tarnwick-migrate report --state {} --run {} --severity error\n",
                         objects, state_dir.string(), outcome.run_id);
   }
+  if (outcome.settings_not_copied > 0) {
+    text += fmt::format("{} settings objects not copied; they stay in the v0.16 store only\n",
+                        outcome.settings_not_copied);
+  }
   return text;
 }
 

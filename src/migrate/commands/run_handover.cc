@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "source_v1/comparison_rules.h"
+#include "state/sqlite/state_db.h"
 #include "source_v1/source_v1.h"
 #include "target_v1/target_v1.h"
 
@@ -47,10 +48,30 @@ RunOutcome driver_outcome(const orchestrator::RunOutcome& outcome) {
   return out;
 }
 
+std::expected<std::uint64_t, CommandError> settings_not_copied(const state::sqlite::StateDb& db) {
+  auto names = db.registry_object_names().await_reply();
+  if (!names) return std::unexpected(CommandError(std::move(names.error())));
+  std::uint64_t total = 0;
+  for (const std::string& name : *names) {
+    auto rows = db.registry_objects_of_kind(name).await_reply();
+    if (!rows) return std::unexpected(CommandError(std::move(rows.error())));
+    for (const auto& row : *rows)
+      if (row.status == state::RegistryStatus::Error) ++total;
+  }
+  return total;
+}
+
 std::expected<RunOutcome, CommandError> hand_over_run(RunRequest request, RunLoopParts parts) {
+  const state::sqlite::StateDb* db = request.db;
   auto outcome = orchestrator::run_loop(run_inputs(std::move(request), std::move(parts)));
   if (!outcome) return std::unexpected(CommandError(std::move(outcome.error())));
-  return driver_outcome(*outcome);
+  RunOutcome out = driver_outcome(*outcome);
+  if (db != nullptr) {
+    auto not_copied = settings_not_copied(*db);
+    if (!not_copied) return std::unexpected(std::move(not_copied.error()));
+    out.settings_not_copied = *not_copied;
+  }
+  return out;
 }
 
 }  // namespace migrate::commands

@@ -12,6 +12,7 @@
 #include "migrate/commands/drivers.h"
 #include "migrate/orchestrator/run_loop.h"
 #include "migrate/orchestrator/steps.h"
+#include "state/sqlite/state_db.h"
 #include "model/source.h"
 #include "model/target.h"
 
@@ -41,7 +42,12 @@ orchestrator::RunInputs run_inputs(RunRequest request, RunLoopParts parts = {});
 // objects that could not be copied.
 RunOutcome driver_outcome(const orchestrator::RunOutcome& outcome);
 
-// Runs the run loop over the request; its error (a state database failure,
+// The settings objects the state records as not copied: the rows whose
+// last write failed, of every kind.
+std::expected<std::uint64_t, CommandError> settings_not_copied(const state::sqlite::StateDb& db);
+
+// Runs the run loop over the request (the summary's count of settings
+// objects not copied read from its state database afterwards); its error (a state database failure,
 // a failed verification step, the spam model check or the final mark)
 // becomes the command's Run error.
 std::expected<RunOutcome, CommandError> hand_over_run(RunRequest request, RunLoopParts parts = {});

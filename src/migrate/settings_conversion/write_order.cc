@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "mapping/records.h"
 #include "mapping/references.h"
 #include "migrate/settings_conversion/settings_names.h"
 
@@ -67,7 +68,6 @@ std::map<std::string, std::set<std::string>> build_type_references(const mapping
 }
 
 WritePlan plan_deferred_updates(const SettingsContext& context, std::vector<model::RegistryObject> objects) {
-  const auto& schema = context.reverse ? context.engine->source_schema() : context.engine->target_schema();
   std::map<mapping::ObjectRef, model::RegistryRef> seen;
   std::vector<model::RegistryRef> repeats;
   std::vector<mapping::ConvertedObject> input;
@@ -80,7 +80,12 @@ WritePlan plan_deferred_updates(const SettingsContext& context, std::vector<mode
     seen.emplace(key, model::RegistryRef{object.kind, object.id});
     input.push_back({key.id, key.kind, key.id, key.kind, std::move(object.body)});
   }
-  mapping::Outcome ordered = mapping::order_for_writing(schema, std::move(input));
+  // The target edition the run converts for (the operator's answer picks the
+  // open source or the enterprise schema forward); its schema's references
+  // decide the order, as they decided the conversion's.
+  const mapping::ConvertContext target =
+      mapping::target_edition(*context.engine, context.reverse, context.answers, context.options);
+  mapping::Outcome ordered = mapping::order_for_writing(*target.target_schema, std::move(input));
   WritePlan plan;
   for (auto& update : ordered.deferred) {
     const auto it = seen.find(mapping::schema_name(update.target_kind, update.target_id));

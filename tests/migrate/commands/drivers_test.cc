@@ -251,6 +251,22 @@ TEST_F(RunDriver, OutcomeDecidesExitStatusAndSummary) {
        "run 9: failed ({})\naccounts failed: 2; list them with: tarnwick-migrate report --state STATE --run 9 "
        "--severity error\n1 objects could not be copied; list them with: tarnwick-migrate report --state STATE "
        "--run 9 --severity error\n"},
+      // Settings objects the target refused are named; the status follows
+      // the rule for failed objects (accepted with --allow-errors in run 11).
+      {[] {
+         RunOutcome o = outcome_of(10, RunStatus::Failed, 2);
+         o.settings_not_copied = 2;
+         return o;
+       }(),
+       1,
+       "run 10: failed ({})\n2 objects could not be copied; list them with: tarnwick-migrate report --state STATE "
+       "--run 10 --severity error\n2 settings objects not copied; they stay in the v0.16 store only\n"},
+      {[] {
+         RunOutcome o = outcome_of(11, RunStatus::Ok, 0);
+         o.settings_not_copied = 1;
+         return o;
+       }(),
+       0, "run 11: ok ({})\n1 settings objects not copied; they stay in the v0.16 store only\n"},
       {outcome_of(6, RunStatus::Failed, 0, "fatal error: disk"), 1,
        "run 6: failed ({})\nerror: fatal error: disk\n"},
       {outcome_of(7, RunStatus::Ok, 0, std::nullopt, V{RunStatus::Ok, 16, 0, 0, std::nullopt}), 0,

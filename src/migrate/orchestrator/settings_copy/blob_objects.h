@@ -17,7 +17,9 @@ struct BlobObjects {
   // Their rows as prepared (status ok).
   std::vector<state::RegistryUpsert> rows;
   // Keys of objects written again only because their last write failed: the
-  // items of the blob check and of the writes about them are not recorded.
+  // notes of the blob check and of the writes about them are not recorded
+  // again, their failures are (so the run that leaves them not copied does
+  // not end "ok").
   KeySet quiet;
 };
 

@@ -363,9 +363,12 @@ std::expected<BlobObjects, RunError> copy_settings(Context& ctx, bool account_re
   }
 
   // 17: the pass's report.
+  // An object written again only because it failed before does not repeat
+  // its notes, but a new failure is recorded in this run too: the run that
+  // leaves it not copied must not end as if everything had been copied.
   for (auto& item : write_items) {
     const auto key = item_key(item);
-    if (key && retry_set.contains(*key)) continue;
+    if (key && retry_set.contains(*key) && item.severity != model::Severity::Error) continue;
     reports.push_back(std::move(item));
   }
   for (auto& item : other_items) reports.push_back(std::move(item));

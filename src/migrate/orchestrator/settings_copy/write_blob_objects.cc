@@ -119,10 +119,12 @@ std::expected<void, RunError> write_blob_objects(Context& ctx, BlobObjects blob_
     for (auto& item : *written) items.push_back(std::move(item));
   }
   collect_error_keys(items, failed);
+  // Quiet objects do not repeat their notes; a failure is recorded again so
+  // that the run which leaves the object not copied does not end "ok".
   if (!items.empty() && !blob_objects.quiet.empty())
     std::erase_if(items, [&](const model::ReportItem& item) {
       const auto key = item_key(item);
-      return key && blob_objects.quiet.contains(*key);
+      return key && blob_objects.quiet.contains(*key) && item.severity != model::Severity::Error;
     });
   auto stored = read_stored_hashes(ctx, objects, failed, items, st);
   if (!stored) return std::unexpected(std::move(stored.error()));

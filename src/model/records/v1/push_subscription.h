@@ -11,14 +11,13 @@
 namespace model::records::v1 {
 
 // An e-mail push setting in the model's form: the property names ("id" ...
-// "headers", or "header:" name [form suffix] [":all"]), the urgency's name
-// ("very-low", "low", "normal", "high") and whether it holds key items,
-// which the model cannot express (such a setting is unusable).
+// "headers", or "header:" name [form suffix] [":all"]) and the urgency's
+// name ("very-low", "low", "normal", "high"). A stored setting that holds key
+// items has no such form; the source leaves it out.
 struct EmailPushSetting {
   uint32_t account_id = 0;
   std::vector<std::string> properties;
   std::string urgency;
-  bool unusable = false;
   friend bool operator==(const EmailPushSetting&, const EmailPushSetting&) = default;
 };
 

@@ -3,7 +3,9 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "mapping/references.h"
 #include "migrate/orchestrator/settings_copy/registry_doubles.h"
+#include "migrate/orchestrator/settings_copy/writing.h"
 #include "migrate/orchestrator/state_call.h"
 
 namespace {
@@ -89,7 +91,7 @@ TEST(CopySettings, ObjectsTheConversionAddsAreWrittenOnce) {
   EXPECT_EQ(h.registry_target->write_sizes.size(), writes);
 }
 
-TEST(CopySettings, WritesAgainWhatFailedOrWasLeftPendingWithoutReportingItTwice) {
+TEST(CopySettings, WritesAgainWhatFailedOrWasLeftPendingAndCountsARepeatedFailureInThatRun) {
   RegistryHarness h;
   h.registry_source->put("AcmeProvider", acme_providers(1, 3));
   h.registry_target->refuse_write = [](const std::vector<model::RegistryObject>& objects) -> std::optional<model::Error> {
@@ -106,13 +108,16 @@ TEST(CopySettings, WritesAgainWhatFailedOrWasLeftPendingWithoutReportingItTwice)
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[1].status, state::RegistryStatus::Error);
 
-  // Unchanged but failed: written again, its new failure not reported again.
+  // Unchanged but failed: written again; its conversion notes are not
+  // repeated, but the failure is recorded for this run too, so that a run
+  // which leaves the object not copied does not end "ok".
   h.registry_target->write_sizes.clear();
   {
     auto ctx = h.run_context();
     ASSERT_TRUE(settings_copy::copy_settings(*ctx, false));
     EXPECT_EQ(h.registry_target->write_sizes, (std::vector<std::size_t>{1}));
-    EXPECT_EQ(ctx->stats.get(Counter::Issues), 0u);
+    EXPECT_EQ(ctx->stats.get(Counter::Issues), 1u) << report_messages(h);
+    EXPECT_EQ(ctx->stats.get(Counter::Errors), 1u);
   }
 
   // A key an interrupted run left pending is written whatever its hashes.
@@ -273,6 +278,51 @@ TEST(CopySettings, UnreadableObjectsOfSelectedCategoriesAreReportedOnce) {
   EXPECT_EQ(unreadable[0].object, "Domain");
   EXPECT_EQ(unreadable[0].object_id, 5);
   EXPECT_EQ(unreadable[0].severity, model::Severity::Warning);
+}
+
+// A target that refuses a role naming a role it does not hold, as a store
+// that checks references does.
+class CheckingTarget : public RegistryTarget {
+ public:
+  model::Result<std::vector<model::ReportItem>> write_registry(const std::vector<model::RegistryObject>& objects) override {
+    std::vector<model::ReportItem> items;
+    for (const auto& object : objects) {
+      std::string missing;
+      if (object.kind == "x:Role" && object.body.contains("roleIds"))
+        for (const auto& [id, _] : object.body["roleIds"].items()) {
+          const auto number = mapping::decode_id(id);
+          std::lock_guard lock(mutex);
+          if (!number || (object.id != number && !registry.contains({"x:Role", number}))) missing = id;
+        }
+      if (missing.empty()) {
+        auto written = RegistryTarget::write_registry({object});
+        if (!written) return written;
+        continue;
+      }
+      items.push_back(settings_copy::object_item({object.kind, object.id}, "unknown role " + missing,
+                                                 model::ReportCategory::Failed, model::Severity::Error));
+    }
+    return items;
+  }
+};
+
+TEST(CopySettings, TwoObjectsThatReferToEachOtherAreBothWritten) {
+  RegistryHarness h;
+  auto target = std::make_shared<CheckingTarget>();
+  h.registry_target = target;
+  h.target = target;
+  // Roles 1 ("b") and 2 ("c") name each other; role 3 names role 1.
+  h.registry_source->put("Role", {{"Role", 1, {{"name", "one"}, {"roleIds", {{"c", true}}}}},
+                                  {"Role", 2, {{"name", "two"}, {"roleIds", {{"b", true}}}}},
+                                  {"Role", 3, {{"name", "three"}, {"roleIds", {{"b", true}}}}}});
+  auto ctx = h.run_context();
+  ASSERT_TRUE(settings_copy::copy_settings(*ctx, false));
+  EXPECT_EQ(ctx->stats.get(Counter::Errors), 0u) << report_messages(h);
+  ASSERT_EQ(target->registry.size(), 3u) << report_messages(h);
+  EXPECT_EQ(target->registry.at({"x:Role", 1}).at("roleIds"), (Json{{"c", true}}));
+  EXPECT_EQ(target->registry.at({"x:Role", 2}).at("roleIds"), (Json{{"b", true}}));
+  for (const auto& row : rows_of(h, "x:Role")) EXPECT_EQ(row.status, state::RegistryStatus::Ok);
+  EXPECT_TRUE(pending_of(h).empty());
 }
 
 TEST(CopySettings, WithoutASettingsContextTheCopyFails) {

@@ -87,15 +87,18 @@ TEST(WriteBlobObjects, ASharedStoreIsAskedOnceAboutEachBlob) {
   EXPECT_EQ(reports->size(), 11u);
 }
 
-TEST(WriteBlobObjects, QuietObjectsKeepTheirItemsOutAndNothingHandedOverDoesNothing) {
+TEST(WriteBlobObjects, QuietObjectsRecordTheirFailureAgainAndNothingHandedOverDoesNothing) {
   RegistryHarness h;
   auto ctx = h.run_context();
   auto objects = blob_objects_of({sample(1, 1)});
   objects.quiet.insert({"x:SpamTrainingSample", 1});
   ASSERT_TRUE(settings_copy::write_blob_objects(*ctx, objects));
+  // The object is still not copied: this run counts it as failed too.
+  EXPECT_EQ(ctx->stats.get(migrate::orchestrator::stats::Counter::Errors), 1u);
   auto reports = h.state->report_rows(state::ReportFilter{}).await_reply();
   ASSERT_TRUE(reports);
-  EXPECT_TRUE(reports->empty());
+  ASSERT_EQ(reports->size(), 1u);
+  EXPECT_EQ((*reports)[0].severity, state::Severity::Error);
   auto rows = h.state->registry_objects_of_kind("x:SpamTrainingSample").await_reply();
   ASSERT_TRUE(rows);
   ASSERT_EQ(rows->size(), 1u);
