@@ -46,6 +46,9 @@ class Variable {
   Variable(Array a) : value_(std::move(a)) {}
   Variable(List l) : value_(std::make_shared<const List>(std::move(l))) {}
 
+  // Swaps the held values in place (sorting swaps values).
+  friend void swap(Variable& a, Variable& b) noexcept { a.value_.swap(b.value_); }
+
   static Variable from_str(std::string_view s) { return Variable(std::make_shared<const std::string>(s)); }
   static Variable from_string(std::string s) { return Variable(std::make_shared<const std::string>(std::move(s))); }
   static Variable boolean(bool b) { return Variable(std::int64_t{b ? 1 : 0}); }
