@@ -1,5 +1,7 @@
 #include "platform/text/decimal.h"
 
+#include <charconv>
+
 namespace platform::text {
 
 std::expected<std::uint64_t, DecimalError> parse_decimal_digits(std::string_view digits, std::uint64_t max) {
@@ -26,6 +28,18 @@ std::optional<std::int64_t> parse_signed_decimal(std::string_view text) {
   // The lowest value's magnitude does not fit the signed type; the unsigned
   // negation wraps to it exactly.
   return negative ? static_cast<std::int64_t>(0 - *magnitude) : static_cast<std::int64_t>(*magnitude);
+}
+
+std::optional<double> parse_float_text(std::string_view text) {
+  if (!text.empty() && text.front() == '+') {
+    text.remove_prefix(1);
+    if (!text.empty() && (text.front() == '-' || text.front() == '+')) return std::nullopt;
+  }
+  if (text.empty()) return std::nullopt;
+  double d = 0;
+  auto r = std::from_chars(text.data(), text.data() + text.size(), d);
+  if (r.ec != std::errc{} || r.ptr != text.data() + text.size()) return std::nullopt;
+  return d;
 }
 
 }  // namespace platform::text

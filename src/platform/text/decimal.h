@@ -24,4 +24,9 @@ std::expected<std::uint64_t, DecimalError> parse_decimal_digits(std::string_view
 // none otherwise.
 std::optional<std::int64_t> parse_signed_decimal(std::string_view text);
 
+// A floating-point number as a script value's text reads: one optional "+"
+// (not followed by another sign), then a number std::from_chars reads in its
+// general form with nothing after it; none otherwise.
+std::optional<double> parse_float_text(std::string_view text);
+
 }  // namespace platform::text

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "generic/registry/types/ip.h"
+#include "platform/text/decimal.h"
 
 namespace v016::sieve {
 
@@ -27,32 +28,6 @@ void append_text(std::string& out, const Variable& v) {
   if (v.is_string()) out += *v.string();
   else if (v.is_integer()) out += std::to_string(v.integer());
   else if (v.is_float()) append_float(out, v.float_value());
-}
-
-std::optional<std::int64_t> parse_integer(std::string_view s) {
-  std::string_view digits = s;
-  if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) digits.remove_prefix(1);
-  if (digits.empty()) return std::nullopt;
-  for (char c : digits)
-    if (c < '0' || c > '9') return std::nullopt;
-  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-  std::int64_t v = 0;
-  auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (r.ec != std::errc{} || r.ptr != s.data() + s.size()) return std::nullopt;
-  return v;
-}
-
-std::optional<double> parse_float(std::string_view s) {
-  std::string_view body = s;
-  if (!body.empty() && body.front() == '+') {
-    body.remove_prefix(1);
-    if (!body.empty() && (body.front() == '+' || body.front() == '-')) return std::nullopt;
-  }
-  if (body.empty()) return std::nullopt;
-  double d = 0;
-  auto r = std::from_chars(body.data(), body.data() + body.size(), d);
-  if (r.ec != std::errc{} || r.ptr != body.data() + body.size()) return std::nullopt;
-  return d;
 }
 
 double as_double(const Variable& v) { return v.is_integer() ? static_cast<double>(v.integer()) : v.float_value(); }
@@ -84,8 +59,8 @@ Variable Variable::to_number() const {
   if (is_string()) {
     std::string_view s = *string();
     if (s.empty()) return std::int64_t{0};
-    if (auto i = parse_integer(s)) return *i;
-    if (auto d = parse_float(s)) return *d;
+    if (auto i = platform::text::parse_signed_decimal(s)) return *i;
+    if (auto d = platform::text::parse_float_text(s)) return *d;
   }
   return std::int64_t{0};
 }
@@ -99,7 +74,7 @@ std::int64_t Variable::to_integer() const {
     if (d < -9223372036854775808.0) return std::numeric_limits<std::int64_t>::min();
     return static_cast<std::int64_t>(d);
   }
-  if (is_string()) return parse_integer(*string()).value_or(0);
+  if (is_string()) return platform::text::parse_signed_decimal(*string()).value_or(0);
   return 0;
 }
 

@@ -6,6 +6,7 @@
 #include <limits>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 namespace platform::text {
 namespace {
@@ -59,6 +60,15 @@ TEST(SignedDecimal, Cases) {
       {"1-2", std::nullopt},
   };
   for (const auto& [text, value] : cases) EXPECT_EQ(parse_signed_decimal(text), value) << text;
+}
+
+TEST(FloatText, Cases) {
+  const std::pair<std::string_view, std::optional<double>> cases[] = {
+      {"1.5", 1.5}, {"+1.5", 1.5}, {"-2", -2.0}, {"1e3", 1000.0},
+      {"", std::nullopt}, {"+", std::nullopt}, {"+-1", std::nullopt}, {"++1", std::nullopt},
+      {"1.5x", std::nullopt}, {" 1", std::nullopt}, {"0x10", std::nullopt},
+  };
+  for (const auto& [text, value] : cases) EXPECT_EQ(parse_float_text(text), value) << text;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/text/decimal.h"
 #include "v016/common/expr/vocabulary.h"
 
 namespace v016::common::expr {
@@ -56,30 +57,6 @@ void append_text(std::string& out, const Variable& v) {
   }
 }
 
-std::optional<std::int64_t> parse_signed(std::string_view s) {
-  if (!s.empty() && s.front() == '+') {
-    s.remove_prefix(1);
-    if (!s.empty() && (s.front() == '-' || s.front() == '+')) return std::nullopt;
-  }
-  if (s.empty() || s == "-") return std::nullopt;
-  std::int64_t v = 0;
-  auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (r.ec != std::errc{} || r.ptr != s.data() + s.size()) return std::nullopt;
-  return v;
-}
-
-std::optional<double> parse_float(std::string_view s) {
-  if (!s.empty() && s.front() == '+') {
-    s.remove_prefix(1);
-    if (!s.empty() && (s.front() == '-' || s.front() == '+')) return std::nullopt;
-  }
-  if (s.empty()) return std::nullopt;
-  double d = 0;
-  auto r = std::from_chars(s.data(), s.data() + s.size(), d);
-  if (r.ec != std::errc{} || r.ptr != s.data() + s.size()) return std::nullopt;
-  return d;
-}
-
 std::partial_ordering compare_numbers(const std::variant<std::int64_t, double>& a,
                                       const std::variant<std::int64_t, double>& b) {
   if (a.index() == 0 && b.index() == 0) return std::get<0>(a) <=> std::get<0>(b);
@@ -123,8 +100,8 @@ std::variant<std::int64_t, double> Variable::to_number() const {
   if (is_text()) {
     std::string_view s = text();
     if (s.empty()) return std::int64_t{0};
-    if (auto i = parse_signed(s)) return *i;
-    if (auto d = parse_float(s)) return *d;
+    if (auto i = platform::text::parse_signed_decimal(s)) return *i;
+    if (auto d = platform::text::parse_float_text(s)) return *d;
     return std::int64_t{0};
   }
   if (const auto* a = array()) return std::int64_t{a->empty() ? 1 : 0};
@@ -140,7 +117,7 @@ std::optional<std::int64_t> Variable::to_integer() const {
     if (d < -9223372036854775808.0) return std::numeric_limits<std::int64_t>::min();
     return static_cast<std::int64_t>(d);
   }
-  if (is_text()) return parse_signed(text());
+  if (is_text()) return platform::text::parse_signed_decimal(text());
   return std::nullopt;
 }
 
