@@ -13,6 +13,7 @@
 #include "v1/registry/utils/secret/secret_key.h"
 #include "v1/store/blob/fs_store.h"
 #include "v1/store/key_reader.h"
+#include "v1/store/open/open_data_store.h"
 #include "v1/store/registry/record.h"
 #include "v1/store/subspace.h"
 
@@ -50,6 +51,13 @@ model::Result<v1::store::BlobStore> opened_or_fatal(std::expected<v1::store::Blo
   return std::move(*opened);
 }
 
+// A blob store kept in a PostgreSQL database of its own.
+model::Result<v1::store::BlobStore> open_postgres_blobs(const schema::PostgreSqlStore& settings) {
+  auto opened = v1::store::open_postgres_store(settings);
+  if (!opened) return std::unexpected(model::Error::fatal(opened.error()));
+  return v1::store::BlobStore(std::move(*opened));
+}
+
 model::Result<v1::store::BlobStore> open_shard(const schema::BlobStoreBase& shard) {
   switch (shard.variant) {
     case schema::BlobStoreBase::kFileSystem:
@@ -57,8 +65,7 @@ model::Result<v1::store::BlobStore> open_shard(const schema::BlobStoreBase& shar
           v1::store::FsStore::open(v1::store::FsStoreSettings{shard.fileSystem.path, shard.fileSystem.depth}));
     case schema::BlobStoreBase::kS3:
       return std::unexpected(model::Error::not_yet_available("opening a v1 S3 blob store shard", "source"));
-    case schema::BlobStoreBase::kPostgreSql:
-      return std::unexpected(model::Error::not_yet_available("opening a v1 PostgreSQL blob store shard", "source"));
+    case schema::BlobStoreBase::kPostgreSql: return open_postgres_blobs(shard.postgreSql);
     case schema::BlobStoreBase::kMySql:
       return std::unexpected(model::Error::not_yet_available("opening a v1 MySQL blob store shard", "source"));
     default: return std::unexpected(model::Error::fatal(kBackendNotCompiled));
@@ -126,8 +133,7 @@ model::Result<v1::store::BlobStore> open_v1_blob_store(const v1::store::Store& s
     }
     case schema::BlobStore::kS3:
       return std::unexpected(model::Error::not_yet_available("opening a v1 S3 blob store", "source"));
-    case schema::BlobStore::kPostgreSql:
-      return std::unexpected(model::Error::not_yet_available("opening a v1 PostgreSQL blob store", "source"));
+    case schema::BlobStore::kPostgreSql: return open_postgres_blobs(settings->postgreSql);
     case schema::BlobStore::kMySql:
       return std::unexpected(model::Error::not_yet_available("opening a v1 MySQL blob store", "source"));
     default: return std::unexpected(model::Error::fatal(kBackendNotCompiled));

@@ -20,6 +20,7 @@
 #include "target_v1/write_context.h"
 #include "v1/common/config/inner/stage_registry_filter.h"
 #include "v1/common/core.h"
+#include "v1/store/build/stores.h"
 #include "v1/store/open/open_data_store.h"
 #include "v1/store/registry/build.h"
 
@@ -35,10 +36,6 @@ constexpr std::string_view kExistingStore =
 // The kind kept only in the local registry file, never in the data store.
 constexpr uint16_t kDataStoreKind = 28;
 constexpr uint64_t kSingletonId = v1::registry::ObjectType::kSingletonId;
-
-model::Error not_available_here(std::string_view operation) {
-  return model::Error::not_yet_available(operation, "target");
-}
 
 }  // namespace
 
@@ -187,8 +184,14 @@ model::Result<void> TargetV1::start_server_stage() {
   wipe::WipeStage stage{store_, registry,
                         sql_store ? wipe::SearchPlace::DataStoreTables : wipe::SearchPlace::DataStoreKept, {}, {}};
   if (sql_store) {
-    stage.unindex = [](uint8_t, uint32_t) -> model::Result<void> {
-      return std::unexpected(not_available_here("removing an account from SQL search tables"));
+    stage.unindex = [store = store_](uint8_t index, uint32_t account_id) -> model::Result<void> {
+      using v1::store::search::SearchFilter;
+      const std::vector<SearchFilter> filters = {SearchFilter::number(
+          v1::store::search::SearchField::account_id(), SearchFilter::Comparison::Equal, account_id)};
+      auto removed =
+          v1::store::build::unindex(v1::store::build::SearchStore{store}, v1::store::SearchIndex(index), filters);
+      if (!removed) return std::unexpected(adapter_v1::from_v1_store(std::move(removed.error())));
+      return {};
     };
   }
   stage.destroy_account = [store = store_](uint32_t account_id) {

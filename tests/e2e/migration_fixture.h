@@ -1,8 +1,9 @@
 // The fixture of the whole-migration tests: a small version 0.16 sample store
-// made by the sample-store generator, the definition of a new version 1 SQLite
-// target and a state folder, all in a temporary folder, with helpers that run
-// tarnwick-migrate there and read its run summaries. Every command run through
-// `tool` must leave the source's files byte for byte as they were.
+// made by the sample-store generator, the definition of a new version 1 target
+// (an SQLite file unless the test names another store) and a state folder, all
+// in a temporary folder, with helpers that run tarnwick-migrate there and read
+// its run summaries. Every command run through `tool` must leave the source's
+// files byte for byte as they were.
 #pragma once
 
 #include <sys/stat.h>
@@ -112,8 +113,13 @@ class Migration : public ::testing::Test {
     auto made = generate(args);
     ASSERT_EQ(made.status, 0) << made.err;
     ASSERT_TRUE(std::filesystem::is_regular_file(source_));
-    const platform::json::Json definition{{"@type", "Sqlite"}, {"path", target_store_.string()}};
-    std::ofstream(config_) << definition.dump() << "\n";
+    std::ofstream(config_) << target_definition().dump() << "\n";
+  }
+
+  // The definition of the version 1 target: by default a new SQLite file
+  // at `target_store_`.
+  virtual platform::json::Json target_definition() {
+    return platform::json::Json{{"@type", "Sqlite"}, {"path", target_store_.string()}};
   }
 
   // Further arguments of the sample generator (a folder to --import).

@@ -13,6 +13,7 @@
 #include "v1/registry/object_type.h"
 #include "v1/registry/schema/blob_store.h"
 #include "v1/registry/schema/symmetric_key.h"
+#include "v1/store/postgres/test_database.h"
 #include "v1_store.h"
 
 namespace source_v1 {
@@ -146,6 +147,53 @@ TEST_F(BlobAccess, BackEndsByVariant) {
       EXPECT_TRUE(opened) << c.variant << ": " << opened.error().to_string();
     }
   }
+}
+
+// A blob store kept in a PostgreSQL database of its own (the test server),
+// alone or as a shard.
+TEST_F(BlobAccess, PostgresqlBlobStoresOpen) {
+  v1::store::postgres::testing::TestDatabase db;
+  if (db.missing) {
+    if (tw::testing::in_ci()) FAIL() << *db.missing;
+    GTEST_SKIP() << *db.missing;
+  }
+  db.open_with_tables();
+  const auto settings = db.settings();
+  schema::PostgreSqlStore pg;
+  pg.host = settings.host;
+  pg.port = settings.port;
+  pg.database = settings.database;
+  pg.authUsername = settings.user;
+  pg.authSecret.variant = schema::SecretKeyOptional::kValue;
+  pg.authSecret.value.secret = settings.password.value_or("");
+
+  schema::BlobStore alone;
+  alone.variant = schema::BlobStore::kPostgreSql;
+  alone.postgreSql = pg;
+  put_blob_store(alone);
+  {
+    SourceV1 source(store_);
+    auto opened = source.open_blob_store();
+    ASSERT_TRUE(opened) << opened.error().to_string();
+    ASSERT_TRUE(opened->put_blob(access_blob_hash(4), v1::store::Bytes{1, 2, 3}, v1::store::BlobCodecSettings{}));
+    auto read = source.read_blob(access_blob_hash(4));
+    ASSERT_TRUE(read) << read.error().to_string();
+    ASSERT_TRUE(*read);
+    EXPECT_EQ(***read, (std::vector<uint8_t>{1, 2, 3}));
+  }
+
+  schema::BlobStore sharded;
+  sharded.variant = schema::BlobStore::kSharded;
+  for (int i = 0; i < 2; ++i) {
+    schema::BlobStoreBase member;
+    member.variant = schema::BlobStoreBase::kPostgreSql;
+    member.postgreSql = pg;
+    sharded.sharded.stores.push_back({static_cast<uint32_t>(i), member});
+  }
+  put_blob_store(sharded);
+  SourceV1 source(store_);
+  auto opened = source.blob_store();
+  ASSERT_TRUE(opened) << opened.error().to_string();
 }
 
 TEST_F(BlobAccess, KeysLoadedAndCheckedAgainstTheirFingerprints) {

@@ -48,6 +48,9 @@ std::expected<PgConnection, PgError> PgConnection::connect(const PgConnectParams
   if (!conn) return std::unexpected(PgError{"out of memory", std::nullopt});
   PgConnection c(std::move(conn));
   if (PQstatus(c.conn_.get()) != CONNECTION_OK) return std::unexpected(c.session_error());
+  // The server's notices ("relation ... already exists, skipping") are not
+  // written to the program's standard error, as the client would by default.
+  PQsetNoticeProcessor(c.conn_.get(), [](void*, const char*) {}, nullptr);
   return c;
 }
 
@@ -118,6 +121,7 @@ std::optional<PgError> PgConnection::finish_pending_rollback() {
       pending_rollback_ = false;
     } else if (failed(r.get())) {
       error = pg_error_of(r.get(), PQerrorMessage(c));
+      error->deferred_rollback = true;
       pending_rollback_ = false;
       leftover_ = true;
     }

@@ -2,7 +2,8 @@
 // queries, and the deferred ROLLBACK that lets a holder give a session back
 // in the middle of a transaction without waiting for the server.
 //
-// Failures are PgError values (pg_error.h).
+// Failures are PgError values (pg_error.h). The server's notices and
+// warnings are dropped.
 //
 // REQUIRES: one holder at a time (not thread-safe), as a pool lends it.
 #pragma once

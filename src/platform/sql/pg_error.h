@@ -22,6 +22,10 @@ struct PgError {
   std::string text;
   // Set when the server reported the error.
   std::optional<PgServerReport> server;
+  // Set when this is the failure of a ROLLBACK sent earlier without
+  // waiting (PgConnection::start_deferred_rollback), met by a later call
+  // that waited for it; that call's own request was not sent.
+  bool deferred_rollback = false;
 };
 
 // The error a failed statement's answer carries. With no answer (`result`

@@ -19,6 +19,16 @@ using v1::registry::schema::DataStore;
 constexpr std::string_view kSqliteTableListing =
     "SELECT name FROM sqlite_master WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\'";
 
+// Every relation of the schemas on the search path (those of other schemas
+// than the current one qualified, so that no allowed name matches them) but
+// the server's own and those of extensions, with its relation kind.
+constexpr std::string_view kPostgresTableListing =
+    "SELECT CASE WHEN n.nspname = current_schema() THEN c.relname::text ELSE n.nspname || '.' || c.relname END, "
+    "c.relkind::text FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE "
+    "c.relkind IN ('r', 'p', 'v', 'm', 'f', 'S', 'c') AND n.nspname = ANY(current_schemas(false)) AND n.nspname <> "
+    "'information_schema' AND n.nspname NOT LIKE 'pg\\_%' AND NOT EXISTS (SELECT 1 FROM pg_catalog.pg_depend d "
+    "WHERE d.classid = 'pg_catalog.pg_class'::regclass AND d.objid = c.oid AND d.deptype = 'e')";
+
 // The text of a listed name: text, or bytes that are valid UTF-8.
 std::optional<std::string> listed_name_text(const v1::store::Value& value) {
   if (const auto* text = std::get_if<std::string>(&value)) return *text;
@@ -67,13 +77,21 @@ model::Result<Precheck> classify_store(const DataStore& definition) {
 
   std::optional<std::string> tables;
   if (definition.variant != DataStore::kRocksDb && definition.variant != DataStore::kFoundationDb) {
-    auto rows = store->query(kSqliteTableListing, {});
+    const bool postgres = definition.variant == DataStore::kPostgreSql;
+    auto rows = store->query(postgres ? kPostgresTableListing : kSqliteTableListing, {});
     if (!rows) return std::unexpected(check_failed(adapter_v1::from_v1_store(std::move(rows.error())).to_string()));
     tables.emplace();
     for (const auto& row : *rows) {
       if (row.empty()) continue;
       auto name = listed_name_text(row[0]);
       if (!name) continue;
+      // Only plain tables are allowed: a view, sequence or partitioned
+      // table of an allowed name is still foreign.
+      if (postgres && row.size() > 1) {
+        if (const auto* relkind = std::get_if<std::string>(&row[1]); relkind && *relkind != "r") {
+          return Precheck::foreign(fmt::format("it holds the table {} (relation kind {})", *name, *relkind));
+        }
+      }
       if (is_subspace_table(*name)) {
         tables->push_back((*name)[0]);
       } else if (!allowed_table_name(*name)) {

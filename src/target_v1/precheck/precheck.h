@@ -5,10 +5,13 @@
 // Allowed table names: one lower-case letter 'a' to 'z' (a subspace table)
 // or one of the five search tables "s_email", "s_cal", "s_card", "s_file",
 // "s_trace". The SQLite listing includes every kind of schema object (index,
-// view, trigger) but SQLite's own.
+// view, trigger) but SQLite's own. The PostgreSQL listing names the
+// relations of the schemas on the search path (those outside the current
+// schema qualified with theirs) with their relation kind; any kind but a
+// plain table is foreign: "it holds the table {name} (relation kind {kind})".
 //
-// Only the SQLite back end exists so far: the other kinds fail in the store
-// builder, and the precheck with them.
+// Only the SQLite and PostgreSQL back ends exist so far: the other kinds
+// fail in the store builder, and the precheck with them.
 #pragma once
 
 #include <cstdint>

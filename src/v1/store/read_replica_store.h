@@ -36,6 +36,9 @@ class SqlReadReplicaStore final : public Backend {
   SqlReadReplicaStore(std::shared_ptr<Backend> primary, std::vector<std::shared_ptr<Backend>> replicas)
       : reads_(std::move(primary), std::move(replicas)) {}
 
+  // The primary (which holds, for instance, the search tables).
+  const std::shared_ptr<Backend>& primary() const { return reads_.primary(); }
+
  private:
   // Runs `op` on the next replica, then on the primary.
   template <class Op>

@@ -10,6 +10,9 @@
 #include "v1/registry/schema/search_store.h"
 #include "v1/registry/schema/tracing_store.h"
 #include "v1/store/blob/fs_store.h"
+#include "v1/store/open/open_data_store.h"
+#include "v1/store/postgres/postgres_store.h"
+#include "v1/store/read_replica_store.h"
 
 namespace v1::store::build {
 
@@ -69,14 +72,45 @@ std::optional<SearchStore> build_search_store(Bootstrap& context) {
     case schema::SearchStore::kFoundationDb:
       failure = "Binary was not compiled with the selected search store backend";
       break;
-    case schema::SearchStore::kPostgreSql: failure = not_yet_available("the PostgreSQL search store"); break;
+    case schema::SearchStore::kPostgreSql: {
+      auto opened = open::open_postgres_store(settings.postgreSql);
+      if (opened) return SearchStore{std::move(*opened)};
+      failure = std::move(opened.error());
+      break;
+    }
     default: failure = not_yet_available("the MySQL search store"); break;
   }
   record_store_build_failure(context, schema::SearchStore::kKind, std::move(failure));
   return std::nullopt;
 }
 
-Result<void> create_indexes(const SearchStore&) { return {}; }
+namespace {
+
+// The PostgreSQL store that holds the search tables of a search store: the
+// store itself, or the primary of its read-replica composite.
+postgres::PostgresStore* postgres_search_tables(const Store& store) {
+  const Backend* backend = store.backend().get();
+  if (store.kind() == StoreKind::SqlReadReplicas) {
+    backend = static_cast<const SqlReadReplicaStore&>(*backend).primary().get();
+  }
+  if (backend == nullptr || backend->kind() != StoreKind::Postgres) return nullptr;
+  return const_cast<postgres::PostgresStore*>(static_cast<const postgres::PostgresStore*>(backend));
+}
+
+}  // namespace
+
+Result<void> create_indexes(const SearchStore& store) {
+  if (auto* tables = postgres_search_tables(store.store)) return tables->create_search_tables();
+  return {};
+}
+
+Result<uint64_t> unindex(const SearchStore& store, SearchIndex index,
+                         const std::vector<search::SearchFilter>& filters) {
+  if (auto* tables = postgres_search_tables(store.store)) return tables->unindex(index, filters);
+  return std::unexpected(Error(trc::StoreEvent::NotSupported)
+                             .details(not_yet_available(std::string("removing search documents from a ") +
+                                                        std::string(store_kind_name(store.store.kind())) + " store")));
+}
 
 std::optional<BlobStore> build_blob_store(Bootstrap& context) {
   const auto settings = read_store_settings<schema::BlobStore>(context);
@@ -95,7 +129,12 @@ std::optional<BlobStore> build_blob_store(Bootstrap& context) {
       break;
     case schema::BlobStore::kSharded: failure = not_yet_available("the sharded blob store"); break;
     case schema::BlobStore::kS3: failure = not_yet_available("the S3 blob store"); break;
-    case schema::BlobStore::kPostgreSql: failure = not_yet_available("the PostgreSQL blob store"); break;
+    case schema::BlobStore::kPostgreSql: {
+      auto opened = open::open_postgres_store(settings.postgreSql);
+      if (opened) return BlobStore(std::move(*opened));
+      failure = std::move(opened.error());
+      break;
+    }
     default: failure = not_yet_available("the MySQL blob store"); break;
   }
   record_store_build_failure(context, schema::BlobStore::kKind, std::move(failure));

@@ -10,9 +10,12 @@
 // and the search index creation.
 //
 // Only the back ends this program carries are built: the data store itself
-// (every `Default` variant), the local in-process store and the file-system
-// blob store. The Redis, S3, Elasticsearch, Meilisearch, sharded,
-// PostgreSQL and MySQL variants record "... is not yet available".
+// (every `Default` variant), the local in-process store, the file-system
+// blob store and PostgreSQL blob and search stores. A search store kept in
+// PostgreSQL (the data store's database or one of its own) gets its search
+// tables when the stores are built. The Redis, S3, Elasticsearch,
+// Meilisearch, sharded and MySQL variants, and PostgreSQL telemetry stores,
+// record "... is not yet available".
 //
 // REQUIRES: the context is used by one caller at a time.
 #pragma once
@@ -28,7 +31,9 @@
 #include "v1/store/blob/blob_store.h"
 #include "v1/store/registry/bootstrap.h"
 #include "v1/store/registry/registry.h"
+#include "v1/store/search/search_filter.h"
 #include "v1/store/store.h"
+#include "v1/store/value_class.h"
 
 namespace v1::store::build {
 
@@ -71,8 +76,16 @@ inline constexpr const char* kLocalInMemoryRefused =
 
 std::optional<InMemoryStore> build_in_memory_store(registry::Bootstrap& context);
 std::optional<SearchStore> build_search_store(registry::Bootstrap& context);
-// Creates the indexes a search store needs; the data store needs none.
+// Creates the indexes a search store needs: the search tables (and their
+// indexes) of a PostgreSQL store, or of the PostgreSQL primary of a
+// read-replica store; the other data stores need none.
 Result<void> create_indexes(const SearchStore& store);
+// Deletes the documents of `index` that `filters` select from the search
+// tables of a PostgreSQL search store (see create_indexes) and answers how
+// many; filters without a condition are refused. Other stores answer
+// "store.not-supported".
+Result<uint64_t> unindex(const SearchStore& store, SearchIndex index,
+                         const std::vector<search::SearchFilter>& filters);
 std::optional<BlobStore> build_blob_store(registry::Bootstrap& context);
 // Records a Build issue when a coordinator other than Disabled is set.
 void check_coordinator(registry::Bootstrap& context);

@@ -49,7 +49,9 @@ std::expected<postgres::PostgresSettings, std::string> server_settings(const Ser
   return base;
 }
 
-std::expected<Store, std::string> open_postgres(const v1::registry::schema::PostgreSqlStore& s) {
+}  // namespace
+
+std::expected<Store, std::string> open_postgres_store(const v1::registry::schema::PostgreSqlStore& s) {
   namespace schema = v1::registry::schema;
   postgres::PostgresSettings common;
   common.use_tls = s.useTls;
@@ -76,8 +78,6 @@ std::expected<Store, std::string> open_postgres(const v1::registry::schema::Post
   return Store(std::move(*composite));
 }
 
-}  // namespace
-
 sqlite::SqliteSettings sqlite_settings(const v1::registry::schema::SqliteStore& settings) {
   sqlite::SqliteSettings out;
   out.path = settings.path;
@@ -95,7 +95,7 @@ std::expected<Store, std::string> open_data_store(DataStore settings) {
     case DataStore::kFoundationDb:
       return std::unexpected(std::string(kFoundationDbRefused));
     case DataStore::kPostgreSql:
-      return open_postgres(settings.postgreSql);
+      return open_postgres_store(settings.postgreSql);
     case DataStore::kMySql:
       return std::unexpected(missing_back_end("MySQL"));
     default:

@@ -36,6 +36,12 @@ std::expected<Store, std::string> open_data_store(v1::registry::schema::DataStor
 // (no "-wal" or "-journal" file beside it).
 std::expected<Store, std::string> build_data_store(v1::registry::schema::DataStore settings);
 
+// Opens a PostgreSQL store (the data store's, or a blob or search store
+// named apart from it): the primary's pool, and the read-replica composite
+// when replicas are listed. Connects to nothing; an unresolvable password
+// secret fails with the resolver's text.
+std::expected<Store, std::string> open_postgres_store(const v1::registry::schema::PostgreSqlStore& settings);
+
 // The SQLite back end's settings of an `Sqlite` definition.
 sqlite::SqliteSettings sqlite_settings(const v1::registry::schema::SqliteStore& settings);
 
@@ -46,5 +52,6 @@ namespace v1::store {
 using open::kFoundationDbRefused;
 using open::open_data_store;
 using open::build_data_store;
+using open::open_postgres_store;
 using open::sqlite_settings;
 }  // namespace v1::store

@@ -11,10 +11,11 @@
 //      ids pipeline 1 assigned);
 //   3. the chunk's statements in order, then COMMIT.
 // In each pipeline every statement is sent before the first answer is read.
-// Lock time-outs, serialization failures, deadlocks, cancelled statements
-// and idle-in-transaction time-outs are retried (at most 25 attempts and 9
-// whole seconds), as are unique violations, which at the end of the budget
-// become "store.assert-value-failed" "Unique violation".
+// Lock time-outs, serialization failures, deadlocks, cancelled statements,
+// idle-in-transaction time-outs and a failed ROLLBACK left on the session by
+// its earlier holder (that session is then closed) are retried (at most 25
+// attempts and 9 whole seconds), as are unique violations, which at the end
+// of the budget become "store.assert-value-failed" "Unique violation".
 //
 // Thread-safe.
 #pragma once
@@ -75,12 +76,18 @@ class PostgresStore final : public Backend {
   Result<void> delete_range(uint8_t subspace, ByteView from, ByteView to) override;
   // A range scan: with a row limit or a page size the range is read in
   // pages, each next statement resuming at the last accepted key (which it
-  // passes over), so no row is handed twice. A statement cancelled by the
-  // server (57014, a statement time-out) before any row of it was accepted
-  // goes to the retry gate with pages of 1000 down to 10 rows; one after
-  // accepted rows resumes at once.
+  // passes over), so no row is handed twice. A statement the server
+  // cancelled, could not lock for or whose idle transaction it ended
+  // (is_retryable_read_error) before any row of it was accepted goes to the
+  // retry gate with pages of 1000 down to 10 rows; one after accepted rows
+  // resumes at once.
   Result<void> iterate(const IterateParams& params, const ScanFn& fn) override;
   Result<void> write(const BatchChunk& chunk, AssignedIds& ids) override;
+  // One statement with its arguments ($1, $2, ...; bytes in binary form,
+  // the others as text the server converts); each row's columns by type:
+  // integer and oid columns as integers, booleans, floating-point numbers,
+  // byte strings, NULL as none, every other type as its text.
+  Result<Rows> query(std::string_view sql, std::vector<Value> params) override;
 
   // Blobs in table 't'.
   Result<std::optional<Bytes>> get_blob(ByteView key, uint64_t start, uint64_t end) override;
@@ -101,9 +108,12 @@ class PostgresStore final : public Backend {
   // empty the table.
   Result<uint64_t> unindex(SearchIndex index, const std::vector<search::SearchFilter>& filters);
 
-  // Reads every range of the list in list order, each ascending and whole,
-  // in one REPEATABLE READ transaction on one session. The subspace and the
-  // values flag come from the first range.
+  // Reads every range of the list in list order, each ascending and whole;
+  // several statements run in one REPEATABLE READ transaction on one
+  // session. The subspace and the values flag come from the first range.
+  // Retryable failures (is_retryable_read_error) are retried with smaller
+  // pages or batches, at last range by range through `iterate`; nothing is
+  // handed over twice (read_ranges.cc).
   Result<void> read_ranges(const std::vector<IterateParams>& ranges, const ScanFn& sink);
 
   std::size_t max_connections() const { return pool_.max_size(); }

@@ -9,15 +9,6 @@
 #include "v1/store/store_error.h"
 
 namespace v1::store::postgres {
-namespace {
-
-bool worth_chunks(const platform::sql::PgError& e) {
-  if (!e.server) return false;
-  const std::string& code = e.server->code;
-  return code == "25P03" || code == "55P03" || code == "57014";
-}
-
-}  // namespace
 
 Result<void> PostgresStore::create_search_tables() {
   auto c = connection();
@@ -42,7 +33,7 @@ Result<uint64_t> PostgresStore::unindex(SearchIndex index, const std::vector<sea
   if (!c) return std::unexpected(std::move(c.error()));
   auto whole = (*c)->exec(fmt::format("DELETE FROM {}{}", table, where), params);
   if (whole) return whole->affected_rows();
-  if (!worth_chunks(whole.error())) return std::unexpected(pg_error(std::move(whole.error())));
+  if (!is_retryable_read_error(whole.error())) return std::unexpected(pg_error(std::move(whole.error())));
 
   uint64_t limit = 1000;
   uint64_t total = 0;
@@ -54,7 +45,7 @@ Result<uint64_t> PostgresStore::unindex(SearchIndex index, const std::vector<sea
       total += chunk->affected_rows();
       continue;
     }
-    if (!worth_chunks(chunk.error()) || limit <= 10) return std::unexpected(pg_error(std::move(chunk.error())));
+    if (!is_retryable_read_error(chunk.error()) || limit <= 10) return std::unexpected(pg_error(std::move(chunk.error())));
     limit = std::max<uint64_t>(limit / 2, 10);
   }
 }

@@ -33,6 +33,12 @@ bool is_key_only(uint8_t subspace) { return subspace == 'b' || subspace == 'i'; 
 
 Error pg_error(platform::sql::PgError error) { return into_store_error(into_client_error(std::move(error))); }
 
+bool is_retryable_read_error(const platform::sql::PgError& error) {
+  if (!error.server) return false;
+  const std::string& code = error.server->code;
+  return code == "25P03" || code == "55P03" || code == "57014";
+}
+
 std::string bytea_array(const std::vector<ByteView>& items) {
   static constexpr char kHex[] = "0123456789abcdef";
   std::string out = "{";

@@ -24,6 +24,11 @@ bool is_key_only(uint8_t subspace);
 // A client error as "store.postgresql-error".
 Error pg_error(platform::sql::PgError error);
 
+// Whether a read statement that failed so is run again (with less work, or
+// after a wait): the server cancelled it (57014, a statement time-out), could
+// not lock (55P03) or ended an idle transaction (25P03).
+bool is_retryable_read_error(const platform::sql::PgError& error);
+
 inline platform::sql::PgParam bytes_param(ByteView bytes) {
   return platform::sql::PgParam::bytes(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }

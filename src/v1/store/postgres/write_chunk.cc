@@ -124,9 +124,15 @@ PostgresStore::AttemptResult PostgresStore::write_attempt(const BatchChunk& chun
   platform::sql::PgPooledConnection& c = *taken;
   bool begun = false;
   // Whatever ends the attempt early rolls its transaction back without
-  // waiting; a session whose ROLLBACK cannot be started is closed.
+  // waiting; a session whose ROLLBACK cannot be started is closed, and so
+  // is one whose earlier holder's ROLLBACK failed.
   auto give_up = [&](Outcome outcome) -> Outcome {
-    if (begun) c.set_state(c->start_deferred_rollback() ? PgTransactionState::Idle : PgTransactionState::Broken);
+    const auto* failure = outcome ? nullptr : std::get_if<PgError>(&outcome.error());
+    if (failure && failure->deferred_rollback) {
+      c.set_state(PgTransactionState::Broken);
+    } else if (begun) {
+      c.set_state(c->start_deferred_rollback() ? PgTransactionState::Idle : PgTransactionState::Broken);
+    }
     return outcome;
   };
 
@@ -345,8 +351,10 @@ Result<void> PostgresStore::write(const BatchChunk& chunk, AssignedIds& ids) {
     PgError& failure = std::get<PgError>(outcome.error());
     const std::string code = failure.server ? failure.server->code : std::string();
     const bool unique = code == "23505";
-    const bool retryable =
-        code == "25P03" || code == "40001" || code == "40P01" || code == "55P03" || code == "57014";
+    // A session whose earlier holder's ROLLBACK failed is closed: the next
+    // attempt takes another.
+    const bool retryable = failure.deferred_rollback || code == "25P03" || code == "40001" || code == "40P01" ||
+                           code == "55P03" || code == "57014";
     if (!unique && !retryable) return std::unexpected(pg_error(std::move(failure)));
     const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started);
     if (attempt > retry_.max_counter || elapsed.count() > retry_.budget_seconds) {

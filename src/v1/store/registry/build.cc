@@ -13,6 +13,8 @@
 #include "platform/text/white_space.h"
 #include "v1/store/ephemeral_store.h"
 #include "v1/store/open/open_data_store.h"
+#include "v1/store/postgres/postgres_store.h"
+#include "v1/store/read_replica_store.h"
 #include "v1/store/registry/map_paths.h"
 #include "v1/store/sqlite/sqlite_store.h"
 
@@ -128,6 +130,9 @@ std::string temporary_password() {
 
 Result<void> create_tables(const Store& store) {
   if (auto sqlite = std::dynamic_pointer_cast<sqlite::SqliteStore>(store.backend())) return sqlite->create_tables();
+  std::shared_ptr<Backend> primary = store.backend();
+  if (auto replicated = std::dynamic_pointer_cast<SqlReadReplicaStore>(primary)) primary = replicated->primary();
+  if (auto postgres = std::dynamic_pointer_cast<postgres::PostgresStore>(primary)) return postgres->create_tables();
   // The in-memory store keeps its subspaces in maps: nothing to create.
   return {};
 }

@@ -48,7 +48,8 @@ std::expected<std::optional<v1::registry::Object>, std::string> read_local_data_
 std::expected<Store, std::string> open_local_data_store(const v1::registry::Object& settings);
 
 // Creates the per-subspace tables where the store's back end needs them
-// (SQLite); a second call changes nothing.
+// (SQLite, PostgreSQL: on the primary of a read-replica store); a second
+// call changes nothing.
 Result<void> create_tables(const Store& store);
 
 // The registry handle over the store the local registry file at

@@ -2,10 +2,12 @@
 // time-outs, unique violations, and the connection parameters.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
 #include "platform/sql/pg_connection.h"
+#include "platform/sql/pg_pool.h"
 #include "test_database.h"
 #include "v1/store/error_helpers.h"
 #include "v1/store/write_batch.h"
@@ -122,6 +124,49 @@ TEST(PostgresWrite, OtherServerErrorsAreNotRetried) {
   // The session that failed went back rolled back: the store goes on.
   WriteBatch narrow = set_raw({1}, {1});
   EXPECT_TRUE(handle.commit(narrow));
+}
+
+// The session a write takes may still owe the answer to the ROLLBACK its
+// earlier holder left; when that ROLLBACK failed, the session is closed and
+// the write goes on with another.
+TEST(PostgresWrite, ASessionWhoseEarlierRollbackFailedIsClosedAndTheWriteRetried) {
+  TW_REQUIRE_DATABASE(db);
+  ASSERT_TRUE(db.open_with_tables());
+  std::atomic<int> opened = 0;
+  platform::sql::PgPool::Options options;
+  options.max_size = 1;
+  options.create = [&opened, params = connect_params(db.settings())] {
+    ++opened;
+    return platform::sql::PgConnection::connect(params);
+  };
+  // Lends every idle session, as the fast check does while a ROLLBACK is
+  // still running.
+  options.recycle = [](platform::sql::PgConnection&) { return true; };
+  platform::sql::PgPool pool(options);
+  auto store = std::make_shared<PostgresStore>(pool);
+  store->set_write_retry(WriteRetry{.max_counter = 23, .budget_seconds = 9, .delay = [](uint32_t) {
+                                      return std::chrono::microseconds(0);
+                                    }});
+  auto killer = session_on(db);
+  {
+    auto c = pool.get();
+    ASSERT_TRUE(c) << c.error().text;
+    c->set_state(platform::sql::PgTransactionState::Open);
+    ASSERT_TRUE((*c)->simple_query("BEGIN"));
+    ASSERT_TRUE(killer.simple_query("SELECT pg_terminate_backend(" + std::to_string((*c)->backend_pid()) + ")"));
+    std::this_thread::sleep_for(100ms);
+  }  // given back Open: the ROLLBACK goes out on a session the server ended
+  ASSERT_EQ(pool.idle(), 1u);
+
+  Store handle(store);
+  WriteBatch b = set_raw({4}, {2});
+  auto committed = handle.commit(b);
+  ASSERT_TRUE(committed) << committed.error().to_string();
+  EXPECT_EQ(opened.load(), 2);
+  EXPECT_EQ(pool.size(), 1u);
+  auto rows = killer.simple_query("SELECT count(*) FROM v WHERE k = '\\x04'");
+  ASSERT_TRUE(rows) << rows.error().text;
+  EXPECT_EQ(rows->row(0).text(0), "1");
 }
 
 TEST(PostgresConnectParams, TlsChoosesTheModeAndTheCaBundle) {
