@@ -1,8 +1,11 @@
 #include "migrate/settings_conversion/convert_settings.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "mapping/engine_fixture.h"
+#include "migrate/mapping_engine.h"
 
 namespace {
 
@@ -76,6 +79,42 @@ TEST(ConvertSettings, OpenQuestionsMakeTheConversionIncomplete) {
   ASSERT_FALSE(result);
   EXPECT_TRUE(result.error().to_string().starts_with("settings conversion is incomplete; run prepare:\n  categories"))
       << result.error().to_string();
+}
+
+// The built-in rules: an account that encrypts with its own public key and
+// that key name each other. The account comes first without the key (the
+// variant without properties) and its complete value follows as deferred.
+TEST(ConvertSettings, AnAccountAndItsPublicKeyAreSplitByTheBuiltInRules) {
+  auto engine = migrate::load_builtin_mapping_engine();
+  ASSERT_TRUE(engine);
+  mapping::Answers answers;
+  answers.global[mapping::PromptId::changed_defaults] = {{"policy", Json("recommended")}, {"overrides", Json::object()}};
+  answers.global[mapping::PromptId::encryption_at_rest] = {{"header_protection", Json("none")}};
+  mapping::ConvertOptions options;
+  options.skip_global_questions = true;
+  options.skip_singleton_completion = true;
+  const auto context = migrate::settings_conversion::SettingsContext::new_forward(*engine, answers, options);
+  const std::vector<model::RegistryObject> objects = {
+      {"PublicKey", 2, {{"accountId", "b"}, {"key", "k"}, {"description", "mail"}, {"createdAt", "2024-01-01T00:00:00Z"}}},
+      {"Account", 1, {{"@type", "User"}, {"name", "ann"}, {"domainId", "d"},
+                      {"encryptionAtRest", {{"@type", "Aes256"}, {"publicKey", "c"}}}}},
+      {"Domain", 3, {{"name", "example.org"}}},
+  };
+  auto result = migrate::settings_conversion::convert_settings(context, objects, model::Category::ALL, kConvertNow);
+  ASSERT_TRUE(result) << result.error().to_string();
+  std::vector<model::RegistryRef> order;
+  for (const auto& object : result->objects)
+    if (object.target_key.kind != "x:SpamPyzor") order.push_back(object.target_key);
+  EXPECT_EQ(order, (std::vector<model::RegistryRef>{{"x:Domain", 3}, {"x:Account", 1}, {"x:PublicKey", 2}}));
+  const auto account = std::find_if(result->objects.begin(), result->objects.end(),
+                                    [](const auto& o) { return o.target_key.kind == "x:Account"; });
+  ASSERT_NE(account, result->objects.end());
+  EXPECT_EQ(account->value.at("encryptionAtRest"), (Json{{"@type", "Disabled"}}));
+  ASSERT_EQ(result->deferred.size(), 1u);
+  EXPECT_EQ(result->deferred[0].kind, "x:Account");
+  EXPECT_EQ(result->deferred[0].id, 1u);
+  EXPECT_EQ(result->deferred[0].body.at("encryptionAtRest"),
+            (Json{{"@type", "Enabled"}, {"headerProtection", "none"}, {"publicKey", "c"}}));
 }
 
 }  // namespace
