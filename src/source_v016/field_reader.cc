@@ -23,6 +23,8 @@ bool FieldReader::inside(std::size_t pos, std::size_t n) {
 
 uint8_t FieldReader::u8(std::size_t pos) { return inside(pos, 1) ? p_[pos] : 0; }
 
+uint16_t FieldReader::u16(std::size_t pos) { return inside(pos, 2) ? decode_fixed_le<uint16_t>(p_.data() + pos) : 0; }
+
 uint32_t FieldReader::u32(std::size_t pos) { return inside(pos, 4) ? decode_fixed_le<uint32_t>(p_.data() + pos) : 0; }
 
 uint64_t FieldReader::u64(std::size_t pos) { return inside(pos, 8) ? decode_fixed_le<uint64_t>(p_.data() + pos) : 0; }

@@ -32,6 +32,7 @@ class FieldReader {
   v016::store::ByteView payload() const { return p_; }
 
   uint8_t u8(std::size_t pos);
+  uint16_t u16(std::size_t pos);
   uint32_t u32(std::size_t pos);
   uint64_t u64(std::size_t pos);
   // A tag byte that must be at most `max`.

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "adapter_v016/store_error.h"
+#include "source_v016/global_data.h"
 #include "source_v016/store_access.h"
 #include "v016/registry/object.h"
 #include "v016/store/registry/registry.h"
@@ -31,7 +32,15 @@ SourceV016::SourceV016(Parts parts)
       blob_settings_(std::move(parts.blob_settings)),
       refresh_(std::move(parts.refresh)),
       reopen_interval_(parts.reopen_interval),
-      opened_at_(Clock::now()) {}
+      opened_at_(Clock::now()),
+      telemetry_(std::move(parts.spans_store), std::move(parts.metrics_store), open_data_store) {}
+
+model::Result<model::GlobalPage> SourceV016::global_data(model::GlobalGroup group,
+                                                         std::optional<model::GlobalCursorBytes> cursor,
+                                                         uint64_t limit) {
+  const GlobalHandles handles{current_store(), current_blob_store(), &telemetry_};
+  return read_global_data(handles, group, cursor, limit);
+}
 
 std::expected<std::shared_ptr<SourceV016>, std::string> SourceV016::open(const SourceConfig& config) {
   const DataStore definition = remap_store_paths(config.data_store, config.path_map);

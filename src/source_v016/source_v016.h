@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "model/source.h"
+#include "source_v016/global_telemetry.h"
 #include "source_v016/open.h"
 #include "source_v016/records.h"
 #include "source_v016/scan_callbacks.h"
@@ -105,6 +106,10 @@ class SourceV016 : public model::Source {
     std::optional<v016::registry::schema::BlobStore> blob_settings;
     StoreRefresh refresh;
     std::chrono::nanoseconds reopen_interval{0};
+    // Where spans and metrics are kept when not in the data store; opened
+    // at the first telemetry read.
+    std::optional<v016::registry::schema::DataStore> spans_store;
+    std::optional<v016::registry::schema::DataStore> metrics_store;
   };
   explicit SourceV016(Parts parts);
 
@@ -166,6 +171,10 @@ class SourceV016 : public model::Source {
   model::Result<std::optional<model::Bytes>> read_blob(const model::BlobHash& hash) override;
   model::Result<model::AccountCounters> account_counters(uint32_t account_id) override;
   model::Result<void> check_sqlite_unchanged() override;
+  // read_global_data over the current stores and the telemetry stores.
+  model::Result<model::GlobalPage> global_data(model::GlobalGroup group,
+                                               std::optional<model::GlobalCursorBytes> cursor,
+                                               uint64_t limit) override;
 
   // The pause between two reads of a blob that was not found.
   static constexpr std::chrono::milliseconds kBlobRetryWait{50};
@@ -183,6 +192,7 @@ class SourceV016 : public model::Source {
   const std::chrono::nanoseconds reopen_interval_;
   std::mutex reopen_mutex_;
   Clock::time_point opened_at_;
+  TelemetryStores telemetry_;
 };
 
 }  // namespace source_v016

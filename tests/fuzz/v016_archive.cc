@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (auto archive = v016::store::Archive::unpack(stored)) {
     using v016::store::ArchivedType;
     for (auto type = static_cast<uint8_t>(ArchivedType::EmailMetadata);
-         type <= static_cast<uint8_t>(ArchivedType::TermIndex); ++type) {
+         type <= static_cast<uint8_t>(ArchivedType::QueuedMessage); ++type) {
       (void)archive->access(static_cast<ArchivedType>(type));
     }
   }

@@ -22,6 +22,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "generic/store/bytes.h"
 
@@ -67,8 +68,13 @@ class ArchiveValidator {
   // pointer at `pos` (no count); its own out-of-line data lies before it.
   template <class Item>
   void pointed(std::size_t pos, std::size_t size, Item&& item) {
+    pointed(pos, size, 1, std::forward<Item>(item));
+  }
+  // The same for a record that starts at a multiple of `align`.
+  template <class Item>
+  void pointed(std::size_t pos, std::size_t size, std::size_t align, Item&& item) {
     Region r;
-    if (!enter(relative(pos, pos), 1, size, 1, r)) return;
+    if (!enter(relative(pos, pos), 1, size, align, r)) return;
     item(r.start);
     leave(r);
   }

@@ -44,6 +44,15 @@
 //     DeadProperty 24/4  tag 0: 0 start (string 4; optional 12: string 16),
 //                        1 end, 2 text (string 4)
 //   TermIndex 16/4       list<Term 20/4> 0; list<Token 12/4> 8 (byte list 4)
+//   QueuedMessage 120/8  boxed text 40; list<Recipient 128/8> 48; tag 56 (0..1);
+//                        optional 88: boxed text 92; list<QuotaKey 24/8> 112
+//     Recipient          boxed text 0; bool 40; status tag 64 (0..3) with its
+//                        payload at 68: 1 Response, 2 and 3 DeliveryError;
+//                        optional 112: boxed text 116
+//     Response           boxed text 0; boxed text 16
+//     DeliveryError      boxed text 0; kind tag 8 (0..8) with its payload at 12:
+//                        1 Response, 6 and 7 nothing, the others boxed text
+//     QuotaKey           tag 0 (0..2); byte list 4
 
 namespace v016::store {
 namespace {
@@ -76,6 +85,8 @@ Layout layout_of(ArchivedType type) {
       return {112, 8};
     case ArchivedType::TermIndex:
       return {16, 4};
+    case ArchivedType::QueuedMessage:
+      return {120, 8};
   }
   return {0, 1};
 }
@@ -229,6 +240,43 @@ void term_index(Validator& v, std::size_t r) {
   v.list(r + 8, 12, 4, [&](std::size_t token) { v.byte_list(token + 4); });
 }
 
+void server_response(Validator& v, std::size_t at) {
+  v.boxed_text(at);
+  v.boxed_text(at + 16);
+}
+
+void delivery_error(Validator& v, std::size_t at) {
+  v.boxed_text(at);
+  v.tag(at + 8, 8);
+  if (!v.ok()) return;
+  const uint8_t kind = v.u8(at + 8);
+  if (kind == 1) {
+    server_response(v, at + 12);
+  } else if (kind != 6 && kind != 7) {
+    v.boxed_text(at + 12);
+  }
+}
+
+void queued_message(Validator& v, std::size_t r) {
+  v.boxed_text(r + 40);
+  v.list(r + 48, 128, 8, [&](std::size_t at) {
+    v.boxed_text(at);
+    v.boolean(at + 40);
+    v.tag(at + 64, 3);
+    if (!v.ok()) return;
+    const uint8_t status = v.u8(at + 64);
+    if (status == 1) server_response(v, at + 68);
+    if (status >= 2) delivery_error(v, at + 68);
+    if (v.optional(at + 112)) v.boxed_text(at + 116);
+  });
+  v.tag(r + 56, 1);
+  if (v.optional(r + 88)) v.boxed_text(r + 92);
+  v.list(r + 112, 24, 8, [&](std::size_t at) {
+    v.tag(at, 2);
+    v.byte_list(at + 4);
+  });
+}
+
 }  // namespace
 
 namespace {
@@ -294,6 +342,9 @@ bool validate_archived(ByteView payload, ArchivedType type) {
       break;
     case ArchivedType::TermIndex:
       term_index(v, r);
+      break;
+    case ArchivedType::QueuedMessage:
+      queued_message(v, r);
       break;
   }
   return v.ok();

@@ -37,6 +37,7 @@ enum class ArchivedType : uint8_t {
   SieveScript,       // collection 5, root 128, alignment 8
   FileNode,          // collection 12, root 112, alignment 8
   TermIndex,         // full-text term index, root 16, alignment 4
+  QueuedMessage,     // outbound queue message (subspace 'e'), root 120, alignment 8
 };
 
 // The root of an accessed value: its position in the payload, which must
