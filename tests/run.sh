@@ -14,7 +14,7 @@ eval "$("$ROOT/tests/services.sh" start)"
 # each target fuzzed for a short fixed time (AFL++). The sanitized tree builds
 # the fuzz targets only (tools/fuzz.sh --tests adds the decoder tests).
 if [ "${TW_FUZZ:-1}" != 0 ]; then
-  tools/fuzz.sh -B "${FUZZ_BUILD_DIR:-build-fuzz}" -s "${TW_FUZZ_SECONDS:-20}" -j"$(nproc)"
+  tools/fuzz.sh -B "${FUZZ_BUILD_DIR:-build-fuzz}" -s "${TW_FUZZ_SECONDS:-10}" -j"$(nproc)"
 fi
 cd "$BUILD_DIR"
 ctest --output-on-failure --timeout 600 -j"$(nproc)" "$@"

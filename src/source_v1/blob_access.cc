@@ -6,7 +6,6 @@
 #include "adapter_v1/store_error.h"
 #include "platform/codec/fixed.h"
 #include "platform/try.h"
-#include "v1/common/config/blob_config.h"
 #include "v1/registry/object_type.h"
 #include "v1/registry/schema/blob_store.h"
 #include "v1/registry/schema/symmetric_key.h"
@@ -100,7 +99,7 @@ std::expected<v1::store::BlobKeyEntry, std::string> load_symmetric_key(uint64_t 
   if (!secret) return std::unexpected(std::move(secret.error()));
   auto entry = v1::store::BlobKeyEntry::create(static_cast<uint32_t>(id), key.cipher, secret->view());
   if (!entry) return std::unexpected(std::string(v1::store::blob_key_error_text(entry.error())));
-  if (!key.fingerprint.empty() && v1::common::config::blob_key_fingerprint(*entry) != key.fingerprint) {
+  if (!key.fingerprint.empty() && v1::store::blob_key_fingerprint(*entry) != key.fingerprint) {
     return std::unexpected(std::string("the secret does not match its stored fingerprint"));
   }
   return std::move(*entry);

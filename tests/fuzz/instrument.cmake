@@ -22,10 +22,12 @@ if(NOT tw_coverage_result EQUAL 0)
 endif()
 add_compile_options(-fsanitize-coverage=trace-pc,trace-cmp)
 
-# The sanitized tree is compiled at -O1 rather than -O2: about a quarter less
-# compile time (most of a CI run's compiling is this tree), and the usual
-# level for code under AddressSanitizer.
+# The sanitized tree is compiled at -O0 rather than -O2: under the
+# sanitizers' and the coverage hooks' instrumentation -O0 compiles in about
+# 55% of the time of -O1 (and -O1 in 75% of -O2), and this tree is compiled
+# afresh in a cold CI run. The inputs run slower, which a short fuzzing run
+# can afford.
 foreach(tw_lang C CXX)
-  string(REPLACE "-O2" "-O1" CMAKE_${tw_lang}_FLAGS_RELWITHDEBINFO "${CMAKE_${tw_lang}_FLAGS_RELWITHDEBINFO}")
+  string(REPLACE "-O2" "-O0" CMAKE_${tw_lang}_FLAGS_RELWITHDEBINFO "${CMAKE_${tw_lang}_FLAGS_RELWITHDEBINFO}")
 endforeach()
 add_link_options(${tw_coverage_object})

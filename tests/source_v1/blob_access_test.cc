@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "source_v1/source_v1.h"
-#include "v1/common/config/blob_config.h"
 #include "v1/registry/object.h"
 #include "v1/registry/object_type.h"
 #include "v1/registry/schema/blob_store.h"
@@ -76,7 +75,7 @@ class BlobAccess : public test_support::V1Store {
   static std::string fingerprint_of(uint32_t id, const char* text, uint16_t cipher = 0) {
     auto entry = v1::store::BlobKeyEntry::create(id, cipher, text);
     EXPECT_TRUE(entry);
-    return entry ? v1::common::config::blob_key_fingerprint(*entry) : std::string();
+    return entry ? v1::store::blob_key_fingerprint(*entry) : std::string();
   }
 };
 

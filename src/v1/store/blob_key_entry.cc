@@ -2,10 +2,14 @@
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
+#include <openssl/kdf.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
+
+#include "v1/store/codec/builtin_data.h"
 
 namespace v1::store {
 namespace {
@@ -59,6 +63,32 @@ std::expected<BlobKeyEntry, BlobKeyError> BlobKeyEntry::create(uint32_t key_id, 
 
 BlobKeyEntry BlobKeyEntry::from_secret(uint32_t key_id, uint16_t cipher, const Secret& secret) {
   return BlobKeyEntry(key_id, cipher, share(secret));
+}
+
+std::string blob_key_fingerprint(const BlobKeyEntry& key) {
+  std::array<unsigned char, kFingerprintLabel.size() + 1> info{};
+  std::copy(kFingerprintLabel.begin(), kFingerprintLabel.end(), info.begin());
+  info.back() = static_cast<unsigned char>(key.cipher());
+  std::array<unsigned char, 16> out{};
+  std::size_t out_len = out.size();
+  const auto& label = codec::blob_codec::kBlobKeyLabel;
+  std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> ctx(EVP_PKEY_CTX_new_id(EVP_PKEY_HKDF, nullptr),
+                                                                  &EVP_PKEY_CTX_free);
+  const bool ok =
+      ctx && EVP_PKEY_derive_init(ctx.get()) == 1 && EVP_PKEY_CTX_set_hkdf_md(ctx.get(), EVP_sha256()) == 1 &&
+      EVP_PKEY_CTX_set1_hkdf_salt(ctx.get(), reinterpret_cast<const unsigned char*>(label.data()),
+                                  static_cast<int>(label.size())) == 1 &&
+      EVP_PKEY_CTX_set1_hkdf_key(ctx.get(), key.secret().data(), static_cast<int>(key.secret().size())) == 1 &&
+      EVP_PKEY_CTX_add1_hkdf_info(ctx.get(), info.data(), static_cast<int>(info.size())) == 1 &&
+      EVP_PKEY_derive(ctx.get(), out.data(), &out_len) == 1;
+  if (!ok) return {};
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string text;
+  for (unsigned char b : out) {
+    text.push_back(kHex[b >> 4]);
+    text.push_back(kHex[b & 15]);
+  }
+  return text;
 }
 
 }  // namespace v1::store

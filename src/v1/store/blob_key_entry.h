@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <expected>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace v1::store {
@@ -46,5 +47,16 @@ class BlobKeyEntry {
   uint16_t cipher_;
   std::shared_ptr<const Secret> secret_;
 };
+
+// The fixed 25-byte info label of key fingerprints.
+inline constexpr std::string_view kFingerprintLabel = "tarnwick-blobkey-fingerpr";
+static_assert(kFingerprintLabel.size() == 25);
+
+// The fingerprint of a loaded key, stored with a configured key to tell when
+// its secret changed; empty when the derivation fails. The lowercase hex of
+// the first 16 bytes of
+//   HKDF-SHA256(salt = blob key label, key = the 32 key bytes,
+//               info = kFingerprintLabel || cipher:1)
+std::string blob_key_fingerprint(const BlobKeyEntry& key);
 
 }  // namespace v1::store

@@ -1,18 +1,11 @@
 #include "v1/common/config/blob_config.h"
 
-#include <openssl/evp.h>
-#include <openssl/kdf.h>
-
-#include <array>
-#include <memory>
-
 #include "v1/common/config/blob_encryption_key.h"
 #include "v1/common/config/singleton.h"
 #include "v1/registry/schema/email.h"
 #include "v1/registry/schema/file_storage.h"
 #include "v1/registry/schema/symmetric_key.h"
 #include "v1/registry/utils/secret/secret_key.h"
-#include "v1/store/codec/builtin_data.h"
 
 namespace v1::common::config {
 
@@ -20,32 +13,6 @@ namespace schema = v1::registry::schema;
 using v1::registry::ObjectType;
 using v1::store::BlobKeyEntry;
 using v1::store::registry::Bootstrap;
-
-std::string blob_key_fingerprint(const BlobKeyEntry& key) {
-  std::array<unsigned char, kFingerprintLabel.size() + 1> info{};
-  std::copy(kFingerprintLabel.begin(), kFingerprintLabel.end(), info.begin());
-  info.back() = static_cast<unsigned char>(key.cipher());
-  std::array<unsigned char, 16> out{};
-  std::size_t out_len = out.size();
-  const auto& label = v1::store::codec::blob_codec::kBlobKeyLabel;
-  std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> ctx(EVP_PKEY_CTX_new_id(EVP_PKEY_HKDF, nullptr),
-                                                                  &EVP_PKEY_CTX_free);
-  const bool ok =
-      ctx && EVP_PKEY_derive_init(ctx.get()) == 1 && EVP_PKEY_CTX_set_hkdf_md(ctx.get(), EVP_sha256()) == 1 &&
-      EVP_PKEY_CTX_set1_hkdf_salt(ctx.get(), reinterpret_cast<const unsigned char*>(label.data()),
-                                  static_cast<int>(label.size())) == 1 &&
-      EVP_PKEY_CTX_set1_hkdf_key(ctx.get(), key.secret().data(), static_cast<int>(key.secret().size())) == 1 &&
-      EVP_PKEY_CTX_add1_hkdf_info(ctx.get(), info.data(), static_cast<int>(info.size())) == 1 &&
-      EVP_PKEY_derive(ctx.get(), out.data(), &out_len) == 1;
-  if (!ok) return {};
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string text;
-  for (unsigned char b : out) {
-    text.push_back(kHex[b >> 4]);
-    text.push_back(kHex[b & 15]);
-  }
-  return text;
-}
 
 namespace {
 

@@ -2,16 +2,13 @@
 // as a blob encryption key (checked against its stored fingerprint), and
 // the key and compression that new e-mail and Sieve script blobs (Email)
 // and new file blobs (FileStorage) are written with.
-//
-// Fingerprint of a key: the lowercase hex of the first 16 bytes of
-//   HKDF-SHA256(salt = blob key label, key = the 32 key bytes,
-//               info = kFingerprintLabel || cipher:1)
 #pragma once
 
 #include <string>
 #include <string_view>
 
 #include "v1/store/blob/blob_store.h"
+#include "v1/store/blob_key_entry.h"
 
 namespace v1::store::registry {
 class Bootstrap;
@@ -19,9 +16,10 @@ class Bootstrap;
 
 namespace v1::common::config {
 
-// The fixed 25-byte info label of key fingerprints.
-inline constexpr std::string_view kFingerprintLabel = "tarnwick-blobkey-fingerpr";
-static_assert(kFingerprintLabel.size() == 25);
+// The key fingerprint (blob_key_fingerprint) lives with the key entry, so a
+// reader of a store checks it without linking the settings build.
+using v1::store::blob_key_fingerprint;
+using v1::store::kFingerprintLabel;
 
 struct BlobConfig {
   v1::store::BlobCodecSettings email;  // e-mail and Sieve script blobs
@@ -33,8 +31,5 @@ struct BlobConfig {
   // writes nothing until the settings are fixed.
   static BlobConfig parse(v1::store::registry::Bootstrap& context);
 };
-
-// The fingerprint of a loaded key; empty when the derivation fails.
-std::string blob_key_fingerprint(const v1::store::BlobKeyEntry& key);
 
 }  // namespace v1::common::config
