@@ -198,6 +198,11 @@ model::Result<void> TargetV1::start_server_stage() {
   return {};
 }
 
+std::optional<v1::common::Server> TargetV1::stage_server() const {
+  if (!started_stage()) return std::nullopt;
+  return server_.get();
+}
+
 std::optional<wipe::WipeStage> TargetV1::started_stage() const {
   std::lock_guard lock(stage_mutex_);
   return stage_;

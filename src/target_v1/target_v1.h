@@ -40,6 +40,8 @@ class TargetV1 final : public model::Target {
                                                        const std::optional<claim::TargetClaim>& claim);
 
   const v1::store::Store& store() const { return store_; }
+  // The server of the started stage; nothing before start_server_stage.
+  std::optional<v1::common::Server> stage_server() const;
 
   model::Result<model::TargetState> inspect() override;
   model::Result<void> prepare() override;
