@@ -20,6 +20,7 @@
 #include "model/blob.h"
 #include "model/collection.h"
 #include "model/collection_changes.h"
+#include "model/global.h"
 #include "model/log_kind.h"
 #include "model/quota_usage.h"
 #include "model/result.h"
@@ -152,6 +153,16 @@ class Source {
   virtual Result<std::optional<QuotaUsage>> quota_usage(uint32_t account_id) {
     (void)account_id;
     return std::optional<QuotaUsage>();
+  }
+
+  // One page of the group's global data after `cursor` (from the start
+  // without it), at most max(limit, 1) records; the page's records are of
+  // the group asked for. Provided: a fatal "not yet available" error.
+  virtual Result<GlobalPage> global_data(GlobalGroup group, std::optional<GlobalCursorBytes> cursor, uint64_t limit) {
+    (void)group;
+    (void)cursor;
+    (void)limit;
+    return std::unexpected(Error::not_yet_available("reading the global data", "source"));
   }
 
   // Checks that the store the source reads was not changed by another

@@ -15,6 +15,7 @@
 #include "model/account_pointers.h"
 #include "model/blob.h"
 #include "model/collection.h"
+#include "model/global.h"
 #include "model/kept_blobs.h"
 #include "model/log_kind.h"
 #include "model/report_item.h"
@@ -150,6 +151,27 @@ class Target {
     (void)counters;
     return std::unexpected(Error::not_yet_available("raising the account counters", "target"));
   }
+  // Writes the records of one page of global data and answers an item per
+  // record it did not store. Provided: a fatal "not yet available" error.
+  virtual Result<std::vector<ReportItem>> write_global(const GlobalRecords& records) {
+    (void)records;
+    return std::unexpected(Error::not_yet_available("writing global data", "target"));
+  }
+  // Deletes these global records where the target holds them; answers items
+  // for what it could not delete. Provided: a fatal "not yet available" error.
+  virtual Result<std::vector<ReportItem>> delete_global(const std::vector<GlobalRecordKey>& keys) {
+    (void)keys;
+    return std::unexpected(Error::not_yet_available("deleting global data", "target"));
+  }
+  // Applies the spam model plan (at most one entry per kind, Classifier
+  // first) to the target's blob store; a kind the target did not store is
+  // answered with an item of category skipped naming it. Provided: a fatal
+  // "not yet available" error.
+  virtual Result<std::vector<ReportItem>> write_spam_model(const std::vector<SpamModelUpdate>& plan) {
+    (void)plan;
+    return std::unexpected(Error::not_yet_available("writing the spam model", "target"));
+  }
+
   // Tenant quota totals (v1) and cached application bundles.
   virtual Result<std::vector<ReportItem>> finalize(model::CategorySet categories) = 0;
 };

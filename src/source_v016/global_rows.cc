@@ -96,38 +96,24 @@ model::Result<GlobalRows> task_rows(const v016::store::Store& store, const std::
   return id_rows(store, 'f', 8, cursor, page_size);
 }
 
-Bytes GlobalCursor::encode() const {
-  Bytes out{subspace, static_cast<uint8_t>((spans ? 1 : 0) | (metrics ? 2 : 0))};
-  platform::codec::put_u64_be(out, spans.value_or(0));
-  platform::codec::put_u64_be(out, metrics.value_or(0));
-  return out;
+namespace {
+
+// The model's cursor of a two-part listing; a malformed one is the fatal
+// "invalid global cursor".
+model::Result<model::GlobalCursor> decode_cursor(const std::optional<Bytes>& cursor) {
+  if (!cursor) return model::GlobalCursor{};
+  return model::GlobalCursor::decode(std::span<const uint8_t>(*cursor));
 }
 
-std::optional<GlobalCursor> decode_global_cursor(const std::optional<Bytes>& cursor) {
-  if (!cursor) return GlobalCursor{};
-  const Bytes& c = *cursor;
-  GlobalCursor out;
-  if (c.size() == 9) {
-    if (c[0] > 1) return std::nullopt;
-    out.subspace = c[0];
-    (c[0] == 0 ? out.spans : out.metrics) = platform::codec::decode_fixed_be<uint64_t>(c.data() + 1);
-    return out;
-  }
-  if (c.size() != 18 || c[0] > 1 || c[1] > 3) return std::nullopt;
-  out.subspace = c[0];
-  if (c[1] & 1) out.spans = platform::codec::decode_fixed_be<uint64_t>(c.data() + 2);
-  if (c[1] & 2) out.metrics = platform::codec::decode_fixed_be<uint64_t>(c.data() + 10);
-  return out;
-}
+}  // namespace
 
 model::Result<TelemetryRows> telemetry_rows(const v016::store::Store& spans, const v016::store::Store& metrics,
                                             const std::optional<Bytes>& cursor, uint64_t page_size) {
   const std::size_t budget = static_cast<std::size_t>(std::max<uint64_t>(page_size, 1));
-  std::optional<GlobalCursor> position = decode_global_cursor(cursor);
-  if (!position) return std::unexpected(invalid_cursor());
+  TW_TRY(model::GlobalCursor position, decode_cursor(cursor));
   TelemetryRows out;
-  for (uint8_t s = position->subspace; s <= 1; ++s) {
-    std::optional<uint64_t>& at = s == 0 ? position->spans : position->metrics;
+  for (uint8_t s = position.stage; s <= 1; ++s) {
+    std::optional<uint64_t>& at = s == 0 ? position.first : position.second;
     if (at == kLastId) continue;
     const std::size_t taken = out.spans.size() + out.metrics.size();
     std::vector<GlobalRow>& rows = s == 0 ? out.spans : out.metrics;
@@ -136,8 +122,8 @@ model::Result<TelemetryRows> telemetry_rows(const v016::store::Store& spans, con
     TW_CHECK(collect(s == 0 ? spans : metrics, s == 0 ? 'o' : 'x', 0, at ? *at + 1 : 0, before + room, rows));
     if (rows.size() > before) at = rows.back().first;
     if (rows.size() - before == room) {
-      position->subspace = s;
-      out.next = position->encode();
+      position.stage = s;
+      out.next = position.encode();
       return out;
     }
   }
@@ -145,7 +131,8 @@ model::Result<TelemetryRows> telemetry_rows(const v016::store::Store& spans, con
     if (!p || *p < window) return std::nullopt;
     return *p - window;
   };
-  out.resume = GlobalCursor{0, moved(position->spans, kSpanWindow), moved(position->metrics, kMetricWindow)}.encode();
+  out.resume =
+      model::GlobalCursor{0, moved(position.first, kSpanWindow), moved(position.second, kMetricWindow)}.encode();
   return out;
 }
 
@@ -157,11 +144,10 @@ model::Result<ReportRows> pending_report_rows(const v016::store::Store& store, c
                                               uint64_t page_size) {
   static constexpr const char* kKinds[] = {"DmarcInternalReport", "TlsInternalReport"};
   const std::size_t limit = static_cast<std::size_t>(std::max<uint64_t>(page_size, 1));
-  std::optional<GlobalCursor> position = decode_global_cursor(cursor);
-  if (!position) return std::unexpected(model::Error::fatal("invalid global cursor"));
+  TW_TRY(model::GlobalCursor position, decode_cursor(cursor));
   ReportRows out;
-  for (uint8_t part = position->subspace; part <= 1; ++part) {
-    std::optional<uint64_t>& at = part == 0 ? position->spans : position->metrics;
+  for (uint8_t part = position.stage; part <= 1; ++part) {
+    std::optional<uint64_t>& at = part == 0 ? position.first : position.second;
     if (at == std::numeric_limits<uint64_t>::max()) continue;
     const std::size_t room = limit - out.records.size();
     auto listing = list_registry_objects(at, store, kKinds[part], room);
@@ -176,15 +162,15 @@ model::Result<ReportRows> pending_report_rows(const v016::store::Store& store, c
     }
     if (!listing->objects.empty() && listing->objects.back().first.id) at = listing->objects.back().first.id;
     for (auto& [ref, json] : listing->objects) {
-      if (ref.id) out.records.push_back(ReportRecord{std::move(json), *ref.id, part});
+      if (ref.id) out.records.push_back(model::ReportRecord{std::move(json), *ref.id, part});
     }
     if (listing->objects.size() == room) {
-      position->subspace = part;
-      out.next = position->encode();
+      position.stage = part;
+      out.next = position.encode();
       return out;
     }
   }
-  out.resume = GlobalCursor{0, position->spans, position->metrics}.encode();
+  out.resume = model::GlobalCursor{0, position.first, position.second}.encode();
   return out;
 }
 

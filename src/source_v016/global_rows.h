@@ -9,9 +9,8 @@
 //   span            'o'  id:u64be                 (8 bytes)
 //   metric          'x'  id:u64be                 (8 bytes)
 //   id cursor       := id:u64be (the last row of the previous page)
-//   global cursor   := subspace:u8 (0 spans, 1 metrics) presence:u8 (bit 0
-//                      span, bit 1 metric) span:u64be metric:u64be  (18)
-//                    | subspace:u8 position:u64be                   (9)
+//   global cursor   := model::GlobalCursor, stage 0 spans (DMARC reports),
+//                      stage 1 metrics (TLS reports)
 //
 // Rows whose keys have another length are skipped. Whether more rows may
 // follow is judged by the rows a scan visited, not the rows it kept: a scan
@@ -24,6 +23,8 @@
 #include <utility>
 #include <vector>
 
+#include "model/global.h"
+#include "model/global_cursor.h"
 #include "model/report_item.h"
 #include "model/result.h"
 #include "platform/json/json.h"
@@ -48,19 +49,6 @@ model::Result<GlobalRows> queued_message_rows(const v016::store::Store& store,
 model::Result<GlobalRows> task_rows(const v016::store::Store& store, const std::optional<v016::store::Bytes>& cursor,
                                     uint64_t page_size);
 
-struct GlobalCursor {
-  uint8_t subspace = 0;  // 0 spans, 1 metrics
-  std::optional<uint64_t> spans;
-  std::optional<uint64_t> metrics;
-  friend bool operator==(const GlobalCursor&, const GlobalCursor&) = default;
-
-  v016::store::Bytes encode() const;  // the 18-byte form
-};
-
-// None for an invalid cursor (another length, subspace above 1, presence
-// bits above 3). An absent cursor is the default.
-std::optional<GlobalCursor> decode_global_cursor(const std::optional<v016::store::Bytes>& cursor);
-
 struct TelemetryRows {
   std::vector<GlobalRow> spans;
   std::vector<GlobalRow> metrics;
@@ -77,16 +65,8 @@ model::Result<TelemetryRows> telemetry_rows(const v016::store::Store& spans, con
 
 namespace source_v016 {
 
-// One pending aggregate report: its registry JSON form, its id and its
-// report kind (0 DMARC, 1 TLS).
-struct ReportRecord {
-  platform::json::Json json;
-  uint64_t id = 0;
-  uint8_t kind = 0;
-};
-
 struct ReportRows {
-  std::vector<ReportRecord> records;
+  std::vector<model::ReportRecord> records;
   // "undecodable v0.16 {kind}, not migrated" (warning, skipped) per object
   // that did not decode.
   std::vector<model::ReportItem> items;

@@ -4,17 +4,13 @@
 
 #include <cstdint>
 
+#include "model/global.h"
+
 namespace state {
 
-// One global item written to the target.
-struct GlobalRecordKey {
-  // Stored in column `kind`.
-  enum class Kind : uint8_t { QueuedMessage = 0, DmarcReport = 1, TlsReport = 2, Task = 3 };
-  Kind kind = Kind::QueuedMessage;
-  uint64_t id = 0;
-
-  friend bool operator==(const GlobalRecordKey&, const GlobalRecordKey&) = default;
-};
+// One global item written to the target; its kind is stored in column
+// `kind`.
+using model::GlobalRecordKey;
 
 // The selector of the stale scan: queued messages (kind 0), reports (kinds
 // 1 and 2), tasks (kind 3). Spam-filter models (3) and any other value select

@@ -4,8 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 
-#include "source_v016/global_rows.h"
+#include "model/global_cursor.h"
 #include "v016/store/key_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -18,7 +19,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)v016::store::deserialize_be_u64(key, offset);
   }
   (void)v016::store::deserialize_be_u64(key, SIZE_MAX - 3);
-  const std::optional<v016::store::Bytes> cursor(std::in_place, key.begin(), key.end());
-  (void)source_v016::decode_global_cursor(cursor);
+  (void)model::GlobalCursor::decode(std::span<const uint8_t>(data, size));
   return 0;
 }

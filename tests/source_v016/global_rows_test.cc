@@ -16,6 +16,7 @@
 namespace source_v016 {
 namespace {
 
+using model::GlobalCursor;
 using support::hex;
 using v016::store::Bytes;
 using v016::store::EphemeralStore;
@@ -120,14 +121,19 @@ TEST_P(GlobalRowsTest, MalformedKeysNeitherCountNorEndTheListing) {
 }
 
 TEST(GlobalCursorCodec, FixedFormsAndRoundTrip) {
+  auto decode = [](const std::optional<Bytes>& b) -> std::optional<GlobalCursor> {
+    auto c = b ? GlobalCursor::decode(std::span<const uint8_t>(*b)) : GlobalCursor::decode(std::nullopt);
+    if (!c) return std::nullopt;
+    return *c;
+  };
   const GlobalCursor c{1, 16, 32};
   EXPECT_EQ(c.encode(), hex("01 03 0000000000000010 0000000000000020"));
-  EXPECT_EQ(decode_global_cursor(c.encode()), c);
-  EXPECT_EQ(decode_global_cursor(hex("00 01 0000000000000007 0000000000000000")), (GlobalCursor{0, 7, std::nullopt}));
-  EXPECT_EQ(decode_global_cursor(hex("01 0000000000000009")), (GlobalCursor{1, std::nullopt, 9}));
-  EXPECT_EQ(decode_global_cursor(std::nullopt), GlobalCursor{});
+  EXPECT_EQ(decode(c.encode()), c);
+  EXPECT_EQ(decode(hex("00 01 0000000000000007 0000000000000000")), (GlobalCursor{0, 7, std::nullopt}));
+  EXPECT_EQ(decode(hex("01 0000000000000009")), (GlobalCursor{1, std::nullopt, 9}));
+  EXPECT_EQ(decode(std::nullopt), GlobalCursor{});
   for (const char* bad : {"02 0000000000000009", "00 04 0000000000000000 0000000000000000", "00", "0000000000000000"}) {
-    EXPECT_EQ(decode_global_cursor(hex(bad)), std::nullopt) << bad;
+    EXPECT_EQ(decode(hex(bad)), std::nullopt) << bad;
   }
 }
 

@@ -4,22 +4,6 @@
 
 namespace migrate::orchestrator::verify {
 
-std::string_view global_kind_name(GlobalKind kind) {
-  switch (kind) {
-    case GlobalKind::Queue:
-      return "queue";
-    case GlobalKind::Reports:
-      return "reports";
-    case GlobalKind::Tasks:
-      return "tasks";
-    case GlobalKind::SpamModel:
-      return "spam_model";
-    case GlobalKind::Telemetry:
-      return "telemetry";
-  }
-  return "queue";
-}
-
 std::string_view log_kind_name(model::LogKind kind) {
   using K = model::LogKind;
   switch (kind) {
@@ -122,7 +106,7 @@ void MismatchRecorder::summarise_as(std::string message) {
 void MismatchRecorder::summarise() {
   if (not_listed_ == 0) return;
   sink_.items.push_back(mismatch_item(fmt::format("{} more {} mismatches are not listed", not_listed_,
-                                                  global_kind_name(static_cast<GlobalKind>(scope_))),
+                                                  model::global_group_name(static_cast<model::GlobalGroup>(scope_))),
                                       model::ReportObject::none()));
 }
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "migrate/orchestrator/verify/global_kind.h"
+#include "model/global.h"
 #include "model/collection.h"
 #include "model/log_kind.h"
 #include "model/report_item.h"
@@ -39,7 +39,7 @@ class MismatchRecorder {
   MismatchRecorder(MismatchSink& sink, model::Collection collection)
       : sink_(sink), scope_(static_cast<uint8_t>(collection)) {}
   // A global data scope.
-  MismatchRecorder(MismatchSink& sink, GlobalKind kind) : sink_(sink), scope_(static_cast<uint8_t>(kind)) {}
+  MismatchRecorder(MismatchSink& sink, model::GlobalGroup kind) : sink_(sink), scope_(static_cast<uint8_t>(kind)) {}
 
   void extra_in_target(uint32_t object_id);
   void missing_in_target(uint32_t object_id, bool explained);

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "migrate/orchestrator/verify/global_kind.h"
+#include "model/global.h"
 
 namespace migrate::orchestrator::verify {
 
@@ -15,7 +15,8 @@ model::Result<std::optional<GlobalRecord>> PageStream::next_record() {
   GlobalRecord record = std::move(buffer_.front());
   buffer_.pop_front();
   if (last_ && !(record.key > *last_)) {
-    return std::unexpected(model::Error::fatal(fmt::format("{} pages are not in ascending order", global_kind_name(kind_))));
+    return std::unexpected(
+        model::Error::fatal(fmt::format("{} pages are not in ascending order", model::global_group_name(kind_))));
   }
   last_ = record.key;
   return std::optional<GlobalRecord>(std::move(record));

@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "migrate/orchestrator/verify/global_kind.h"
+#include "model/global.h"
 #include "model/result.h"
 #include "platform/json/json.h"
 
@@ -30,7 +30,7 @@ struct GlobalRecord {
 
 class PageStream {
  public:
-  explicit PageStream(GlobalKind kind) : kind_(kind) {}
+  explicit PageStream(model::GlobalGroup kind) : kind_(kind) {}
 
   // Appends one page of records to the buffer.
   void load(std::vector<GlobalRecord> page);
@@ -43,7 +43,7 @@ class PageStream {
  private:
   std::deque<GlobalRecord> buffer_;
   std::optional<RecordKey> last_;
-  GlobalKind kind_;
+  model::GlobalGroup kind_;
 };
 
 }  // namespace migrate::orchestrator::verify

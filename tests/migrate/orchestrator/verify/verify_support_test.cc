@@ -26,7 +26,7 @@ TEST(Mismatch, ListsAHundredAndCountsTheRest) {
 
 TEST(Mismatch, GlobalScopeSummary) {
   MismatchSink sink;
-  MismatchRecorder rec(sink, GlobalKind::Telemetry);
+  MismatchRecorder rec(sink, model::GlobalGroup::Telemetry);
   for (uint64_t i = 0; i < 103; ++i) rec.global_mismatch("span", i, "differs", false);
   rec.summarise();
   ASSERT_EQ(sink.items.size(), 101u);
@@ -34,7 +34,7 @@ TEST(Mismatch, GlobalScopeSummary) {
   EXPECT_EQ(sink.mismatches, 103u);
 
   MismatchSink small;
-  MismatchRecorder few(small, GlobalKind::Queue);
+  MismatchRecorder few(small, model::GlobalGroup::Queue);
   few.global_mismatch("queuedMessage", 1, "x", true);
   few.summarise();
   EXPECT_EQ(small.items.size(), 1u);
@@ -98,7 +98,7 @@ TEST(ExplanationIndex, BuildsFromWarningsAndErrorsInTheWindow) {
 RecordKey key(uint8_t sub, uint64_t id, std::vector<uint8_t> bytes) { return RecordKey{sub, id, std::move(bytes)}; }
 
 TEST(PageStream, EnforcesAscendingKeysAcrossPages) {
-  PageStream stream(GlobalKind::Telemetry);
+  PageStream stream(model::GlobalGroup::Telemetry);
   stream.load({{key(0, 5, {'a'}), {}}, {key(0, 5, {'a', 'b'}), {}}, {key(0, 5, {'b'}), {}}});
   stream.load({{key(1, 1, {}), {}}, {key(1, 1, {}), {}}});
   for (int i = 0; i < 4; ++i) {
@@ -132,7 +132,7 @@ TEST(TaskDigests, DigestsValidTasksAndRecordsTheOthers) {
   tasks[2] = Json{{"bad", true}};
   tasks[3] = Json{{"a", 1}, {"id", 7u}};
   migrate::orchestrator::verify::MismatchSink sink;
-  migrate::orchestrator::verify::MismatchRecorder recorder(sink, migrate::orchestrator::verify::GlobalKind::Tasks);
+  migrate::orchestrator::verify::MismatchRecorder recorder(sink, model::GlobalGroup::Tasks);
   migrate::orchestrator::verify::task_digests(ctx, std::move(tasks), recorder);
   ASSERT_EQ(ctx.digests.size(), 2u);
   EXPECT_EQ(ctx.digests.at(1).digest, state::content_hash(std::string("{\"a\":1}")));
