@@ -6,6 +6,7 @@
 #include <variant>
 #include <vector>
 
+#include "model/global.h"
 #include "model/report_item.h"
 #include "model/result.h"
 #include "v1/spam_filter/model_archive.h"
@@ -22,5 +23,13 @@ using SpamModelPart =
 // A failed blob read fails the whole call.
 model::Result<std::vector<SpamModelPart>> read_spam_model(const v1::store::BlobStore& blobs,
                                                           const v1::store::BlobKeyRing& ring);
+
+// The decoded blobs in the model's form.
+model::SpamModel to_model(const v1::spam_filter::ClassifierModel& model);
+model::SpamModel to_model(const v1::spam_filter::TrainingState& state);
+
+// The spam_model page: the decoded blobs as records, the undecodable ones as
+// items; no next cursor.
+model::Result<model::GlobalPage> spam_model_page(const v1::store::BlobStore& blobs, const v1::store::BlobKeyRing& ring);
 
 }  // namespace source_v1

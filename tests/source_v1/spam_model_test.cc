@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "source_v1/source_v1.h"
 #include "v1/store/archive.h"
 #include "v1_store.h"
 
@@ -58,6 +59,34 @@ TEST_F(SpamModelRead, UndecodableBlobsBecomeItemsInBlobOrder) {
   EXPECT_EQ(item.object, model::ReportObject::named("spamClassifier", 0));
   EXPECT_EQ(item.category, model::ReportCategory::Skipped);
   EXPECT_EQ(item.severity, model::Severity::Warning);
+}
+
+TEST_F(SpamModelRead, PageThroughTheSource) {
+  const ClassifierModel model{ClassifierModel::Kind::FtrlCcfh, {7}, {8, 9}, 1, 2};
+  put(v1::spam_filter::kClassifierBlobKey, *v1::spam_filter::archive_classifier(model));
+  put(v1::spam_filter::kTrainerBlobKey, std::vector<uint8_t>(45, 0xFF));
+  SourceV1 source(store_, v1::store::BlobStore(store_), v1::store::BlobKeyRing());
+  auto page = source.global_data(model::GlobalGroup::SpamModel, model::GlobalCursorBytes{1, 2}, 0);
+  ASSERT_TRUE(page) << page.error().to_string();
+  const auto& records = std::get<std::vector<model::SpamModel>>(page->records);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0], to_model(model));
+  ASSERT_EQ(page->items.size(), 1u);
+  EXPECT_NE(page->items[0].message.find("Archive access failed"), std::string::npos) << page->items[0].message;
+  EXPECT_EQ(page->items[0].object, model::ReportObject::named("spamTrainer", 0));
+  EXPECT_FALSE(page->next);
+  EXPECT_FALSE(source.global_data(model::GlobalGroup::Queue, std::nullopt, 10));
+}
+
+TEST(SpamModelForm, TrainingStateNumbers) {
+  TrainingState s;
+  s.tag = 0;
+  s.optimizers.resize(1);
+  s.value64 = 5;
+  s.scalars[0] = 6;
+  s.scalars[8] = 7;
+  const auto m = to_model(s);
+  EXPECT_EQ(std::get<model::SpamTrainingData>(m.value).numbers, (std::array<uint64_t, 3>{5, 6, 7}));
 }
 
 }  // namespace

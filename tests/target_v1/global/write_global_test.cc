@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "source_v1/source_v1.h"
 #include "support/hex.h"
 #include "support/temp_dir.h"
 #include "target_v1/global/store_entries.h"
@@ -192,6 +193,27 @@ TEST_F(WriteGlobal, SpamModelPlan) {
   EXPECT_EQ(state->tag, 1);
   EXPECT_EQ(state->value64, 7u);
   EXPECT_EQ(state->optimizers[1].entries.size(), 1u);
+}
+
+TEST_F(WriteGlobal, SpamModelReadsBackThroughTheV1Source) {
+  ASSERT_TRUE(target_->start_server_stage());
+  model::SpamTrainingData data;
+  data.states.resize(1);
+  data.states[0].head.fill(3);
+  data.states[0].pairs = {{4, 5}};
+  data.states[0].number_32 = 6;
+  data.first_samples.resize(2);
+  data.numbers = {1, 2, 3};
+  const model::SpamModel trainer{data};
+  const model::SpamModel classifier{model::SpamClassifierModel{model::SpamFtrlCcfh{{1, 2}, {3}, 4, 5}}};
+  ASSERT_TRUE(target_->write_spam_model({model::SpamModelUpdate{model::SpamModelUpdate::Write{classifier}},
+                                         model::SpamModelUpdate{model::SpamModelUpdate::Write{trainer}}}));
+  const auto server = target_->stage_server();
+  source_v1::SourceV1 source(target_->store(), *server->core->storage.blob, v1::store::BlobKeyRing());
+  auto page = source.global_data(model::GlobalGroup::SpamModel, std::nullopt, 10);
+  ASSERT_TRUE(page) << page.error().to_string();
+  EXPECT_EQ(std::get<std::vector<model::SpamModel>>(page->records), (std::vector<model::SpamModel>{trainer, classifier}));
+  EXPECT_TRUE(page->items.empty());
 }
 
 }  // namespace
