@@ -8,6 +8,7 @@
 #include "platform/try.h"
 #include "source_v1/keys.h"
 #include "source_v1/principal.h"
+#include "source_v1/spam_model.h"
 #include "v1/store/scan_callbacks.h"
 #include "v1/store/subspace.h"
 
@@ -88,6 +89,15 @@ model::Result<std::optional<model::Bytes>> SourceV1::read_blob(const model::Blob
 model::Result<std::vector<bool>> SourceV1::blobs_exist(const std::vector<model::BlobHash>& hashes) {
   TW_TRY(auto blobs, open_blob_store());
   return v1_blobs_exist(blobs, hashes);
+}
+
+model::Result<model::GlobalPage> SourceV1::global_data(model::GlobalGroup group, std::optional<model::GlobalCursorBytes>,
+                                                      uint64_t) {
+  if (group != model::GlobalGroup::SpamModel)
+    return std::unexpected(model::Error::not_yet_available("reading the v1 global data", "source"));
+  TW_TRY(auto blobs, open_blob_store());
+  TW_TRY(auto ring, blob_encryption_keys());
+  return spam_model_page(blobs, ring);
 }
 
 model::Result<model::ChangeCounters> SourceV1::change_counters(uint32_t account_id, uint64_t) {

@@ -75,6 +75,10 @@ class SourceV1 : public model::Source {
                                                  const std::vector<uint32_t>& ids) override;
   model::Result<std::optional<model::Bytes>> read_blob(const model::BlobHash& hash) override;
   model::Result<std::vector<bool>> blobs_exist(const std::vector<model::BlobHash>& hashes) override;
+  // Global data: the spam_model group (spam_model.h; cursor and limit have
+  // no effect); the other groups are not yet available.
+  model::Result<model::GlobalPage> global_data(model::GlobalGroup group, std::optional<model::GlobalCursorBytes> cursor,
+                                               uint64_t limit) override;
   // The change counter of each collection and log kind (the account
   // counter argument is not needed: the store keeps them all).
   model::Result<model::ChangeCounters> change_counters(uint32_t account_id, uint64_t account_counter) override;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "adapter_v1/store_error.h"
+#include "v1/store/archive.h"
 #include "v1/store/ranges/read_ranges.h"
 
 namespace target_v1::prefetch {
@@ -61,6 +62,39 @@ model::Result<std::optional<v1::store::registry::HashedObject>> get_prefetched(c
   auto decoded = v1::store::registry::decode_object(key.key, *value);
   if (!decoded) return std::unexpected(adapter_v1::from_v1_store(std::move(decoded.error())));
   return std::optional<v1::store::registry::HashedObject>(std::move(*decoded));
+}
+
+PrefetchKey key_of(const v1::store::ValueClass& cls) {
+  const v1::store::ValueKey key{0, 0, 0, cls};
+  return {key.subspace(), key.serialize()};
+}
+
+PrefetchKey queued_message_key(uint64_t queue_id) {
+  return key_of(v1::store::QueueClass(v1::store::QueueMessage{queue_id}));
+}
+
+model::Result<std::optional<v1::smtp::queue::QueuedMessage>> queued_message(const Prefetched& values,
+                                                                            uint64_t queue_id) {
+  const PrefetchKey key = queued_message_key(queue_id);
+  const v1::store::Bytes* stored = values.find(key.subspace, key.key);
+  if (stored == nullptr) return std::optional<v1::smtp::queue::QueuedMessage>();
+  auto block = v1::store::Archive::unpack(*stored);
+  if (!block) return std::unexpected(adapter_v1::from_v1_store(std::move(block.error())));
+  auto message = v1::smtp::queue::QueuedMessage::from_archive(block->payload, block->form != 2);
+  if (!message) return std::unexpected(adapter_v1::from_v1_store(std::move(message.error())));
+  return std::optional(std::move(*message));
+}
+
+model::Result<std::optional<v1::registry::Object>> registry_object(const Prefetched& values,
+                                                                   v1::store::ValueClass cls) {
+  const PrefetchKey key = key_of(cls);
+  const auto& object = std::get<v1::store::RegistryObject>(*cls.get_if<v1::store::RegistryClass>());
+  const v1::store::Bytes* stored = values.find(key.subspace, key.key);
+  if (stored == nullptr) return std::optional<v1::registry::Object>();
+  auto decoded = object.object_type == 113 ? v1::store::registry::decode_tls_internal_report(*stored)
+                                           : v1::store::registry::decode_dmarc_internal_report(*stored);
+  if (!decoded) return std::unexpected(adapter_v1::from_v1_store(std::move(decoded.error())));
+  return std::optional(std::move(*decoded));
 }
 
 }  // namespace target_v1::prefetch

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "model/result.h"
+#include "v1/registry/object.h"
 #include "v1/registry/object_type.h"
+#include "v1/smtp/queue/queued_message.h"
 #include "v1/store/registry/record.h"
 #include "v1/store/store.h"
 
@@ -49,5 +51,26 @@ model::Result<Prefetched> prefetch(const v1::store::Store& store, std::vector<Pr
 model::Result<std::optional<v1::store::registry::HashedObject>> get_prefetched(const Prefetched& records,
                                                                                v1::registry::ObjectType kind,
                                                                                uint64_t id);
+
+// The lookup key of a value class: its subspace and the bytes ValueKey
+// serializes for it with account, collection and document 0.
+PrefetchKey key_of(const v1::store::ValueClass& cls);
+
+// The key of the queued message `queue_id` (subspace 'e').
+PrefetchKey queued_message_key(uint64_t queue_id);
+
+// The queued message stored under `queue_id`: nothing when the map does not
+// hold it; a block that does not unpack or a payload that does not read is
+// the store's error as a model error.
+model::Result<std::optional<v1::smtp::queue::QueuedMessage>> queued_message(const Prefetched& values,
+                                                                            uint64_t queue_id);
+
+// The outbound DMARC or TLS report of a registry record class (kind
+// DmarcInternalReport or TlsInternalReport): nothing when absent; a value
+// that does not decode is "registry.deserialization-error" with the place of
+// the kind's decoder and the raw stored bytes.
+// REQUIRES: `cls` is the RegistryObject class of one of those two kinds.
+model::Result<std::optional<v1::registry::Object>> registry_object(const Prefetched& values,
+                                                                   v1::store::ValueClass cls);
 
 }  // namespace target_v1::prefetch

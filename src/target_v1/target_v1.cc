@@ -7,6 +7,7 @@
 #include "model/error_context.h"
 #include "adapter_v1/store_error.h"
 #include "target_v1/blobs.h"
+#include "target_v1/global/write_global.h"
 #include "target_v1/change_log.h"
 #include "target_v1/counters.h"
 #include "target_v1/error.h"
@@ -199,6 +200,25 @@ model::Result<void> TargetV1::start_server_stage() {
   };
   stage_ = std::move(stage);
   return {};
+}
+
+model::Result<std::vector<model::ReportItem>> TargetV1::write_global(const model::GlobalRecords& records) {
+  const auto server = stage_server();
+  return global::write_global(store_, server ? &*server : nullptr, transaction_byte_limit(), records);
+}
+
+model::Result<std::vector<model::ReportItem>> TargetV1::delete_global(const std::vector<model::GlobalRecordKey>& keys) {
+  return global::delete_global(store_, transaction_byte_limit(), keys);
+}
+
+model::Result<std::vector<model::ReportItem>> TargetV1::write_spam_model(const std::vector<model::SpamModelUpdate>& plan) {
+  const auto server = stage_server();
+  return global::spam::write_spam_model(store_, server ? &*server : nullptr, global::spam_plan(plan));
+}
+
+std::optional<v1::common::Server> TargetV1::stage_server() const {
+  if (!started_stage()) return std::nullopt;
+  return server_.get();
 }
 
 std::optional<wipe::WipeStage> TargetV1::started_stage() const {

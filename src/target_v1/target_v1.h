@@ -40,6 +40,8 @@ class TargetV1 final : public model::Target {
                                                        const std::optional<claim::TargetClaim>& claim);
 
   const v1::store::Store& store() const { return store_; }
+  // The server of the started stage; nothing before start_server_stage.
+  std::optional<v1::common::Server> stage_server() const;
 
   model::Result<model::TargetState> inspect() override;
   model::Result<void> prepare() override;
@@ -79,6 +81,11 @@ class TargetV1 final : public model::Target {
   model::Result<void> reopen_account(uint32_t account_id, const model::LogPositions& positions) override;
   model::Result<void> raise_counters(uint32_t account_id, const model::AccountCounters& counters) override;
   model::Result<std::vector<model::ReportItem>> finalize(model::CategorySet categories) override;
+  // Global data (global/write_global.h): queued messages and the spam model
+  // need the started stage.
+  model::Result<std::vector<model::ReportItem>> write_global(const model::GlobalRecords& records) override;
+  model::Result<std::vector<model::ReportItem>> delete_global(const std::vector<model::GlobalRecordKey>& keys) override;
+  model::Result<std::vector<model::ReportItem>> write_spam_model(const std::vector<model::SpamModelUpdate>& plan) override;
 
  private:
   TargetV1(v1::store::Store store, std::optional<claim::TargetClaim> claim, uint16_t store_variant)

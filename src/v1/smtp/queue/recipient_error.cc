@@ -37,6 +37,17 @@ std::expected<void, std::string> put_text(std::vector<uint8_t>& out, std::size_t
 
 }  // namespace
 
+std::expected<std::size_t, std::string> Response::archive(std::vector<uint8_t>& out) const {
+  const std::size_t first_at = put_bytes(out, first);
+  const std::size_t second_at = put_bytes(out, second);
+  const std::size_t record = out.size();
+  if (auto e = put_text(out, first_at, first.size()); !e) return std::unexpected(e.error());
+  put_u16(out, code);
+  out.insert(out.end(), enhanced.begin(), enhanced.end());
+  if (auto e = put_text(out, second_at, second.size()); !e) return std::unexpected(e.error());
+  return record;
+}
+
 std::expected<std::size_t, std::string> RecipientError::archive(std::vector<uint8_t>& out) const {
   const std::size_t context_at = put_bytes(out, context);
   std::size_t text_at = 0, text_len = 0, response_at = 0;
@@ -52,13 +63,9 @@ std::expected<std::size_t, std::string> RecipientError::archive(std::vector<uint
     static const Response kNone;
     const Response* r = std::get_if<Response>(&payload);
     if (!r) r = &kNone;
-    const std::size_t first_at = put_bytes(out, r->first);
-    const std::size_t second_at = put_bytes(out, r->second);
-    response_at = out.size();
-    if (auto e = put_text(out, first_at, r->first.size()); !e) return std::unexpected(e.error());
-    put_u16(out, r->code);
-    out.insert(out.end(), r->enhanced.begin(), r->enhanced.end());
-    if (auto e = put_text(out, second_at, r->second.size()); !e) return std::unexpected(e.error());
+    auto at = r->archive(out);
+    if (!at) return at;
+    response_at = *at;
   }
   const std::size_t record = out.size();
   if (auto e = put_text(out, context_at, context.size()); !e) return std::unexpected(e.error());

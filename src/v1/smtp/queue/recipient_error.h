@@ -25,6 +25,11 @@ struct Response {
   uint16_t code = 0;
   std::array<uint8_t, 3> enhanced{};
   std::string second;
+  friend bool operator==(const Response&, const Response&) = default;
+
+  // Appends the two texts, then the 21-byte record, and returns the
+  // record's position; fails when an offset does not fit in 32 signed bits.
+  std::expected<std::size_t, std::string> archive(std::vector<uint8_t>& out) const;
 };
 
 struct RecipientError {
@@ -37,6 +42,7 @@ struct RecipientError {
   Kind kind = Kind::RateLimited;
   // The text of the text kinds, the record of UnexpectedResponse; unused otherwise.
   std::variant<std::string, Response> payload;
+  friend bool operator==(const RecipientError&, const RecipientError&) = default;
 
   // Appends the archived error to `out` and returns the position of its
   // 17-byte record; fails when an offset does not fit in 32 signed bits.

@@ -38,6 +38,18 @@ Result<HashedObject> decode_object_of(uint16_t kind, ByteView value) {
   return decode_kind(kind, value, record_hash(value), TW_TRC_LOCATION);
 }
 
+Result<v1::registry::Object> decode_dmarc_internal_report(ByteView value) {
+  auto object = v1::registry::pickle::decode_object(ObjectType(33), value);
+  if (!object) return std::unexpected(refused(TW_TRC_LOCATION, value));
+  return std::move(*object);
+}
+
+Result<v1::registry::Object> decode_tls_internal_report(ByteView value) {
+  auto object = v1::registry::pickle::decode_object(ObjectType(113), value);
+  if (!object) return std::unexpected(refused(TW_TRC_LOCATION, value));
+  return std::move(*object);
+}
+
 Result<v1::registry::Object> decode_task(ByteView value) {
   static const uint16_t kTask = ObjectType::parse("Task").value().id();
   auto object = v1::registry::pickle::decode_object(ObjectType(kTask), value);

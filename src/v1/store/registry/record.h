@@ -35,6 +35,12 @@ Result<HashedObject> decode_object(ByteView key, ByteView value);
 // the same checks and error as decode_object.
 Result<HashedObject> decode_object_of(uint16_t kind, ByteView value);
 
+// The outbound DMARC and TLS reports (kinds DmarcInternalReport and
+// TlsInternalReport) of a record value; each fails with
+// "registry.deserialization-error" (causedBy = its own place, value).
+Result<v1::registry::Object> decode_dmarc_internal_report(ByteView value);
+Result<v1::registry::Object> decode_tls_internal_report(ByteView value);
+
 // The task of a task-queue record: the value decoded as a `Task` object.
 // Fails with "registry.deserialization-error" (causedBy, value).
 Result<v1::registry::Object> decode_task(ByteView value);

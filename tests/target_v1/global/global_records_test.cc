@@ -1,5 +1,5 @@
 // The global writer's JSON size estimate and its deferred spam model row.
-#include "target_v1/global_records.h"
+#include "target_v1/global/global_records.h"
 
 #include <gtest/gtest.h>
 
@@ -24,9 +24,9 @@ TEST(GlobalRecords, JsonSizeEstimate) {
 }
 
 TEST(GlobalRecords, SpamModelRow) {
-  const model::ReportItem row = spam_model_deferred("spamClassifier");
+  const model::ReportItem row = spam_model_issue("spamClassifier");
   EXPECT_EQ(row.message, "the spam model is written only by the final step, after verification passes");
-  EXPECT_EQ(row.object, model::ReportObject::named("spamClassifier", std::nullopt));
+  EXPECT_EQ(row.object, model::ReportObject::named("spamClassifier", 0));
   EXPECT_EQ(row.category, model::ReportCategory::Skipped);
   EXPECT_EQ(row.severity, model::Severity::Warning);
 }

@@ -1,4 +1,4 @@
-#include "target_v1/global_records.h"
+#include "target_v1/global/global_records.h"
 
 #include <limits>
 #include <utility>
@@ -28,10 +28,10 @@ uint64_t json_size(const platform::json::Json& value) {
   return size;
 }
 
-model::ReportItem spam_model_deferred(std::string object_name) {
+model::ReportItem spam_model_issue(std::string object_name) {
   model::ReportItem item;
   item.message = "the spam model is written only by the final step, after verification passes";
-  item.object = model::ReportObject::named(std::move(object_name), std::nullopt);
+  item.object = model::ReportObject::named(std::move(object_name), 0);
   item.category = model::ReportCategory::Skipped;
   item.severity = model::Severity::Warning;
   return item;

@@ -17,8 +17,8 @@ namespace target_v1::global {
 uint64_t json_size(const platform::json::Json& value);
 
 // "the spam model is written only by the final step, after verification
-// passes", skipped, a warning about `object_name` (the global writer passes
-// "spamClassifier").
-model::ReportItem spam_model_deferred(std::string object_name);
+// passes", skipped, a warning about `object_name` ("spamClassifier" or
+// "spamTrainer") with object id 0.
+model::ReportItem spam_model_issue(std::string object_name);
 
 }  // namespace target_v1::global
