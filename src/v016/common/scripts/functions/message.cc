@@ -4,6 +4,7 @@
 
 #include "generic/email/mime/message.h"
 #include "generic/email/mime/received.h"
+#include "generic/image/sniff.h"
 #include "platform/text/ascii.h"
 #include "platform/text/utf8.h"
 #include "v016/common/scripts/functions/functions.h"
@@ -134,6 +135,33 @@ Variable fn_received_part(const Context& context, std::vector<Variable> args) {
     if (header.offset_start > header.offset_end || header.offset_end > buffer.size()) return Variable();
     return received_field(mime::parse_received(buffer.substr(header.offset_start, header.offset_end - header.offset_start)),
                           name.view());
+  }
+  return Variable();
+}
+
+Variable fn_img_metadata(const Context& context, std::vector<Variable> args) {
+  const mime::Part* part = current_part(context);
+  if (part == nullptr) return Variable();
+  const auto property = args[0].to_string();
+  const std::string content = part_content(*context.message, *part);
+  if (property.view() == "type") {
+    const auto type = generic::image::sniff_image_type(content);
+    return type ? Variable::from_str(generic::image::image_type_name(*type)) : Variable();
+  }
+  const auto size = generic::image::image_size(content);
+  if (!size) return Variable();
+  auto integer = [](std::uint64_t v) { return Variable(static_cast<std::int64_t>(v)); };
+  if (property.view() == "width") return integer(size->width);
+  if (property.view() == "height") return integer(size->height);
+  if (property.view() == "area") {
+    std::uint64_t area = 0;
+    if (__builtin_mul_overflow(size->width, size->height, &area)) area = UINT64_MAX;
+    return integer(area);
+  }
+  if (property.view() == "dimension") {
+    std::uint64_t sum = 0;
+    if (__builtin_add_overflow(size->width, size->height, &sum)) sum = UINT64_MAX;
+    return integer(sum);
   }
   return Variable();
 }

@@ -39,7 +39,7 @@ constexpr std::array<Builtin, 66> kBuiltins = {{
     {"dedup", fn_dedup, 1},
     {"lines", fn_lines, 1},
     {"is_header_utf8_valid", fn_is_header_utf8_valid, 1},
-    {"img_metadata", nullptr, 1},
+    {"img_metadata", fn_img_metadata, 1},
     {"is_ip_addr", fn_is_ip_addr, 1},
     {"is_ipv4_addr", fn_is_ipv4_addr, 1},
     {"is_ipv6_addr", fn_is_ipv6_addr, 1},

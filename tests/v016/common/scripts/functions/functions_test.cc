@@ -75,7 +75,8 @@ TEST(ScriptFunctions, UnicodeSkeleton) {
 }
 
 // A message of a container, a quoted-printable text body, an attachment
-// named by its type and one named by the later of two dispositions.
+// named by its type, one named by the later of two dispositions, and the
+// header of a PNG image of 3 by 4 pixels.
 constexpr std::string_view kMessage =
     "From: a@example.org\r\n"
     "Subject: caf\xC3\xA9\r\n"
@@ -100,6 +101,11 @@ constexpr std::string_view kMessage =
     "Content-Transfer-Encoding: base64\r\n"
     "\r\n"
     "QUJD!!\r\n"
+    "--b\r\n"
+    "Content-Type: image/png\r\n"
+    "Content-Transfer-Encoding: base64\r\n"
+    "\r\n"
+    "iVBORw0KGgoAAAANSUhEUgAAAAMAAAAECAIAAAAAAAAA\r\n"
     "--b--\r\n";
 
 struct PartCase {
@@ -111,7 +117,7 @@ struct PartCase {
 
 TEST(ScriptFunctions, MessageParts) {
   const auto message = generic::email::mime::parse_message(std::string(kMessage));
-  ASSERT_EQ(message.parts.size(), 4u);
+  ASSERT_EQ(message.parts.size(), 5u);
   const std::vector<PartCase> cases = {
       {0, "is_header_utf8_valid", {"Subject"}, "1"},
       {0, "is_header_utf8_valid", {"subject"}, "1"},
@@ -139,6 +145,16 @@ TEST(ScriptFunctions, MessageParts) {
       {1, "mime_part_len", {}, "6"},
       {2, "mime_part_len", {}, "9"},
       {9, "mime_part_len", {}, "0"},
+      {4, "img_metadata", {"type"}, "png"},
+      {4, "img_metadata", {"width"}, "3"},
+      {4, "img_metadata", {"height"}, "4"},
+      {4, "img_metadata", {"area"}, "12"},
+      {4, "img_metadata", {"dimension"}, "7"},
+      {4, "img_metadata", {"Area"}, ""},
+      {1, "img_metadata", {"type"}, ""},
+      {1, "img_metadata", {"width"}, ""},
+      {0, "img_metadata", {"type"}, ""},
+      {9, "img_metadata", {"type"}, ""},
   };
   for (const auto& c : cases) {
     Context context;
