@@ -87,5 +87,6 @@ Variable fn_var_names(const Context&, std::vector<Variable>);
 Variable fn_uri_part(const Context&, std::vector<Variable>);
 Variable fn_received_part(const Context&, std::vector<Variable>);
 Variable fn_img_metadata(const Context&, std::vector<Variable>);
+Variable fn_detect_file_type(const Context&, std::vector<Variable>);
 
 }  // namespace v016::common::scripts::functions

@@ -4,6 +4,7 @@
 
 #include "generic/email/mime/message.h"
 #include "generic/email/mime/received.h"
+#include "generic/filetype/file_type.h"
 #include "generic/image/sniff.h"
 #include "platform/text/ascii.h"
 #include "platform/text/utf8.h"
@@ -164,6 +165,15 @@ Variable fn_img_metadata(const Context& context, std::vector<Variable> args) {
     return integer(sum);
   }
   return Variable();
+}
+
+Variable fn_detect_file_type(const Context& context, std::vector<Variable> args) {
+  const mime::Part* part = current_part(context);
+  if (part == nullptr) return Variable();
+  const auto format = args[0].to_string();
+  const auto type = generic::filetype::detect_file_type(part_content(*context.message, *part));
+  if (!type) return Variable();
+  return Variable::from_str(format.view() == "ext" ? type->extension : type->mime_type);
 }
 
 Variable fn_attachment_name(const Context& context, std::vector<Variable>) {

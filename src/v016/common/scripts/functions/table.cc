@@ -52,7 +52,7 @@ constexpr std::array<Builtin, 66> kBuiltins = {{
     {"puny_decode", fn_puny_decode, 1},
     {"unicode_skeleton", fn_unicode_skeleton, 1},
     {"cure_text", fn_cure_text, 1},
-    {"detect_file_type", nullptr, 1},
+    {"detect_file_type", fn_detect_file_type, 1},
     {"sort", fn_sort, 2},
     {"email_part", fn_email_part, 2},
     {"eq_ignore_case", fn_eq_ignore_case, 2},

@@ -155,6 +155,13 @@ TEST(ScriptFunctions, MessageParts) {
       {1, "img_metadata", {"width"}, ""},
       {0, "img_metadata", {"type"}, ""},
       {9, "img_metadata", {"type"}, ""},
+      {2, "detect_file_type", {"ext"}, "pdf"},
+      {2, "detect_file_type", {"mime"}, "application/pdf"},
+      {2, "detect_file_type", {"Ext"}, "application/pdf"},
+      {4, "detect_file_type", {"ext"}, "png"},
+      {3, "detect_file_type", {"ext"}, ""},
+      {0, "detect_file_type", {"ext"}, ""},
+      {9, "detect_file_type", {"ext"}, ""},
   };
   for (const auto& c : cases) {
     Context context;
