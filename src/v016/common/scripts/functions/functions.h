@@ -11,8 +11,7 @@ namespace v016::common::scripts::functions {
 using sieve::Context;
 using sieve::Variable;
 
-// The 66 built-in functions, identifiers 0 to 65. Functions whose bodies
-// are not yet available are registered without an operation.
+// The 66 built-in functions, identifiers 0 to 65.
 sieve::FunctionMap build_table();
 
 // The full table with the server's external functions added.
@@ -88,5 +87,6 @@ Variable fn_uri_part(const Context&, std::vector<Variable>);
 Variable fn_received_part(const Context&, std::vector<Variable>);
 Variable fn_img_metadata(const Context&, std::vector<Variable>);
 Variable fn_detect_file_type(const Context&, std::vector<Variable>);
+Variable fn_detect_language(const Context&, std::vector<Variable>);
 
 }  // namespace v016::common::scripts::functions

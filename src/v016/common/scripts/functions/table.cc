@@ -9,7 +9,7 @@ namespace {
 
 struct Builtin {
   std::string_view name;
-  sieve::Operation op;  // null: not yet available
+  sieve::Operation op;
   std::uint32_t args;
 };
 
@@ -25,7 +25,7 @@ constexpr std::array<Builtin, 66> kBuiltins = {{
     {"is_ascii", fn_is_ascii, 1},
     {"to_lowercase", fn_to_lowercase, 1},
     {"to_uppercase", fn_to_uppercase, 1},
-    {"detect_language", nullptr, 1},
+    {"detect_language", fn_detect_language, 1},
     {"is_email", fn_is_email, 1},
     {"thread_name", fn_thread_name, 1},
     {"html_to_text", fn_html_to_text, 1},

@@ -1,6 +1,7 @@
 // Script functions over Unicode text: domain names, scripts, look-alike
-// characters, HTML and subjects.
+// characters, languages, HTML and subjects.
 #include "generic/email/mime/preview.h"
+#include "generic/nlp/detect.h"
 #include "generic/unicode/punycode.h"
 #include "generic/unicode/scripts.h"
 #include "v016/common/scripts/functions/functions.h"
@@ -28,6 +29,11 @@ Variable fn_cure_text(const Context&, std::vector<Variable> args) {
 
 Variable fn_html_to_text(const Context&, std::vector<Variable> args) {
   return Variable::from_string(generic::email::mime::html_to_text(args[0].to_string().view()));
+}
+
+Variable fn_detect_language(const Context&, std::vector<Variable> args) {
+  const auto language = generic::nlp::detect_language(args[0].to_string().view());
+  return Variable::from_str(language ? language->iso639_3() : std::string_view("unknown"));
 }
 
 Variable fn_thread_name(const Context&, std::vector<Variable> args) {

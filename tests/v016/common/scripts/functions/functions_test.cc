@@ -254,10 +254,21 @@ TEST(ScriptFunctions, VarNames) {
   EXPECT_EQ(got, (std::vector<std::string>{"a", "b"}));
 }
 
+// A function registered without a body fails instead of answering.
 TEST(ScriptTable, BodiesToComeSayNotYetAvailable) {
-  auto r = table().call(table().find("detect_language")->id, Context{}, {Variable("x")});
+  auto map = sieve::FunctionMap::new_map();
+  map.with_function("later", nullptr, 1);
+  auto r = map.call(map.find("later")->id, Context{}, {Variable("x")});
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(r.error(), "not yet available");
+}
+
+TEST(ScriptTable, EveryBuiltinHasABody) {
+  const auto full = build_table();
+  for (std::uint32_t id = 0; id < full.size(); ++id) {
+    std::vector<Variable> args(3, Variable("x"));
+    EXPECT_TRUE(full.call(id, Context{}, args).has_value()) << id;
+  }
 }
 
 struct ScriptCase {
@@ -371,6 +382,50 @@ TEST(ScriptFunctions, Examples) {
       {"uri_part", {List{"http://a.example/", "not a uri", 5}, "host"}, "[a.example||5]"},
       {"uri_part", {"http:///path", "path"}, ""},
       {"uri_part", {"", "path"}, ""},
+      {"detect_language", {""}, "unknown"},
+      {"detect_language", {"12345 !!! ???"}, "unknown"},
+      {"detect_language", {"Good morning, how are you?"}, "unknown"},
+      {"detect_language",
+       {"Thank you for your message. I will send you the signed contract and the invoice by the end of the week."},
+       "eng"},
+      {"detect_language",
+       {"Merci pour votre message. Je vous enverrai le contrat signé et la facture avant la fin de la semaine."},
+       "fra"},
+      {"detect_language",
+       {"Vielen Dank für Ihre Nachricht. Ich schicke Ihnen den unterschriebenen Vertrag und die Rechnung bis Ende "
+        "der Woche."},
+       "deu"},
+      {"detect_language",
+       {"Gracias por su mensaje. Le enviaré el contrato firmado y la factura antes del final de la semana."},
+       "spa"},
+      {"detect_language", {"Спасибо за ваше сообщение. Я отправлю вам подписанный договор и счёт до конца недели."},
+       "rus"},
+      {"detect_language",
+       {"Grazie per il suo messaggio. Le invierò il contratto firmato e la fattura entro la fine della settimana."},
+       "ita"},
+      {"detect_language",
+       {"Bedankt voor uw bericht. Ik stuur u het ondertekende contract en de factuur voor het einde van de week."},
+       "nld"},
+      {"detect_language",
+       {"Obrigado pela sua mensagem. Vou enviar o contrato assinado e a fatura até o final da semana."}, "por"},
+      {"detect_language",
+       {"Tack för ditt meddelande. Jag skickar det undertecknade avtalet och fakturan till dig före veckans slut."},
+       "swe"},
+      {"detect_language",
+       {"Mesajınız için teşekkür ederim. İmzalı sözleşmeyi ve faturayı hafta sonuna kadar size göndereceğim."},
+       "tur"},
+      {"detect_language", {"Дякую за ваше повідомлення. Я надішлю вам підписаний договір і рахунок до кінця тижня."},
+       "ukr"},
+      {"detect_language", {"شكرا لرسالتك. سأرسل لك العقد الموقع والفاتورة قبل نهاية الأسبوع."}, "ara"},
+      {"detect_language",
+       {"आपके संदेश के लिए धन्यवाद। मैं सप्ताह के अंत तक आपको हस्ताक्षरित अनुबंध और चालान भेज दूंगा।"}, "hin"},
+      {"detect_language", {"תודה על ההודעה שלך. אשלח לך את החוזה החתום ואת החשבונית עד סוף השבוע."}, "heb"},
+      {"detect_language", {"すべての人間は、生まれながらにして自由であり"}, "jpn"},
+      {"detect_language", {"人人生而自由，在尊严和权利上一律平等"}, "cmn"},
+      {"detect_language", {"Όλοι οι άνθρωποι γεννιούνται ελεύθεροι"}, "ell"},
+      {"detect_language", {"모든 인간은 태어날 때부터 자유로우며"}, "kor"},
+      {"detect_language",
+       {List{"Dziękuję za wiadomość.", "Wyślę Panu podpisaną umowę i fakturę do końca tygodnia."}}, "pol"},
   };
   for (const auto& c : cases) EXPECT_EQ(shown(run(c.name, c.args)), c.expected) << c.name << " " << text(c.args[0]);
 }
