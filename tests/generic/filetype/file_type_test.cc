@@ -91,7 +91,10 @@ TEST(FileTypes, Table) {
       {"plain text", "none"},
       {"", "none"},
   };
-  for (const auto& [data, expected] : cases) EXPECT_EQ(shown(data), expected) << expected;
+  for (const auto& [data, expected] : cases) {
+    EXPECT_EQ(shown(data), expected) << expected;
+    for (std::size_t n = 0; n < data.size(); ++n) shown(std::string_view(data).substr(0, n));
+  }
 }
 
 TEST(FileTypes, CompoundDocumentNames) {

@@ -46,7 +46,11 @@ TEST(ImageSniffer, TypesAndSizes) {
       {psd, "psd 5x6"},         {jxl, "jxl 8x8"},      {pnm, "pnm 640x480"},       {hdr, "hdr 40x30"},
       {heif, "heif 3840x2560"}, {"hello", "none"},     {png.substr(0, 18), "png"}, {"", "none"},
   };
-  for (const auto& [data, expected] : cases) EXPECT_EQ(shown(data), expected) << expected;
+  for (const auto& [data, expected] : cases) {
+    EXPECT_EQ(shown(data), expected) << expected;
+    // Every cut-short header still answers (a type, perhaps without a size).
+    for (std::size_t n = 0; n < data.size(); ++n) shown(std::string_view(data).substr(0, n));
+  }
 }
 
 }  // namespace
