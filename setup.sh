@@ -10,6 +10,7 @@ PACKAGES=(
   libsqlite3-dev sqlite3 librocksdb-dev libpq-dev libmariadb-dev libcurl4-openssl-dev libssl-dev
   libzstd-dev liblz4-dev zlib1g-dev libxxhash-dev nlohmann-json3-dev libtomlplusplus-dev libfmt-dev
   libicu-dev libre2-dev libpcre2-dev libhowardhinnant-date-dev tzdata libpsl-dev publicsuffix libfarmhash-dev
+  libexttextcat-dev libexttextcat-data
   libgtest-dev libgmock-dev afl++
   postgresql-15 mariadb-server redis-server nodejs b3sum openssl ca-certificates
   # Real-world e-mail samples the end-to-end tests import (never copied into

@@ -26,6 +26,15 @@ constexpr std::array<std::string_view, 69> kCodes = {
     "hy",
 };
 
+// ISO 639-3 codes of the languages in value order.
+constexpr std::array<std::string_view, 69> kCodes3 = {
+    "epo", "eng", "rus", "cmn", "spa", "por", "ita", "ben", "fra", "deu", "ukr", "kat", "ara", "hin",
+    "jpn", "heb", "yid", "pol", "amh", "jav", "kor", "nob", "dan", "swe", "fin", "tur", "nld", "hun",
+    "ces", "ell", "bul", "bel", "mar", "kan", "ron", "slv", "hrv", "srp", "mkd", "lit", "lav", "est",
+    "tam", "vie", "urd", "tha", "guj", "uzb", "pan", "aze", "ind", "tel", "pes", "mal", "ori", "mya",
+    "nep", "sin", "khm", "tuk", "aka", "zul", "sna", "afr", "lat", "slk", "cat", "tgl", "hye",
+};
+
 // A direct table over the two code letters: 26 x 26 entries, 0xFF for none.
 using CodeTable = std::array<uint8_t, 26 * 26>;
 
@@ -56,5 +65,7 @@ std::optional<Language> Language::from_language_tag(std::string_view tag) {
 }
 
 std::string_view Language::name() const { return kNames[value_]; }
+
+std::string_view Language::iso639_3() const { return value_ < kCodes3.size() ? kCodes3[value_] : std::string_view(); }
 
 }  // namespace generic::nlp

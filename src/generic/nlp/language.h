@@ -32,6 +32,10 @@ class Language {
   // other tag. Never Unknown or None.
   static std::optional<Language> from_language_tag(std::string_view tag);
 
+  // The ISO 639-3 code ("eng", "cmn", "pes" ...); empty for Unknown and
+  // None.
+  std::string_view iso639_3() const;
+
   // The diagnostic text form: the value's name.
   std::string_view name() const;
 

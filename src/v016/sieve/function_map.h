@@ -13,12 +13,21 @@
 
 #include "v016/sieve/variable.h"
 
+namespace generic::email::mime {
+struct ParsedMessage;
+}
+
 namespace v016::sieve {
 
-// What a function sees of the message being filtered: the current part.
-// The parsed message itself comes with the script runner.
+// What a function sees of the message being filtered. The script runner
+// fills it; outside a message there is no message and no variable.
 struct Context {
+  // An index into the message's parts (`ParsedMessage::parts`, the parts of
+  // nested messages included); it may lie beyond the last part.
   std::size_t current_part = 0;
+  const generic::email::mime::ParsedMessage* message = nullptr;
+  // The script's named variables.
+  const std::unordered_map<std::string, Variable>* variables = nullptr;
 };
 
 // A built-in function: takes exactly its registered number of arguments.

@@ -14,18 +14,15 @@
 #include <string_view>
 #include <variant>
 
+#include "generic/email/mime/received.h"
 #include "v1/sieve/runtime_value.h"
 #include "v1/sieve/value.h"
 
 namespace v1::sieve {
 
-enum class ReceivedProtocol : std::uint8_t {
-  Smtp = 0, Esmtp, Esmtpa, Esmtps, Esmtpsa, Lmtp, Lmtpa, Lmtps, Lmtpsa, Mms, Utf8Smtp, Utf8Smtpa, Utf8Smtps,
-  Utf8Smtpsa, Utf8Lmtp, Utf8Lmtpa, Utf8Lmtps, Utf8Lmtpsa, Http, Https, Imap, Pop3, Local,
-};
-enum class ReceivedTlsVersion : std::uint8_t {
-  Ssl2 = 0, Ssl3, Tls10, Tls11, Tls12, Tls13, Dtls10, Dtls12, Dtls13,
-};
+using generic::email::mime::ReceivedIp;
+using generic::email::mime::ReceivedProtocol;
+using generic::email::mime::ReceivedTlsVersion;
 
 // A text of the message: `length` bytes at `offset` of the raw message, or
 // of the text kept with its parsed headers.
@@ -35,7 +32,6 @@ struct ReceivedText {
   bool in_raw_message = true;
 };
 
-using ReceivedIp = std::variant<std::array<std::uint8_t, 4>, std::array<std::uint8_t, 16>>;
 // A host named in the header: a name or an address.
 using ReceivedHost = std::variant<ReceivedText, ReceivedIp>;
 

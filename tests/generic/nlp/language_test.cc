@@ -33,5 +33,14 @@ TEST(Language, ValuesAndNames) {
   EXPECT_EQ(fmt::format("{}", Language(Language::Sinhalese)), "Sinhalese");
 }
 
+TEST(Language, Iso639Part3Codes) {
+  EXPECT_EQ(Language(Language::Esperanto).iso639_3(), "epo");
+  EXPECT_EQ(Language(Language::Mandarin).iso639_3(), "cmn");
+  EXPECT_EQ(Language(Language::Persian).iso639_3(), "pes");
+  EXPECT_EQ(Language(Language::Armenian).iso639_3(), "hye");
+  EXPECT_EQ(Language(Language::Unknown).iso639_3(), "");
+  EXPECT_EQ(Language(Language::None).iso639_3(), "");
+}
+
 }  // namespace
 }  // namespace generic::nlp

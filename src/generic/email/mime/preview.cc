@@ -1,5 +1,6 @@
 #include "generic/email/mime/preview.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 
@@ -69,6 +70,49 @@ std::size_t prefix_length(std::string_view s) {
   return n < s.size() && s[n] == ':' ? n + 1 : 0;
 }
 
+// Decodes the character reference at html[i] ("&amp;", "&#233;", "&#xE9;"
+// and the other named ones preview_html lists) into `out` and moves `i` past
+// it; false, with nothing changed, when there is none.
+bool decode_reference(std::string_view html, std::size_t& i, std::string& out) {
+  auto semi = html.find(';', i);
+  if (semi == std::string_view::npos || semi - i > 10) return false;
+  std::string_view ent = html.substr(i + 1, semi - i - 1);
+  char32_t cp = 0;
+  if (ent == "amp") cp = '&';
+  else if (ent == "lt") cp = '<';
+  else if (ent == "gt") cp = '>';
+  else if (ent == "quot") cp = '"';
+  else if (ent == "apos") cp = '\'';
+  else if (ent == "nbsp") cp = ' ';
+  else if (ent.size() > 1 && ent[0] == '#') {
+    bool hex = ent[1] == 'x' || ent[1] == 'X';
+    uint32_t v = 0;
+    bool ok = ent.size() > (hex ? 2u : 1u);
+    for (char d : ent.substr(hex ? 2 : 1)) {
+      int dv = d >= '0' && d <= '9' ? d - '0' : hex && d >= 'a' && d <= 'f' ? d - 'a' + 10
+               : hex && d >= 'A' && d <= 'F' ? d - 'A' + 10 : -1;
+      if (dv < 0 || v > 0x10FFFF) ok = false;
+      else v = v * (hex ? 16 : 10) + static_cast<uint32_t>(dv);
+    }
+    if (ok && v > 0 && v <= 0x10FFFF && !(v >= 0xD800 && v <= 0xDFFF)) cp = v;
+  }
+  if (cp == 0) return false;
+  platform::text::append_utf8(out, cp);
+  i = semi + 1;
+  return true;
+}
+
+// Past "</tag ...>" (any case) from html[i], or the end.
+std::size_t after_closing_tag(std::string_view html, std::size_t i, std::string_view tag) {
+  for (std::size_t k = i; k + 2 + tag.size() <= html.size(); ++k) {
+    if (html[k] == '<' && html[k + 1] == '/' && equal_ignoring_ascii_case(html.substr(k + 2, tag.size()), tag)) {
+      auto gt = html.find('>', k);
+      return gt == std::string_view::npos ? html.size() : gt + 1;
+    }
+  }
+  return html.size();
+}
+
 }  // namespace
 
 std::string preview_text(std::string_view text) {
@@ -98,17 +142,7 @@ std::string preview_html(std::string_view html) {
   std::string text;
   text.reserve(html.size());
   std::size_t i = 0;
-  auto skip_to_close = [&](std::string_view tag) {
-    // Skips past "</tag ...>" (any case), or to the end.
-    for (std::size_t k = i; k + 2 + tag.size() <= html.size(); ++k) {
-      if (html[k] == '<' && html[k + 1] == '/' && equal_ignoring_ascii_case(html.substr(k + 2, tag.size()), tag)) {
-        auto gt = html.find('>', k);
-        i = gt == std::string_view::npos ? html.size() : gt + 1;
-        return;
-      }
-    }
-    i = html.size();
-  };
+  auto skip_to_close = [&](std::string_view tag) { i = after_closing_tag(html, i, tag); };
   while (i < html.size()) {
     char c = html[i];
     if (c == '<') {
@@ -127,40 +161,91 @@ std::string preview_html(std::string_view html) {
         if (equal_ignoring_ascii_case(name, skipped)) skip_to_close(skipped);
       continue;
     }
-    if (c == '&') {
-      auto semi = html.find(';', i);
-      if (semi != std::string_view::npos && semi - i <= 10) {
-        std::string_view ent = html.substr(i + 1, semi - i - 1);
-        char32_t cp = 0;
-        if (ent == "amp") cp = '&';
-        else if (ent == "lt") cp = '<';
-        else if (ent == "gt") cp = '>';
-        else if (ent == "quot") cp = '"';
-        else if (ent == "apos") cp = '\'';
-        else if (ent == "nbsp") cp = ' ';
-        else if (ent.size() > 1 && ent[0] == '#') {
-          bool hex = ent[1] == 'x' || ent[1] == 'X';
-          uint32_t v = 0;
-          bool ok = ent.size() > (hex ? 2u : 1u);
-          for (char d : ent.substr(hex ? 2 : 1)) {
-            int dv = d >= '0' && d <= '9' ? d - '0' : hex && d >= 'a' && d <= 'f' ? d - 'a' + 10
-                     : hex && d >= 'A' && d <= 'F' ? d - 'A' + 10 : -1;
-            if (dv < 0 || v > 0x10FFFF) ok = false;
-            else v = v * (hex ? 16 : 10) + static_cast<uint32_t>(dv);
-          }
-          if (ok && v > 0 && v <= 0x10FFFF && !(v >= 0xD800 && v <= 0xDFFF)) cp = v;
-        }
-        if (cp != 0) {
-          platform::text::append_utf8(text, cp);
-          i = semi + 1;
-          continue;
-        }
-      }
-    }
+    if (c == '&' && decode_reference(html, i, text)) continue;
     text.push_back(c);
     ++i;
   }
   return preview_text(text);
+}
+
+std::string html_to_text(std::string_view html) {
+  static constexpr std::string_view kBlocks[] = {
+      "address", "article", "aside",  "blockquote", "dd", "div",    "dl",  "dt",     "fieldset", "figcaption",
+      "figure",  "footer",  "form",   "h1",         "h2", "h3",     "h4",  "h5",     "h6",       "header",
+      "hr",      "li",      "main",   "nav",        "ol", "p",      "pre", "section", "table",   "tr",
+      "ul"};
+  std::string out;
+  out.reserve(html.size());
+  bool pending_space = false;
+  int pre = 0;
+  auto line_break = [&](bool always) {
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    if (always || (!out.empty() && out.back() != '\n')) out.push_back('\n');
+    pending_space = false;
+  };
+  auto put = [&](std::string_view piece) {
+    if (pending_space && !out.empty() && out.back() != '\n') out.push_back(' ');
+    pending_space = false;
+    out += piece;
+  };
+  for (std::size_t i = 0; i < html.size();) {
+    const char c = html[i];
+    if (c == '<') {
+      if (html.substr(i, 4) == "<!--") {
+        auto end = html.find("-->", i + 4);
+        i = end == std::string_view::npos ? html.size() : end + 3;
+        continue;
+      }
+      const bool closing = i + 1 < html.size() && html[i + 1] == '/';
+      std::size_t n = i + (closing ? 2 : 1);
+      const std::size_t name_start = n;
+      while (n < html.size() && std::isalnum(static_cast<unsigned char>(html[n])) != 0) ++n;
+      const std::string_view name = html.substr(name_start, n - name_start);
+      auto gt = html.find('>', i);
+      i = gt == std::string_view::npos ? html.size() : gt + 1;
+      if (name.empty()) continue;
+      bool skipped = false;
+      for (std::string_view tag : {"head", "style", "script", "title"})
+        if (!closing && equal_ignoring_ascii_case(name, tag)) {
+          i = after_closing_tag(html, i, tag);
+          skipped = true;
+        }
+      if (skipped) continue;
+      if (equal_ignoring_ascii_case(name, "br")) {
+        line_break(true);
+      } else if (equal_ignoring_ascii_case(name, "td") || equal_ignoring_ascii_case(name, "th")) {
+        pending_space = true;
+      } else {
+        for (std::string_view block : kBlocks)
+          if (equal_ignoring_ascii_case(name, block)) {
+            line_break(false);
+            if (block == "pre") pre = closing ? std::max(pre - 1, 0) : pre + 1;
+          }
+      }
+      continue;
+    }
+    if (c == '&') {
+      std::string decoded;
+      if (decode_reference(html, i, decoded)) {
+        put(decoded);
+        continue;
+      }
+    }
+    if (pre == 0 && (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f')) {
+      pending_space = true;
+      ++i;
+      continue;
+    }
+    if (pre > 0 && c == '\r') {
+      ++i;
+      continue;
+    }
+    const char one[1] = {c};
+    put(std::string_view(one, 1));
+    ++i;
+  }
+  while (!out.empty() && (out.back() == ' ' || out.back() == '\n')) out.pop_back();
+  return out;
 }
 
 std::string_view thread_name(std::string_view subject) {

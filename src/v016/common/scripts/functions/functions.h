@@ -11,8 +11,7 @@ namespace v016::common::scripts::functions {
 using sieve::Context;
 using sieve::Variable;
 
-// The 66 built-in functions, identifiers 0 to 65. Functions whose bodies
-// are not yet available are registered without an operation.
+// The 66 built-in functions, identifiers 0 to 65.
 sieve::FunctionMap build_table();
 
 // The full table with the server's external functions added.
@@ -71,5 +70,23 @@ Variable fn_strip_prefix(const Context&, std::vector<Variable>);
 Variable fn_strip_suffix(const Context&, std::vector<Variable>);
 Variable fn_is_intersect(const Context&, std::vector<Variable>);
 Variable fn_hash(const Context&, std::vector<Variable>);
+Variable fn_puny_decode(const Context&, std::vector<Variable>);
+Variable fn_is_mixed_charset(const Context&, std::vector<Variable>);
+Variable fn_unicode_skeleton(const Context&, std::vector<Variable>);
+Variable fn_cure_text(const Context&, std::vector<Variable>);
+Variable fn_html_to_text(const Context&, std::vector<Variable>);
+Variable fn_thread_name(const Context&, std::vector<Variable>);
+Variable fn_is_header_utf8_valid(const Context&, std::vector<Variable>);
+Variable fn_attachment_name(const Context&, std::vector<Variable>);
+Variable fn_is_attachment(const Context&, std::vector<Variable>);
+Variable fn_is_body(const Context&, std::vector<Variable>);
+Variable fn_is_encoding_problem(const Context&, std::vector<Variable>);
+Variable fn_mime_part_len(const Context&, std::vector<Variable>);
+Variable fn_var_names(const Context&, std::vector<Variable>);
+Variable fn_uri_part(const Context&, std::vector<Variable>);
+Variable fn_received_part(const Context&, std::vector<Variable>);
+Variable fn_img_metadata(const Context&, std::vector<Variable>);
+Variable fn_detect_file_type(const Context&, std::vector<Variable>);
+Variable fn_detect_language(const Context&, std::vector<Variable>);
 
 }  // namespace v016::common::scripts::functions

@@ -9,7 +9,7 @@ namespace {
 
 struct Builtin {
   std::string_view name;
-  sieve::Operation op;  // null: not yet available
+  sieve::Operation op;
   std::uint32_t args;
 };
 
@@ -25,10 +25,10 @@ constexpr std::array<Builtin, 66> kBuiltins = {{
     {"is_ascii", fn_is_ascii, 1},
     {"to_lowercase", fn_to_lowercase, 1},
     {"to_uppercase", fn_to_uppercase, 1},
-    {"detect_language", nullptr, 1},
+    {"detect_language", fn_detect_language, 1},
     {"is_email", fn_is_email, 1},
-    {"thread_name", nullptr, 1},
-    {"html_to_text", nullptr, 1},
+    {"thread_name", fn_thread_name, 1},
+    {"html_to_text", fn_html_to_text, 1},
     {"is_uppercase", fn_is_uppercase, 1},
     {"is_lowercase", fn_is_lowercase, 1},
     {"has_digits", fn_has_digits, 1},
@@ -38,8 +38,8 @@ constexpr std::array<Builtin, 66> kBuiltins = {{
     {"count_chars", fn_count_chars, 1},
     {"dedup", fn_dedup, 1},
     {"lines", fn_lines, 1},
-    {"is_header_utf8_valid", nullptr, 1},
-    {"img_metadata", nullptr, 1},
+    {"is_header_utf8_valid", fn_is_header_utf8_valid, 1},
+    {"img_metadata", fn_img_metadata, 1},
     {"is_ip_addr", fn_is_ip_addr, 1},
     {"is_ipv4_addr", fn_is_ipv4_addr, 1},
     {"is_ipv6_addr", fn_is_ipv6_addr, 1},
@@ -48,11 +48,11 @@ constexpr std::array<Builtin, 66> kBuiltins = {{
     {"winnow", fn_winnow, 1},
     {"has_zwsp", fn_has_zwsp, 1},
     {"has_obscured", fn_has_obscured, 1},
-    {"is_mixed_charset", nullptr, 1},
-    {"puny_decode", nullptr, 1},
-    {"unicode_skeleton", nullptr, 1},
-    {"cure_text", nullptr, 1},
-    {"detect_file_type", nullptr, 1},
+    {"is_mixed_charset", fn_is_mixed_charset, 1},
+    {"puny_decode", fn_puny_decode, 1},
+    {"unicode_skeleton", fn_unicode_skeleton, 1},
+    {"cure_text", fn_cure_text, 1},
+    {"detect_file_type", fn_detect_file_type, 1},
     {"sort", fn_sort, 2},
     {"email_part", fn_email_part, 2},
     {"eq_ignore_case", fn_eq_ignore_case, 2},
@@ -60,11 +60,11 @@ constexpr std::array<Builtin, 66> kBuiltins = {{
     {"contains_ignore_case", fn_contains_ignore_case, 2},
     {"starts_with", fn_starts_with, 2},
     {"ends_with", fn_ends_with, 2},
-    {"received_part", nullptr, 2},
+    {"received_part", fn_received_part, 2},
     {"cosine_similarity", fn_cosine_similarity, 2},
     {"jaccard_similarity", fn_jaccard_similarity, 2},
     {"levenshtein_distance", fn_levenshtein_distance, 2},
-    {"uri_part", nullptr, 2},
+    {"uri_part", fn_uri_part, 2},
     {"substring", fn_substring, 3},
     {"split", fn_split, 2},
     {"rsplit", fn_rsplit, 2},
@@ -75,12 +75,12 @@ constexpr std::array<Builtin, 66> kBuiltins = {{
     {"strip_suffix", fn_strip_suffix, 2},
     {"is_intersect", fn_is_intersect, 2},
     {"hash", fn_hash, 2},
-    {"is_encoding_problem", nullptr, 0},
-    {"is_attachment", nullptr, 0},
-    {"is_body", nullptr, 0},
-    {"var_names", nullptr, 0},
-    {"attachment_name", nullptr, 0},
-    {"mime_part_len", nullptr, 0},
+    {"is_encoding_problem", fn_is_encoding_problem, 0},
+    {"is_attachment", fn_is_attachment, 0},
+    {"is_body", fn_is_body, 0},
+    {"var_names", fn_var_names, 0},
+    {"attachment_name", fn_attachment_name, 0},
+    {"mime_part_len", fn_mime_part_len, 0},
 }};
 
 constexpr std::array<std::string_view, 43> kReduced = {
