@@ -66,7 +66,7 @@ std::expected<std::shared_ptr<SourceV016>, std::string> SourceV016::open(const S
   auto blobs = open_blob_store(*settings, *store);
   if (!blobs) return std::unexpected(std::move(blobs.error()));
 
-  Parts parts{*store, std::move(*blobs), std::move(*settings), StoreRefresh::fixed(), config.reopen_interval};
+  Parts parts{*store, std::move(*blobs), std::move(*settings), StoreRefresh::fixed(), config.reopen_interval, std::nullopt, std::nullopt};
   if (definition.variant == DataStore::kRocksDb) {
     parts.refresh = StoreRefresh::reopen(definition);
   } else if (definition.variant == DataStore::kSqlite && fingerprint) {
