@@ -88,8 +88,8 @@ overrides = {}
 EOF
 chmod 0600 "$STATE/answers.toml"
 
-# Global data (queue, tasks, telemetry, spam model) is not copied yet.
-LEFT_OUT=queue,tasks,telemetry,spam_model
+# Global data (queue, tasks, telemetry) is not copied yet.
+LEFT_OUT=queue,tasks,telemetry
 step "$MIGRATE" prepare --non-interactive --source "$SOURCE" --state "$STATE"
 step "$MIGRATE" run --source "$SOURCE" --target "$TARGET" --state "$STATE" --exclude "$LEFT_OUT"
 step "$MIGRATE" run --final --yes --final-observation 0 --source "$SOURCE" --target "$TARGET" --state "$STATE" \

@@ -17,10 +17,13 @@
 #include "platform/json/json.h"
 #include "sample_store/sample_manifest.h"
 #include "sample_store/sample_messages.h"
+#include "source_v016/archive_builder.h"
+#include "source_v016/global_spam.h"
 #include "source_v1/records.h"
 #include "source_v1/source_v1.h"
 #include "v016/email/message/index/import.h"
 #include "v016/registry/object.h"
+#include "v016/store/archive.h"
 #include "v016/store/blob/blob_store.h"
 #include "v016/store/registry/registry.h"
 #include "v016/store/sqlite/sqlite_store.h"
@@ -211,6 +214,101 @@ TEST_F(DataFidelity, LongSubjectsThroughImportMigrationAndReadBack) {
     const auto& bytes = ***blob;
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), m.bytes);
   }
+}
+
+// Both spam model blobs of the version 0.16 store: the final run copies them
+// and checks them through the version 1 reader with no mismatch, and the
+// target holds the values the version 0.16 store decodes to.
+TEST_F(DataFidelity, SpamModelBlobsArriveDecodedAlike) {
+  namespace t = source_v016::testing;
+  // A classifier model of variant 1 (weights {1, 2}, indicator weights {3}).
+  std::vector<uint8_t> classifier;
+  {
+    t::ArchiveBuilder b;
+    auto words = [&](std::vector<uint32_t> v) {
+      return b.list(v.size(), 4, 4, [v](std::size_t i) -> t::Filler { return [v, i](t::Rec& r) { r.u32(0, v[i]); }; });
+    };
+    const t::ListRef first = words({1, 2});
+    const t::ListRef second = words({3});
+    t::Rec root = b.root(32, 8);
+    root.u8(0, 1);
+    root.list(4, first);
+    root.list(12, second);
+    root.u32(20, 0x3F800000);
+    root.u64(24, 77);
+    b.append(root);
+    classifier = b.bytes;
+  }
+  // Training data of variant 0: one optimiser state with one pair, one
+  // sample in each list.
+  std::vector<uint8_t> training;
+  {
+    t::ArchiveBuilder b;
+    const t::ListRef pairs = b.list(1, 16, 8, [](std::size_t) -> t::Filler {
+      return [](t::Rec& r) {
+        r.u32(0, 5);
+        r.u64(8, 6);
+      };
+    });
+    const std::size_t record = b.boxed(56, 8, [&](t::Rec& r) {
+      for (std::size_t i = 0; i < 32; ++i) r.u8(i, static_cast<uint8_t>(i + 1));
+      r.list(32, pairs);
+      r.u32(40, 9);
+      r.u64(48, 10);
+    });
+    auto samples = [&](uint8_t fill) {
+      return b.list(1, 36, 4, [=](std::size_t) -> t::Filler {
+        return [=](t::Rec& r) {
+          for (std::size_t i = 0; i < 36; ++i) r.u8(i, fill);
+        };
+      });
+    };
+    const t::ListRef s1 = samples(0xA1);
+    const t::ListRef s2 = samples(0xB2);
+    t::Rec root = b.root(48, 8);
+    root.u8(0, 0);
+    root.rel(4, record);
+    root.list(8, s1);
+    root.u64(16, 21);
+    root.list(24, s2);
+    root.u64(32, 22);
+    root.u64(40, 23);
+    b.append(root);
+    training = b.bytes;
+  }
+  const vs::Bytes classifier_value = vs::Archive::pack(classifier, 0xA0);
+  const vs::Bytes training_value = vs::Archive::pack(training, 0xA0);
+  auto expected_classifier = source_v016::decode_spam_classifier_model(classifier_value);
+  ASSERT_TRUE(expected_classifier) << expected_classifier.error().to_string();
+  auto expected_training = source_v016::decode_spam_training_data(training_value);
+  ASSERT_TRUE(expected_training) << expected_training.error().to_string();
+  {
+    auto store = open_sample();
+    ASSERT_TRUE(store);
+    const auto blobs = vs::blob::BlobStore::over(*store);
+    for (auto [key, value] : {std::pair<std::string_view, const vs::Bytes*>{"TARNWICK_SPAM_TRAIN_DATA.lz4", &training_value},
+                              {"TARNWICK_SPAM_CLASSIFIER_MODEL.lz4", &classifier_value}}) {
+      auto put = blobs.put_blob(vs::ByteView(reinterpret_cast<const uint8_t*>(key.data()), key.size()), *value,
+                                vs::blob::CompressionAlgo::None);
+      ASSERT_TRUE(put) << put.error().to_string();
+    }
+  }
+  migrate_and_verify();
+  if (HasFatalFailure()) return;
+
+  open_target();
+  ASSERT_TRUE(target_);
+  auto page = target_->global_data(model::GlobalGroup::SpamModel, std::nullopt, 10);
+  ASSERT_TRUE(page) << page.error().to_string();
+  EXPECT_TRUE(page->items.empty());
+  const auto& models = std::get<std::vector<model::SpamModel>>(page->records);
+  ASSERT_EQ(models.size(), 2u);
+  EXPECT_EQ(models[0], *expected_training);
+  EXPECT_EQ(models[1], *expected_classifier);
+  const auto* ccfh = std::get_if<model::SpamFtrlCcfh>(&std::get<model::SpamClassifierModel>(models[1].value).value);
+  ASSERT_NE(ccfh, nullptr);
+  EXPECT_EQ(ccfh->weights, (std::vector<uint32_t>{1, 2}));
+  EXPECT_EQ(ccfh->indicator_weights, (std::vector<uint32_t>{3}));
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ inline std::filesystem::path sample_store_path() {
 }
 
 // The data categories the migration leaves out until their copies exist.
-inline constexpr const char* kLeftOut = "queue,tasks,telemetry,spam_model";
+inline constexpr const char* kLeftOut = "queue,tasks,telemetry";
 
 // Answers that leave no question open: every category, the recommended
 // policy for changed defaults.

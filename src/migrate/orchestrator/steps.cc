@@ -4,6 +4,7 @@
 #include "migrate/orchestrator/context.h"
 #include "migrate/orchestrator/settings_copy/copy_settings.h"
 #include "migrate/orchestrator/settings_copy/write_blob_objects.h"
+#include "migrate/orchestrator/spam_model_copy.h"
 #include "migrate/orchestrator/verify/driver.h"
 #include "migrate/orchestrator/verify/settings_rules.h"
 #include "migrate/orchestrator/settings_converter.h"
@@ -28,9 +29,10 @@ namespace {
 
 using Cat = model::Category;
 
-// The categories whose data the global data copy handles.
+// The categories whose data the global data copy handles; the spam model is
+// the spam model copy's alone (verify_spam_model).
 constexpr model::CategorySet kGlobalCopyCategories =
-    Cat(Cat::Telemetry).bit() | Cat(Cat::SpamModel).bit() | Cat(Cat::Queue).bit() | Cat(Cat::Tasks).bit();
+    Cat(Cat::Telemetry).bit() | Cat(Cat::Queue).bit() | Cat(Cat::Tasks).bit();
 
 }  // namespace
 
@@ -71,9 +73,11 @@ std::expected<verify::VerifySummary, RunError> PassSteps::verify(Context& ctx, m
   return verify::run_verification(std::move(settings), handles, st);
 }
 
-std::expected<uint64_t, RunError> PassSteps::verify_spam_model(Context& ctx, model::Source&, std::stop_token) {
-  if (!ctx.settings.selected(Cat::SpamModel)) return 0;
-  return std::unexpected(RunError::store(model::Error::fatal("the spam model check is not yet available")));
+// Copies the spam model into the target and checks it through the target
+// reader.
+std::expected<uint64_t, RunError> PassSteps::verify_spam_model(Context& ctx, model::Source& reader,
+                                                               std::stop_token st) {
+  return spam::copy_spam_model(ctx, reader, st);
 }
 
 std::expected<std::vector<model::RegistryObject>, RunError> PassSteps::missing_stock_spam_tags(

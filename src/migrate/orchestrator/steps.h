@@ -4,11 +4,12 @@
 // and the run loop call them through this interface. The account task is
 // the account job, the settings copy and its blob reference check are the
 // settings pass (settings_copy/), verification is verify/, the stock spam
-// tag search is the settings conversion's (through settings_converter.h). The global data copy and the spam
-// model check stand in for steps that are not yet available: when the run
-// selects one of their categories they fail with a fatal "not yet
-// available" error, so that no run is recorded as done with a step missing;
-// when it selects none, they have no work and succeed.
+// tag search is the settings conversion's (through settings_converter.h),
+// the spam model copy and its check is spam_model_copy.h. The global data
+// copy stands in for a step that is not yet available: when the run selects
+// one of its categories it fails with a fatal "not yet available" error, so
+// that no run is recorded as done with a step missing; when it selects none,
+// it has no work and succeeds.
 #pragma once
 
 #include <cstdint>
@@ -61,7 +62,8 @@ class PassSteps {
                                                      std::stop_token st);
   virtual std::expected<verify::VerifySummary, RunError> verify(Context& ctx, model::Source& reader,
                                                                 std::stop_token st);
-  // The number of spam model differences recorded as report rows.
+  // Copies the spam model into the target and checks it through `reader`;
+  // the number of spam model differences recorded as report rows.
   virtual std::expected<uint64_t, RunError> verify_spam_model(Context& ctx, model::Source& reader,
                                                               std::stop_token st);
   // The stock spam filter tags (kind SpamTag) the converted settings lack.

@@ -210,16 +210,16 @@ TEST(Pass, StandInsOfMissingStepsFailThePass) {
   }
 }
 
-// The spam model check of a final run fails until it exists, and the stock
-// spam tag search fails without the run's mapping engine, rather than finding
-// no difference and no missing tag.
+// The spam model check of a final run fails when the source cannot read the
+// spam model, and the stock spam tag search fails without the run's mapping
+// engine, rather than finding no difference and no missing tag.
 TEST(Pass, TheSpamModelCheckAndStockTagStandInsFail) {
   Harness h;
   auto steps = std::make_shared<migrate::orchestrator::PassSteps>();
   auto ctx = h.context(final_settings(), steps);
   auto checked = steps->verify_spam_model(*ctx, *h.source, {});
   ASSERT_FALSE(checked.has_value());
-  EXPECT_EQ(checked.error().to_string(), "fatal error: the spam model check is not yet available");
+  EXPECT_EQ(checked.error().to_string(), "fatal error: reading the global data is not yet available for this source");
   // Nor does the final run find no stock spam tags missing.
   auto tags = steps->missing_stock_spam_tags(*ctx, {});
   ASSERT_FALSE(tags.has_value());
@@ -240,14 +240,15 @@ TEST(Pass, GlobalStandInsRunOnlyForTheirCategories) {
     std::optional<std::string> spam_error;
   };
   const std::string copy_missing = "fatal error: the global data copy is not yet available";
-  const std::string spam_missing = "fatal error: the spam model check is not yet available";
+  // The spam model check itself exists; the fake source cannot read global data.
+  const std::string spam_missing = "fatal error: reading the global data is not yet available for this source";
   const Case cases[] = {
       {kWithoutGlobal, std::nullopt, std::nullopt},
       {Cat(Cat::Mail).bit(), std::nullopt, std::nullopt},
       {static_cast<model::CategorySet>(kWithoutGlobal | Cat(Cat::Queue).bit()), copy_missing, std::nullopt},
       {Cat(Cat::Tasks).bit(), copy_missing, std::nullopt},
       {Cat(Cat::Telemetry).bit(), copy_missing, std::nullopt},
-      {Cat(Cat::SpamModel).bit(), copy_missing, spam_missing},
+      {Cat(Cat::SpamModel).bit(), std::nullopt, spam_missing},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(Cat::join_names(c.categories));
