@@ -26,7 +26,8 @@ Error pg_error(platform::sql::PgError error);
 
 // Whether a read statement that failed so is run again (with less work, or
 // after a wait): the server cancelled it (57014, a statement time-out), could
-// not lock (55P03) or ended an idle transaction (25P03).
+// not lock (55P03) or ended an idle transaction (25P03). A write retries
+// these too, and serialization failures and deadlocks besides.
 bool is_retryable_read_error(const platform::sql::PgError& error);
 
 inline platform::sql::PgParam bytes_param(ByteView bytes) {

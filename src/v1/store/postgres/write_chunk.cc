@@ -353,8 +353,8 @@ Result<void> PostgresStore::write(const BatchChunk& chunk, AssignedIds& ids) {
     const bool unique = code == "23505";
     // A session whose earlier holder's ROLLBACK failed is closed: the next
     // attempt takes another.
-    const bool retryable = failure.deferred_rollback || code == "25P03" || code == "40001" || code == "40P01" ||
-                           code == "55P03" || code == "57014";
+    const bool retryable =
+        failure.deferred_rollback || is_retryable_read_error(failure) || code == "40001" || code == "40P01";
     if (!unique && !retryable) return std::unexpected(pg_error(std::move(failure)));
     const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started);
     if (attempt > retry_.max_counter || elapsed.count() > retry_.budget_seconds) {
