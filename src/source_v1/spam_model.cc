@@ -6,10 +6,10 @@
 namespace source_v1 {
 namespace {
 
-model::ReportItem undecodable(const v1::trc::Error& error, const char* object) {
+model::ReportItem undecodable(const v1::trc::Error& error, std::string_view object) {
   model::ReportItem item;
   item.message = "undecodable v1 spam model: " + error.to_string();
-  item.object = model::ReportObject::named(object, 0);
+  item.object = model::ReportObject::named(std::string(object), 0);
   item.category = model::ReportCategory::Skipped;
   item.severity = model::Severity::Warning;
   return item;
@@ -22,7 +22,8 @@ model::Result<std::vector<SpamModelPart>> read_spam_model(const v1::store::BlobS
   std::vector<SpamModelPart> out;
   for (bool trainer : {true, false}) {
     const std::string_view key = trainer ? v1::spam_filter::kTrainerBlobKey : v1::spam_filter::kClassifierBlobKey;
-    const char* object = trainer ? "spamTrainer" : "spamClassifier";
+    const std::string_view object =
+        model::spam_kind_object_name(trainer ? model::SpamKind::Trainer : model::SpamKind::Classifier);
     auto blob = blobs.get_blob(v1::store::ByteView(reinterpret_cast<const uint8_t*>(key.data()), key.size()), ring,
                                v1::store::BlobRange::whole());
     if (!blob) return std::unexpected(adapter_v1::from_v1_trc(std::move(blob.error())));
