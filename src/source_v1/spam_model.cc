@@ -1,6 +1,7 @@
 #include "source_v1/spam_model.h"
 
 #include "adapter_v1/store_error.h"
+#include "platform/codec/fixed.h"
 #include "v1/store/archive.h"
 
 namespace source_v1 {
@@ -77,12 +78,8 @@ model::SpamModel to_model(const v1::spam_filter::TrainingState& s) {
   }
   out.first_samples = s.first;
   out.second_samples = s.second;
-  uint64_t low = 0, high = 0;
-  for (int i = 0; i < 8; ++i) {
-    low |= uint64_t{s.scalars[static_cast<std::size_t>(i)]} << (8 * i);
-    high |= uint64_t{s.scalars[static_cast<std::size_t>(8 + i)]} << (8 * i);
-  }
-  out.numbers = {s.value64, low, high};
+  out.numbers = {s.value64, platform::codec::decode_fixed_le<uint64_t>(s.scalars.data()),
+                 platform::codec::decode_fixed_le<uint64_t>(s.scalars.data() + 8)};
   return model::SpamModel{out};
 }
 
