@@ -5,14 +5,13 @@
 #include <fmt/format.h>
 
 #include "generic/store/archive_validator.h"
-#include "platform/codec/fixed.h"
+#include "source_v016/field_reader.h"
 #include "v016/store/archive.h"
 
 namespace source_v016 {
 namespace {
 
 using generic::store::ArchiveValidator;
-using platform::codec::decode_fixed_le;
 using v016::store::ByteView;
 using v016::trc::Key;
 using v016::trc::StoreEvent;
@@ -39,62 +38,45 @@ v016::trc::Error spam_access_failed(ByteView payload, std::string_view decoder, 
       .reason(std::move(reason));
 }
 
-// Reads of a validated payload. Positions were checked by the validation;
-// the reads are still kept inside the payload.
-class SpamReads {
- public:
-  explicit SpamReads(ByteView p) : p_(p) {}
-  template <class T>
-  T num(std::size_t pos) const {
-    return pos <= p_.size() && p_.size() - pos >= sizeof(T) ? decode_fixed_le<T>(p_.data() + pos) : T{};
-  }
-  // The position a relative pointer at `field` leads to.
-  std::size_t target(std::size_t field) const {
-    return static_cast<std::size_t>(static_cast<int64_t>(field) + static_cast<int32_t>(num<uint32_t>(field)));
-  }
-  // The positions of the items of a list at `field`.
-  template <class F>
-  void each(std::size_t field, std::size_t size, F&& f) const {
-    const std::size_t start = target(field);
-    const uint32_t count = num<uint32_t>(field + 4);
-    for (uint32_t i = 0; i < count; ++i) f(start + static_cast<std::size_t>(i) * size);
-  }
-  template <std::size_t N>
-  std::array<uint8_t, N> bytes(std::size_t pos) const {
-    std::array<uint8_t, N> out{};
-    if (pos <= p_.size() && p_.size() - pos >= N) std::memcpy(out.data(), p_.data() + pos, N);
-    return out;
-  }
+// Reads of a payload the validation above has already checked.
+using records::FieldReader;
 
- private:
-  ByteView p_;
-};
+template <std::size_t N>
+std::array<uint8_t, N> fixed_bytes(FieldReader& r, std::size_t pos) {
+  std::array<uint8_t, N> out{};
+  const ByteView b = r.raw(pos, N);
+  if (b.size() == N) std::memcpy(out.data(), b.data(), N);
+  return out;
+}
 
-std::vector<model::SpamWeightPair> pairs(const SpamReads& r, std::size_t field) {
+std::vector<model::SpamWeightPair> pairs(FieldReader& r, std::size_t field) {
   std::vector<model::SpamWeightPair> out;
-  r.each(field, 16, [&](std::size_t at) { out.push_back({r.num<uint32_t>(at), r.num<uint64_t>(at + 8)}); });
+  const FieldReader::Items items = r.list(field, 16);
+  for (std::size_t i = 0; i < items.count; ++i) out.push_back({r.u32(items.at(i)), r.u64(items.at(i) + 8)});
   return out;
 }
 
-std::vector<model::SpamSample> samples(const SpamReads& r, std::size_t field) {
+std::vector<model::SpamSample> samples(FieldReader& r, std::size_t field) {
   std::vector<model::SpamSample> out;
-  r.each(field, 36, [&](std::size_t at) { out.push_back(r.bytes<36>(at)); });
+  const FieldReader::Items items = r.list(field, 36);
+  for (std::size_t i = 0; i < items.count; ++i) out.push_back(fixed_bytes<36>(r, items.at(i)));
   return out;
 }
 
-std::vector<uint32_t> words(const SpamReads& r, std::size_t field) {
+std::vector<uint32_t> words(FieldReader& r, std::size_t field) {
   std::vector<uint32_t> out;
-  r.each(field, 4, [&](std::size_t at) { out.push_back(r.num<uint32_t>(at)); });
+  const FieldReader::Items items = r.list(field, 4);
+  for (std::size_t i = 0; i < items.count; ++i) out.push_back(r.u32(items.at(i)));
   return out;
 }
 
 // One optimiser state whose head starts at `at` in the variant record.
-model::SpamOptimizerState state(const SpamReads& r, std::size_t at) {
+model::SpamOptimizerState state(FieldReader& r, std::size_t at) {
   model::SpamOptimizerState out;
-  out.head = r.bytes<32>(at);
+  out.head = fixed_bytes<32>(r, at);
   out.pairs = pairs(r, at + 32);
-  out.number_32 = r.num<uint32_t>(at + 40);
-  out.float_64 = r.num<uint64_t>(at + 48);
+  out.number_32 = r.u32(at + 40);
+  out.float_64 = r.u64(at + 48);
   return out;
 }
 
@@ -121,14 +103,15 @@ std::expected<model::SpamModel, v016::trc::Error> decode_spam_training_data(Byte
   v.plain_list(root + 24, 36, 4);
   if (!v.ok()) return std::unexpected(spam_access_failed(p, kTrainingDecoder, "invalid sample list"));
 
-  const SpamReads r(p);
+  FieldReader r(p);
   model::SpamTrainingData out;
-  const std::size_t record = r.target(root + 4);
+  const std::size_t record =
+      static_cast<std::size_t>(static_cast<int64_t>(root + 4) + static_cast<int32_t>(r.u32(root + 4)));
   out.states.push_back(state(r, record));
   if (variant == 1) out.states.push_back(state(r, record + 56));
   out.first_samples = samples(r, root + 8);
   out.second_samples = samples(r, root + 24);
-  out.numbers = {r.num<uint64_t>(root + 16), r.num<uint64_t>(root + 32), r.num<uint64_t>(root + 40)};
+  out.numbers = {r.u64(root + 16), r.u64(root + 32), r.u64(root + 40)};
   return model::SpamModel{std::move(out)};
 }
 
@@ -150,16 +133,16 @@ std::expected<model::SpamModel, v016::trc::Error> decode_spam_classifier_model(B
   if (variant == 1) v.plain_list(root + 12, 4, 4);
   if (!v.ok()) return std::unexpected(spam_access_failed(p, kClassifierDecoder, "invalid weight list"));
 
-  const SpamReads r(p);
+  FieldReader r(p);
   model::SpamClassifierModel out;
   switch (variant) {
     case 0:
-      out.value = model::SpamFtrlFh{words(r, root + 4), r.num<uint32_t>(root + 12),
-                                                     r.num<uint64_t>(root + 16)};
+      out.value = model::SpamFtrlFh{words(r, root + 4), r.u32(root + 12),
+                                                     r.u64(root + 16)};
       break;
     case 1:
       out.value = model::SpamFtrlCcfh{words(r, root + 4), words(r, root + 12),
-                                                       r.num<uint32_t>(root + 20), r.num<uint64_t>(root + 24)};
+                                                       r.u32(root + 20), r.u64(root + 24)};
       break;
     default:
       out.value = model::SpamDisabled{};

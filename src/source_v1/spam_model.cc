@@ -1,15 +1,16 @@
 #include "source_v1/spam_model.h"
 
 #include "adapter_v1/store_error.h"
+#include "platform/codec/fixed.h"
 #include "v1/store/archive.h"
 
 namespace source_v1 {
 namespace {
 
-model::ReportItem undecodable(const v1::trc::Error& error, const char* object) {
+model::ReportItem undecodable(const v1::trc::Error& error, std::string_view object) {
   model::ReportItem item;
   item.message = "undecodable v1 spam model: " + error.to_string();
-  item.object = model::ReportObject::named(object, 0);
+  item.object = model::ReportObject::named(std::string(object), 0);
   item.category = model::ReportCategory::Skipped;
   item.severity = model::Severity::Warning;
   return item;
@@ -22,7 +23,8 @@ model::Result<std::vector<SpamModelPart>> read_spam_model(const v1::store::BlobS
   std::vector<SpamModelPart> out;
   for (bool trainer : {true, false}) {
     const std::string_view key = trainer ? v1::spam_filter::kTrainerBlobKey : v1::spam_filter::kClassifierBlobKey;
-    const char* object = trainer ? "spamTrainer" : "spamClassifier";
+    const std::string_view object =
+        model::spam_kind_object_name(trainer ? model::SpamKind::Trainer : model::SpamKind::Classifier);
     auto blob = blobs.get_blob(v1::store::ByteView(reinterpret_cast<const uint8_t*>(key.data()), key.size()), ring,
                                v1::store::BlobRange::whole());
     if (!blob) return std::unexpected(adapter_v1::from_v1_trc(std::move(blob.error())));
@@ -76,12 +78,8 @@ model::SpamModel to_model(const v1::spam_filter::TrainingState& s) {
   }
   out.first_samples = s.first;
   out.second_samples = s.second;
-  uint64_t low = 0, high = 0;
-  for (int i = 0; i < 8; ++i) {
-    low |= uint64_t{s.scalars[static_cast<std::size_t>(i)]} << (8 * i);
-    high |= uint64_t{s.scalars[static_cast<std::size_t>(8 + i)]} << (8 * i);
-  }
-  out.numbers = {s.value64, low, high};
+  out.numbers = {s.value64, platform::codec::decode_fixed_le<uint64_t>(s.scalars.data()),
+                 platform::codec::decode_fixed_le<uint64_t>(s.scalars.data() + 8)};
   return model::SpamModel{out};
 }
 

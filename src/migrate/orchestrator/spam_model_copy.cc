@@ -6,6 +6,8 @@
 #include <string>
 #include <utility>
 
+#include <fmt/format.h>
+
 #include "migrate/orchestrator/context.h"
 #include "migrate/orchestrator/spam_model_reports.h"
 
@@ -67,13 +69,6 @@ model::ReportItem row(model::SpamKind kind, model::Severity severity, model::Rep
   return item;
 }
 
-std::string with_reason(std::string_view before, const std::string& reason, std::string_view after) {
-  std::string text(before);
-  text += reason;
-  text += after;
-  return text;
-}
-
 }  // namespace
 
 std::vector<model::SpamKind> unreadable_kinds(const std::vector<model::ReportItem>& items) {
@@ -129,12 +124,13 @@ std::expected<uint64_t, RunError> copy_spam_model(Context& ctx, model::Source& r
       }
       if (t != nullptr) {
         notes.push_back(row(kind, model::Severity::Info, model::ReportCategory::Changed,
-                            with_reason("the source spam model cannot be read (", reason,
-                                        "); the target already holds a readable model and it was kept")));
+                            fmt::format("the source spam model cannot be read ({}); the target already holds a "
+                                        "readable model and it was kept",
+                                        reason)));
       } else {
         notes.push_back(row(kind, model::Severity::Warning, model::ReportCategory::Skipped,
-                            with_reason("the source spam model cannot be read (", reason,
-                                        "); the stored model was left untouched")));
+                            fmt::format("the source spam model cannot be read ({}); the stored model was left untouched",
+                                        reason)));
       }
       continue;
     }

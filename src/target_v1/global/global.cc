@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "adapter_v1/store_error.h"
+#include "model/global.h"
 #include "target_v1/global/batch.h"
 #include "target_v1/global/global_records.h"
 #include "target_v1/prefetch.h"
@@ -87,7 +88,8 @@ model::Result<std::vector<model::ReportItem>> write_tasks(const v1::store::Store
 
 std::vector<model::ReportItem> spam_model_issues(const std::vector<bool>& is_classifier) {
   std::vector<model::ReportItem> out;
-  for (bool classifier : is_classifier) out.push_back(spam_model_issue(classifier ? "spamClassifier" : "spamTrainer"));
+  for (bool classifier : is_classifier) out.push_back(spam_model_issue(
+        std::string(model::spam_kind_object_name(classifier ? model::SpamKind::Classifier : model::SpamKind::Trainer))));
   return out;
 }
 

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "adapter_v1/store_error.h"
+#include "model/global.h"
 #include "target_v1/error.h"
 #include "target_v1/global/global.h"
 #include "v1/common/core.h"
@@ -15,11 +16,11 @@ namespace {
 
 using v1::registry::schema::BlobStore;
 
-model::ReportItem item(std::string message, const char* object, model::Severity severity,
+model::ReportItem item(std::string message, std::string_view object, model::Severity severity,
                        model::ReportCategory category, bool missing) {
   model::ReportItem out;
   out.message = std::move(message);
-  out.object = model::ReportObject::named(object, 0);
+  out.object = model::ReportObject::named(std::string(object), 0);
   out.severity = severity;
   out.category = category;
   if (missing) out.explanation = model::Explanation::simple(model::Explanation::Kind::Missing);
@@ -76,7 +77,8 @@ model::Result<std::vector<model::ReportItem>> write_spam_model(const v1::store::
 
   for (const SpamBlobUpdate& update : plan) {
     const std::string_view key = update.classifier ? v1::spam_filter::kClassifierBlobKey : v1::spam_filter::kTrainerBlobKey;
-    const char* object = update.classifier ? "spamClassifier" : "spamTrainer";
+    const std::string_view object =
+        model::spam_kind_object_name(update.classifier ? model::SpamKind::Classifier : model::SpamKind::Trainer);
     std::optional<v1::store::Bytes> bytes;
     if (update.value) {
       auto encoded = encode(update);

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "adapter_v1/store_error.h"
+#include "platform/codec/fixed.h"
 #include "target_v1/global/batch.h"
 #include "target_v1/global/global.h"
 #include "target_v1/global/global_records.h"
@@ -73,10 +74,8 @@ v1::spam_filter::TrainingState to_v1_training(const model::SpamTrainingData& d) 
   out.first = d.first_samples;
   out.second = d.second_samples;
   out.value64 = d.numbers[0];
-  for (int i = 0; i < 8; ++i) {
-    out.scalars[static_cast<std::size_t>(i)] = static_cast<uint8_t>(d.numbers[1] >> (8 * i));
-    out.scalars[static_cast<std::size_t>(8 + i)] = static_cast<uint8_t>(d.numbers[2] >> (8 * i));
-  }
+  platform::codec::store_fixed_le(out.scalars.data(), d.numbers[1]);
+  platform::codec::store_fixed_le(out.scalars.data() + 8, d.numbers[2]);
   return out;
 }
 

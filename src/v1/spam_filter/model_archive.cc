@@ -19,26 +19,26 @@ class Writer {
   std::vector<uint8_t> out;
 
   std::size_t pos() const { return out.size(); }
-  void le(uint64_t v, int n) {
-    for (int i = 0; i < n; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-  }
+  void u8(uint8_t v) { out.push_back(v); }
+  void u32(uint32_t v) { platform::codec::put_u32_le(out, v); }
+  void u64(uint64_t v) { platform::codec::put_u64_le(out, v); }
   void bytes(std::span<const uint8_t> b) { out.insert(out.end(), b.begin(), b.end()); }
   std::expected<void, std::string> rel(std::size_t target) {
     const int64_t r = static_cast<int64_t>(target) - static_cast<int64_t>(out.size());
     if (r < std::numeric_limits<int32_t>::min() || r > std::numeric_limits<int32_t>::max())
       return std::unexpected(std::string("archive offset out of range"));
-    le(static_cast<uint32_t>(static_cast<int32_t>(r)), 4);
+    u32(static_cast<uint32_t>(static_cast<int32_t>(r)));
     return {};
   }
   std::expected<void, std::string> array(std::size_t target, std::size_t count) {
     if (count > std::numeric_limits<uint32_t>::max()) return std::unexpected(std::string("archive array too long"));
     if (auto r = rel(target); !r) return r;
-    le(count, 4);
+    u32(static_cast<uint32_t>(count));
     return {};
   }
   std::size_t u32s(const std::vector<uint32_t>& values) {
     const std::size_t at = pos();
-    for (uint32_t v : values) le(v, 4);
+    for (uint32_t v : values) u32(v);
     return at;
   }
   std::size_t entries(const std::vector<TrainingEntry>& values) {
@@ -103,18 +103,18 @@ std::expected<std::vector<uint8_t>, std::string> archive_classifier(const Classi
   const std::size_t weights = w.u32s(model.weights);
   const std::size_t indicators = w.u32s(model.indicator_weights);
   const std::size_t root = w.pos();
-  w.le(static_cast<uint8_t>(model.kind), 1);
+  w.u8(static_cast<uint8_t>(model.kind));
   switch (model.kind) {
     case ClassifierModel::Kind::FtrlFh:
       if (auto e = w.array(weights, model.weights.size()); !e) return std::unexpected(e.error());
-      w.le(model.value32, 4);
-      w.le(model.value64, 8);
+      w.u32(model.value32);
+      w.u64(model.value64);
       break;
     case ClassifierModel::Kind::FtrlCcfh:
       if (auto e = w.array(weights, model.weights.size()); !e) return std::unexpected(e.error());
       if (auto e = w.array(indicators, model.indicator_weights.size()); !e) return std::unexpected(e.error());
-      w.le(model.value32, 4);
-      w.le(model.value64, 8);
+      w.u32(model.value32);
+      w.u64(model.value64);
       break;
     case ClassifierModel::Kind::Disabled:
       break;
@@ -131,8 +131,8 @@ std::expected<std::vector<uint8_t>, std::string> archive_training_state(const Tr
   for (const auto& s : state.optimizers) {
     entries.push_back(w.pos());
     for (const auto& [a, b] : s.entries) {
-      w.le(a, 4);
-      w.le(b, 8);
+      w.u32(a);
+      w.u64(b);
     }
   }
   const std::size_t optimizers = w.pos();
@@ -140,15 +140,15 @@ std::expected<std::vector<uint8_t>, std::string> archive_training_state(const Tr
     const auto& s = state.optimizers[i];
     w.bytes(s.scalars);
     if (auto e = w.array(entries[i], s.entries.size()); !e) return std::unexpected(e.error());
-    w.le(s.value32, 4);
-    w.le(s.value64, 8);
+    w.u32(s.value32);
+    w.u64(s.value64);
   }
   const std::size_t first = w.entries(state.first);
   const std::size_t second = w.entries(state.second);
-  w.le(state.tag, 1);
+  w.u8(state.tag);
   if (auto e = w.rel(optimizers); !e) return std::unexpected(e.error());
   if (auto e = w.array(first, state.first.size()); !e) return std::unexpected(e.error());
-  w.le(state.value64, 8);
+  w.u64(state.value64);
   if (auto e = w.array(second, state.second.size()); !e) return std::unexpected(e.error());
   w.bytes(state.scalars);
   return std::move(w.out);

@@ -73,9 +73,9 @@ class ArchiveWriter {
     return bytes(std::span(reinterpret_cast<const uint8_t*>(s.data()), s.size()));
   }
   void u8(uint8_t v) { out.push_back(v); }
-  void u16(uint16_t v) { le(v, 2); }
-  void u32(uint32_t v) { le(v, 4); }
-  void u64(uint64_t v) { le(v, 8); }
+  void u16(uint16_t v) { platform::codec::put_fixed_le(out, v); }
+  void u32(uint32_t v) { platform::codec::put_u32_le(out, v); }
+  void u64(uint64_t v) { platform::codec::put_u64_le(out, v); }
   void zeros(std::size_t n) { out.insert(out.end(), n, 0); }
   std::expected<void, std::string> rel(std::size_t target) {
     const int64_t r = static_cast<int64_t>(target) - static_cast<int64_t>(out.size());
@@ -90,11 +90,6 @@ class ArchiveWriter {
     if (auto r = rel(target); !r) return r;
     u32(static_cast<uint32_t>(count));
     return {};
-  }
-
- private:
-  void le(uint64_t v, int n) {
-    for (int i = 0; i < n; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
   }
 };
 

@@ -1,5 +1,7 @@
 #include "v1/smtp/reporting/report_rows.h"
 
+#include "platform/codec/fixed.h"
+#include "platform/codec/leb128.h"
 #include "platform/hash/xxh3.h"
 #include "v1/registry/descriptor.h"
 #include "v1/registry/engine.h"
@@ -10,14 +12,6 @@ namespace {
 using registry::schema::DmarcReportRecord;
 using registry::schema::TlsFailureDetails;
 
-void leb128(uint64_t v, std::vector<uint8_t>& out) {
-  while (v >= 0x80) {
-    out.push_back(static_cast<uint8_t>(v | 0x80));
-    v >>= 7;
-  }
-  out.push_back(static_cast<uint8_t>(v));
-}
-
 void raw(std::string_view s, std::vector<uint8_t>& out) { out.insert(out.end(), s.begin(), s.end()); }
 
 void same_text(std::string_view text, std::string_view reference, std::vector<uint8_t>& out) {
@@ -25,17 +19,13 @@ void same_text(std::string_view text, std::string_view reference, std::vector<ui
     out.push_back(0);
     return;
   }
-  leb128(text.size() + 1, out);
+  platform::codec::put_leb128(out, text.size() + 1);
   raw(text, out);
 }
 
 void counted_text(std::string_view text, std::vector<uint8_t>& out) {
-  leb128(text.size(), out);
+  platform::codec::put_leb128(out, text.size());
   raw(text, out);
-}
-
-void u64_be(uint64_t v, std::vector<uint8_t>& out) {
-  for (int i = 7; i >= 0; --i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
 }  // namespace
@@ -54,7 +44,7 @@ void write_optional_text(const std::optional<std::string>& text, std::vector<uin
     out.push_back(0);
     return;
   }
-  leb128(text->size() + 1, out);
+  platform::codec::put_leb128(out, text->size() + 1);
   raw(*text, out);
 }
 
@@ -79,26 +69,26 @@ void write_dmarc_record_row(const DmarcReportRecord& r, std::string_view domain,
   same_text(r.headerFrom, domain, out);
   same_text(r.envelopeFrom, r.headerFrom, out);
   write_optional_text(r.envelopeTo, out);
-  leb128(r.policyOverrideReasons.size(), out);
+  platform::codec::put_leb128(out, r.policyOverrideReasons.size());
   for (const auto& item : r.policyOverrideReasons) {
     out.push_back(static_cast<uint8_t>(item.value.overrideType));
     optional(item.value.comment);
   }
-  leb128(r.dkimResults.size(), out);
+  platform::codec::put_leb128(out, r.dkimResults.size());
   for (const auto& item : r.dkimResults) {
     same_text(item.value.domain, r.headerFrom, out);
     counted_text(item.value.selector, out);
     out.push_back(static_cast<uint8_t>(item.value.result));
     optional(item.value.humanResult);
   }
-  leb128(r.spfResults.size(), out);
+  platform::codec::put_leb128(out, r.spfResults.size());
   for (const auto& item : r.spfResults) {
     same_text(item.value.domain, r.envelopeFrom, out);
     out.push_back(static_cast<uint8_t>(item.value.scope));
     out.push_back(static_cast<uint8_t>(item.value.result));
     optional(item.value.humanResult);
   }
-  leb128(r.extensions.size(), out);
+  platform::codec::put_leb128(out, r.extensions.size());
   for (const auto& item : r.extensions) {
     counted_text(item.value.name, out);
     counted_text(item.value.definition, out);
@@ -129,13 +119,13 @@ std::optional<ReportRows> tls_report_rows(const registry::schema::TlsInternalRep
     out.policies.emplace_back(id, std::move(key));
     if (policy.totalSuccessfulSessions != 0) {
       const std::size_t start = out.bytes.size();
-      u64_be(id, out.bytes);
+      platform::codec::put_u64_be(out.bytes, id);
       out.bytes.push_back(0x00);
       out.rows.push_back({start, out.bytes.size(), policy.totalSuccessfulSessions});
     }
     for (const auto& detail : policy.failureDetails) {
       const std::size_t start = out.bytes.size();
-      u64_be(id, out.bytes);
+      platform::codec::put_u64_be(out.bytes, id);
       out.bytes.push_back(0x01);
       const std::size_t rest = out.bytes.size();
       write_tls_failure_row(detail.value, out.bytes, false);

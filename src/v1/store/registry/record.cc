@@ -13,13 +13,20 @@ Error refused(std::string_view location, ByteView value) {
   return with_value(Error(trc::RegistryEvent::DeserializationError).caused_by(location), value);
 }
 
+// The value decoded as an object of `kind`; a failure names `location`.
+Result<v1::registry::Object> decode_as(uint16_t kind, ByteView value, std::string_view location) {
+  auto object = v1::registry::pickle::decode_object(ObjectType(kind), value);
+  if (!object) return std::unexpected(refused(location, value));
+  return std::move(*object);
+}
+
 // Steps shared by both record decoders once the kind is known.
 Result<HashedObject> decode_kind(uint16_t kind, ByteView value, uint64_t hash, std::string_view location) {
   if (kind >= kObjectTypeCount || ObjectType(kind).has_flag(ObjectType::NOT_STORED)) {
     return std::unexpected(refused(location, value));
   }
-  auto object = v1::registry::pickle::decode_object(ObjectType(kind), value);
-  if (!object) return std::unexpected(refused(location, value));
+  auto object = decode_as(kind, value, location);
+  if (!object) return std::unexpected(std::move(object.error()));
   return HashedObject{std::move(*object), hash};
 }
 
@@ -39,22 +46,16 @@ Result<HashedObject> decode_object_of(uint16_t kind, ByteView value) {
 }
 
 Result<v1::registry::Object> decode_dmarc_internal_report(ByteView value) {
-  auto object = v1::registry::pickle::decode_object(ObjectType(33), value);
-  if (!object) return std::unexpected(refused(TW_TRC_LOCATION, value));
-  return std::move(*object);
+  return decode_as(33, value, TW_TRC_LOCATION);
 }
 
 Result<v1::registry::Object> decode_tls_internal_report(ByteView value) {
-  auto object = v1::registry::pickle::decode_object(ObjectType(113), value);
-  if (!object) return std::unexpected(refused(TW_TRC_LOCATION, value));
-  return std::move(*object);
+  return decode_as(113, value, TW_TRC_LOCATION);
 }
 
 Result<v1::registry::Object> decode_task(ByteView value) {
   static const uint16_t kTask = ObjectType::parse("Task").value().id();
-  auto object = v1::registry::pickle::decode_object(ObjectType(kTask), value);
-  if (!object) return std::unexpected(refused(TW_TRC_LOCATION, value));
-  return std::move(*object);
+  return decode_as(kTask, value, TW_TRC_LOCATION);
 }
 
 }  // namespace v1::store::registry
