@@ -18,23 +18,22 @@ class Bytes {
  public:
   explicit Bytes(std::string_view data) : data_(data) {}
   std::size_t size() const { return data_.size(); }
-  std::optional<std::uint64_t> be(std::size_t at, std::size_t n) const {
-    if (at > data_.size() || n > data_.size() - at) return std::nullopt;
-    std::uint64_t v = 0;
-    for (std::size_t i = 0; i < n; ++i) v = v << 8 | byte(at + i);
-    return v;
-  }
-  std::optional<std::uint64_t> le(std::size_t at, std::size_t n) const {
-    if (at > data_.size() || n > data_.size() - at) return std::nullopt;
-    std::uint64_t v = 0;
-    for (std::size_t i = n; i-- > 0;) v = v << 8 | byte(at + i);
-    return v;
-  }
+  // The unsigned number in the `n` bytes at `at`, most significant first
+  // (be) or last (le); nothing when they run past the end.
+  std::optional<std::uint64_t> be(std::size_t at, std::size_t n) const { return number(at, n, true); }
+  std::optional<std::uint64_t> le(std::size_t at, std::size_t n) const { return number(at, n, false); }
   bool has(std::size_t at, std::string_view text) const { return at <= data_.size() && data_.substr(at).starts_with(text); }
   std::uint8_t byte(std::size_t at) const { return static_cast<std::uint8_t>(data_[at]); }
   std::string_view view() const { return data_; }
 
  private:
+  std::optional<std::uint64_t> number(std::size_t at, std::size_t n, bool big_endian) const {
+    if (at > data_.size() || n > data_.size() - at) return std::nullopt;
+    std::uint64_t v = 0;
+    for (std::size_t i = 0; i < n; ++i) v = v << 8 | byte(big_endian ? at + i : at + n - 1 - i);
+    return v;
+  }
+
   std::string_view data_;
 };
 

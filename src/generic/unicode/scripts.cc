@@ -13,6 +13,7 @@
 #include <unicode/uspoof.h>
 #include <unicode/utf8.h>
 
+#include "platform/text/ascii.h"
 #include "platform/text/utf8.h"
 
 namespace generic::unicode {
@@ -69,12 +70,6 @@ bool is_ascii(const std::string& s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-std::string lower_ascii(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
-
 std::string utf8_of(const icu::UnicodeString& s) {
   std::string out;
   s.toUTF8String(out);
@@ -125,12 +120,12 @@ std::string cure(std::string_view text) {
   UErrorCode status = U_ZERO_ERROR;
   const icu::Normalizer2* folded = icu::Normalizer2::getNFKCCasefoldInstance(status);
   const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
-  if (U_FAILURE(status)) return lower_ascii(platform::text::lossy_utf8(text));
+  if (U_FAILURE(status)) return platform::text::ascii_lowercase(platform::text::lossy_utf8(text));
   std::string out;
   out.reserve(text.size());
   for_each_code_point(text, [&](UChar32 c) {
     if (c < 0x80) {
-      out.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : static_cast<char>(c));
+      out.push_back(platform::text::ascii_lower(static_cast<char>(c)));
       return;
     }
     UErrorCode s = U_ZERO_ERROR;
@@ -140,7 +135,7 @@ std::string cure(std::string_view text) {
       out += form;
       return;
     }
-    if (std::string prototype = lower_ascii(skeleton(form)); is_ascii(prototype)) {
+    if (std::string prototype = platform::text::ascii_lowercase(skeleton(form)); is_ascii(prototype)) {
       out += prototype;
       return;
     }

@@ -113,6 +113,35 @@ std::size_t after_closing_tag(std::string_view html, std::size_t i, std::string_
   return html.size();
 }
 
+// A comment or tag at html[i] (a '<'), which `i` is moved past; when it
+// opens a head, style, script or title element, past that element's end.
+struct Tag {
+  bool comment = false;
+  bool closing = false;
+  std::string_view name;  // empty for a comment and for a "<" not followed by a name
+};
+
+Tag read_tag(std::string_view html, std::size_t& i) {
+  Tag tag;
+  if (html.substr(i, 4) == "<!--") {
+    auto end = html.find("-->", i + 4);
+    i = end == std::string_view::npos ? html.size() : end + 3;
+    tag.comment = true;
+    return tag;
+  }
+  tag.closing = i + 1 < html.size() && html[i + 1] == '/';
+  std::size_t n = i + (tag.closing ? 2 : 1);
+  const std::size_t name_start = n;
+  while (n < html.size() && std::isalnum(static_cast<unsigned char>(html[n])) != 0) ++n;
+  tag.name = html.substr(name_start, n - name_start);
+  auto gt = html.find('>', i);
+  i = gt == std::string_view::npos ? html.size() : gt + 1;
+  if (!tag.closing)
+    for (std::string_view skipped : {"head", "style", "script", "title"})
+      if (equal_ignoring_ascii_case(tag.name, skipped)) i = after_closing_tag(html, i, skipped);
+  return tag;
+}
+
 }  // namespace
 
 std::string preview_text(std::string_view text) {
@@ -142,23 +171,10 @@ std::string preview_html(std::string_view html) {
   std::string text;
   text.reserve(html.size());
   std::size_t i = 0;
-  auto skip_to_close = [&](std::string_view tag) { i = after_closing_tag(html, i, tag); };
   while (i < html.size()) {
     char c = html[i];
     if (c == '<') {
-      if (html.substr(i, 4) == "<!--") {
-        auto end = html.find("-->", i + 4);
-        i = end == std::string_view::npos ? html.size() : end + 3;
-        continue;
-      }
-      std::size_t n = i + 1;
-      while (n < html.size() && (std::isalnum(static_cast<unsigned char>(html[n])) != 0)) ++n;
-      std::string_view name = html.substr(i + 1, n - i - 1);
-      auto gt = html.find('>', i);
-      i = gt == std::string_view::npos ? html.size() : gt + 1;
-      text.push_back(' ');
-      for (std::string_view skipped : {"head", "style", "script", "title"})
-        if (equal_ignoring_ascii_case(name, skipped)) skip_to_close(skipped);
+      if (!read_tag(html, i).comment) text.push_back(' ');
       continue;
     }
     if (c == '&' && decode_reference(html, i, text)) continue;
@@ -191,26 +207,8 @@ std::string html_to_text(std::string_view html) {
   for (std::size_t i = 0; i < html.size();) {
     const char c = html[i];
     if (c == '<') {
-      if (html.substr(i, 4) == "<!--") {
-        auto end = html.find("-->", i + 4);
-        i = end == std::string_view::npos ? html.size() : end + 3;
-        continue;
-      }
-      const bool closing = i + 1 < html.size() && html[i + 1] == '/';
-      std::size_t n = i + (closing ? 2 : 1);
-      const std::size_t name_start = n;
-      while (n < html.size() && std::isalnum(static_cast<unsigned char>(html[n])) != 0) ++n;
-      const std::string_view name = html.substr(name_start, n - name_start);
-      auto gt = html.find('>', i);
-      i = gt == std::string_view::npos ? html.size() : gt + 1;
-      if (name.empty()) continue;
-      bool skipped = false;
-      for (std::string_view tag : {"head", "style", "script", "title"})
-        if (!closing && equal_ignoring_ascii_case(name, tag)) {
-          i = after_closing_tag(html, i, tag);
-          skipped = true;
-        }
-      if (skipped) continue;
+      const auto [comment, closing, name] = read_tag(html, i);
+      if (comment || name.empty()) continue;
       if (equal_ignoring_ascii_case(name, "br")) {
         line_break(true);
       } else if (equal_ignoring_ascii_case(name, "td") || equal_ignoring_ascii_case(name, "th")) {

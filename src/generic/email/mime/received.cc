@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "generic/email/mime/header_values.h"
+#include "generic/trc/leaf_text.h"
 #include "platform/text/ascii.h"
 
 namespace generic::email::mime {
@@ -273,48 +274,8 @@ Received parse_received(std::string_view raw) {
 }
 
 std::string received_ip_text(const ReceivedIp& ip) {
-  char buffer[64];
-  if (const auto* v4 = std::get_if<std::array<std::uint8_t, 4>>(&ip)) {
-    std::snprintf(buffer, sizeof buffer, "%u.%u.%u.%u", (*v4)[0], (*v4)[1], (*v4)[2], (*v4)[3]);
-    return buffer;
-  }
-  const auto& b = std::get<std::array<std::uint8_t, 16>>(ip);
-  std::array<std::uint16_t, 8> groups{};
-  for (std::size_t i = 0; i < 8; ++i) groups[i] = static_cast<std::uint16_t>(b[2 * i] << 8 | b[2 * i + 1]);
-  bool mapped = groups[5] == 0xFFFF;
-  for (std::size_t i = 0; i < 5; ++i) mapped = mapped && groups[i] == 0;
-  if (mapped) {
-    std::snprintf(buffer, sizeof buffer, "::ffff:%u.%u.%u.%u", b[12], b[13], b[14], b[15]);
-    return buffer;
-  }
-  // The first longest run of zero groups, if two or more long.
-  std::size_t best_at = 8, best_len = 0;
-  for (std::size_t i = 0; i < 8;) {
-    if (groups[i] != 0) {
-      ++i;
-      continue;
-    }
-    std::size_t j = i;
-    while (j < 8 && groups[j] == 0) ++j;
-    if (j - i > best_len) {
-      best_at = i;
-      best_len = j - i;
-    }
-    i = j;
-  }
-  if (best_len < 2) best_at = 8;
-  std::string out;
-  for (std::size_t i = 0; i < 8; ++i) {
-    if (i == best_at) {
-      out += "::";
-      i += best_len - 1;
-      continue;
-    }
-    if (!out.empty() && out.back() != ':') out += ':';
-    std::snprintf(buffer, sizeof buffer, "%x", groups[i]);
-    out += buffer;
-  }
-  return out;
+  if (const auto* v4 = std::get_if<std::array<std::uint8_t, 4>>(&ip)) return generic::trc::ipv4_text(*v4);
+  return generic::trc::ipv6_text(std::get<std::array<std::uint8_t, 16>>(ip));
 }
 
 std::int64_t received_timestamp(const DateTime& d) {
